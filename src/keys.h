@@ -1,0 +1,8 @@
+#pragma once
+// Modifier state as every editor, overlay and view receives it. The command modifier is
+// Ctrl (or Super) on Linux, option is Alt; Control itself is never passed on.
+struct Mods {
+  bool shift = false;
+  bool option = false;
+  bool command = false;
+};

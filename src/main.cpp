@@ -1,0 +1,3 @@
+#include "shell/start.h"
+
+int main() { return shell::start(); }

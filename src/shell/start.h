@@ -1,0 +1,6 @@
+#pragma once
+
+namespace shell {
+// Runs the program: opens the store and the window, runs the event loop. Returns the exit status.
+int start();
+}  // namespace shell

@@ -1,0 +1,7 @@
+#pragma once
+// The event loop's user event: one menu command id.
+#include <string>
+
+struct UserEvent {
+  std::string command;
+};

@@ -1,0 +1,78 @@
+#pragma once
+// The interface through which the shell drives every item view that is not a document or a
+// Markdown page. Coordinates are logical pixels from the content area's top-left corner.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "keys.h"
+
+class Fonts;
+class Store;
+class SkPainter;
+
+// What a view receives with most calls; built afresh by the shell for each call.
+struct ViewCtx {
+  Fonts& fonts;
+  Store& store;
+  std::string id;  // the open item's id, empty when none
+  bool dark = false;
+};
+
+// Pointer shapes a view's hover can ask for.
+enum class Cursor : uint8_t {
+  Arrow = 0,
+  Text = 1,
+  Hand = 2,
+  Move = 3,
+  Crosshair = 4,
+  ResizeLR = 5,
+  ResizeUD = 6,
+  Default = 7,  // the plain arrow, as the table view names it
+};
+
+struct CaretView {
+  float x = 0, y = 0, h = 0;
+};
+
+struct WebRect {
+  float x = 0, y = 0, w = 0, h = 0;
+};
+
+// Mode requests a view can make after a pointer press.
+enum class ModeRequest : uint8_t { View = 0, Edit = 1, None = 2 };
+
+class View {
+ public:
+  virtual ~View() = default;
+  virtual void paint(ViewCtx& ctx, SkPainter& p, bool caret) = 0;
+  virtual void resize(float w, float h) = 0;
+  virtual bool key(ViewCtx& ctx, std::string_view name, Mods mods) = 0;
+  virtual void type_text(ViewCtx& ctx, std::string_view text) {}
+  virtual void compose_update(ViewCtx& ctx, std::string_view preedit) {}
+  virtual void compose_end(ViewCtx& ctx, std::string_view text) {}
+  virtual bool composing() const { return false; }
+  virtual void pointer_down(ViewCtx& ctx, float x, float y, bool shift, int clicks) = 0;
+  virtual void pointer_move(ViewCtx& ctx, float x, float y) = 0;
+  virtual void pointer_up(ViewCtx& ctx, float x, float y) = 0;
+  virtual bool dragging() const = 0;
+  virtual Cursor hover(ViewCtx& ctx, float x, float y) = 0;
+  virtual void scroll_by(float dx, float dy) = 0;
+  virtual void zoom_at(float x, float y, float factor) {}
+  // True when the source changed since the last call; the call clears the flag.
+  virtual bool take_dirty() { return false; }
+  virtual std::string source() const = 0;
+  virtual void set_dark(bool dark) {}
+  virtual void set_focused(bool focused) {}
+  virtual void set_read_only(bool read_only) {}
+  virtual std::optional<CaretView> caret_view(ViewCtx& ctx) = 0;
+  virtual bool command(ViewCtx& ctx, std::string_view id) = 0;
+  virtual std::string status() const = 0;
+  virtual bool tick() { return false; }
+  virtual void flush(ViewCtx& ctx) {}
+  virtual std::optional<WebRect> web_rect() const { return std::nullopt; }
+  virtual uint64_t web_gen() const { return 0; }
+  virtual bool has_preview() const { return false; }
+  virtual ModeRequest take_mode_request() { return ModeRequest::None; }
+};
