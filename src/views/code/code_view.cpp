@@ -103,6 +103,10 @@ void CodeView::cut_states(size_t line) {
 }
 
 void CodeView::splice(size_t first, size_t count, std::vector<std::string> repl) {
+  if (count == 1 && repl.size() == 1 && first < lines.size()) {
+    set_line(first, std::move(repl[0]));
+    return;
+  }
   cut_states(first);
   widest.reset();
   count = std::min(count, lines.size() - std::min(first, lines.size()));
