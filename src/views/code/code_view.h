@@ -1,0 +1,143 @@
+#pragma once
+// The code editor's text model: lines, caret and selection, editing primitives, caret moves and
+// undo. It edits HTML pages and function scripts and is the read-only viewer of text files.
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "views/code/lexer.h"
+#include "views/code/lines.h"
+
+namespace views::code {
+
+struct LinePos {
+  uint64_t line = 0;
+  uint64_t col = 0;  // byte offset, on a character boundary
+  bool operator==(const LinePos&) const = default;
+  auto operator<=>(const LinePos&) const = default;
+};
+
+// One undo step: the whole text (sharing unchanged chunks) and the selection.
+struct Snap {
+  Lines lines;
+  LinePos caret;
+  LinePos anchor;
+};
+
+struct Preedit {
+  uint64_t line = 0;
+  uint64_t start = 0;
+  uint64_t len = 0;
+};
+
+struct Box {
+  float x = 0, y = 0, w = 0, h = 0;
+};
+
+enum class Kind : uint8_t { HtmlPage = 0, Script = 1 };
+
+inline constexpr size_t kUndoLimit = 300;
+
+class CodeView {
+ public:
+  static CodeView build(Kind kind, Lang lang, std::string_view text, bool header);
+  // Read-only viewer of an uploaded text file; the language follows the file's extension.
+  static CodeView viewer(std::string_view file_name, std::string_view text);
+
+  // Text and selection
+  Lines lines;
+  bool crlf = false;
+  std::string indent = "  ";
+  LinePos caret;
+  LinePos anchor;
+  std::optional<float> goal_col;
+  std::optional<Preedit> preedit;
+
+  // Undo
+  std::deque<Snap> undo_stack;
+  std::vector<Snap> redo_stack;
+  bool typing = false;
+
+  // Derived data: lexer state at the start of each covered line, and the widest line.
+  std::vector<St> states;
+  std::optional<uint64_t> widest;
+
+  // What the view is
+  Kind kind = Kind::Script;
+  Lang lang = Lang::Js;
+  bool header = false;
+  bool read_only = false;
+  bool preview = false;
+
+  // Change reporting
+  bool dirty = false;
+  bool reveal = false;
+
+  // Presentation state
+  float width = 800, height = 600;
+  float scroll_x = 0, scroll_y = 0;
+  float font_size = 13;
+  float char_w = 7.8f;
+  float measured = 0;
+  bool focused = true;
+  bool drag = false;
+  float drag_x = 0, drag_y = 0;
+  std::optional<std::string> notice;
+  uint64_t web_generation = 0;
+  std::optional<Box> run_chip, mode_chip;
+  bool run_hover = false, mode_hover = false;
+  std::optional<bool> mode_request;
+
+  bool has_selection() const { return caret != anchor; }
+  // The selection's ends in text order.
+  std::pair<LinePos, LinePos> ordered() const;
+
+  // Editing primitives: they take no snapshot and do not set `dirty`.
+  void delete_sel();
+  void insert_raw(std::string_view text);
+  // Replaces lines [first, first + count) by `repl`, keeping the caches in step. Every change of
+  // the text goes through here or `set_line`.
+  void splice(size_t first, size_t count, std::vector<std::string> repl);
+  void set_line(size_t i, std::string text);
+
+  // Caret moves: they compute a position and change nothing.
+  static LinePos next_pos(const Lines& lines, size_t count, LinePos p);
+  static LinePos prev_pos(const Lines& lines, size_t count, LinePos p);
+  static LinePos word_right(const Lines& lines, size_t count, LinePos p);
+  static LinePos word_left(const Lines& lines, size_t count, LinePos p);
+  LinePos home() const;
+  LinePos vertical(int step);
+
+  // Undo
+  void snapshot();
+  void undo();
+  void redo();
+
+  bool take_dirty();
+  std::string source() const;
+  std::string status_text(bool vietnamese) const;
+
+  // Lexer state at the start of line i (i at most the number of lines), extending the cache.
+  St state_at(size_t i);
+  // Widest line in display columns.
+  uint64_t max_cols();
+
+ private:
+  // Display width of each line and how many lines have each width, so the widest line is known
+  // without a scan after every keystroke.
+  std::vector<uint32_t> cols_;
+  std::map<uint32_t, uint32_t> col_count_;
+
+  void index_all();
+  void index_add(size_t i);
+  void index_remove(size_t i);
+  void cut_states(size_t line);
+  void after_swap(const Lines& replaced);
+  LinePos clamp(LinePos p) const;
+};
+
+}  // namespace views::code
