@@ -327,31 +327,10 @@ std::vector<Slot> Doc::slots() const {
   return out;
 }
 
-namespace {
-std::uint32_t shape_of(const Block& b) {
-  if (b.is_para()) return 1;
-  if (const Table* t = b.as_table()) {
-    // The cell count alone could hide a cell moved between rows; mix in the row count.
-    return 2 + static_cast<std::uint32_t>(t->cell_count() * 1021 + t->rows.size());
-  }
-  return 0;
-}
-}  // namespace
-
 const detail::SlotIndex& Doc::ensure_index() const {
   detail::SlotIndex& ix = index_;
-  bool ok = ix.valid && ix.data == blocks.data() && ix.size == blocks.size();
-  if (ok) {
-    for (std::size_t b = 0; b < blocks.size(); ++b)
-      if (shape_of(blocks[b]) != ix.shape[b]) {
-        ok = false;
-        break;
-      }
-  }
-  if (!ok) {
+  if (!ix.valid || ix.data != blocks.data() || ix.size != blocks.size()) {
     ix.slots = slots();
-    ix.shape.resize(blocks.size());
-    for (std::size_t b = 0; b < blocks.size(); ++b) ix.shape[b] = shape_of(blocks[b]);
     ix.data = blocks.data();
     ix.size = blocks.size();
     ix.valid = true;
@@ -362,9 +341,14 @@ const detail::SlotIndex& Doc::ensure_index() const {
 std::size_t Doc::slot_count() const { return ensure_index().slots.size(); }
 
 std::optional<Slot> Doc::slot_at(std::size_t i) const {
-  const auto& ix = ensure_index();
-  if (i >= ix.slots.size()) return std::nullopt;
-  return ix.slots[i];
+  const auto* ix = &ensure_index();
+  // A slot that no longer fits its block means the blocks changed by hand without `touch`.
+  if (i < ix->slots.size() && !slot_para(ix->slots[i])) {
+    touch();
+    ix = &ensure_index();
+  }
+  if (i >= ix->slots.size()) return std::nullopt;
+  return ix->slots[i];
 }
 
 const Para* Doc::slot_para(const Slot& s) const {

@@ -236,11 +236,11 @@ struct Pos {
 
 namespace detail {
 // Slot lookup index kept beside the blocks so that finding slot i does not walk the whole
-// document. It never takes part in copies or comparisons; it checks itself against the blocks
-// before each use and is rebuilt when they no longer match.
+// document on every keystroke. It never takes part in copies or comparisons (a copied or assigned
+// document starts without one); it is rebuilt when the block count or storage changed, when a
+// looked-up slot no longer fits its block, and after `Doc::touch`.
 struct SlotIndex {
   std::vector<Slot> slots;
-  std::vector<std::uint32_t> shape;  // per block: 0 separator, 1 paragraph, 2 + cells for tables
   const void* data = nullptr;
   std::size_t size = 0;
   bool valid = false;
@@ -287,8 +287,10 @@ struct Doc {
   // Makes a stored or imported document safe to edit: stored values held inside the editing
   // ranges (`Para::clamp_attrs`), and one empty paragraph appended when it has no slot at all.
   void repair();
-  // Drops the slot lookup index. The index notices changes of the block count, storage and kinds
-  // by itself; call this after replacing blocks in place by hand. `edit` operations do it.
+  // Drops the slot lookup index. Code that changes the slot structure in place without changing
+  // the number of blocks (a block replaced by one of another kind, table rows or cells added or
+  // removed, `blocks = other_blocks` of equal length) must call this before the next lookup by
+  // slot index; assigning a whole `Doc` needs nothing. The `edit` operations do it themselves.
   void touch() const { index_.valid = false; }
 
  private:

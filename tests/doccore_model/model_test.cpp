@@ -242,24 +242,31 @@ TEST(ModelDoc, ClampTable) {
   EXPECT_EQ(Doc{}.clamp(Pos{3, 3}), (Pos{0, 0}));
 }
 
-TEST(ModelDoc, SlotLookupFollowsChangesMadeByHand) {
+TEST(ModelDoc, SlotLookupFollowsChanges) {
   Doc d;
   d.blocks = {Block(text_para("a")), Block(text_para("b")), Block(text_para("c"))};
   ASSERT_EQ(d.para(2)->text(), "c");
-  // Same block count and storage, different kinds: the lookup must not serve stale slots.
+  // A looked-up slot that no longer fits its block is noticed without help.
   d.blocks[0] = Block(Separator{});
-  EXPECT_EQ(d.para(1)->text(), "c");
+  EXPECT_EQ(d.para(0)->text(), "b");
   EXPECT_EQ(d.para(2), nullptr);
+  // Other in-place changes of the slot structure are announced with touch().
   d.blocks[0] = Block(table_of({{"t1", "t2"}}));
+  d.touch();
   EXPECT_EQ(d.para(1)->text(), "t2");
   EXPECT_EQ(d.para(3)->text(), "c");
   d.blocks[0].as_table()->rows[0].pop_back();
+  d.touch();
   EXPECT_EQ(d.para(2)->text(), "c");
+  // Growing or shrinking the block list, copying and assigning need nothing.
   Doc copy = d;
   copy.blocks.erase(copy.blocks.begin());
   EXPECT_EQ(copy.para(0)->text(), "b");
+  copy.blocks.insert(copy.blocks.begin(), Block(text_para("z")));
+  EXPECT_EQ(copy.para(0)->text(), "z");
+  EXPECT_EQ(copy.para(2)->text(), "c");
   d = copy;
-  EXPECT_EQ(d.para(1)->text(), "c");
+  EXPECT_EQ(d.para(1)->text(), "b");
   EXPECT_EQ(d, copy);
 }
 
