@@ -1,9 +1,18 @@
 #pragma once
 // Small builders and a one-line rendering of documents for the edit tests.
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "doc-core/edit.h"
+
+namespace model {
+inline void PrintTo(const Pos& p, std::ostream* os) { *os << "(" << p.slot << ", " << p.offset << ")"; }
+inline void PrintTo(const Run& r, std::ostream* os) {
+  *os << "\"" << r.text << "\"" << (r.marks.bold ? " bold" : "") << (r.marks.italic ? " italic" : "")
+      << (r.marks.link ? " link" : "") << (r.img ? " img" : "");
+}
+}  // namespace model
 
 namespace fx {
 
