@@ -134,8 +134,11 @@ void set_type(Doc& doc, Pos a, Pos b, model::PType type) {
     p.ptype = type;
     if (type == model::PType::P) return;
     p.list.reset();
-    if (type.is_heading())
+    if (type.is_heading()) {
+      // Runs that differed only in size become equal; merge them.
       for (Run& r : p.runs) r.marks.size.reset();
+      p.normalize();
+    }
   });
 }
 

@@ -137,6 +137,14 @@ TEST(EditTypes, HeadingsQuotesAndBody) {
   EXPECT_EQ(show(d), "h2:x / T{cell}");
   EXPECT_FALSE(d.blocks[0].as_para()->runs[0].marks.size);
 
+  // Runs that differed only in their size merge once the sizes are gone.
+  Marks s12, s14;
+  s12.size = 12;
+  s14.size = 14;
+  Doc m = doc({runs({MRun::text_run("ab", s12), MRun::text_run("cd", s14)})});
+  edit::set_type(m, Pos{0, 0}, Pos{0, 0}, PType::H1);
+  EXPECT_EQ(m.blocks[0].as_para()->runs, (std::vector<MRun>{MRun::text_run("abcd")}));
+
   Doc q = doc({li});
   edit::set_type(q, Pos{0, 0}, Pos{0, 0}, PType::P);
   EXPECT_EQ(show(q), "ul1:x");
