@@ -1,0 +1,433 @@
+#include "doc-core/html_read.h"
+
+#include <algorithm>
+
+#include "doc-core/html_css.h"
+#include "doc-core/html_text.h"
+#include "doc-core/json.h"
+
+namespace html {
+
+namespace {
+
+using model::Block;
+using model::Marks;
+using model::Para;
+using model::Run;
+
+constexpr std::string_view kMarker = "<!--vorn:doc";
+
+std::optional<std::string_view> attr_of(const El& e, std::string_view name) {
+  if (const std::string* v = e.attr(name)) return std::string_view(*v);
+  return std::nullopt;
+}
+
+bool is_space_text(const Node& n) {
+  const Text* t = n.text();
+  return t && text::all_space(t->text);
+}
+
+bool is_list_para(const Block& b) {
+  const Para* p = b.as_para();
+  return p && p->list;
+}
+
+// Finds the last run with text; when it is a text run without a trailing line feed, adds one.
+void line_break(std::vector<Run>& out, const Marks& marks) {
+  for (auto it = out.rbegin(); it != out.rend(); ++it)
+    if (!it->text.empty()) {
+      if (it->text.back() != '\n') out.push_back(Run::text_run("\n", marks));
+      return;
+    }
+}
+
+void inline_node(const Node& node, const Marks& marks, int depth, bool pre, std::vector<Run>& out);
+
+void inline_children(const std::vector<Node>& nodes, const Marks& marks, int depth, bool pre, std::vector<Run>& out) {
+  for (const Node& n : nodes) inline_node(n, marks, depth, pre, out);
+}
+
+std::optional<std::string> font_size_attr(std::string_view v) {
+  if (v.starts_with('+')) v.remove_prefix(1);
+  if (v.empty() || v.size() > 2 || !std::all_of(v.begin(), v.end(), text::is_digit)) return std::nullopt;
+  int n = std::stoi(std::string(v));
+  static constexpr const char* kSizes[] = {"8pt", "10pt", "12pt", "14pt", "18pt", "24pt", "36pt"};
+  if (n < 1 || n > 7) return std::nullopt;
+  return kSizes[n - 1];
+}
+
+void inline_node(const Node& node, const Marks& marks, int depth, bool pre, std::vector<Run>& out) {
+  if (const Text* t = node.text()) {
+    std::string s;
+    s.reserve(t->text.size());
+    const std::string& in = t->text;
+    if (!pre) {
+      for (std::size_t i = 0; i < in.size(); ++i) {
+        char c = in[i];
+        if (c == '\t' || c == '\n' || c == '\r') {
+          s += ' ';
+          while (i + 1 < in.size() && (in[i + 1] == '\t' || in[i + 1] == '\n' || in[i + 1] == '\r')) ++i;
+        } else {
+          s += c;
+        }
+      }
+    } else {
+      for (std::size_t i = 0; i < in.size(); ++i) {
+        if (in[i] == '\r') {
+          s += '\n';
+          if (i + 1 < in.size() && in[i + 1] == '\n') ++i;
+        } else {
+          s += in[i];
+        }
+      }
+    }
+    if (!s.empty()) out.push_back(Run::text_run(std::move(s), marks));
+    return;
+  }
+  const El& e = *node.el();
+  if (depth > kMaxInlineDepth) {
+    std::string s;
+    for (const Node& c : e.children) text_of_into(c, s);
+    out.push_back(Run::text_run(std::move(s), marks));
+    return;
+  }
+  const std::string& tag = e.tag;
+  if (tag == "br") {
+    out.push_back(Run::text_run("\n", marks));
+    return;
+  }
+  if (tag == "img") {
+    std::optional<std::string> src = safe_src(attr_of(e, "src"));
+    if (!src) return;
+    model::Img img;
+    img.src = std::move(*src);
+    if (const std::string* w = e.attr("width");
+        w && !w->empty() && w->size() <= 4 && std::all_of(w->begin(), w->end(), text::is_digit))
+      img.width = std::uint32_t(std::stoul(*w));
+    if (const std::string* a = e.attr("alt")) img.alt = std::string(text::first_chars(*a, 300));
+    out.push_back(Run::image(std::move(img), marks));
+    return;
+  }
+  if (is_block_tag(tag)) {
+    line_break(out, marks);
+    inline_children(e.children, marks, depth + 1, pre || tag == "pre", out);
+    line_break(out, marks);
+    return;
+  }
+  Marks m = marks;
+  if (tag == "b") {
+    std::string st;
+    if (const std::string* s = e.attr("style"))
+      for (char c : *s)
+        if (c != ' ') st += c;
+    if (st.find("font-weight:normal") == std::string::npos && st.find("font-weight:400") == std::string::npos)
+      m.bold = true;
+  } else if (tag == "strong") {
+    m.bold = true;
+  } else if (tag == "i" || tag == "em") {
+    m.italic = true;
+  } else if (tag == "u" || tag == "ins") {
+    m.underline = true;
+  } else if (tag == "s" || tag == "del" || tag == "strike") {
+    m.strike = true;
+  } else if (tag == "sub") {
+    m.sub = true;
+    m.sup = false;
+  } else if (tag == "sup") {
+    m.sup = true;
+    m.sub = false;
+  } else if (tag == "code") {
+    m.code = true;
+  } else if (tag == "mark") {
+    m.background = "#ffff00";
+  } else if (tag == "a") {
+    if (auto href = safe_href(attr_of(e, "href"))) m.link = std::move(*href);
+  }
+  if (tag == "font") {
+    std::vector<std::string> parts;
+    if (const std::string* c = e.attr("color")) parts.push_back("color:" + *c);
+    if (const std::string* f = e.attr("face")) parts.push_back("font-family:" + *f);
+    if (const std::string* z = e.attr("size"))
+      if (auto pt = font_size_attr(*z)) parts.push_back("font-size:" + *pt);
+    if (const std::string* s = e.attr("style")) parts.push_back(*s);
+    std::string style;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+      if (k) style += ';';
+      style += parts[k];
+    }
+    apply_inline_css(m, css(std::string_view(style), kInlineNames));
+  } else {
+    apply_inline_css(m, css(attr_of(e, "style"), kInlineNames));
+  }
+  inline_children(e.children, m, depth + 1, pre, out);
+}
+
+Para finish_para(model::PType ptype, std::vector<Run> runs, const Marks& marks) {
+  Para p;
+  p.ptype = ptype;
+  for (auto it = runs.rbegin(); it != runs.rend(); ++it)
+    if (!it->text.empty()) {
+      if (!it->img && it->text.back() == '\n') it->text.pop_back();
+      break;
+    }
+  if (runs.empty()) runs.push_back(Run::text_run("", marks));
+  p.runs = std::move(runs);
+  p.normalize();  // also leaves one empty run with the first run's marks when no text is left
+  return p;
+}
+
+// Makes the pending inline nodes of a block walk into a paragraph, unless they hold nothing
+// but white space.
+void flush(NodeRefs& pending, std::vector<Block>& out) {
+  bool any = std::any_of(pending.begin(), pending.end(), [](const Node* n) { return !is_space_text(*n); });
+  if (any) {
+    Para p = para_from(model::PType::P, pending, Marks{}, false);
+    bool blank = std::all_of(p.runs.begin(), p.runs.end(),
+                             [](const Run& r) { return !r.img && text::all_space(r.text); });
+    if (!blank) out.emplace_back(std::move(p));
+  }
+  pending.clear();
+}
+
+void walk_rows(const El& e, std::vector<const El*>& rows) {
+  for (const Node& c : e.children) {
+    const El* x = c.el();
+    if (!x) continue;
+    if (x->tag == "tr") rows.push_back(x);
+    else if (x->tag == "tbody" || x->tag == "thead" || x->tag == "tfoot") walk_rows(*x, rows);
+  }
+}
+
+std::uint8_t span_attr(const El& e, std::string_view name) {
+  const std::string* v = e.attr(name);
+  if (!v) return 1;
+  std::string_view s = *v;
+  if (s.starts_with('+')) s.remove_prefix(1);
+  if (s.empty() || !std::all_of(s.begin(), s.end(), text::is_digit)) return 1;
+  std::size_t z = 0;
+  while (z < s.size() && s[z] == '0') ++z;
+  s.remove_prefix(z);
+  if (s.empty() || s.size() > 2) return 1;
+  return std::uint8_t(std::stoi(std::string(s)));
+}
+
+}  // namespace
+
+void inline_runs(const std::vector<Node>& nodes, const Marks& marks, int depth, bool pre, std::vector<Run>& out) {
+  inline_children(nodes, marks, depth, pre, out);
+}
+
+Para para_from(model::PType ptype, const NodeRefs& nodes, const Marks& marks, bool pre) {
+  std::vector<Run> runs;
+  for (const Node* n : nodes) inline_node(*n, marks, 0, pre, runs);
+  return finish_para(ptype, std::move(runs), marks);
+}
+
+Para para_from(model::PType ptype, const std::vector<Node>& nodes, const Marks& marks, bool pre) {
+  std::vector<Run> runs;
+  inline_children(nodes, marks, 0, pre, runs);
+  return finish_para(ptype, std::move(runs), marks);
+}
+
+bool has_block(const Node& node) {
+  const El* e = node.el();
+  if (!e) return false;
+  if (is_block_tag(e->tag)) return true;
+  return std::any_of(e->children.begin(), e->children.end(), [](const Node& c) { return has_block(c); });
+}
+
+std::optional<Block> table_from(const El& table) {
+  std::vector<const El*> rows;
+  walk_rows(table, rows);
+  model::Table t;
+  for (std::size_t r = 0; r < rows.size() && r < model::Table::kMaxRows; ++r) {
+    std::vector<model::Cell> cells;
+    for (const Node& c : rows[r]->children) {
+      const El* x = c.el();
+      if (!x || (x->tag != "td" && x->tag != "th")) continue;
+      if (cells.size() == model::Table::kMaxCols) break;
+      model::Cell cell;
+      cell.para = para_from(model::PType::P, x->children, Marks{}, false);
+      Decls d = css(attr_of(*x, "style"), kCellNames);
+      apply_block_css(cell.para, d);
+      for (const auto& [n, v] : d)
+        if (n == "background-color") cell.background = v;
+      cell.header = x->tag == "th";
+      cell.colspan = span_attr(*x, "colspan");
+      cell.rowspan = span_attr(*x, "rowspan");
+      cells.push_back(std::move(cell));
+    }
+    if (!cells.empty()) t.rows.push_back(std::move(cells));
+  }
+  if (t.rows.empty()) return std::nullopt;
+  return Block(std::move(t));
+}
+
+void list_into(const El& list, int level, bool check, std::vector<Block>& out) {
+  const model::ListKind kind = list.tag == "ol"                           ? model::ListKind::ordered
+                               : check || list.has_attr("data-check") ? model::ListKind::check
+                                                                        : model::ListKind::bullet;
+  const bool inner_check = kind == model::ListKind::check;
+  level = std::min(level, 8);
+  const Decls list_decls = block_decls(list.attrs, {});
+  const model::ListInfo plain{kind, std::uint8_t(level), false};
+  NodeRefs pending;
+  bool had_child_list = false;
+  auto flush_list = [&] {
+    bool any = std::any_of(pending.begin(), pending.end(), [](const Node* n) { return !is_space_text(*n); });
+    if (any) {
+      Para p = para_from(model::PType::P, pending, Marks{}, false);
+      apply_block_css(p, list_decls);
+      p.list = plain;
+      out.emplace_back(std::move(p));
+    }
+    pending.clear();
+  };
+  for (const Node& c : list.children) {
+    const El* x = c.el();
+    if (x && x->tag == "li") {
+      flush_list();
+      had_child_list = true;
+      std::vector<const El*> lists;
+      NodeRefs content;
+      for (const Node& k : x->children) {
+        const El* y = k.el();
+        if (y && (y->tag == "ul" || y->tag == "ol"))
+          lists.push_back(y);
+        else
+          content.push_back(&k);
+      }
+      if (content.size() == 1 && content[0]->el("p")) {
+        NodeRefs inner;
+        for (const Node& k : content[0]->el()->children) inner.push_back(&k);
+        content = std::move(inner);
+      }
+      const Decls item_decls = block_decls(x->attrs, kInlineNames);
+      Marks m;
+      apply_inline_css(m, item_decls);
+      Para p = para_from(model::PType::P, content, m, false);
+      apply_block_css(p, list_decls);
+      apply_block_css(p, item_decls);
+      p.list = model::ListInfo{kind, std::uint8_t(level), inner_check && x->has_attr("data-checked")};
+      out.emplace_back(std::move(p));
+      for (const El* l : lists) list_into(*l, level + 1, inner_check, out);
+    } else if (x && (x->tag == "ul" || x->tag == "ol")) {
+      flush_list();
+      had_child_list = true;
+      list_into(*x, level + 1, inner_check, out);
+    } else {
+      pending.push_back(&c);
+    }
+  }
+  flush_list();
+  if (!had_child_list && (out.empty() || !is_list_para(out.back()))) {
+    Para p;
+    p.list = plain;
+    out.emplace_back(std::move(p));
+  }
+}
+
+void blocks_into(const std::vector<Node>& nodes, int depth, std::vector<Block>& out) {
+  NodeRefs pending;
+  for (const Node& n : nodes) {
+    const El* e = n.el();
+    if (!e) {
+      pending.push_back(&n);
+      continue;
+    }
+    const std::string& tag = e->tag;
+    if (auto pt = tag == "p" || tag == "pre" || tag == "blockquote" ||
+                          (tag.size() == 2 && tag[0] == 'h' && tag[1] >= '1' && tag[1] <= '6')
+                      ? model::PType::from_name(tag)
+                      : std::nullopt) {
+      flush(pending, out);
+      const bool pre = tag == "pre";
+      Para p = para_from(*pt, e->children, Marks{}, pre);
+      if (!pre) apply_block_css(p, block_decls(e->attrs, {}));
+      out.emplace_back(std::move(p));
+    } else if (tag == "ul" || tag == "ol") {
+      flush(pending, out);
+      list_into(*e, 0, false, out);
+    } else if (tag == "hr") {
+      flush(pending, out);
+      out.emplace_back(model::Separator{e->has_attr("data-page")});
+    } else if (tag == "table") {
+      flush(pending, out);
+      if (auto t = table_from(*e)) out.push_back(std::move(*t));
+    } else if (is_block_tag(tag)) {
+      if (depth > kMaxBlockDepth) {
+        pending.push_back(&n);
+        continue;
+      }
+      flush(pending, out);
+      bool block_child = tag != "div" || std::any_of(e->children.begin(), e->children.end(), [](const Node& c) {
+                           const El* x = c.el();
+                           return x && is_block_tag(x->tag);
+                         });
+      if (!block_child) {
+        Para p = para_from(model::PType::P, e->children, Marks{}, false);
+        apply_block_css(p, block_decls(e->attrs, {}));
+        out.emplace_back(std::move(p));
+      } else {
+        blocks_into(e->children, depth + 1, out);
+      }
+    } else if (tag == "html" || tag == "body") {
+      flush(pending, out);
+      blocks_into(e->children, depth + 1, out);
+    } else if (depth <= kMaxBlockDepth && std::any_of(e->children.begin(), e->children.end(),
+                                                      [](const Node& c) { return has_block(c); })) {
+      flush(pending, out);
+      blocks_into(e->children, depth + 1, out);
+    } else {
+      pending.push_back(&n);
+    }
+  }
+  flush(pending, out);
+}
+
+std::vector<Block> parse_body(std::string_view text) {
+  El root = parse_tree(text);
+  std::vector<Block> out;
+  blocks_into(root.children, 0, out);
+  if (out.empty()) out.emplace_back(Para{});
+  return out;
+}
+
+model::Doc parse_source(std::string_view source) {
+  model::Doc doc;
+  std::string_view body = source;
+  std::string_view lead = text::trim_start(source);
+  if (lead.size() >= 13 && lead.starts_with(kMarker)) {
+    std::string_view rest = lead.substr(13);
+    std::size_t close = rest.find("-->");
+    std::optional<json::Json> head;
+    if (close != std::string_view::npos) {
+      json::Parsed j = json::parse(text::trim(rest.substr(0, close)));
+      if (j.ok()) head = j.value();
+    }
+    std::size_t lf = rest.find('\n');
+    // The header line never holds a line feed. A header without its "-->", or one whose "-->"
+    // lies past a line feed with no readable JSON before it, ends at the first line feed, so
+    // the body is kept.
+    if (close == std::string_view::npos || (lf < close && !(head && head->as_obj()))) {
+      std::string_view line = lf == std::string_view::npos ? rest : rest.substr(0, lf);
+      json::Parsed j = json::parse(text::trim(line));
+      head.reset();
+      if (j.ok()) head = j.value();
+      body = lf == std::string_view::npos ? std::string_view{} : rest.substr(lf + 1);
+    } else {
+      body = rest.substr(close + 3);
+      if (body.starts_with('\n')) body.remove_prefix(1);
+    }
+    if (head && head->as_obj()) {
+      if (const json::Json* t = head->get("title"); t && t->as_str())
+        doc.title = std::string(text::first_chars(*t->as_str(), 200));
+      if (const json::Json* s = head->get("size"); s && s->as_str() && *s->as_str() == "letter")
+        doc.page = model::PageSize::Letter;
+    }
+  }
+  doc.blocks = parse_body(body);
+  return doc;
+}
+
+}  // namespace html

@@ -1,0 +1,67 @@
+#pragma once
+// A small, forgiving HTML parser that turns any HTML text into an element tree, and the decoder of
+// character references. It never fails: it repairs missing and stray end tags, drops what a
+// document has no use for (comments, scripts, styles, forms, media) and keeps every stretch of
+// text, white space included, as its own text node.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace html {
+
+struct Node;
+
+// One element: lower-case tag ("#root" for the root), attributes in written order with lower-case
+// names (first occurrence wins) and decoded values, children in document order.
+struct El {
+  std::string tag;
+  std::vector<std::pair<std::string, std::string>> attrs;
+  std::vector<Node> children;
+
+  // The value of the attribute of that (lower-case) name, or nullptr.
+  const std::string* attr(std::string_view name) const;
+  bool has_attr(std::string_view name) const { return attr(name) != nullptr; }
+};
+
+// Decoded text between tags.
+struct Text {
+  std::string text;
+};
+
+struct Node {
+  std::variant<El, Text> v;
+
+  const El* el() const { return std::get_if<El>(&v); }
+  const Text* text() const { return std::get_if<Text>(&v); }
+  // The element when this is one with that tag.
+  const El* el(std::string_view tag) const {
+    const El* e = el();
+    return e && e->tag == tag ? e : nullptr;
+  }
+};
+
+// Open elements below the root beyond which new elements are added empty.
+inline constexpr std::size_t kMaxOpen = 400;
+
+// The "#root" element holding the top-level nodes of the text.
+El parse_tree(std::string_view text);
+
+// The text with the character references it understands replaced: the names lt, gt, amp, quot,
+// apos, nbsp (any case) and decimal or hexadecimal numeric references; anything else stays.
+std::string decode(std::string_view text);
+
+// A text node's text; for an element, its children's texts concatenated.
+std::string text_of(const Node& node);
+void text_of_into(const Node& node, std::string& out);
+
+// The 36 block-level names (opening one may close an open paragraph; the document reader tells
+// block from inline content by them).
+bool is_block_tag(std::string_view tag);
+// Elements that never hold children.
+bool is_void_tag(std::string_view tag);
+// Elements skipped with everything up to their end tag.
+bool is_dropped_tag(std::string_view tag);
+
+}  // namespace html
