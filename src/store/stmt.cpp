@@ -113,17 +113,19 @@ std::string run_batch(sqlite3* db, std::string_view sql) {
   return {};
 }
 
-Transaction::Transaction(sqlite3* db) : db_(db) {
-  open_ = Stmt(db, "BEGIN IMMEDIATE").run();
-}
+// A savepoint rather than BEGIN, so the operation also nests inside a transaction that the
+// caller opened on the connection.
+Transaction::Transaction(sqlite3* db) : db_(db) { open_ = Stmt(db, "SAVEPOINT store_op").run(); }
 
 Transaction::~Transaction() {
-  if (open_) Stmt(db_, "ROLLBACK").run();
+  if (!open_) return;
+  Stmt(db_, "ROLLBACK TO store_op").run();
+  Stmt(db_, "RELEASE store_op").run();
 }
 
 bool Transaction::commit() {
   if (!open_) return false;
-  if (!Stmt(db_, "COMMIT").run()) return false;  // the destructor rolls back
+  if (!Stmt(db_, "RELEASE store_op").run()) return false;  // the destructor rolls back
   open_ = false;
   return true;
 }

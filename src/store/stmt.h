@@ -77,7 +77,7 @@ std::optional<std::string> insert_new(Insert insert) {
 // error text.
 std::string run_batch(sqlite3* db, std::string_view sql);
 
-// A write transaction taken at once; rolled back unless committed.
+// All-or-nothing scope for the statements of one operation; rolled back unless committed.
 class Transaction {
  public:
   explicit Transaction(sqlite3* db);

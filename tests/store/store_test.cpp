@@ -351,6 +351,13 @@ TEST_F(StoreTest, SetDataIsAllOrNothing) {
   run("CREATE TRIGGER refuse BEFORE UPDATE ON item BEGIN SELECT RAISE(ABORT, 'no'); END");
   EXPECT_FALSE(s().set_data(id, "new"));
   EXPECT_EQ(s().data(id), "old");
+
+  // Inside a transaction of the caller's the write joins it.
+  run("DROP TRIGGER refuse");
+  run("BEGIN");
+  EXPECT_TRUE(s().set_data(id, "inner"));
+  run("ROLLBACK");
+  EXPECT_EQ(s().data(id), "old");
 }
 
 TEST_F(StoreTest, BlobsAreReplacedWholeAndLeaveTheirItemAlone) {
