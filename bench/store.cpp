@@ -1,0 +1,159 @@
+// The local store on a workspace of 5,000 items of 20 KB in 500 folders, in a real file:
+// opening, the sidebar listing, saving an item (median and p99), the searchable texts of a space
+// and emptying a trash of 1,000 entries.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "store/store.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFolders = 500;
+constexpr int kItems = 5000;
+constexpr size_t kItemBytes = 20 * 1024;
+
+void exec(Store& s, const char* sql) { sqlite3_exec(s.conn, sql, nullptr, nullptr, nullptr); }
+
+std::string page_text(int n, size_t bytes) {
+  std::string s = "# Page " + std::to_string(n) + "\n\n";
+  static const char* words[] = {"plan", "notes", "meeting", "budget", "draft", "review", "idea"};
+  std::mt19937 rng(static_cast<unsigned>(n));
+  while (s.size() < bytes) {
+    s += words[rng() % 7];
+    s += (rng() % 12 == 0) ? ".\n" : " ";
+  }
+  s.resize(bytes);
+  return s;
+}
+
+// One workspace for the whole run, built once in a transaction of our own.
+struct Workspace {
+  fs::path dir;
+  std::optional<Store> store;
+  std::string space;
+  std::vector<std::string> items;
+
+  Workspace() {
+    std::string tmpl = (fs::temp_directory_path() / "vornic-bench-XXXXXX").string();
+    dir = mkdtemp(tmpl.data());
+    std::string error;
+    store = Store::open_in(dir.string(), error);
+    if (!store) throw std::runtime_error(error);
+    space = store->current_space()->id;
+    exec(*store, "BEGIN");
+    std::vector<std::string> folders;
+    for (int f = 0; f < kFolders; ++f) {
+      std::optional<std::string> parent;
+      if (f >= 50) parent = folders[f % 50];  // 50 top-level folders, 450 below them
+      folders.push_back(*store->create_folder(space, parent, "Folder " + std::to_string(f)));
+    }
+    for (int i = 0; i < kItems; ++i)
+      items.push_back(*store->create_item(space, folders[i % kFolders], "note", page_text(i, kItemBytes)));
+    exec(*store, "COMMIT");
+  }
+  ~Workspace() {
+    store.reset();
+    fs::remove_all(dir);
+  }
+};
+
+Workspace& workspace() {
+  static Workspace w;
+  return w;
+}
+
+void BM_Open(benchmark::State& state) {
+  auto& w = workspace();
+  for (auto _ : state) {
+    std::string error;
+    auto s = Store::open_in(w.dir.string(), error);
+    benchmark::DoNotOptimize(s);
+  }
+}
+BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
+
+void BM_TreeListing(benchmark::State& state) {
+  auto& w = workspace();
+  for (auto _ : state) {
+    auto folders = w.store->folders(w.space);
+    auto items = w.store->items(w.space);
+    benchmark::DoNotOptimize(folders.data());
+    benchmark::DoNotOptimize(items.data());
+  }
+  state.counters["rows"] = static_cast<double>(w.store->items(w.space).size() +
+                                               w.store->folders(w.space).size());
+}
+BENCHMARK(BM_TreeListing)->Unit(benchmark::kMillisecond);
+
+void BM_SaveItem(benchmark::State& state) {
+  auto& w = workspace();
+  std::mt19937 rng(7);
+  std::vector<double> ms;
+  int n = 0;
+  for (auto _ : state) {
+    const std::string& id = w.items[rng() % w.items.size()];
+    std::string source = page_text(100000 + n++, kItemBytes);
+    auto t0 = std::chrono::steady_clock::now();
+    auto saved = w.store->save_item(id, source);
+    auto t1 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(saved);
+    ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+  }
+  std::sort(ms.begin(), ms.end());
+  state.counters["median_ms"] = ms[ms.size() / 2];
+  state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+}
+BENCHMARK(BM_SaveItem)->Unit(benchmark::kMillisecond)->Iterations(1000);
+
+void BM_Texts(benchmark::State& state) {
+  auto& w = workspace();
+  size_t hits = 0;
+  for (auto _ : state) {
+    auto texts = w.store->texts(w.space);
+    hits = 0;
+    for (const auto& [id, text] : texts) hits += text.find("budget review idea") != std::string::npos;
+    benchmark::DoNotOptimize(hits);
+  }
+  state.counters["items"] = static_cast<double>(w.store->texts(w.space).size());
+}
+BENCHMARK(BM_Texts)->Unit(benchmark::kMillisecond);
+
+// Fills the trash with 900 items and 100 folders (each holding one more item), then empties it as
+// the shell does: items first, then folders, each purged on its own.
+void BM_EmptyTrash(benchmark::State& state) {
+  auto& w = workspace();
+  for (auto _ : state) {
+    state.PauseTiming();
+    exec(*w.store, "BEGIN");
+    for (int i = 0; i < 900; ++i) {
+      auto id = w.store->create_item(w.space, std::nullopt, "note", page_text(i, kItemBytes));
+      w.store->trash(*id, false);
+    }
+    for (int f = 0; f < 100; ++f) {
+      auto folder = w.store->create_folder(w.space, std::nullopt, "Gone");
+      w.store->create_item(w.space, folder, "note", page_text(f, kItemBytes));
+      w.store->trash(*folder, true);
+    }
+    exec(*w.store, "COMMIT");
+    state.ResumeTiming();
+
+    auto entries = w.store->trashed(w.space);
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Trashed& a, const Trashed& b) { return !a.is_folder && b.is_folder; });
+    for (const auto& e : entries) w.store->purge(e.id, e.is_folder);
+    benchmark::DoNotOptimize(entries.size());
+  }
+}
+BENCHMARK(BM_EmptyTrash)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

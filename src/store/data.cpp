@@ -1,0 +1,72 @@
+// Item data, uploaded file blobs and settings.
+#include "store/ids.h"
+#include "store/stmt.h"
+#include "store/store.h"
+
+using store::Stmt;
+
+store::DataRead Store::read_data(const std::string& item_id) {
+  Stmt st(conn, "SELECT data FROM item_data WHERE id = ?");
+  st.bind(1, item_id);
+  int rc = st.step();
+  if (rc == SQLITE_DONE) return {};
+  if (rc != SQLITE_ROW) return {std::nullopt, true};
+  auto text = st.text(0);
+  return {std::move(text), !text};
+}
+
+std::optional<std::string> Store::data(const std::string& item_id) {
+  return read_data(item_id).text;
+}
+
+bool Store::set_data(const std::string& item_id, const std::string& text) {
+  // The record and the mark on its item are written together or not at all.
+  store::Transaction tx(conn);
+  if (!tx.ok()) return false;
+  std::string t = store::now();
+  if (!Stmt(conn,
+            "INSERT INTO item_data (id, data, updated_at) VALUES (?1, ?2, ?3) ON CONFLICT(id) DO "
+            "UPDATE SET data = ?2, updated_at = ?3")
+           .bind(1, item_id)
+           .bind(2, text)
+           .bind(3, t)
+           .run())
+    return false;
+  if (!Stmt(conn, "UPDATE item SET updated_at = ?2, dirty = 1 WHERE id = ?1")
+           .bind(1, item_id)
+           .bind(2, t)
+           .run())
+    return false;
+  return tx.commit();
+}
+
+std::optional<store::Blob> Store::blob(const std::string& item_id) {
+  Stmt st(conn, "SELECT name, mime, data FROM blob WHERE item_id = ?");
+  st.bind(1, item_id);
+  if (st.step() != SQLITE_ROW) return std::nullopt;
+  auto name = st.text(0);
+  auto mime = st.text(1);
+  auto bytes = st.bytes(2);
+  if (!name || !mime || !bytes) return std::nullopt;
+  return store::Blob{std::move(*name), std::move(*mime), std::move(*bytes)};
+}
+
+void Store::put_blob(const std::string& item_id, const std::string& name, const std::string& mime,
+                     const std::vector<uint8_t>& bytes) {
+  Stmt(conn,
+       "INSERT INTO blob (item_id, name, mime, data, updated_at) VALUES (?1, ?2, ?3, ?4, ?5) ON "
+       "CONFLICT(item_id) DO UPDATE SET name = ?2, mime = ?3, data = ?4, updated_at = ?5")
+      .bind(1, item_id)
+      .bind(2, name)
+      .bind(3, mime)
+      .bind_bytes(4, bytes)
+      .bind(5, store::now())
+      .run();
+}
+
+std::optional<std::string> Store::meta(const std::string& key) {
+  Stmt st(conn, "SELECT v FROM meta WHERE k = ?");
+  st.bind(1, key);
+  if (st.step() != SQLITE_ROW) return std::nullopt;
+  return st.text(0);
+}

@@ -1,0 +1,105 @@
+// The data folder, opening the database file, its pragmas and schema.
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "store/stmt.h"
+#include "store/store.h"
+
+namespace fs = std::filesystem;
+
+namespace store {
+namespace {
+
+constexpr const char* pragma_batch = "PRAGMA journal_mode = WAL; PRAGMA foreign_keys = OFF;";
+
+constexpr const char* schema_batch =
+    "CREATE TABLE IF NOT EXISTS meta (k TEXT PRIMARY KEY, v TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS space (id TEXT PRIMARY KEY, name TEXT NOT NULL,"
+    " opened_at TEXT NOT NULL, created_at TEXT NOT NULL, updated_at TEXT NOT NULL,"
+    " deleted_at TEXT, dirty INTEGER NOT NULL DEFAULT 1, remote INTEGER NOT NULL DEFAULT 0);"
+    "CREATE TABLE IF NOT EXISTS folder (id TEXT PRIMARY KEY, space_id TEXT NOT NULL,"
+    " parent_id TEXT, name TEXT NOT NULL, kind TEXT, position REAL NOT NULL DEFAULT 0,"
+    " updated_at TEXT NOT NULL, deleted_at TEXT, dirty INTEGER NOT NULL DEFAULT 1,"
+    " remote INTEGER NOT NULL DEFAULT 0);"
+    "CREATE TABLE IF NOT EXISTS item (id TEXT PRIMARY KEY, space_id TEXT NOT NULL,"
+    " folder_id TEXT, kind TEXT NOT NULL, title TEXT NOT NULL, source TEXT NOT NULL,"
+    " position REAL NOT NULL DEFAULT 0, created_at TEXT NOT NULL, updated_at TEXT NOT NULL,"
+    " deleted_at TEXT, base TEXT, base_at TEXT, dirty INTEGER NOT NULL DEFAULT 1,"
+    " remote INTEGER NOT NULL DEFAULT 0);"
+    "CREATE TABLE IF NOT EXISTS blob (item_id TEXT PRIMARY KEY, name TEXT NOT NULL,"
+    " mime TEXT NOT NULL, data BLOB NOT NULL, updated_at TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS item_data (id TEXT PRIMARY KEY, data TEXT NOT NULL,"
+    " updated_at TEXT NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS item_place ON item (space_id, folder_id);"
+    "CREATE INDEX IF NOT EXISTS folder_place ON folder (space_id, parent_id);";
+
+// Creates the folder and every missing parent, each new one readable by its owner only.
+// Empty text on success, else the system's error text.
+std::string make_folders(const fs::path& folder) {
+  if (folder.empty()) return {};
+  fs::path at;
+  for (const auto& part : folder) {
+    at /= part;
+    if (part == at.root_path() || part == at.root_directory()) continue;
+    if (::mkdir(at.c_str(), 0700) != 0 && errno != EEXIST) return std::strerror(errno);
+  }
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return std::strerror(errno);
+  if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
+  return {};
+}
+
+}  // namespace
+
+std::string data_folder() {
+  if (const char* v = std::getenv("VORNIC_DATA")) return v;
+  const char* base = std::getenv("HOME");
+  if (!base) base = std::getenv("USERPROFILE");
+  return (fs::path(base ? base : "") / "Library/Application Support/Vornic").string();
+}
+
+}  // namespace store
+
+std::optional<Store> Store::open(std::string& error) {
+  return open_in(store::data_folder(), error);
+}
+
+std::optional<Store> Store::open_in(const std::string& folder, std::string& error) {
+  if (std::string why = store::make_folders(folder); !why.empty()) {
+    error = folder + ": " + why;
+    return std::nullopt;
+  }
+  std::string path = (fs::path(folder) / "vornic.db").string();
+  sqlite3* db = nullptr;
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+  if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    error = db ? sqlite3_errmsg(db) : sqlite3_errstr(SQLITE_NOMEM);
+    sqlite3_close_v2(db);
+    return std::nullopt;
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, 5000);
+  for (const char* batch : {store::pragma_batch, store::schema_batch}) {
+    if (std::string why = store::run_batch(db, batch); !why.empty()) {
+      error = why;
+      sqlite3_close_v2(db);
+      return std::nullopt;
+    }
+  }
+  return Store(db);
+}
+
+Store& Store::operator=(Store&& other) noexcept {
+  if (this != &other) {
+    sqlite3_close_v2(conn);
+    conn = std::exchange(other.conn, nullptr);
+  }
+  return *this;
+}
+
+Store::~Store() { sqlite3_close_v2(conn); }

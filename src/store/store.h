@@ -1,0 +1,113 @@
+#pragma once
+// The local store: one SQLite connection to the workspace file and every operation on it.
+// Lists read what they can (unreadable rows are skipped), single reads yield nothing on failure,
+// updates and deletes ignore failures; inserts and content saves say whether they wrote.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "store/records.h"
+
+struct sqlite3;
+
+namespace store {
+
+// The bytes of an uploaded file with its name and MIME type.
+struct Blob {
+  std::string name;
+  std::string mime;
+  std::vector<uint8_t> data;
+  bool operator==(const Blob&) const = default;
+};
+
+// The outcome of Store::save_item: the title derived from the source, in every case, and whether
+// the item row was written.
+struct Saved {
+  std::string title;
+  bool written = false;
+};
+
+// An item-data read that tells a missing record from one that could not be read.
+struct DataRead {
+  std::optional<std::string> text;  // the record's text when found
+  bool failed = false;              // true when the read failed or the value is not text
+};
+
+// Which end of the sibling positions Store::bound gives.
+enum class Bound { Min, Max };
+
+// The data folder: "VORNIC_DATA" exactly as set, else "Library/Application Support/Vornic" under
+// "HOME", else "USERPROFILE", else the working folder.
+std::string data_folder();
+
+}  // namespace store
+
+class Store {
+ public:
+  // Opens (creating when missing) "vornic.db" in the data folder. On failure gives nothing and
+  // sets error to the reason; an existing file is never overwritten.
+  static std::optional<Store> open(std::string& error);
+  // The same in a given folder (created with its parents, mode 0700, when missing).
+  static std::optional<Store> open_in(const std::string& folder, std::string& error);
+
+  Store(Store&& other) noexcept : conn(std::exchange(other.conn, nullptr)) {}
+  Store& operator=(Store&& other) noexcept;
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+  ~Store();
+
+  // Spaces.
+  std::vector<Space> spaces();
+  std::optional<Space> current_space();  // none only when a first space could not be made
+  std::optional<Space> create_space(const std::string& name);
+  void rename_space(const std::string& id, const std::string& name);
+  void open_space(const std::string& id);
+
+  // Folders.
+  std::vector<Folder> folders(const std::string& space_id);
+  std::optional<std::string> create_folder(const std::string& space_id,
+                                           const std::optional<std::string>& parent_id,
+                                           const std::string& name);
+  void rename_folder(const std::string& id, const std::string& name);
+  std::optional<std::string> drafts_folder(const std::string& space_id);
+  // The smallest or largest position among the live siblings under a parent; 0 when none.
+  double bound(const std::string& space_id, const std::optional<std::string>& parent_id,
+               store::Bound which);
+
+  // Items.
+  std::vector<store::Item> items(const std::string& space_id);
+  std::optional<std::pair<store::Item, std::string>> item(const std::string& id);
+  std::optional<std::string> latest_item(const std::string& space_id);
+  std::optional<std::string> create_item(const std::string& space_id,
+                                         const std::optional<std::string>& folder_id,
+                                         const std::string& kind, const std::string& source);
+  store::Saved save_item(const std::string& id, const std::string& source);
+  std::optional<std::string> rename_item(const std::string& id, const std::string& title);
+  // Item id to the first 20000 characters of its source (documents without their tags), for
+  // every item of the space that is not itself in the trash.
+  std::unordered_map<std::string, std::string> texts(const std::string& space_id);
+
+  // The trash.
+  void trash(const std::string& id, bool is_folder);
+  void restore(const std::string& id, bool is_folder);
+  std::vector<Trashed> trashed(const std::string& space_id);
+  void purge(const std::string& id, bool is_folder);
+
+  // Item data, blobs and settings.
+  std::optional<std::string> data(const std::string& item_id);
+  store::DataRead read_data(const std::string& item_id);
+  bool set_data(const std::string& item_id, const std::string& text);
+  std::optional<store::Blob> blob(const std::string& item_id);
+  void put_blob(const std::string& item_id, const std::string& name, const std::string& mime,
+                const std::vector<uint8_t>& bytes);
+  std::optional<std::string> meta(const std::string& key);
+
+  // The one open connection; the shell runs its two own statements on it.
+  sqlite3* conn = nullptr;
+
+ private:
+  explicit Store(sqlite3* db) : conn(db) {}
+};

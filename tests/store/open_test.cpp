@@ -1,0 +1,299 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "store_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using store_test::exec;
+using store_test::query;
+
+// Saves and restores the variables and the working folder that choose the data folder.
+class OpenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* v : vars) {
+      const char* value = std::getenv(v);
+      saved.emplace_back(value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    cwd = fs::current_path();
+    dir = store_test::make_temp_dir();
+  }
+  void TearDown() override {
+    for (size_t i = 0; i < std::size(vars); ++i) set(vars[i], saved[i]);
+    fs::current_path(cwd);
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(dir);
+  }
+  static void set(const char* var, const std::optional<std::string>& value) {
+    if (value) setenv(var, value->c_str(), 1);
+    else unsetenv(var);
+  }
+  static mode_t mode_of(const fs::path& p) {
+    struct stat st {};
+    stat(p.c_str(), &st);
+    return st.st_mode & 0777;
+  }
+  static std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+
+  static constexpr const char* vars[] = {"VORNIC_DATA", "HOME", "USERPROFILE"};
+  std::vector<std::optional<std::string>> saved;
+  fs::path cwd, dir;
+};
+
+struct FolderCase {
+  std::optional<std::string> data, home, profile;
+  std::string folder;
+};
+
+TEST_F(OpenTest, DataFolderChoice) {
+  const std::string lib = "Library/Application Support/Vornic";
+  const FolderCase cases[] = {
+      {"/x/y", "/home/u", std::nullopt, "/x/y"},
+      {"rel/~$HOME/", "/home/u", std::nullopt, "rel/~$HOME/"},
+      {"", "/home/u", std::nullopt, ""},
+      {std::nullopt, "/home/u", "/users/p", "/home/u/" + lib},
+      {std::nullopt, std::nullopt, "/users/p", "/users/p/" + lib},
+      {std::nullopt, std::nullopt, std::nullopt, lib},
+  };
+  for (const auto& c : cases) {
+    set("VORNIC_DATA", c.data);
+    set("HOME", c.home);
+    set("USERPROFILE", c.profile);
+    EXPECT_EQ(store::data_folder(), c.folder);
+  }
+}
+
+TEST_F(OpenTest, MissingParentsAreCreatedForTheOwnerOnly) {
+  fs::path data = dir / "a" / "b" / "c";
+  set("VORNIC_DATA", data.string());
+  std::string error;
+  auto s = Store::open(error);
+  ASSERT_TRUE(s) << error;
+  EXPECT_TRUE(fs::is_regular_file(data / "vornic.db"));
+  EXPECT_FALSE(fs::exists(data / "Library"));
+  for (const auto& p : {dir / "a", dir / "a" / "b", data}) EXPECT_EQ(mode_of(p), 0700u) << p;
+  EXPECT_EQ(query(s->conn, "PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(query(s->conn, "PRAGMA foreign_keys"), "0");
+}
+
+TEST_F(OpenTest, AnEmptyDataFolderMeansTheWorkingFolder) {
+  fs::current_path(dir);
+  set("VORNIC_DATA", "");
+  std::string error;
+  ASSERT_TRUE(Store::open(error)) << error;
+  EXPECT_TRUE(fs::is_regular_file(dir / "vornic.db"));
+}
+
+TEST_F(OpenTest, WithoutAHomeTheFolderIsMadeUnderTheWorkingFolder) {
+  fs::current_path(dir);
+  set("VORNIC_DATA", std::nullopt);
+  set("HOME", std::nullopt);
+  set("USERPROFILE", std::nullopt);
+  std::string error;
+  ASSERT_TRUE(Store::open(error)) << error;
+  EXPECT_TRUE(fs::is_regular_file(dir / "Library/Application Support/Vornic/vornic.db"));
+}
+
+struct Column {
+  std::string name, type;
+  int notnull;
+  std::string dflt;
+  int pk;
+  bool operator==(const Column&) const = default;
+};
+
+std::vector<Column> columns(sqlite3* db, const std::string& table) {
+  std::vector<Column> out;
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, ("PRAGMA table_info(" + table + ")").c_str(), -1, &st, nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    auto txt = [&](int c) {
+      auto p = sqlite3_column_text(st, c);
+      return p ? std::string(reinterpret_cast<const char*>(p)) : std::string();
+    };
+    out.push_back({txt(1), txt(2), sqlite3_column_int(st, 3), txt(4), sqlite3_column_int(st, 5)});
+  }
+  sqlite3_finalize(st);
+  return out;
+}
+
+TEST_F(OpenTest, TheSchemaHasEveryTableColumnAndIndex) {
+  std::string error;
+  auto s = Store::open_in(dir.string(), error);
+  ASSERT_TRUE(s) << error;
+  using C = std::vector<Column>;
+  auto sync = C{{"deleted_at", "TEXT", 0, "", 0},
+                {"dirty", "INTEGER", 1, "1", 0},
+                {"remote", "INTEGER", 1, "0", 0}};
+  auto with_sync = [&](C c) {
+    c.insert(c.end(), sync.begin(), sync.end());
+    return c;
+  };
+  EXPECT_EQ(columns(s->conn, "meta"), (C{{"k", "TEXT", 0, "", 1}, {"v", "TEXT", 1, "", 0}}));
+  EXPECT_EQ(columns(s->conn, "space"),
+            with_sync({{"id", "TEXT", 0, "", 1},
+                       {"name", "TEXT", 1, "", 0},
+                       {"opened_at", "TEXT", 1, "", 0},
+                       {"created_at", "TEXT", 1, "", 0},
+                       {"updated_at", "TEXT", 1, "", 0}}));
+  EXPECT_EQ(columns(s->conn, "folder"),
+            with_sync({{"id", "TEXT", 0, "", 1},
+                       {"space_id", "TEXT", 1, "", 0},
+                       {"parent_id", "TEXT", 0, "", 0},
+                       {"name", "TEXT", 1, "", 0},
+                       {"kind", "TEXT", 0, "", 0},
+                       {"position", "REAL", 1, "0", 0},
+                       {"updated_at", "TEXT", 1, "", 0}}));
+  EXPECT_EQ(columns(s->conn, "item"), (C{{"id", "TEXT", 0, "", 1},
+                                         {"space_id", "TEXT", 1, "", 0},
+                                         {"folder_id", "TEXT", 0, "", 0},
+                                         {"kind", "TEXT", 1, "", 0},
+                                         {"title", "TEXT", 1, "", 0},
+                                         {"source", "TEXT", 1, "", 0},
+                                         {"position", "REAL", 1, "0", 0},
+                                         {"created_at", "TEXT", 1, "", 0},
+                                         {"updated_at", "TEXT", 1, "", 0},
+                                         {"deleted_at", "TEXT", 0, "", 0},
+                                         {"base", "TEXT", 0, "", 0},
+                                         {"base_at", "TEXT", 0, "", 0},
+                                         {"dirty", "INTEGER", 1, "1", 0},
+                                         {"remote", "INTEGER", 1, "0", 0}}));
+  EXPECT_EQ(columns(s->conn, "blob"), (C{{"item_id", "TEXT", 0, "", 1},
+                                         {"name", "TEXT", 1, "", 0},
+                                         {"mime", "TEXT", 1, "", 0},
+                                         {"data", "BLOB", 1, "", 0},
+                                         {"updated_at", "TEXT", 1, "", 0}}));
+  EXPECT_EQ(columns(s->conn, "item_data"), (C{{"id", "TEXT", 0, "", 1},
+                                              {"data", "TEXT", 1, "", 0},
+                                              {"updated_at", "TEXT", 1, "", 0}}));
+  EXPECT_EQ(query(s->conn, "SELECT group_concat(name) FROM pragma_index_info('item_place')"),
+            "space_id,folder_id");
+  EXPECT_EQ(query(s->conn, "SELECT group_concat(name) FROM pragma_index_info('folder_place')"),
+            "space_id,parent_id");
+  EXPECT_EQ(query(s->conn, "SELECT tbl_name FROM sqlite_master WHERE name = 'folder_place'"),
+            "folder");
+}
+
+std::string rows(sqlite3* db) {
+  std::string out;
+  for (const char* t : {"space", "folder", "item", "blob", "item_data", "meta"}) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, (std::string("SELECT * FROM ") + t + " ORDER BY 1").c_str(), -1, &st,
+                       nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      for (int c = 0; c < sqlite3_column_count(st); ++c) {
+        auto p = sqlite3_column_blob(st, c);
+        out.append(p ? static_cast<const char*>(p) : "NULL",
+                   p ? sqlite3_column_bytes(st, c) : 4);
+        out += '\x1f';
+      }
+      out += '\n';
+    }
+    sqlite3_finalize(st);
+  }
+  return out + query(db, "SELECT group_concat(name || sql, '|') FROM (SELECT * FROM sqlite_master "
+                         "ORDER BY name)");
+}
+
+TEST_F(OpenTest, ReopeningAFileChangesNothing) {
+  std::string before;
+  {
+    std::string error;
+    auto s = Store::open_in(dir.string(), error);
+    ASSERT_TRUE(s) << error;
+    auto sp = *s->current_space();
+    auto id = *s->create_item(sp.id, s->drafts_folder(sp.id), "note", "# Kept\nbody");
+    s->put_blob(id, "a.bin", "application/octet-stream", {0, 1, 2});
+    ASSERT_TRUE(s->set_data(id, "{\"x\":1}"));
+    ASSERT_TRUE(exec(s->conn, "INSERT INTO meta (k, v) VALUES ('last', '" + id + "')"));
+    before = rows(s->conn);
+  }
+  for (int i = 0; i < 2; ++i) {
+    std::string error;
+    auto s = Store::open_in(dir.string(), error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(rows(s->conn), before);
+    EXPECT_EQ(s->spaces().size(), 1u);
+  }
+}
+
+TEST_F(OpenTest, AFileOfAnotherLayoutIsUsedUnchanged) {
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "vornic.db").c_str(), &db), SQLITE_OK);
+    ASSERT_TRUE(exec(db, "CREATE TABLE meta (k TEXT PRIMARY KEY, v TEXT NOT NULL, extra TEXT);"
+                         "INSERT INTO meta VALUES ('dark', '1', 'kept');"
+                         "CREATE TABLE later (x);"));
+    sqlite3_close(db);
+  }
+  std::string error;
+  auto s = Store::open_in(dir.string(), error);
+  ASSERT_TRUE(s) << error;
+  EXPECT_EQ(s->meta("dark"), "1");
+  EXPECT_EQ(query(s->conn, "SELECT extra FROM meta"), "kept");
+  EXPECT_EQ(query(s->conn, "SELECT count(*) FROM sqlite_master WHERE name = 'later'"), "1");
+  EXPECT_EQ(query(s->conn, "SELECT count(*) FROM sqlite_master WHERE name = 'item'"), "1");
+}
+
+TEST_F(OpenTest, AFileThatIsNotADatabaseIsReportedAndLeftAlone) {
+  std::string junk(10000, 'j');
+  junk.replace(0, 20, "this is not sqlite..");
+  { std::ofstream(dir / "vornic.db", std::ios::binary) << junk; }
+  std::string error;
+  EXPECT_FALSE(Store::open_in(dir.string(), error));
+  EXPECT_EQ(error, "file is not a database");
+  EXPECT_EQ(read_file(dir / "vornic.db"), junk);
+}
+
+TEST_F(OpenTest, AFolderThatCannotBeMadeIsReportedWithItsPath) {
+  { std::ofstream(dir / "file") << "x"; }
+  std::string error;
+  for (const fs::path& p : {dir / "file" / "sub", dir / "file"}) {
+    EXPECT_FALSE(Store::open_in(p.string(), error));
+    EXPECT_EQ(error, p.string() + ": Not a directory");
+  }
+  fs::create_directory(dir / "vornic.db");
+  EXPECT_FALSE(Store::open_in(dir.string(), error));
+  EXPECT_THAT(error, ::testing::HasSubstr("unable to open"));
+}
+
+TEST_F(OpenTest, AFolderWithoutWritePermissionIsReported) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  fs::create_directory(dir / "ro");
+  fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+  std::string error;
+  EXPECT_FALSE(Store::open_in((dir / "ro").string(), error));
+  EXPECT_THAT(error, ::testing::HasSubstr("unable to open"));
+  EXPECT_FALSE(Store::open_in((dir / "ro" / "sub").string(), error));
+  EXPECT_EQ(error, (dir / "ro" / "sub").string() + ": Permission denied");
+}
+
+TEST_F(OpenTest, ADatabaseLockedByAnotherConnectionIsReportedAfterWaiting) {
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((dir / "vornic.db").c_str(), &other), SQLITE_OK);
+  ASSERT_TRUE(exec(other, "CREATE TABLE t (x); INSERT INTO t VALUES (42); BEGIN EXCLUSIVE;"
+                          "INSERT INTO t VALUES (43);"));
+  std::string error;
+  EXPECT_FALSE(Store::open_in(dir.string(), error));
+  EXPECT_EQ(error, "database is locked");
+  ASSERT_TRUE(exec(other, "COMMIT"));
+  sqlite3_close(other);
+  auto s = Store::open_in(dir.string(), error);
+  ASSERT_TRUE(s) << error;
+  EXPECT_EQ(query(s->conn, "SELECT group_concat(x) FROM t"), "42,43");
+}
+
+}  // namespace
