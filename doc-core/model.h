@@ -35,6 +35,10 @@ std::pair<std::string, std::string> split_at_char(std::string_view s, std::size_
 std::u32string to_u32(std::string_view s);
 std::string to_utf8(std::u32string_view s);
 void append_utf8(std::string& out, char32_t c);
+// Letter or digit by the Unicode Alphabetic and Numeric properties.
+bool is_alnum(char32_t c);
+// The Unicode White_Space property.
+bool is_space(char32_t c);
 
 // ---- Value types ----
 
@@ -270,6 +274,8 @@ struct Doc {
   std::size_t slot_count() const;
   // The slot at index i, none past the last slot.
   std::optional<Slot> slot_at(std::size_t i) const;
+  // Index of the first slot of block b; none when the block has no slot.
+  std::optional<std::size_t> first_slot_of(std::size_t block) const;
   // The slot's paragraph; nullptr for a slot that does not fit this document.
   const Para* slot_para(const Slot& s) const;
   Para* slot_para_mut(const Slot& s);
