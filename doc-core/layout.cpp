@@ -1,0 +1,414 @@
+#include "doc-core/layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "doc-core/font_css.h"
+
+namespace layout {
+
+namespace {
+
+constexpr std::string_view kCheckedColor = "#80868b";
+constexpr std::string_view kCodeFill = "#f8f9fa";
+constexpr std::string_view kHeaderFill = "#f8f9fa";
+constexpr std::string_view kCellBorder = "#c4c7c5";
+constexpr std::string_view kCellColor = "#1f1f1f";
+constexpr std::size_t kMarkerCacheMax = 4096;
+
+struct Flow {
+  Metrics& metrics;
+  std::map<std::pair<std::string, std::string>, float>& marker_widths;
+  float Wc, Hc;
+  std::uint32_t page = 0;
+  float y = 0;
+  std::uint32_t slot = 0;
+  std::vector<Line> lines;
+  std::vector<Deco> decos;
+
+  float marker_width(const std::string& font, const std::string& text) {
+    auto key = std::make_pair(font, text);
+    auto it = marker_widths.find(key);
+    if (it != marker_widths.end()) return it->second;
+    float w = metrics.width(font, text);
+    if (marker_widths.size() >= kMarkerCacheMax) marker_widths.clear();
+    marker_widths.emplace(std::move(key), w);
+    return w;
+  }
+
+  void para(const model::Para& p, std::uint64_t number, std::vector<Line>* reused);
+  void separator(const model::Separator& s);
+  void table(const model::Table& t);
+};
+
+void Flow::para(const model::Para& p, std::uint64_t number, std::vector<Line>* reused) {
+  const TypeStyle& st = type_style(p.ptype);
+  if (y > 0) y += st.space_before;
+  const float li = list_indent(p.list);
+  const float text_left = kMargin + p.indent + li + st.inset_left;
+  const float line_w = Wc - p.indent - li - st.inset_left - st.inset_right;
+
+  std::vector<Line> ls;
+  const bool fresh = reused == nullptr;
+  if (fresh) {
+    ls = layout_para(p, metrics, false, st.color, line_w, st.size_pt).lines;
+    if (p.list && p.list->kind == model::ListKind::check && p.list->checked) {
+      for (Line& l : ls) {
+        for (Item& it : l.items) {
+          it.strike = true;
+          if (!it.link) it.color = kCheckedColor;
+        }
+      }
+    }
+  } else {
+    ls = std::move(*reused);
+  }
+
+  const float inset = st.inset_vertical;
+  if (y > 0 && !ls.empty() && y + inset + ls.front().height > Hc) {
+    ++page;
+    y = 0;
+  }
+  y += inset;
+
+  struct Range {
+    std::uint32_t page;
+    float top, bottom;
+  };
+  std::vector<Range> ranges;
+  const std::size_t first = lines.size();
+  for (Line& l : ls) {
+    if (y > 0 && y + l.height > Hc + 0.5f) {
+      ++page;
+      y = 0;
+    }
+    l.page = page;
+    l.slot = slot;
+    l.top = y + kMargin;
+    l.baseline = l.top + l.ascent;
+    l.left = kMargin + p.indent;
+    l.right = kMargin + Wc;
+    if (fresh) {
+      l.x += text_left;
+      for (Item& it : l.items) it.x += text_left;
+    }
+    y += l.height;
+    if (ranges.empty() || ranges.back().page != page) {
+      ranges.push_back({page, l.top, l.top + l.height});
+    } else {
+      ranges.back().bottom = l.top + l.height;
+    }
+    lines.push_back(std::move(l));
+  }
+
+  if (p.ptype == model::PType::Quote || p.ptype == model::PType::Pre) {
+    for (std::size_t r = 0; r < ranges.size(); ++r) {
+      float top = ranges[r].top - (r == 0 ? inset : 0);
+      float bottom = ranges[r].bottom + (r + 1 == ranges.size() ? inset : 0);
+      if (p.ptype == model::PType::Quote) {
+        decos.emplace_back(QuoteBar{ranges[r].page, kMargin + p.indent, top, bottom - top});
+      } else {
+        decos.emplace_back(Box{std::string(kCodeFill), std::nullopt, ranges[r].page,
+                               kMargin + p.indent, top, Wc - p.indent, bottom - top});
+      }
+    }
+  }
+
+  if (p.list && lines.size() > first) {
+    const Line& fl = lines[first];
+    static const model::Marks kNoMarks;
+    const model::Marks& fm = p.runs.empty() ? kNoMarks : p.runs.front().marks;
+    const float s = (fm.size ? *fm.size : st.size_pt) * kPtToPx;
+    if (p.list->kind == model::ListKind::check) {
+      decos.emplace_back(Check{fl.page, slot, text_left - 25.333334f,
+                               fl.top + std::max(0.0f, fl.height - 1.15f * s) / 2 + 0.1f * s,
+                               0.95f * s, p.list->checked});
+    } else {
+      FontCss f = font_css(fm, false, false, st.size_pt * kPtToPx);
+      std::string text = marker(p.list->kind, p.list->level, number);
+      float w = marker_width(f.css, text);
+      std::string color = fm.color ? *fm.color : std::string(st.color);
+      decos.emplace_back(Marker{std::move(text), std::move(f.css), std::move(color), fl.page,
+                                text_left - w - 9.6f, fl.baseline});
+    }
+  }
+
+  y += inset + st.space_after;
+  ++slot;
+}
+
+void Flow::separator(const model::Separator& s) {
+  if (s.page_break) {
+    decos.emplace_back(PageBreak{page, y + kMargin});
+    ++page;
+    y = 0;
+    return;
+  }
+  float y2 = y > 0 ? y + 10.666667f : y;
+  if (y2 + 1 > Hc) {
+    ++page;
+    y2 = 0;
+  }
+  decos.emplace_back(Rule{page, kMargin, y2 + kMargin, Wc});
+  y = y2 + 11.666667f;
+}
+
+void Flow::table(const model::Table& t) {
+  if (y > 0) y += 8;
+  const model::Grid grid = t.grid();
+  std::size_t C = 1;
+  for (const auto& row : grid) C = std::max(C, row.size());
+  const float colw = Wc / static_cast<float>(C);
+  const std::size_t R = t.rows.size();
+
+  struct CellBox {
+    std::size_t row, col, span, last_row;
+    ParaBox box;
+  };
+  std::vector<CellBox> cells;
+  std::vector<float> heights(R, 0.0f);
+  for (std::size_t r = 0; r < R; ++r) {
+    for (std::size_t i = 0; i < t.rows[r].size(); ++i) {
+      const model::Cell& c = t.rows[r][i];
+      std::size_t col = 0;
+      if (r < grid.size()) {
+        const auto& gr = grid[r];
+        const model::CellIx me{r, i};
+        for (std::size_t k = 0; k < gr.size(); ++k)
+          if (gr[k] == me && (k == 0 || gr[k - 1] != me)) col = k;
+      }
+      std::size_t span = c.cols();
+      std::size_t last = std::min(r + c.rows(), R) - 1;
+      ParaBox box = layout_para(c.para, metrics, c.header, kCellColor,
+                                static_cast<float>(span) * colw - 16, 11);
+      if (c.rowspan <= 1) heights[r] = std::max(heights[r], box.height + 13.333334f);
+      cells.push_back({r, col, span, last, std::move(box)});
+    }
+  }
+  for (const CellBox& cb : cells) {
+    if (cb.last_row <= cb.row) continue;
+    float sum = 0;
+    for (std::size_t d = cb.row; d <= cb.last_row; ++d) sum += heights[d];
+    float need = cb.box.height + 13.333334f;
+    if (need > sum) heights[cb.last_row] += need - sum;
+  }
+
+  std::vector<std::uint32_t> row_page(R);
+  std::vector<float> row_y(R);
+  for (std::size_t r = 0; r < R; ++r) {
+    if (y > 0 && y + heights[r] > Hc) {
+      ++page;
+      y = 0;
+    }
+    row_page[r] = page;
+    row_y[r] = y + kMargin;
+    y += heights[r];
+  }
+
+  std::size_t ci = 0;
+  for (std::size_t r = 0; r < R; ++r) {
+    for (std::size_t i = 0; i < t.rows[r].size(); ++i, ++ci) {
+      const model::Cell& c = t.rows[r][i];
+      CellBox& cb = cells[ci];
+      const float cx = kMargin + static_cast<float>(cb.col) * colw;
+      const float cw = static_cast<float>(cb.span) * colw;
+      float ch = 0;
+      for (std::size_t d = r; d <= cb.last_row; ++d)
+        if (row_page[d] == row_page[r]) ch += heights[d];
+      std::optional<std::string> fill =
+          c.background ? c.background
+                       : c.header ? std::optional<std::string>(std::string(kHeaderFill)) : std::nullopt;
+      decos.emplace_back(Box{std::move(fill), std::string(kCellBorder), row_page[r], cx, row_y[r],
+                             cw, ch});
+      for (Line& l : cb.box.lines) {
+        l.page = row_page[r];
+        l.slot = slot;
+        l.top += row_y[r] + 6.666667f;
+        l.baseline = l.top + l.ascent;
+        l.x += cx + 8;
+        for (Item& it : l.items) it.x += cx + 8;
+        l.left = cx;
+        l.right = cx + cw;
+        lines.push_back(std::move(l));
+      }
+      ++slot;
+    }
+  }
+  y += 8;
+}
+
+bool line_less(const Line& a, const Line& b) {
+  if (a.slot != b.slot) return a.slot < b.slot;
+  if (a.start != b.start) return a.start < b.start;
+  // A total order on floats: -0 before +0, NaNs last.
+  auto key = [](float f) {
+    std::int32_t i;
+    static_assert(sizeof i == sizeof f);
+    std::memcpy(&i, &f, sizeof i);
+    return i ^ ((i >> 31) & INT32_MAX);
+  };
+  return key(a.top) < key(b.top);
+}
+
+}  // namespace
+
+std::uint32_t deco_page(const Deco& d) {
+  return std::visit([](const auto& v) { return v.page; }, d);
+}
+
+void Old::skip_to(std::size_t line, std::size_t deco) {
+  next_line = std::max(next_line, line);
+  next_deco = std::max(next_deco, deco);
+}
+
+LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<LayoutPair> prev) {
+  const auto [pw, ph] = model::page_px(doc.page);
+  const float Wc = pw - 2 * kMargin, Hc = ph - 2 * kMargin;
+  std::vector<std::uint64_t> numbers = list_numbers(doc);
+  const std::size_t n = doc.blocks.size();
+
+  bool usable = false;
+  if (prev) {
+    const Layout& pl = prev->first;
+    const LayoutCache& pc = prev->second;
+    usable = pc.page == doc.page && pc.recs.size() == pc.blocks.size() + 1 &&
+             pc.numbers.size() == pc.blocks.size() && pc.stats.size() == pc.blocks.size() &&
+             pc.recs.back().line == pl.lines.size() && pc.recs.back().deco == pl.decos.size();
+  }
+
+  LayoutCache out;
+  out.page = doc.page;
+  if (prev) out.marker_widths = std::move(prev->second.marker_widths);
+  Flow f{metrics, out.marker_widths, Wc, Hc, 0, 0, 0, {}, {}};
+  Old old;
+  std::size_t prefix = 0, suffix = 0, oc = 0;
+  LayoutCache* pc = usable ? &prev->second : nullptr;
+
+  if (usable) {
+    oc = pc->blocks.size();
+    const std::size_t mn = std::min(n, oc);
+    while (prefix < mn && doc.blocks[prefix] == pc->blocks[prefix]) ++prefix;
+    if (n == oc && prefix == n) {
+      prev->second.marker_widths = std::move(out.marker_widths);
+      return std::move(*prev);
+    }
+    while (suffix < mn - prefix && doc.blocks[n - 1 - suffix] == pc->blocks[oc - 1 - suffix])
+      ++suffix;
+    const BlockRec r = pc->recs[prefix];
+    Layout& pl = prev->first;
+    old.line_base = old.next_line = r.line;
+    old.deco_base = old.next_deco = r.deco;
+    old.lines.assign(std::make_move_iterator(pl.lines.begin() + static_cast<std::ptrdiff_t>(r.line)),
+                     std::make_move_iterator(pl.lines.end()));
+    old.decos.assign(std::make_move_iterator(pl.decos.begin() + static_cast<std::ptrdiff_t>(r.deco)),
+                     std::make_move_iterator(pl.decos.end()));
+    pl.lines.resize(r.line);
+    pl.decos.resize(r.deco);
+    f.lines = std::move(pl.lines);
+    f.decos = std::move(pl.decos);
+    out.recs.assign(pc->recs.begin(), pc->recs.begin() + static_cast<std::ptrdiff_t>(prefix));
+    out.stats.assign(pc->stats.begin(), pc->stats.begin() + static_cast<std::ptrdiff_t>(prefix));
+    f.page = r.page;
+    f.y = r.y;
+    f.slot = r.slot;
+  }
+  out.recs.reserve(n + 1);
+  out.stats.reserve(n);
+
+  // For suffix block i: whether the list numbers from i on equal the cached ones from its old
+  // block on.
+  std::vector<char> tail_same;
+  if (suffix > 0) {
+    tail_same.assign(suffix + 1, 0);
+    tail_same[suffix] = 1;
+    for (std::size_t j = suffix; j-- > 0;) {
+      std::size_t i = n - suffix + j, k = oc - suffix + j;
+      tail_same[j] = tail_same[j + 1] && numbers[i] == pc->numbers[k];
+    }
+  }
+
+  bool copied = false;
+  for (std::size_t i = prefix; i < n; ++i) {
+    const model::Block& b = doc.blocks[i];
+    std::vector<Line> reused;
+    bool have_reused = false;
+    if (suffix > 0 && i >= n - suffix) {
+      const std::size_t k = i + oc - n;
+      const BlockRec& ork = pc->recs[k];
+      if (ork.page == f.page && std::fabs(ork.y - f.y) < 0.01f && tail_same[i - (n - suffix)]) {
+        old.skip_to(ork.line, ork.deco);
+        const long long dslot = static_cast<long long>(f.slot) - static_cast<long long>(ork.slot);
+        const long long dline =
+            static_cast<long long>(f.lines.size()) - static_cast<long long>(ork.line);
+        const long long ddeco =
+            static_cast<long long>(f.decos.size()) - static_cast<long long>(ork.deco);
+        for (std::size_t j = old.next_line - old.line_base; j < old.lines.size(); ++j) {
+          Line& l = old.lines[j];
+          l.slot = static_cast<std::uint32_t>(l.slot + dslot);
+          f.lines.push_back(std::move(l));
+        }
+        for (std::size_t j = old.next_deco - old.deco_base; j < old.decos.size(); ++j) {
+          Deco& d = old.decos[j];
+          if (auto* c = std::get_if<Check>(&d)) c->slot = static_cast<std::uint32_t>(c->slot + dslot);
+          f.decos.push_back(std::move(d));
+        }
+        for (std::size_t j = k; j < pc->recs.size(); ++j) {
+          BlockRec rec = pc->recs[j];
+          rec.line = static_cast<std::size_t>(static_cast<long long>(rec.line) + dline);
+          rec.deco = static_cast<std::size_t>(static_cast<long long>(rec.deco) + ddeco);
+          rec.slot = static_cast<std::uint32_t>(rec.slot + dslot);
+          out.recs.push_back(rec);
+        }
+        out.stats.insert(out.stats.end(), pc->stats.begin() + static_cast<std::ptrdiff_t>(k),
+                         pc->stats.end());
+        copied = true;
+        break;
+      }
+      out.stats.push_back(pc->stats[k]);
+      if (b.is_para()) {
+        old.skip_to(ork.line, ork.deco);
+        const std::size_t end_line = pc->recs[k + 1].line;
+        for (std::size_t j = old.next_line; j < end_line; ++j)
+          reused.push_back(std::move(old.lines[j - old.line_base]));
+        old.next_line = std::max(old.next_line, end_line);
+        have_reused = true;
+      }
+    } else {
+      out.stats.push_back(b.stats());
+    }
+    out.recs.push_back({f.page, f.lines.size(), f.decos.size(), f.slot, f.y});
+    if (const model::Para* p = b.as_para()) {
+      f.para(*p, numbers[i], have_reused ? &reused : nullptr);
+    } else if (const model::Separator* s = b.as_sep()) {
+      f.separator(*s);
+    } else if (const model::Table* t = b.as_table()) {
+      f.table(*t);
+    }
+  }
+  if (!copied) out.recs.push_back({f.page, f.lines.size(), f.decos.size(), f.slot, f.y});
+
+  Layout lay;
+  lay.page_width = pw;
+  lay.page_height = ph;
+  lay.margin = kMargin;
+  lay.pages = out.recs.back().page + 1;
+  lay.lines = std::move(f.lines);
+  lay.decos = std::move(f.decos);
+  bool ordered = true;
+  for (std::size_t i = 1; i < lay.lines.size() && ordered; ++i) {
+    const Line& a = lay.lines[i - 1];
+    const Line& b = lay.lines[i];
+    ordered = a.slot < b.slot || (a.slot == b.slot && a.start <= b.start);
+  }
+  if (!ordered) {
+    std::stable_sort(lay.lines.begin(), lay.lines.end(), line_less);
+    // The block records no longer index the sorted lines: the next relayout starts afresh.
+    out.recs.clear();
+  }
+  out.numbers = std::move(numbers);
+  out.blocks = doc.blocks;
+  return {std::move(lay), std::move(out)};
+}
+
+}  // namespace layout
