@@ -1,0 +1,81 @@
+#pragma once
+// What caret movement, scrolling and the caret's view position need of a page's layout.
+// The editor asks through this interface so that any layout can serve it: the page layout
+// with real fonts, or GridGeometry below, which sets every character in a fixed-width cell.
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "md/md_pos.h"
+
+namespace md {
+
+struct MdEditor;
+
+class PageGeometry {
+ public:
+  virtual ~PageGeometry() = default;
+  // Brings the layout up to date with the editor's text, caret and view size. A layout pass
+  // consumes `reanalyse` (emptying the word count cache) and ends with finish_layout.
+  virtual void ensure_layout(MdEditor& ed) = 0;
+  // Results of the last layout: the rows of the whole page in order, the number of lines
+  // laid out, and the rows [first, end) of one line.
+  virtual std::span<const Row> rows() const = 0;
+  virtual std::size_t line_count() const = 0;
+  virtual std::pair<std::size_t, std::size_t> line_rows(std::size_t line) const = 0;
+  // x of the caret stop at a column, from the line's start.
+  virtual float stop_x(std::size_t line, std::size_t column) const = 0;
+  // The position under a column x (from the column's left edge) on a row.
+  virtual Pos pos_in_row(std::size_t row, float x) const = 0;
+};
+
+// Left edge of the page column in view coordinates, and the column's width.
+float column_left(float view_w);
+float column_width(float view_w);
+
+// Index of the row that holds a position: the first of its line's rows whose end is past
+// the column, else the line's last row. The layout must cover the position's line.
+std::size_t caret_row(const PageGeometry& g, Pos p);
+// Caret box in page coordinates; none when the layout does not cover every line.
+std::optional<CaretBox> caret_xy(const PageGeometry& g, const MdEditor& ed);
+// Last steps of a layout pass: scroll the caret into view when asked, then clamp the scroll.
+void finish_layout(const PageGeometry& g, MdEditor& ed);
+
+// Row breaking over caret stops (byte offset, x, no-break flag) at a width: the byte ranges
+// of the rows and the x at which each starts.
+struct Stop {
+  std::size_t byte = 0;
+  float x = 0;
+  bool no_break = false;
+};
+struct RowSpan {
+  std::size_t start = 0, end = 0;
+  float x0 = 0;
+};
+std::vector<RowSpan> wrap_stops(std::string_view line, const std::vector<Stop>& stops, float width);
+
+// Fallback layout: every character is char_w wide, every line is rows of row_h, lines wrap
+// at the page column's width. Lines flagged in `hidden` get one row of height 0.
+class GridGeometry final : public PageGeometry {
+ public:
+  explicit GridGeometry(float char_w = 8, float row_h = 25) : char_w_(char_w), row_h_(row_h) {}
+  std::vector<bool> hidden;
+
+  void ensure_layout(MdEditor& ed) override;
+  std::span<const Row> rows() const override { return rows_; }
+  std::size_t line_count() const override { return line_rows_.size(); }
+  std::pair<std::size_t, std::size_t> line_rows(std::size_t line) const override;
+  float stop_x(std::size_t line, std::size_t column) const override;
+  Pos pos_in_row(std::size_t row, float x) const override;
+
+ private:
+  float char_w_, row_h_;
+  std::vector<Row> rows_;
+  std::vector<std::pair<std::size_t, std::size_t>> line_rows_;
+  std::vector<std::vector<Stop>> stops_;  // per line
+};
+
+}  // namespace md
