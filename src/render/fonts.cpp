@@ -1,0 +1,861 @@
+#include "render/fonts.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+#include <cairo.h>
+#include <hb-ot.h>
+#include <hb.h>
+#include <unicode/ubidi.h>
+#include <unicode/ubrk.h>
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
+#include <unicode/utf16.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "render/text_util.h"
+
+// ---------------------------------------------------------------------------------------------
+// Font strings
+
+FontSpec parse_font(std::string_view s) {
+  FontSpec f;
+  std::string_view rest = render::trim_ws_start(s);
+  auto next = [&](size_t sp) {
+    rest = sp == std::string_view::npos ? std::string_view() : render::trim_ws_start(rest.substr(sp + 1));
+  };
+  for (;;) {
+    size_t sp = rest.find(' ');
+    std::string_view tok = rest.substr(0, sp);
+    if (tok == "italic") {
+      f.italic = true;
+    } else if (tok == "bold") {
+      f.weight = 700;
+    } else {
+      break;
+    }
+    next(sp);
+  }
+  {
+    size_t sp = rest.find(' ');
+    std::string_view tok = rest.substr(0, sp);
+    if (tok.size() >= 2 && tok.ends_with("px")) {
+      if (auto v = render::parse_number(tok.substr(0, tok.size() - 2))) {
+        f.size = static_cast<float>(*v);
+        next(sp);
+      }
+    }
+  }
+  std::string_view fam = rest.substr(0, rest.find(','));
+  fam = render::trim_ws(fam);
+  while (!fam.empty() && (fam.front() == '\'' || fam.front() == '"')) fam.remove_prefix(1);
+  while (!fam.empty() && (fam.back() == '\'' || fam.back() == '"')) fam.remove_suffix(1);
+  f.family = std::string(fam);
+  return f;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Device positions
+
+Glyph::Physical Glyph::physical(float ox, float oy, float s) const {
+  auto whole = [](double v) {
+    if (!std::isfinite(v)) return -(1 << 30);
+    return static_cast<int32_t>(std::clamp(v, -1073741824.0, 1073741824.0));
+  };
+  double x = (double(this->x) + x_offset) * s + ox;
+  double y = std::trunc((double(this->y) - y_offset) * s + oy);
+  double fl = std::floor(x);
+  double f = x - fl;
+  int32_t px = whole(fl);
+  uint8_t bin;
+  if (f < 0.125) {
+    bin = 0;
+  } else if (f < 0.375) {
+    bin = 1;
+  } else if (f < 0.625) {
+    bin = 2;
+  } else if (f < 0.875) {
+    bin = 3;
+  } else {
+    bin = 0;
+    px += 1;
+  }
+  Physical p;
+  p.key = GlyphKey{font, glyph_id, weight, size * s, bin, 0, flags};
+  p.x = px;
+  p.y = whole(y);
+  return p;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The font system
+
+namespace {
+
+struct Face {
+  std::string file;
+  int index = 0;
+  std::string family;
+  int weight = 400;
+  bool italic = false;
+  bool color = false;
+  FcCharSet* charset = nullptr;
+  // Loaded on first use.
+  bool tried = false;
+  FT_Face ft = nullptr;
+  hb_font_t* hb = nullptr;
+  int upem = 1000;
+  bool has(uint32_t c) const { return charset && FcCharSetHasChar(charset, c); }
+};
+
+struct RunGlyph {
+  uint32_t cluster;
+  uint16_t gid;
+  int32_t advance, x_off, y_off;  // font units
+};
+
+struct Key {
+  std::string font, text;
+};
+struct KeyView {
+  std::string_view font, text;
+};
+struct KeyHash {
+  using is_transparent = void;
+  size_t operator()(KeyView k) const {
+    size_t a = std::hash<std::string_view>{}(k.font);
+    size_t b = std::hash<std::string_view>{}(k.text);
+    return a * 0x9E3779B97F4A7C15ull ^ b;
+  }
+  size_t operator()(const Key& k) const { return (*this)(KeyView{k.font, k.text}); }
+};
+struct KeyEq {
+  using is_transparent = void;
+  static KeyView v(const Key& k) { return {k.font, k.text}; }
+  static KeyView v(KeyView k) { return k; }
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    KeyView x = v(a), y = v(b);
+    return x.text == y.text && x.font == y.font;
+  }
+};
+
+struct GlyphKeyHash {
+  size_t operator()(const GlyphKey& k) const {
+    uint32_t bits;
+    std::memcpy(&bits, &k.size, 4);
+    uint64_t h = (uint64_t(k.font) << 32) ^ (uint64_t(k.glyph_id) << 16) ^ k.weight;
+    h = h * 0x9E3779B97F4A7C15ull ^ (uint64_t(bits) << 16 | uint64_t(k.x_bin) << 8 | k.y_bin);
+    h = h * 0x9E3779B97F4A7C15ull ^ k.flags;
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+};
+
+bool ieq(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (std::tolower(x) != std::tolower(y)) return false;
+  }
+  return true;
+}
+
+uint32_t decode(std::string_view s, size_t i, size_t& n) {
+  auto b = static_cast<unsigned char>(s[i]);
+  n = 1;
+  if (b < 0x80) return b;
+  size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+  if (len == 1 || i + len > s.size()) return 0xFFFD;
+  uint32_t c = b & (0x3F >> (len - 1));
+  for (size_t k = 1; k < len; ++k) {
+    auto t = static_cast<unsigned char>(s[i + k]);
+    if ((t & 0xC0) != 0x80) return 0xFFFD;
+    c = (c << 6) | (t & 0x3F);
+  }
+  n = len;
+  return c;
+}
+
+// Code points that need no glyph of their own when choosing a font for a cluster.
+bool ignorable(uint32_t c) {
+  if (c < 0x20 || c == 0x7F) return true;
+  if (c < 0x80) return false;
+  return c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) ||
+         (c >= 0xE0100 && c <= 0xE01EF) || u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
+
+bool wants_emoji(const uint32_t* cps, size_t n) {
+  bool zwj = false, vs16 = false, modifier = false;
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t c = cps[i];
+    if (c == 0xFE0E) return false;
+    if (c == 0xFE0F) vs16 = true;
+    if (c == 0x200D) zwj = true;
+    if (c == 0x20E3) vs16 = true;
+    if (c >= 0x1F3FB && c <= 0x1F3FF) modifier = true;
+  }
+  auto first = static_cast<UChar32>(cps[0]);
+  if (cps[0] >= 0x1F1E6 && cps[0] <= 0x1F1FF) return true;  // regional indicators (flags)
+  if (u_hasBinaryProperty(first, UCHAR_EMOJI_PRESENTATION)) return true;
+  if (vs16 && u_hasBinaryProperty(first, UCHAR_EMOJI)) return true;
+  return (zwj || modifier) && u_hasBinaryProperty(first, UCHAR_EXTENDED_PICTOGRAPHIC);
+}
+
+bool is_break(std::string_view s, size_t i, size_t& len) {
+  unsigned char c = static_cast<unsigned char>(s[i]);
+  if (c == '\n' || c == '\v' || c == '\f') {
+    len = 1;
+    return true;
+  }
+  if (c == '\r') {
+    len = (i + 1 < s.size() && s[i + 1] == '\n') ? 2 : 1;
+    return true;
+  }
+  if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x85) {
+    len = 2;
+    return true;
+  }
+  if (c == 0xE2 && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
+      (static_cast<unsigned char>(s[i + 2]) == 0xA8 || static_cast<unsigned char>(s[i + 2]) == 0xA9)) {
+    len = 3;
+    return true;
+  }
+  return false;
+}
+
+struct Cluster {
+  uint32_t start, end;  // bytes within the line
+  uint32_t font;
+  uint8_t level;
+  int32_t script;
+};
+
+struct Run {
+  uint32_t start, end;
+  uint32_t font;
+  uint8_t level;
+  int32_t script;
+};
+
+}  // namespace
+
+struct Fonts::Impl {
+  FcConfig* config = nullptr;
+  FT_Library ft = nullptr;
+  std::vector<Face> faces;
+  std::unordered_map<std::string, uint32_t> face_ids;  // "file\0index"
+  std::unordered_map<std::string, std::vector<uint32_t>> chains;
+  bool emoji_built = false;
+  std::vector<uint32_t> emoji;  // colour faces, preferred for emoji clusters
+
+  std::unordered_map<Key, Shaped, KeyHash, KeyEq> cache;
+  uint64_t glyph_counter = 0;
+  std::unordered_map<std::string, std::vector<RunGlyph>> runs;
+  uint64_t run_counter = 0;
+
+  std::unordered_map<GlyphKey, GlyphImage, GlyphKeyHash> images;
+  size_t image_bytes = 0;
+
+  hb_buffer_t* buf = nullptr;
+  UBreakIterator* graphemes = nullptr;
+  UBiDi* bidi = nullptr;
+
+  Impl() {
+    config = FcInitLoadConfigAndFonts();
+    FT_Init_FreeType(&ft);
+    buf = hb_buffer_create();
+  }
+  ~Impl() {
+    for (Face& f : faces) {
+      if (f.hb) hb_font_destroy(f.hb);
+      if (f.ft) FT_Done_Face(f.ft);
+      if (f.charset) FcCharSetDestroy(f.charset);
+    }
+    if (buf) hb_buffer_destroy(buf);
+    if (graphemes) ubrk_close(graphemes);
+    if (bidi) ubidi_close(bidi);
+    if (ft) FT_Done_FreeType(ft);
+    if (config) FcConfigDestroy(config);
+  }
+
+  uint32_t face_of(FcPattern* p) {
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch) return UINT32_MAX;
+    FcPatternGetInteger(p, FC_INDEX, 0, &index);
+    std::string key = std::string(reinterpret_cast<char*>(file)) + '\0' + std::to_string(index);
+    if (auto it = face_ids.find(key); it != face_ids.end()) return it->second;
+    Face f;
+    f.file = reinterpret_cast<char*>(file);
+    f.index = index;
+    FcChar8* fam = nullptr;
+    if (FcPatternGetString(p, FC_FAMILY, 0, &fam) == FcResultMatch) f.family = reinterpret_cast<char*>(fam);
+    double w = 0;
+    if (FcPatternGetDouble(p, FC_WEIGHT, 0, &w) == FcResultMatch) {
+      f.weight = static_cast<int>(FcWeightToOpenTypeDouble(w));
+    } else {
+      int wi = 0;
+      if (FcPatternGetInteger(p, FC_WEIGHT, 0, &wi) == FcResultMatch) f.weight = FcWeightToOpenType(wi);
+    }
+    int slant = 0;
+    if (FcPatternGetInteger(p, FC_SLANT, 0, &slant) == FcResultMatch) f.italic = slant != FC_SLANT_ROMAN;
+    FcBool color = FcFalse;
+    if (FcPatternGetBool(p, FC_COLOR, 0, &color) == FcResultMatch) f.color = color;
+    FcCharSet* cs = nullptr;
+    if (FcPatternGetCharSet(p, FC_CHARSET, 0, &cs) == FcResultMatch) f.charset = FcCharSetCopy(cs);
+    auto id = static_cast<uint32_t>(faces.size());
+    faces.push_back(std::move(f));
+    face_ids.emplace(std::move(key), id);
+    return id;
+  }
+
+  FcPattern* pattern(const char* family, int weight, bool italic, bool color) {
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcPatternAddDouble(pat, FC_WEIGHT, FcWeightFromOpenTypeDouble(weight));
+    FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    if (color) FcPatternAddBool(pat, FC_COLOR, FcTrue);
+    FcConfigSubstitute(config, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    return pat;
+  }
+
+  std::vector<uint32_t> sorted(const char* family, int weight, bool italic, bool color) {
+    std::vector<uint32_t> out;
+    FcPattern* pat = pattern(family, weight, italic, color);
+    FcResult r;
+    FcFontSet* set = FcFontSort(config, pat, FcTrue, nullptr, &r);
+    if (set) {
+      for (int i = 0; i < set->nfont; ++i) {
+        uint32_t id = face_of(set->fonts[i]);
+        if (id != UINT32_MAX && std::find(out.begin(), out.end(), id) == out.end()) out.push_back(id);
+      }
+      FcFontSetDestroy(set);
+    }
+    FcPatternDestroy(pat);
+    return out;
+  }
+
+  // The face chain of a family: the family's own face first, then the fallback order.
+  const std::vector<uint32_t>& chain(const FontSpec& spec) {
+    std::string key = spec.family;
+    key += '\x01';
+    key += std::to_string(spec.weight);
+    key += spec.italic ? 'i' : 'n';
+    if (auto it = chains.find(key); it != chains.end()) return it->second;
+    const std::string& fam = spec.family;
+    std::vector<uint32_t> c;
+    if (fam.empty() || fam == "sans-serif" || fam == "serif" || fam == "monospace") {
+      c = sorted(fam.empty() ? "sans-serif" : fam.c_str(), spec.weight, spec.italic, false);
+    } else {
+      // A named family counts only when fontconfig really has it, not a substitute.
+      FcPattern* pat = pattern(fam.c_str(), spec.weight, spec.italic, false);
+      FcResult r;
+      FcPattern* m = FcFontMatch(config, pat, &r);
+      if (m) {
+        bool same = false;
+        FcChar8* f = nullptr;
+        for (int i = 0; FcPatternGetString(m, FC_FAMILY, i, &f) == FcResultMatch; ++i)
+          if (ieq(reinterpret_cast<char*>(f), fam)) same = true;
+        if (same) {
+          uint32_t id = face_of(m);
+          if (id != UINT32_MAX) c.push_back(id);
+        }
+        FcPatternDestroy(m);
+      }
+      FcPatternDestroy(pat);
+      for (uint32_t id : sorted("sans-serif", spec.weight, spec.italic, false))
+        if (std::find(c.begin(), c.end(), id) == c.end()) c.push_back(id);
+    }
+    return chains.emplace(std::move(key), std::move(c)).first->second;
+  }
+
+  const std::vector<uint32_t>& emoji_faces() {
+    if (!emoji_built) {
+      emoji_built = true;
+      for (uint32_t id : sorted("emoji", 400, false, true))
+        if (faces[id].color) emoji.push_back(id);
+    }
+    return emoji;
+  }
+
+  bool load(Face& f) {
+    if (f.tried) return f.hb != nullptr;
+    f.tried = true;
+    if (FT_New_Face(ft, f.file.c_str(), f.index, &f.ft) != 0) {
+      f.ft = nullptr;
+      return false;
+    }
+    hb_blob_t* blob = hb_blob_create_from_file_or_fail(f.file.c_str());
+    if (!blob) return false;
+    hb_face_t* face = hb_face_create(blob, static_cast<unsigned>(f.index));
+    hb_blob_destroy(blob);
+    f.upem = static_cast<int>(hb_face_get_upem(face));
+    if (f.upem <= 0) f.upem = 1000;
+    f.hb = hb_font_create(face);
+    hb_face_destroy(face);
+    hb_font_set_scale(f.hb, f.upem, f.upem);
+    if (FT_HAS_COLOR(f.ft)) f.color = true;
+    return true;
+  }
+
+  uint32_t pick(const std::vector<uint32_t>& chain, const uint32_t* cps, size_t n) {
+    auto covers = [&](uint32_t id) {
+      const Face& f = faces[id];
+      for (size_t i = 0; i < n; ++i)
+        if (!ignorable(cps[i]) && !f.has(cps[i])) return false;
+      return true;
+    };
+    if (wants_emoji(cps, n))
+      for (uint32_t id : emoji_faces())
+        if (covers(id)) return id;
+    for (uint32_t id : chain)
+      if (covers(id)) return id;
+    for (uint32_t id : chain)
+      if (faces[id].has(cps[0])) return id;
+    for (uint32_t id : emoji_faces())
+      if (faces[id].has(cps[0])) return id;
+    return chain.empty() ? UINT32_MAX : chain[0];
+  }
+
+  // Splits one line (tabs already widened) into clusters with their face, bidi level and script.
+  void clusters(std::string_view line, const std::vector<uint32_t>& chain, std::vector<Cluster>& out) {
+    bool ascii = true;
+    for (char c : line)
+      if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
+    if (ascii) {
+      uint32_t prev = chain.empty() ? UINT32_MAX : chain[0];
+      for (uint32_t i = 0; i < line.size(); ++i) {
+        uint32_t c = static_cast<unsigned char>(line[i]);
+        uint32_t font = ignorable(c) ? prev : pick(chain, &c, 1);
+        out.push_back({i, i + 1, font, 0, USCRIPT_LATIN});
+        prev = font;
+      }
+      return;
+    }
+    std::vector<UChar> u16;
+    std::vector<uint32_t> byte_of;  // UTF-16 index → byte offset
+    u16.reserve(line.size());
+    byte_of.reserve(line.size() + 1);
+    for (size_t i = 0; i < line.size();) {
+      size_t n;
+      uint32_t c = decode(line, i, n);
+      if (c > 0xFFFF) {
+        u16.push_back(U16_LEAD(c));
+        u16.push_back(U16_TRAIL(c));
+        byte_of.push_back(static_cast<uint32_t>(i));
+        byte_of.push_back(static_cast<uint32_t>(i));
+      } else {
+        u16.push_back(static_cast<UChar>(c));
+        byte_of.push_back(static_cast<uint32_t>(i));
+      }
+      i += n;
+    }
+    byte_of.push_back(static_cast<uint32_t>(line.size()));
+    UErrorCode err = U_ZERO_ERROR;
+    if (!graphemes) graphemes = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &err);
+    err = U_ZERO_ERROR;
+    if (!bidi) bidi = ubidi_open();
+    const UBiDiLevel* levels = nullptr;
+    if (bidi) {
+      ubidi_setPara(bidi, u16.data(), static_cast<int32_t>(u16.size()), UBIDI_DEFAULT_LTR, nullptr, &err);
+      if (U_SUCCESS(err) && ubidi_getDirection(bidi) != UBIDI_LTR) {
+        levels = ubidi_getLevels(bidi, &err);
+        if (U_FAILURE(err)) levels = nullptr;
+      }
+    }
+    std::vector<int32_t> bounds;
+    err = U_ZERO_ERROR;
+    if (graphemes) ubrk_setText(graphemes, u16.data(), static_cast<int32_t>(u16.size()), &err);
+    if (graphemes && U_SUCCESS(err)) {
+      for (int32_t b = ubrk_first(graphemes); b != UBRK_DONE; b = ubrk_next(graphemes)) bounds.push_back(b);
+    } else {
+      for (int32_t i = 0; i <= static_cast<int32_t>(u16.size()); ++i) bounds.push_back(i);
+    }
+    std::vector<uint32_t> cps;
+    uint32_t prev = chain.empty() ? UINT32_MAX : chain[0];
+    int32_t script = USCRIPT_COMMON;
+    for (size_t k = 0; k + 1 < bounds.size(); ++k) {
+      int32_t a = bounds[k], b = bounds[k + 1];
+      cps.clear();
+      for (int32_t i = a; i < b;) {
+        UChar32 c;
+        U16_NEXT(u16.data(), i, b, c);
+        cps.push_back(static_cast<uint32_t>(c));
+      }
+      bool all_ignorable = std::all_of(cps.begin(), cps.end(), ignorable);
+      uint32_t font = all_ignorable ? prev : pick(chain, cps.data(), cps.size());
+      UErrorCode e = U_ZERO_ERROR;
+      int32_t sc = uscript_getScript(static_cast<UChar32>(cps[0]), &e);
+      if (sc != USCRIPT_COMMON && sc != USCRIPT_INHERITED && U_SUCCESS(e)) script = sc;
+      uint8_t level = levels ? levels[a] : 0;
+      out.push_back({byte_of[a], byte_of[b], font, level, script});
+      prev = font;
+    }
+    // Leading clusters of common script take the first real script after them.
+    int32_t first_real = USCRIPT_COMMON;
+    for (const Cluster& c : out)
+      if (c.script != USCRIPT_COMMON) {
+        first_real = c.script;
+        break;
+      }
+    for (Cluster& c : out) {
+      if (c.script != USCRIPT_COMMON) break;
+      c.script = first_real;
+    }
+  }
+
+  const std::vector<RunGlyph>& shape_run(const Face& face, uint32_t font, std::string_view text, bool rtl,
+                                         int32_t script) {
+    std::string key;
+    key.reserve(text.size() + 9);
+    key.append(reinterpret_cast<const char*>(&font), 4);
+    key.append(reinterpret_cast<const char*>(&script), 4);
+    key.push_back(rtl ? 'r' : 'l');
+    key.append(text);
+    if (auto it = runs.find(key); it != runs.end()) return it->second;
+    hb_buffer_clear_contents(buf);
+    hb_buffer_add_utf8(buf, text.data(), static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
+    hb_buffer_set_direction(buf, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    const char* sn = script == USCRIPT_COMMON ? nullptr : uscript_getShortName(static_cast<UScriptCode>(script));
+    if (sn) hb_buffer_set_script(buf, hb_script_from_string(sn, -1));
+    hb_buffer_set_language(buf, hb_language_get_default());
+    hb_buffer_guess_segment_properties(buf);
+    hb_shape(face.hb, buf, nullptr, 0);
+    unsigned n = 0;
+    hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+    hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
+    std::vector<RunGlyph> g(n);
+    for (unsigned i = 0; i < n; ++i)
+      g[i] = {info[i].cluster, static_cast<uint16_t>(info[i].codepoint), pos[i].x_advance, pos[i].x_offset,
+              pos[i].y_offset};
+    return runs.emplace(std::move(key), std::move(g)).first->second;
+  }
+
+  // Shapes bytes [ls, le) of text as one line, appending glyphs; returns the line's width.
+  float shape_line(std::string_view text, size_t ls, size_t le, const FontSpec& spec,
+                   const std::vector<uint32_t>& chain, std::vector<Glyph>& out) {
+    std::string_view orig = text.substr(ls, le - ls);
+    std::string widened;
+    std::vector<uint32_t> start_of, end_of;  // widened byte → byte of the line as passed
+    std::string_view line = orig;
+    if (orig.find('\t') != std::string_view::npos) {
+      widened.reserve(orig.size() + 8);
+      for (uint32_t i = 0; i < orig.size(); ++i) {
+        if (orig[i] == '\t') {
+          widened.append("    ");
+          for (int k = 0; k < 4; ++k) {
+            start_of.push_back(i);
+            end_of.push_back(k == 0 ? i : i + 1);
+          }
+        } else {
+          widened.push_back(orig[i]);
+          start_of.push_back(i);
+          end_of.push_back(i);
+        }
+      }
+      start_of.push_back(static_cast<uint32_t>(orig.size()));
+      end_of.push_back(static_cast<uint32_t>(orig.size()));
+      line = widened;
+    }
+    auto map_start = [&](uint32_t e) { return static_cast<uint32_t>(ls) + (start_of.empty() ? e : start_of[e]); };
+    auto map_end = [&](uint32_t e) { return static_cast<uint32_t>(ls) + (end_of.empty() ? e : end_of[e]); };
+
+    std::vector<Cluster> cl;
+    clusters(line, chain, cl);
+    std::vector<Run> rs;
+    for (const Cluster& c : cl) {
+      if (!rs.empty() && rs.back().font == c.font && rs.back().level == c.level && rs.back().script == c.script) {
+        rs.back().end = c.end;
+      } else {
+        rs.push_back({c.start, c.end, c.font, c.level, c.script});
+      }
+    }
+    std::vector<int32_t> order(rs.size());
+    for (size_t i = 0; i < rs.size(); ++i) order[i] = static_cast<int32_t>(i);
+    bool any_rtl = std::any_of(rs.begin(), rs.end(), [](const Run& r) { return r.level & 1; });
+    if (any_rtl) {
+      std::vector<UBiDiLevel> lv(rs.size());
+      for (size_t i = 0; i < rs.size(); ++i) lv[i] = rs[i].level;
+      ubidi_reorderVisual(lv.data(), static_cast<int32_t>(lv.size()), order.data());
+    }
+    double pen = 0;
+    std::vector<uint32_t> cls;
+    for (int32_t oi : order) {
+      const Run& r = rs[static_cast<size_t>(oi)];
+      if (r.font == UINT32_MAX) continue;
+      Face& face = faces[r.font];
+      if (!load(face)) continue;
+      std::string_view rt = line.substr(r.start, r.end - r.start);
+      const std::vector<RunGlyph>& g = shape_run(face, r.font, rt, r.level & 1, r.script);
+      double k = double(spec.size) / face.upem;
+      cls.clear();
+      for (const RunGlyph& q : g) cls.push_back(q.cluster);
+      std::sort(cls.begin(), cls.end());
+      cls.erase(std::unique(cls.begin(), cls.end()), cls.end());
+      uint32_t flags = 0;
+      if (!face.color) {
+        if (spec.italic && !face.italic) flags |= kFakeItalic;
+        if (spec.weight >= 600 && face.weight < 600) flags |= kFakeBold;
+      }
+      for (const RunGlyph& q : g) {
+        auto nx = std::upper_bound(cls.begin(), cls.end(), q.cluster);
+        uint32_t ce = nx == cls.end() ? static_cast<uint32_t>(rt.size()) : *nx;
+        Glyph gl;
+        gl.font = r.font;
+        gl.start = map_start(r.start + q.cluster);
+        gl.end = map_end(r.start + ce);
+        gl.x = static_cast<float>(pen);
+        gl.w = static_cast<float>(q.advance * k);
+        gl.y = 0;
+        gl.x_offset = static_cast<float>(q.x_off * k);
+        gl.y_offset = static_cast<float>(q.y_off * k);
+        gl.size = spec.size;
+        gl.flags = flags;
+        gl.glyph_id = q.gid;
+        gl.weight = spec.weight;
+        out.push_back(gl);
+        pen += q.advance * k;
+      }
+    }
+    return static_cast<float>(pen);
+  }
+
+  Shaped shape_new(std::string_view font, std::string_view text) {
+    Shaped s;
+    FontSpec spec = parse_font(font);
+    // A size of zero or less, or one that is not finite, sets nothing.
+    if (!(spec.size > 0) || !std::isfinite(spec.size) || text.empty()) return s;
+    const std::vector<uint32_t>& ch = chain(spec);
+    size_t ls = 0;
+    float width = 0;
+    for (size_t i = 0; i < text.size();) {
+      size_t len;
+      if (is_break(text, i, len)) {
+        width = shape_line(text, ls, i, spec, ch, s.glyphs);
+        i += len;
+        ls = i;
+      } else {
+        ++i;
+      }
+    }
+    width = shape_line(text, ls, text.size(), spec, ch, s.glyphs);
+    s.width = width;
+    return s;
+  }
+
+  // ---- glyph images
+
+  bool render(const GlyphKey& key, GlyphImage& img) {
+    if (key.font >= faces.size()) return false;
+    Face& face = faces[key.font];
+    if (!load(face) || !face.ft) return false;
+    float size = key.size;
+    if (!(size > 0) || !std::isfinite(size)) return false;
+    size = std::min(size, kMaxGlyphSize);
+    FT_Face ft_face = face.ft;
+    if (!FT_IS_SCALABLE(ft_face)) return render_strike(face, key, size, img);
+    if (FT_Set_Char_Size(ft_face, 0, static_cast<FT_F26Dot6>(std::lround(size * 64.0)), 72, 72) != 0) return false;
+    FT_Matrix slant{0x10000, 0x0366A, 0, 0x10000};
+    FT_Vector delta{key.x_bin * 16, 0};
+    FT_Set_Transform(ft_face, (key.flags & kFakeItalic) ? &slant : nullptr, &delta);
+    FT_Int32 load = FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP;
+    if (face.color) load |= FT_LOAD_COLOR;
+    FT_Error e = FT_Load_Glyph(ft_face, key.glyph_id, load);
+    FT_Set_Transform(ft_face, nullptr, nullptr);
+    if (e != 0) return false;
+    FT_GlyphSlot slot = ft_face->glyph;
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE && (key.flags & kFakeBold)) FT_GlyphSlot_Embolden(slot);
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return false;
+    return take_bitmap(slot, img);
+  }
+
+  static bool take_bitmap(FT_GlyphSlot slot, GlyphImage& img) {
+    const FT_Bitmap& bm = slot->bitmap;
+    if (bm.width == 0 || bm.rows == 0) return false;
+    img.left = slot->bitmap_left;
+    img.top = slot->bitmap_top;
+    img.w = bm.width;
+    img.h = bm.rows;
+    int pitch = bm.pitch;
+    auto row = [&](unsigned y) {
+      return pitch >= 0 ? bm.buffer + size_t(y) * size_t(pitch) : bm.buffer + size_t(bm.rows - 1 - y) * size_t(-pitch);
+    };
+    switch (bm.pixel_mode) {
+      case FT_PIXEL_MODE_GRAY:
+        img.kind = GlyphImage::Mask;
+        img.data.resize(size_t(img.w) * img.h);
+        for (unsigned y = 0; y < img.h; ++y) std::memcpy(&img.data[size_t(y) * img.w], row(y), img.w);
+        return true;
+      case FT_PIXEL_MODE_MONO:
+        img.kind = GlyphImage::Mask;
+        img.data.resize(size_t(img.w) * img.h);
+        for (unsigned y = 0; y < img.h; ++y)
+          for (unsigned x = 0; x < img.w; ++x)
+            img.data[size_t(y) * img.w + x] = (row(y)[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+        return true;
+      case FT_PIXEL_MODE_BGRA:
+        img.kind = GlyphImage::Color;
+        img.data.resize(size_t(img.w) * img.h * 4);
+        for (unsigned y = 0; y < img.h; ++y)
+          for (unsigned x = 0; x < img.w; ++x) {
+            const unsigned char* p = row(y) + x * 4;
+            unpremultiply(p[2], p[1], p[0], p[3], &img.data[(size_t(y) * img.w + x) * 4]);
+          }
+        return true;
+      default: return false;
+    }
+  }
+
+  static void unpremultiply(unsigned r, unsigned g, unsigned b, unsigned a, uint8_t* out) {
+    if (a == 0) {
+      out[0] = out[1] = out[2] = out[3] = 0;
+      return;
+    }
+    out[0] = static_cast<uint8_t>(std::min(255u, (r * 255 + a / 2) / a));
+    out[1] = static_cast<uint8_t>(std::min(255u, (g * 255 + a / 2) / a));
+    out[2] = static_cast<uint8_t>(std::min(255u, (b * 255 + a / 2) / a));
+    out[3] = static_cast<uint8_t>(a);
+  }
+
+  // Fixed-size colour bitmap fonts: take the nearest strike and scale it to the size asked for.
+  bool render_strike(Face& face, const GlyphKey& key, float size, GlyphImage& img) {
+    FT_Face f = face.ft;
+    if (f->num_fixed_sizes <= 0) return false;
+    int best = 0;
+    for (int i = 1; i < f->num_fixed_sizes; ++i) {
+      double have = f->available_sizes[i].y_ppem / 64.0, cur = f->available_sizes[best].y_ppem / 64.0;
+      bool better = (cur < size) ? have > cur : (have >= size && have < cur);
+      if (better) best = i;
+    }
+    if (FT_Select_Size(f, best) != 0) return false;
+    if (FT_Load_Glyph(f, key.glyph_id, FT_LOAD_COLOR) != 0) return false;
+    FT_GlyphSlot slot = f->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return false;
+    const FT_Bitmap& bm = slot->bitmap;
+    if (bm.pixel_mode != FT_PIXEL_MODE_BGRA) return take_bitmap(slot, img);
+    if (bm.width == 0 || bm.rows == 0 || bm.pitch <= 0) return false;
+    double ppem = f->available_sizes[best].y_ppem / 64.0;
+    if (!(ppem > 0)) return false;
+    double k = size / ppem;
+    double left = slot->bitmap_left * k + key.x_bin * 0.25, top = slot->bitmap_top * k;
+    int L = static_cast<int>(std::floor(left)), T = static_cast<int>(std::ceil(top));
+    int W = static_cast<int>(std::ceil(left - L + bm.width * k)), H = static_cast<int>(std::ceil(T - top + bm.rows * k));
+    if (W <= 0 || H <= 0) return false;
+    // FreeType's BGRA is premultiplied B, G, R, A bytes: cairo's ARGB32 on little-endian.
+    std::vector<uint32_t> src(size_t(bm.width) * bm.rows);
+    for (unsigned y = 0; y < bm.rows; ++y)
+      for (unsigned x = 0; x < bm.width; ++x) {
+        const unsigned char* p = bm.buffer + size_t(y) * size_t(bm.pitch) + x * 4;
+        src[size_t(y) * bm.width + x] = uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+      }
+    std::vector<uint32_t> dst(size_t(W) * size_t(H), 0);
+    cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(src.data()),
+                                                             CAIRO_FORMAT_ARGB32, static_cast<int>(bm.width),
+                                                             static_cast<int>(bm.rows), static_cast<int>(bm.width * 4));
+    cairo_surface_t* d = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(dst.data()),
+                                                             CAIRO_FORMAT_ARGB32, W, H, W * 4);
+    cairo_t* cr = cairo_create(d);
+    cairo_translate(cr, left - L, T - top);
+    cairo_scale(cr, k, k);
+    cairo_set_source_surface(cr, s, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_rectangle(cr, 0, 0, bm.width, bm.rows);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(d);
+    cairo_surface_destroy(s);
+    img.left = L;
+    img.top = T;
+    img.w = static_cast<uint32_t>(W);
+    img.h = static_cast<uint32_t>(H);
+    img.kind = GlyphImage::Color;
+    img.data.resize(size_t(W) * size_t(H) * 4);
+    for (size_t i = 0; i < dst.size(); ++i) {
+      uint32_t v = dst[i];
+      unpremultiply((v >> 16) & 255, (v >> 8) & 255, v & 255, v >> 24, &img.data[i * 4]);
+    }
+    return true;
+  }
+};
+
+Fonts::Fonts() : impl_(std::make_unique<Impl>()) {}
+Fonts::~Fonts() = default;
+
+const Shaped& Fonts::shape(std::string_view font, std::string_view text) {
+  Impl& m = *impl_;
+  if (auto it = m.cache.find(KeyView{font, text}); it != m.cache.end()) return it->second;
+  if (m.cache.size() > kMaxEntries || m.glyph_counter > kMaxGlyphs) {
+    m.cache.clear();
+    m.glyph_counter = 0;
+  }
+  Shaped s = m.shape_new(font, text);
+  m.glyph_counter += s.glyphs.size();
+  m.run_counter += s.glyphs.size();
+  if (m.run_counter > kMaxRunGlyphs) {
+    m.runs.clear();
+    m.run_counter = 0;
+  }
+  return m.cache.emplace(Key{std::string(font), std::string(text)}, std::move(s)).first->second;
+}
+
+std::vector<float> Fonts::stops(std::string_view font, std::string_view text) {
+  const Shaped& s = shape(font, text);
+  const size_t n = text.size();
+  std::vector<float> slot(n, NAN);
+  for (const Glyph& g : s.glyphs) {
+    size_t start = g.start, end = g.end;
+    size_t count = end > start ? end - start : 1;
+    size_t stop = std::min(std::max(end, start + 1), n);
+    for (size_t i = start; i < stop; ++i)
+      if (std::isnan(slot[i])) slot[i] = g.x + static_cast<float>(i - start) * g.w / static_cast<float>(count);
+  }
+  std::vector<float> out;
+  out.reserve(n + 1);
+  for (size_t i = 0; i < n;) {
+    out.push_back(std::isnan(slot[i]) ? s.width : slot[i]);
+    size_t len;
+    decode(text, i, len);
+    i += len;
+  }
+  out.push_back(s.width);
+  return out;
+}
+
+void Fonts::end_frame() {
+  if (impl_->run_counter != 0) {
+    impl_->runs.clear();
+    impl_->run_counter = 0;
+  }
+}
+
+const GlyphImage* Fonts::glyph_image(const GlyphKey& key) {
+  Impl& m = *impl_;
+  auto it = m.images.find(key);
+  if (it == m.images.end()) {
+    if (m.images.size() >= kMaxGlyphImages || m.image_bytes > kMaxGlyphImageBytes) {
+      m.images.clear();
+      m.image_bytes = 0;
+    }
+    GlyphImage img;
+    if (!m.render(key, img)) img = GlyphImage{};
+    m.image_bytes += img.data.size() + sizeof(GlyphImage);
+    it = m.images.emplace(key, std::move(img)).first;
+  }
+  return it->second.w == 0 ? nullptr : &it->second;
+}
+
+size_t Fonts::entries() const { return impl_->cache.size(); }
+uint64_t Fonts::glyph_counter() const { return impl_->glyph_counter; }
+uint64_t Fonts::run_counter() const { return impl_->run_counter; }
+size_t Fonts::run_cache_size() const { return impl_->runs.size(); }
+size_t Fonts::glyph_images() const { return impl_->images.size(); }
+std::string Fonts::family_of(uint32_t font) const {
+  return font < impl_->faces.size() ? impl_->faces[font].family : std::string();
+}
+bool Fonts::is_color(uint32_t font) const { return font < impl_->faces.size() && impl_->faces[font].color; }

@@ -1,0 +1,476 @@
+#include "render/sk_painter.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/path.h"
+
+namespace {
+
+using render::FRect;
+using render::IRect;
+
+bool finite(std::initializer_list<float> v) {
+  for (float f : v)
+    if (!std::isfinite(f)) return false;
+  return true;
+}
+
+bool visible(const std::optional<Color>& c) { return c && c->a > 0; }
+
+// cairo keeps coordinates in 24.8 fixed point; anything past this cannot be drawn faithfully.
+constexpr double kFar = 4.0e6;
+
+int32_t clamp_i(double v) { return static_cast<int32_t>(std::clamp(v, -1073741824.0, 1073741824.0)); }
+
+}  // namespace
+
+namespace render {
+
+void blit_glyph(Image& frame, const GlyphImage& g, int32_t x, int32_t y, Color color, std::optional<IRect> clip) {
+  IRect area{0, 0, frame.w, frame.h};
+  if (clip) area = intersect(area, *clip);
+  int64_t x0 = std::max<int64_t>(x, area.l), y0 = std::max<int64_t>(y, area.t);
+  int64_t x1 = std::min<int64_t>(int64_t(x) + g.w, area.r), y1 = std::min<int64_t>(int64_t(y) + g.h, area.b);
+  if (x0 >= x1 || y0 >= y1) return;
+  const uint32_t ta = color.a, tr = color.r, tg = color.g, tb = color.b;
+  for (int64_t py = y0; py < y1; ++py) {
+    uint32_t* dst = &frame.px[size_t(py) * size_t(frame.w)];
+    size_t row = size_t(py - y) * g.w;
+    for (int64_t px = x0; px < x1; ++px) {
+      size_t i = row + size_t(px - x);
+      uint32_t m, sr, sg, sb;
+      switch (g.kind) {
+        case GlyphImage::Mask:
+          m = ta * g.data[i] / 255;
+          sr = tr, sg = tg, sb = tb;
+          break;
+        case GlyphImage::SubpixelMask: {
+          const uint8_t* p = &g.data[i * 4];
+          m = ta * ((uint32_t(p[0]) + p[1] + p[2]) / 3) / 255;
+          sr = tr, sg = tg, sb = tb;
+          break;
+        }
+        default: {
+          const uint8_t* p = &g.data[i * 4];
+          m = p[3];
+          sr = p[0], sg = p[1], sb = p[2];
+          break;
+        }
+      }
+      if (m == 0) continue;
+      uint32_t d = dst[px];
+      uint32_t da = d >> 24, dr = (d >> 16) & 255, dg = (d >> 8) & 255, db = d & 255, k = 255 - m;
+      uint32_t r = (sr * m + k * dr) / 255, gg = (sg * m + k * dg) / 255, b = (sb * m + k * db) / 255;
+      uint32_t a = m + k * da / 255;
+      dst[px] = a << 24 | r << 16 | gg << 8 | b;
+    }
+  }
+}
+
+}  // namespace render
+
+SkPainter::SkPainter(render::Image& frame, Fonts& fonts, const render::ImageMap& images, float device_scale)
+    : frame_(frame), fonts_(fonts), images_(images), device_scale_(device_scale), marks_(std::vector<caret::Mark>{}) {
+  if (!frame_.empty() && frame_.px.size() >= size_t(frame_.w) * size_t(frame_.h)) {
+    surface_ = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(frame_.px.data()),
+                                                   CAIRO_FORMAT_ARGB32, frame_.w, frame_.h, frame_.w * 4);
+    cr_ = cairo_create(surface_);
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+  }
+}
+
+SkPainter::~SkPainter() {
+  if (cr_) cairo_destroy(cr_);
+  if (surface_) {
+    cairo_surface_flush(surface_);
+    cairo_surface_destroy(surface_);
+  }
+}
+
+render::Transform SkPainter::device_transform() const {
+  float s = scale_ * device_scale_;
+  return {s, s, (origin_x + dx_) * device_scale_, (origin_y + dy_) * device_scale_};
+}
+
+bool SkPainter::ready() const {
+  if (!cr_) return false;
+  render::Transform t = device_transform();
+  return finite({t.sx, t.tx, t.ty}) && t.sx != 0 && device_scale_ > 0;
+}
+
+bool SkPainter::far_off(double l, double t, double r, double b) const {
+  // Entirely outside the frame, with a margin for anti-aliasing.
+  return r < -2 || b < -2 || l > frame_.w + 2 || t > frame_.h + 2;
+}
+
+void SkPainter::record_carets(bool on) {
+  if (on && !marks_) marks_.emplace();
+  if (!on) marks_.reset();
+}
+
+std::vector<caret::Mark> SkPainter::take_marks() {
+  std::vector<caret::Mark> m;
+  if (marks_) m.swap(*marks_);
+  return m;
+}
+
+void SkPainter::transform(float scale, float dx, float dy) {
+  scale_ = scale;
+  dx_ = dx;
+  dy_ = dy;
+}
+
+void SkPainter::set_source(Color c) { cairo_set_source_rgba(cr_, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0); }
+
+void SkPainter::apply_clip() {
+  if (!cr_) return;
+  cairo_reset_clip(cr_);
+  if (clip_mask_) {
+    cairo_identity_matrix(cr_);
+    cairo_new_path(cr_);
+    cairo_rectangle(cr_, clip_mask_->l, clip_mask_->t, double(clip_mask_->r) - clip_mask_->l,
+                    double(clip_mask_->b) - clip_mask_->t);
+    cairo_clip(cr_);
+  }
+}
+
+void SkPainter::clip(std::optional<paint::Rect> r) {
+  clip_mask_.reset();
+  dev_clip_.reset();
+  if (r) {
+    render::Transform t = device_transform();
+    float l = t.sx * r->x + t.tx, rr = t.sx * (r->x + r->w) + t.tx;
+    float top = t.sy * r->y + t.ty, bot = t.sy * (r->y + r->h) + t.ty;
+    if (!ready() || !finite({l, rr, top, bot}) || !(r->w >= 0) || !(r->h >= 0)) {
+      // A clip that cannot be mapped, or has a negative size, clips everything away.
+      clip_mask_ = FRect{0, 0, 0, 0};
+      dev_clip_ = IRect{0, 0, 0, 0};
+    } else {
+      if (l > rr) std::swap(l, rr);
+      if (top > bot) std::swap(top, bot);
+      clip_mask_ = FRect{std::clamp(l, -8.0f, frame_.w + 8.0f), std::clamp(top, -8.0f, frame_.h + 8.0f),
+                         std::clamp(rr, -8.0f, frame_.w + 8.0f), std::clamp(bot, -8.0f, frame_.h + 8.0f)};
+      dev_clip_ = IRect{clamp_i(std::floor(l)), clamp_i(std::floor(top)), clamp_i(std::ceil(rr)), clamp_i(std::ceil(bot))};
+    }
+  }
+  apply_clip();
+}
+
+void SkPainter::shadow(std::string_view color, float blur, float offset) {
+  auto c = css_color(color);
+  if (blur > 0 && std::isfinite(blur) && std::isfinite(offset) && c) {
+    shadow_on_ = true;
+    shadow_blur_ = blur;
+    shadow_offset_ = offset;
+    shadow_color_ = *c;
+  } else {
+    shadow_on_ = false;
+  }
+}
+
+void SkPainter::touch(std::optional<FRect> r, float outset) {
+  if (!marks_ || marks_->empty() || !r) return;
+  render::Transform t = device_transform();
+  double x0 = double(t.sx) * r->l + t.tx, x1 = double(t.sx) * r->r + t.tx;
+  double y0 = double(t.sy) * r->t + t.ty, y1 = double(t.sy) * r->b + t.ty;
+  double g = double(outset) * std::fabs(t.sx);
+  double l = std::min(x0, x1) - g, rr = std::max(x0, x1) + g, top = std::min(y0, y1) - g, b = std::max(y0, y1) + g;
+  if (dev_clip_) {
+    l = std::max(l, double(dev_clip_->l));
+    top = std::max(top, double(dev_clip_->t));
+    rr = std::min(rr, double(dev_clip_->r));
+    b = std::min(b, double(dev_clip_->b));
+  }
+  if (!(rr > l && b > top)) return;
+  for (caret::Mark& m : *marks_)
+    m.touch(static_cast<float>(l), static_cast<float>(top), static_cast<float>(rr), static_cast<float>(b));
+}
+
+// Fills an axis-aligned device rectangle, cut to a little beyond the frame so that huge
+// rectangles stay within cairo's range.
+void SkPainter::fill_device_rect(double l, double t, double r, double b) {
+  if (l > r) std::swap(l, r);
+  if (t > b) std::swap(t, b);
+  if (far_off(l, t, r, b)) return;
+  l = std::max(l, -2.0);
+  t = std::max(t, -2.0);
+  r = std::min(r, frame_.w + 2.0);
+  b = std::min(b, frame_.h + 2.0);
+  if (!(r > l && b > t)) return;
+  cairo_identity_matrix(cr_);
+  cairo_new_path(cr_);
+  cairo_rectangle(cr_, l, t, r - l, b - t);
+  cairo_fill(cr_);
+}
+
+void SkPainter::draw_shadow(float x, float y, float w, float h, bool opaque) {
+  render::Transform m = device_transform();
+  w = std::max(w, 0.0f);
+  h = std::max(h, 0.0f);
+  Color c = shadow_color_;
+  c.a = static_cast<uint8_t>(std::max(1, static_cast<int>(c.a / 6.4)));
+  // An opaque rectangle hides the middle of every layer; fill only the bands around it.
+  std::optional<IRect> inner;
+  if (opaque && !clip_mask_) {
+    double l = m.sx * x + m.tx, r = m.sx * (x + w) + m.tx, t = m.sy * y + m.ty, b = m.sy * (y + h) + m.ty;
+    if (l > r) std::swap(l, r);
+    if (t > b) std::swap(t, b);
+    IRect in{clamp_i(std::ceil(l)) + 1, clamp_i(std::ceil(t)) + 1, clamp_i(std::floor(r)) - 1, clamp_i(std::floor(b)) - 1};
+    if (!in.empty()) inner = in;
+  }
+  if (clip_mask_) cairo_reset_clip(cr_);
+  set_source(c);
+  for (int i = 4; i >= 1; --i) {
+    double s = i * double(shadow_blur_) / 4 / scale_;
+    double yy = y + double(shadow_offset_) / scale_;
+    double lx = x - 0.5 * s, rx = x + w + 0.5 * s, ty = yy - 0.3 * s, by = yy + h + 0.5 * s;
+    double L = m.sx * lx + m.tx, R = m.sx * rx + m.tx, T = m.sy * ty + m.ty, B = m.sy * by + m.ty;
+    if (L > R) std::swap(L, R);
+    if (T > B) std::swap(T, B);
+    if (inner && L <= inner->l && T <= inner->t && R >= inner->r && B >= inner->b) {
+      fill_device_rect(L, T, R, inner->t);
+      fill_device_rect(L, inner->b, R, B);
+      if (inner->l > L) fill_device_rect(L, inner->t, inner->l, inner->b);
+      if (R > inner->r) fill_device_rect(inner->r, inner->t, R, inner->b);
+    } else {
+      fill_device_rect(L, T, R, B);
+    }
+  }
+  if (clip_mask_) apply_clip();
+}
+
+void SkPainter::rect(std::string_view color, float x, float y, float w, float h) {
+  auto c = css_color(color);
+  if (!ready() || !finite({x, y, w, h})) return;
+  bool vis = visible(c);
+  if (vis || shadow_on_) {
+    float out = 0;
+    if (shadow_on_) {
+      // The shadow keeps its screen size under zoom, so at a scale below 1 it reaches further
+      // in CSS px than its blur and offset.
+      out = std::fabs(shadow_offset_) + shadow_blur_;
+      if (std::fabs(scale_) < 1) out /= std::fabs(scale_);
+    }
+    touch(FRect{x, y, x + std::max(w, 0.0f), y + std::max(h, 0.0f)}, out);
+  }
+  if (shadow_on_) draw_shadow(x, y, w, h, vis && c->a == 255);
+  if (!vis) return;
+  render::Transform m = device_transform();
+  w = std::max(w, 0.0f);
+  h = std::max(h, 0.0f);
+  set_source(*c);
+  fill_device_rect(double(m.sx) * x + m.tx, double(m.sy) * y + m.ty, double(m.sx) * (x + w) + m.tx,
+                   double(m.sy) * (y + h) + m.ty);
+}
+
+void SkPainter::stroke(const std::vector<Seg>& segs, Color c, float width, bool round, std::span<const float> dashes) {
+  auto p = build_path(segs);
+  if (p) stroke(*p, c, width, round, dashes);
+}
+
+void SkPainter::stroke(const Path& path, Color c, float width, bool round, std::span<const float> dashes) {
+  const Path* p = &path;
+  render::Transform m = device_transform();
+  double g = std::max(double(width), 1.0 / std::fabs(m.sx)) * std::fabs(m.sx);
+  double x0 = double(m.sx) * p->left + m.tx, x1 = double(m.sx) * p->right + m.tx;
+  double y0 = double(m.sy) * p->top + m.ty, y1 = double(m.sy) * p->bottom + m.ty;
+  double l = std::min(x0, x1) - g, r = std::max(x0, x1) + g, t = std::min(y0, y1) - g, b = std::max(y0, y1) + g;
+  if (far_off(l, t, r, b)) return;
+  if (std::fabs(l) > kFar || std::fabs(r) > kFar || std::fabs(t) > kFar || std::fabs(b) > kFar) return;
+  cairo_matrix_t mx;
+  cairo_matrix_init(&mx, m.sx, 0, 0, m.sy, m.tx, m.ty);
+  cairo_set_matrix(cr_, &mx);
+  cairo_new_path(cr_);
+  append_path(cr_, *p);
+  set_source(c);
+  // Width 0 is a hairline: one device pixel.
+  cairo_set_line_width(cr_, width > 0 ? width : 1.0 / std::fabs(m.sx));
+  cairo_set_line_cap(cr_, round ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+  cairo_set_line_join(cr_, round ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
+  cairo_set_miter_limit(cr_, 4);
+  bool dashed = dashes.size() >= 2 && dashes.size() % 2 == 0;
+  double sum = 0;
+  for (float d : dashes) {
+    if (!(d >= 0)) dashed = false;
+    sum += d;
+  }
+  dashed = dashed && sum > 0 && std::isfinite(sum);
+  if (dashed) {
+    std::vector<double> d(dashes.begin(), dashes.end());
+    cairo_set_dash(cr_, d.data(), static_cast<int>(d.size()), 0);
+  }
+  cairo_stroke(cr_);
+  if (dashed) cairo_set_dash(cr_, nullptr, 0, 0);
+}
+
+void SkPainter::stroke_rect(std::string_view color, float x, float y, float w, float h, float width) {
+  auto c = css_color(color);
+  if (!visible(c) || !ready() || !finite({x, y, w, h, width}) || w < 0 || h < 0 || width < 0) return;
+  touch(FRect{x, y, x + w, y + h}, width);
+  stroke({Seg::move(x, y), Seg::line(x + w, y), Seg::line(x + w, y + h), Seg::line(x, y + h), Seg::close()}, *c,
+         width, false, {});
+}
+
+void SkPainter::line(std::string_view color, float x1, float y1, float x2, float y2, float width) {
+  auto c = css_color(color);
+  if (!visible(c) || !ready() || !finite({x1, y1, x2, y2, width}) || width < 0) return;
+  touch(FRect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)}, width);
+  // Cut a long line to the frame (with room for its width) before it reaches cairo.
+  render::Transform m = device_transform();
+  double ax = double(m.sx) * x1 + m.tx, ay = double(m.sy) * y1 + m.ty;
+  double bx = double(m.sx) * x2 + m.tx, by = double(m.sy) * y2 + m.ty;
+  double pad = std::max(double(width), 1.0 / std::fabs(m.sx)) * std::fabs(m.sx) + 4;
+  double lo_x = -pad, hi_x = frame_.w + pad, lo_y = -pad, hi_y = frame_.h + pad;
+  double t0 = 0, t1 = 1, ddx = bx - ax, ddy = by - ay;
+  auto cut = [&](double p, double q) {
+    if (p == 0) return q >= 0;
+    double r = q / p;
+    if (p < 0) {
+      if (r > t1) return false;
+      t0 = std::max(t0, r);
+    } else {
+      if (r < t0) return false;
+      t1 = std::min(t1, r);
+    }
+    return true;
+  };
+  if (!cut(-ddx, ax - lo_x) || !cut(ddx, hi_x - ax) || !cut(-ddy, ay - lo_y) || !cut(ddy, hi_y - ay)) return;
+  float ux1 = static_cast<float>(x1 + t0 * (double(x2) - x1)), uy1 = static_cast<float>(y1 + t0 * (double(y2) - y1));
+  float ux2 = static_cast<float>(x1 + t1 * (double(x2) - x1)), uy2 = static_cast<float>(y1 + t1 * (double(y2) - y1));
+  // A cut end keeps its butt cap off-screen, so nothing visible changes.
+  stroke({Seg::move(ux1, uy1), Seg::line(ux2, uy2)}, *c, width, false, {});
+}
+
+void SkPainter::fill_path(std::span<const Seg> segs, std::string_view color) {
+  auto c = css_color(color);
+  if (!visible(c) || !ready()) return;
+  auto p = build_path(segs);
+  if (!p) return;
+  touch(FRect{p->left, p->top, p->right, p->bottom}, 0);
+  render::Transform m = device_transform();
+  double x0 = double(m.sx) * p->left + m.tx, x1 = double(m.sx) * p->right + m.tx;
+  double y0 = double(m.sy) * p->top + m.ty, y1 = double(m.sy) * p->bottom + m.ty;
+  double l = std::min(x0, x1), r = std::max(x0, x1), t = std::min(y0, y1), b = std::max(y0, y1);
+  if (far_off(l, t, r, b)) return;
+  if (std::fabs(l) > kFar || std::fabs(r) > kFar || std::fabs(t) > kFar || std::fabs(b) > kFar) return;
+  cairo_matrix_t mx;
+  cairo_matrix_init(&mx, m.sx, 0, 0, m.sy, m.tx, m.ty);
+  cairo_set_matrix(cr_, &mx);
+  cairo_new_path(cr_);
+  append_path(cr_, *p);
+  set_source(*c);
+  cairo_fill(cr_);
+}
+
+void SkPainter::stroke_path(std::span<const Seg> segs, std::string_view color, float width,
+                            std::span<const float> dashes) {
+  auto c = css_color(color);
+  if (!visible(c) || !ready() || !std::isfinite(width) || width < 0) return;
+  auto p = build_path(segs);
+  if (!p) return;
+  touch(FRect{p->left, p->top, p->right, p->bottom}, width);
+  stroke(*p, *c, width, true, dashes);
+}
+
+void SkPainter::round_rect(std::string_view color, float x, float y, float w, float h, float radius) {
+  fill_path(round_rect_segs(x, y, w, h, radius), color);
+}
+
+void SkPainter::stroke_round_rect(std::string_view color, float x, float y, float w, float h, float radius,
+                                  float width) {
+  stroke_path(round_rect_segs(x, y, w, h, radius), color, width);
+}
+
+void SkPainter::ellipse(std::string_view color, float x, float y, float w, float h) {
+  fill_path(ellipse_segs(x, y, w, h), color);
+}
+
+void SkPainter::draw_image(const render::Image& img, float x, float y, float w, float h) {
+  if (!ready() || !finite({x, y, w, h})) return;
+  if (w >= 0 && h >= 0) touch(FRect{x, y, x + w, y + h}, 0);
+  if (img.empty() || img.px.size() < size_t(img.w) * size_t(img.h) || w == 0 || h == 0) return;
+  render::Transform m = device_transform();
+  double L = double(m.sx) * x + m.tx, R = double(m.sx) * (x + w) + m.tx;
+  double T = double(m.sy) * y + m.ty, B = double(m.sy) * (y + h) + m.ty;
+  if (L > R) std::swap(L, R);
+  if (T > B) std::swap(T, B);
+  if (far_off(L, T, R, B)) return;
+  cairo_surface_t* s = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(img.px.data())), CAIRO_FORMAT_ARGB32, img.w, img.h,
+      img.w * 4);
+  cairo_matrix_t mx;
+  cairo_matrix_init(&mx, m.sx, 0, 0, m.sy, m.tx, m.ty);
+  cairo_set_matrix(cr_, &mx);
+  cairo_translate(cr_, x, y);
+  cairo_scale(cr_, double(w) / img.w, double(h) / img.h);
+  cairo_set_source_surface(cr_, s, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_BILINEAR);
+  cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
+  // The source is locked to the image's space; fill the device rectangle cut to the frame.
+  fill_device_rect(L, T, R, B);
+  cairo_set_source_rgb(cr_, 0, 0, 0);
+  cairo_surface_destroy(s);
+}
+
+bool SkPainter::image(std::string_view src, float x, float y, float w, float h) {
+  auto it = images_.find(src);
+  if (it == images_.end()) return false;
+  draw_image(it->second, x, y, w, h);
+  return true;
+}
+
+void SkPainter::pixmap(const render::Image& img, float x, float y, float w, float h) { draw_image(img, x, y, w, h); }
+
+void SkPainter::caret(std::string_view color, float x, float y, float w, float h) {
+  if (!marks_) {
+    rect(color, x, y, w, h);
+    return;
+  }
+  auto c = css_color(color);
+  if (!visible(c) || !ready() || !finite({x, y, w, h})) return;
+  if (auto m = caret::Mark::make(*c, FRect{x, y, x + std::max(w, 0.0f), y + std::max(h, 0.0f)}, device_transform(),
+                                 dev_clip_))
+    marks_->push_back(std::move(*m));
+}
+
+void SkPainter::text(std::string_view text, std::string_view font, std::string_view color, float x, float y) {
+  auto c = css_color(color);
+  if (!visible(c) || !ready() || !finite({x, y}) || text.empty()) return;
+  const Shaped& sh = fonts_.shape(font, text);
+  if (sh.glyphs.empty()) return;
+  float ox = (x * scale_ + dx_ + origin_x) * device_scale_;
+  float oy = (y * scale_ + dy_ + origin_y) * device_scale_;
+  float s = scale_ * device_scale_;
+  if (!finite({ox, oy}) || !(s > 0)) return;
+  // Glyphs far from the visible area are skipped before they are rendered.
+  IRect area{0, 0, frame_.w, frame_.h};
+  if (dev_clip_) area = render::intersect(area, *dev_clip_);
+  if (area.empty()) return;
+  double reach = 2.0 * double(sh.glyphs.front().size) * s + 2;
+  if (oy - reach > area.b || oy + reach < area.t) return;
+  cairo_surface_flush(surface_);
+  bool rec = marks_ && !marks_->empty();
+  for (const Glyph& g : sh.glyphs) {
+    Glyph::Physical ph = g.physical(ox, oy, s);
+    if (ph.x - reach > area.r || ph.x + reach < area.l) continue;
+    const GlyphImage* im = fonts_.glyph_image(ph.key);
+    if (!im) continue;
+    int32_t gx = ph.x + im->left, gy = ph.y - im->top;
+    if (rec) {
+      double l = gx, t = gy, r = double(gx) + im->w, b = double(gy) + im->h;
+      if (dev_clip_) {
+        l = std::max(l, double(dev_clip_->l));
+        t = std::max(t, double(dev_clip_->t));
+        r = std::min(r, double(dev_clip_->r));
+        b = std::min(b, double(dev_clip_->b));
+      }
+      for (caret::Mark& m : *marks_)
+        m.touch(static_cast<float>(l), static_cast<float>(t), static_cast<float>(r), static_cast<float>(b));
+    }
+    render::blit_glyph(frame_, *im, gx, gy, *c, dev_clip_);
+  }
+  cairo_surface_mark_dirty(surface_);
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The raster painter every editor and view draws through. Shapes, paths and images go through
+// cairo into the frame; text is composited by our own glyph blitter from the glyph images of
+// Fonts. Carets are recorded as marks for the caret patch instead of being drawn.
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "doc-core/painter.h"
+#include "render/caret.h"
+#include "render/color.h"
+#include "render/fonts.h"
+#include "render/geom.h"
+#include "render/image.h"
+#include "render/path.h"
+#include "render/seg.h"
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+
+class SkPainter : public paint::Painter {
+ public:
+  // The frame, fonts and images are borrowed and must outlive the painter.
+  SkPainter(render::Image& frame, Fonts& fonts, const render::ImageMap& images, float device_scale);
+  ~SkPainter() override;
+  SkPainter(const SkPainter&) = delete;
+  SkPainter& operator=(const SkPainter&) = delete;
+
+  // Offset in CSS px of the screen region being painted; set by the shell before each region.
+  float origin_x = 0, origin_y = 0;
+
+  // paint::Painter
+  void transform(float scale, float dx, float dy) override;
+  void rect(std::string_view color, float x, float y, float w, float h) override;
+  void stroke_rect(std::string_view color, float x, float y, float w, float h, float width) override;
+  void line(std::string_view color, float x1, float y1, float x2, float y2, float width) override;
+  void text(std::string_view text, std::string_view font, std::string_view color, float x, float y) override;
+  bool image(std::string_view src, float x, float y, float w, float h) override;
+  void shadow(std::string_view color, float blur, float offset) override;
+  void clip(std::optional<paint::Rect> r) override;
+  void caret(std::string_view color, float x, float y, float w, float h) override;
+
+  // Non-zero winding fill.
+  void fill_path(std::span<const Seg> segs, std::string_view color);
+  // Round caps and joins; dashed when the lengths are an even count ≥ 2, none negative, with a
+  // positive finite sum.
+  void stroke_path(std::span<const Seg> segs, std::string_view color, float width, std::span<const float> dashes = {});
+  void round_rect(std::string_view color, float x, float y, float w, float h, float radius);
+  void stroke_round_rect(std::string_view color, float x, float y, float w, float h, float radius, float width);
+  void ellipse(std::string_view color, float x, float y, float w, float h);
+  void pixmap(const render::Image& img, float x, float y, float w, float h);
+  // Tells the recorded marks that a drawing covers the rectangle (CSS px) grown by outset.
+  void touch(std::optional<render::FRect> r, float outset);
+
+  // Carets are recorded (the default) or, when switched off, drawn like rectangles.
+  void record_carets(bool on);
+  const std::optional<std::vector<caret::Mark>>& marks() const { return marks_; }
+  std::vector<caret::Mark> take_marks();
+
+  render::Transform device_transform() const;
+  std::optional<render::IRect> device_clip() const { return dev_clip_; }
+  float scale() const { return scale_; }
+  Fonts& fonts() { return fonts_; }
+
+ private:
+  bool ready() const;
+  void apply_clip();
+  void set_source(Color c);
+  void fill_device_rect(double l, double t, double r, double b);
+  void draw_shadow(float x, float y, float w, float h, bool opaque);
+  void stroke(const std::vector<Seg>& segs, Color c, float width, bool round, std::span<const float> dashes);
+  void stroke(const Path& path, Color c, float width, bool round, std::span<const float> dashes);
+  void draw_image(const render::Image& img, float x, float y, float w, float h);
+  bool far_off(double l, double t, double r, double b) const;
+
+  render::Image& frame_;
+  Fonts& fonts_;
+  const render::ImageMap& images_;
+  float device_scale_;
+  float scale_ = 1, dx_ = 0, dy_ = 0;
+  cairo_surface_t* surface_ = nullptr;
+  cairo_t* cr_ = nullptr;
+  std::optional<render::FRect> clip_mask_;  // device rectangle, anti-aliased edges
+  std::optional<render::IRect> dev_clip_;
+  std::optional<std::vector<caret::Mark>> marks_;
+  bool shadow_on_ = false;
+  float shadow_blur_ = 0, shadow_offset_ = 0;
+  Color shadow_color_;
+};
+
+namespace render {
+// Composites one glyph image into the frame with its top-left corner at (x, y), limited to the
+// frame and to the clip.
+void blit_glyph(Image& frame, const GlyphImage& g, int32_t x, int32_t y, Color color,
+                std::optional<IRect> clip);
+}  // namespace render

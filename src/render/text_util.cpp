@@ -1,0 +1,119 @@
+#include "render/text_util.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <limits>
+
+namespace render {
+namespace {
+
+bool is_white_space(uint32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+         c == 0x205F || c == 0x3000;
+}
+
+// Decodes the code point starting at s[i]; n receives its byte length (1 for a bad byte).
+uint32_t decode_at(std::string_view s, size_t i, size_t& n) {
+  auto b = static_cast<unsigned char>(s[i]);
+  n = 1;
+  if (b < 0x80) return b;
+  size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+  if (len == 1 || i + len > s.size()) return 0xFFFD;
+  uint32_t c = b & (0x3F >> (len - 1));
+  for (size_t k = 1; k < len; ++k) {
+    auto t = static_cast<unsigned char>(s[i + k]);
+    if ((t & 0xC0) != 0x80) return 0xFFFD;
+    c = (c << 6) | (t & 0x3F);
+  }
+  n = len;
+  return c;
+}
+
+bool ieq(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string_view trim_ws_start(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    size_t n;
+    if (!is_white_space(decode_at(s, i, n))) break;
+    i += n;
+  }
+  return s.substr(i);
+}
+
+std::string_view trim_ws(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    size_t n;
+    if (!is_white_space(decode_at(s, i, n))) break;
+    i += n;
+  }
+  s.remove_prefix(i);
+  // Walk back to the start of the last code point each time.
+  while (!s.empty()) {
+    size_t j = s.size() - 1;
+    while (j > 0 && (static_cast<unsigned char>(s[j]) & 0xC0) == 0x80 && s.size() - j < 4) --j;
+    size_t n;
+    uint32_t c = decode_at(s, j, n);
+    if (j + n != s.size() || !is_white_space(c)) break;
+    s.remove_suffix(n);
+  }
+  return s;
+}
+
+std::optional<double> parse_number(std::string_view s) {
+  std::string_view body = s;
+  bool neg = false;
+  if (!body.empty() && (body[0] == '+' || body[0] == '-')) {
+    neg = body[0] == '-';
+    body.remove_prefix(1);
+  }
+  if (body.empty()) return std::nullopt;
+  if (ieq(body, "inf") || ieq(body, "infinity"))
+    return neg ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+  if (ieq(body, "nan")) return std::numeric_limits<double>::quiet_NaN();
+  // Only digits, one point, and an exponent: from_chars alone would also take "nan(...)".
+  bool digit = false;
+  for (size_t i = 0; i < body.size(); ++i) {
+    char c = body[i];
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (c == '.') {
+    } else if ((c == 'e' || c == 'E') && digit) {
+      break;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!digit) return std::nullopt;
+  double v = 0;
+  auto r = std::from_chars(body.data(), body.data() + body.size(), v, std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range) {
+    // Too large gives infinity, too small gives zero, as a float reader would.
+    bool big = false;
+    for (char c : body) {
+      if (c == 'e' || c == 'E') break;
+      if (c >= '1' && c <= '9') { big = true; break; }
+      if (c == '.') break;
+    }
+    size_t e = body.find_first_of("eE");
+    if (e != std::string_view::npos) big = body.size() > e + 1 && body[e + 1] != '-';
+    v = big ? std::numeric_limits<double>::infinity() : 0.0;
+    r.ptr = body.data() + body.size();
+  } else if (r.ec != std::errc()) {
+    return std::nullopt;
+  }
+  if (r.ptr != body.data() + body.size()) return std::nullopt;
+  return neg ? -v : v;
+}
+
+}  // namespace render

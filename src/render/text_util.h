@@ -1,0 +1,16 @@
+#pragma once
+// Small text helpers shared by the colour and font string readers.
+#include <optional>
+#include <string_view>
+
+namespace render {
+
+// Removes Unicode white space (the White_Space property) from both ends of UTF-8 text.
+std::string_view trim_ws(std::string_view s);
+// Removes Unicode white space from the start only.
+std::string_view trim_ws_start(std::string_view s);
+// A decimal floating-point number: optional sign, digits with an optional point and fraction,
+// an optional exponent, or "inf", "infinity", "nan" in any letter case. The whole text must be it.
+std::optional<double> parse_number(std::string_view s);
+
+}  // namespace render
