@@ -1,27 +1,74 @@
 #include "shell/start.h"
 
-#include <gtk/gtk.h>
+#include <cstdio>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "platform/gtk.h"
 
 namespace shell {
 
-// Until the platform layer lands: an empty window titled "Vornic" that quits on Ctrl+Q or close.
+namespace {
+
+// Until the application state arrives: the empty window, white, that quits on Ctrl+Q and on
+// close.
+class StartApp final : public platform::LoopHandler {
+ public:
+  bool failed = false;
+
+  void resumed(platform::Loop& loop) override {
+    if (window_) return;
+    window_ = loop.create_window({"Vornic", 1280, 860, 560, 360});
+    if (!window_) {
+      std::fputs("không mở được cửa sổ\n", stderr);
+      failed = true;
+      loop.exit();
+      return;
+    }
+    window_->request_redraw();
+  }
+
+  void window_event(platform::Loop& loop, const platform::WindowEvent& event) override {
+    std::visit(
+        [&](const auto& e) {
+          using E = std::decay_t<decltype(e)>;
+          if constexpr (std::is_same_v<E, platform::ev::CloseRequested>) {
+            loop.exit();
+          } else if constexpr (std::is_same_v<E, platform::ev::Key>) {
+            if (e.mods.command && (e.name == "q" || e.name == "Q")) loop.exit();
+          } else if constexpr (std::is_same_v<E, platform::ev::Resized> ||
+                               std::is_same_v<E, platform::ev::ScaleChanged>) {
+            window_->request_redraw();
+          } else if constexpr (std::is_same_v<E, platform::ev::RedrawRequested>) {
+            auto size = window_->inner_size();
+            frame_.assign(static_cast<size_t>(size.width) * size.height, 0x00FFFFFFu);
+            window_->present_pixels(frame_.data(), size.width, size.height);
+          }
+        },
+        event);
+  }
+
+  void user_event(platform::Loop&, UserEvent) override {}
+
+  void about_to_wait(platform::Loop& loop) override { loop.wait_until(std::nullopt); }
+
+ private:
+  std::shared_ptr<platform::Window> window_;
+  std::vector<uint32_t> frame_;
+};
+
+}  // namespace
+
 int start() {
-  if (!gtk_init_check(nullptr, nullptr)) return 1;
-  GtkWidget* win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(win), "Vornic");
-  gtk_window_set_default_size(GTK_WINDOW(win), 1280, 860);
-  g_signal_connect(win, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  g_signal_connect(win, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* e, gpointer) -> gboolean {
-                     if ((e->state & GDK_CONTROL_MASK) && (e->keyval == GDK_KEY_q || e->keyval == GDK_KEY_Q)) {
-                       gtk_main_quit();
-                       return TRUE;
-                     }
-                     return FALSE;
-                   }),
-                   nullptr);
-  gtk_widget_show_all(win);
-  gtk_main();
-  return 0;
+  auto loop = platform::gtk_loop();
+  if (!loop) {
+    std::fputs("event loop: cannot open the display\n", stderr);
+    return 1;
+  }
+  StartApp app;
+  int status = loop->run(app);
+  return app.failed ? 1 : status;
 }
 
 }  // namespace shell

@@ -1,0 +1,24 @@
+#pragma once
+// Records what the shell asked of the web view.
+#include <string>
+
+#include "platform/webview_host.h"
+
+namespace platform {
+
+class FakeWebViewHost final : public WebViewHost {
+ public:
+  void load_html(std::string_view html) override {
+    page = std::string(html);
+    ++loads;
+  }
+  void place(WebBounds b) override { bounds = b; }
+  void show() override { visible = true; }
+  void hide() override { visible = false; }
+  std::string page;
+  int loads = 0;
+  WebBounds bounds;
+  bool visible = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+#include "platform/gtk_loop.h"
+
+#include "platform/gtk.h"
+#include "platform/gtk_window.h"
+
+namespace platform {
+
+namespace {
+
+// The custom source: prepare() runs the idle step and answers the time to the earliest deadline;
+// dispatch() delivers resumed, deferred window events, user events and the redraw.
+struct LoopSource {
+  GSource base;
+  LoopCore* core;
+};
+
+gboolean source_prepare(GSource* s, gint* timeout) {
+  auto p = reinterpret_cast<LoopSource*>(s)->core->prepare();
+  *timeout = p.timeout_ms;
+  return p.ready ? TRUE : FALSE;
+}
+
+gboolean source_check(GSource* s) { return reinterpret_cast<LoopSource*>(s)->core->check() ? TRUE : FALSE; }
+
+gboolean source_dispatch(GSource* s, GSourceFunc, gpointer) {
+  reinterpret_cast<LoopSource*>(s)->core->dispatch();
+  return G_SOURCE_CONTINUE;
+}
+
+GSourceFuncs source_funcs = {source_prepare, source_check, source_dispatch, nullptr, nullptr, nullptr};
+
+}  // namespace
+
+GtkLoop::GtkLoop(const Clock& clock) : core_(clock, [] { g_main_context_wakeup(nullptr); }) {}
+
+GtkLoop::~GtkLoop() {
+  if (source_) {
+    g_source_destroy(source_);
+    g_source_unref(source_);
+  }
+  if (main_loop_) g_main_loop_unref(main_loop_);
+}
+
+std::shared_ptr<Window> GtkLoop::create_window(const WindowSpec& spec) {
+  auto w = GtkAppWindow::create(core_, spec);
+  window_ = w;
+  return w;
+}
+
+void GtkLoop::exit() {
+  core_.exit();
+  if (main_loop_) g_main_loop_quit(main_loop_);
+}
+
+int GtkLoop::run(LoopHandler& handler) {
+  core_.attach(*this, handler);
+  source_ = g_source_new(&source_funcs, sizeof(LoopSource));
+  reinterpret_cast<LoopSource*>(source_)->core = &core_;
+  g_source_set_name(source_, "vornic loop");
+  g_source_attach(source_, nullptr);
+  main_loop_ = g_main_loop_new(nullptr, FALSE);
+  if (!core_.exiting()) g_main_loop_run(main_loop_);
+  g_source_destroy(source_);
+  g_source_unref(source_);
+  source_ = nullptr;
+  return 0;
+}
+
+std::unique_ptr<RunLoop> gtk_loop(const Clock& clock) {
+  if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+  g_set_application_name("Vornic");
+  return std::make_unique<GtkLoop>(clock);
+}
+
+}  // namespace platform

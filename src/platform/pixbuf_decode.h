@@ -1,0 +1,26 @@
+#pragma once
+// Image decoding through gdk-pixbuf, with the loader named by the caller (never sniffed).
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// 8-bit RGBA, straight (not premultiplied) alpha, rows top to bottom, width × height × 4 bytes.
+struct RawImage {
+  uint32_t width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+};
+
+// Decodes `bytes` with the gdk-pixbuf loader of `type` ("png", "jpeg", "gif", "webp", "tiff");
+// an animation gives its first frame. None on any error, when the loader is missing, and when
+// the image has more than `max_pixels` pixels (refused before its pixels are allocated).
+std::optional<RawImage> pixbuf_decode(std::string_view type, std::span<const uint8_t> bytes, uint64_t max_pixels);
+
+// Encodes RGBA pixels with a gdk-pixbuf saver ("png", "jpeg", "tiff", "webp" …); none when the
+// saver is missing or fails. Used to make test images.
+std::optional<std::vector<uint8_t>> pixbuf_encode(std::string_view type, const RawImage& image);
+
+}  // namespace platform

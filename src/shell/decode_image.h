@@ -1,0 +1,39 @@
+#pragma once
+// Image file bytes to pixels.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace shell {
+
+// Decoded pixels: width × height, both above 0; each pixel A << 24 | R << 16 | G << 8 | B with
+// the colour channels premultiplied by alpha (cairo's ARGB32), rows top to bottom.
+struct Image {
+  uint32_t width = 0, height = 0;
+  std::vector<uint32_t> px;
+};
+
+struct Rgba8 {
+  uint8_t r = 0, g = 0, b = 0, a = 0;
+  bool operator==(const Rgba8&) const = default;
+};
+// The premultiplied channels of one pixel.
+Rgba8 pixel_at(const Image& im, uint32_t x, uint32_t y);
+
+// The decoder's limit on the pixels it will allocate.
+inline constexpr uint64_t kImageMaxBytes = 512ull << 20;
+
+// The gdk-pixbuf loader for the format that the leading bytes show: "png", "jpeg", "gif",
+// "webp" or "tiff"; empty for anything else.
+std::string_view image_type(std::span<const uint8_t> bytes);
+
+// PNG, JPEG, GIF (first frame), WebP and TIFF, recognised by their leading bytes. None for other
+// formats, damaged data and images above the allocation limit.
+std::optional<Image> decode_image(std::span<const uint8_t> bytes);
+
+// Straight RGBA bytes to premultiplied pixels: each colour becomes floor(c × a / 255).
+std::optional<Image> premultiply(uint32_t width, uint32_t height, std::span<const uint8_t> rgba);
+
+}  // namespace shell
