@@ -1,0 +1,351 @@
+#include "views/table/table_doc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "views/table/cells.h"
+
+namespace views::table::model {
+
+namespace {
+
+const Json kNull;
+
+// Deepest array/object nesting of JSON text, counted outside strings. Malformed text is left for
+// the parser to refuse; this only has to be right for text that parses.
+int json_depth(std::string_view s) {
+  int depth = 0, deepest = 0;
+  bool in_str = false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (in_str) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_str = false;
+    } else if (c == '"') {
+      in_str = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+      if (deepest > kMaxJsonDepth) return deepest;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+// Takes the entry out of the map and gives its value (null when absent).
+Json take(JsonMap& m, const std::string& key) {
+  auto it = m.find(key);
+  if (it == m.end()) return Json();
+  Json v = std::move(it->second);
+  m.erase(it);
+  return v;
+}
+
+void add_extra(Json& o, const JsonMap& extra) {
+  for (const auto& [k, v] : extra) o.get_ref<JsonMap&>().emplace(k, v);
+}
+
+std::optional<Opt> opt_from(const Json& j) {
+  if (!j.is_object()) return std::nullopt;
+  JsonMap m = j.get<JsonMap>();
+  auto id = s_of(m, "id");
+  if (!id) return std::nullopt;
+  Opt o;
+  o.id = std::move(*id);
+  o.name = s_of(m, "name").value_or("");
+  auto color = s_of(m, "color");
+  o.color = "gray";
+  if (color)
+    for (const char* c : kOptColors)
+      if (*color == c) o.color = c;
+  return o;
+}
+
+std::optional<Prop> prop_from(const Json& j) {
+  if (!j.is_object()) return std::nullopt;
+  JsonMap m = j.get<JsonMap>();
+  auto id = s_of(m, "id");
+  if (!id) return std::nullopt;
+  Prop p;
+  p.id = std::move(*id);
+  p.name = s_of(m, "name").value_or("");
+  Json opts = take(m, "options");
+  if (opts.is_array())
+    for (const auto& e : opts)
+      if (auto o = opt_from(e)) p.options.push_back(std::move(*o));
+  p.type = s_of(m, "type").value_or("text");
+  if (p.type == "email" || p.type == "phone") p.type = "text";
+  Json w = take(m, "width");
+  if (w.is_number()) p.width = static_cast<float>(w.get<double>());
+  p.extra = std::move(m);
+  return p;
+}
+
+std::optional<Row> row_from(const Json& j, size_t index) {
+  if (!j.is_object()) return std::nullopt;
+  JsonMap m = j.get<JsonMap>();
+  auto id = s_of(m, "id");
+  if (!id) return std::nullopt;
+  Row r;
+  r.id = std::move(*id);
+  r.body = s_of(m, "body").value_or("");
+  Json pos = take(m, "position");
+  r.position = pos.is_number() ? pos.get<double>() : static_cast<double>(index);
+  Json v = m.count("v") ? take(m, "v") : take(m, "values");
+  if (v.is_object()) r.v = std::move(v.get_ref<JsonMap&>());
+  r.extra = std::move(m);
+  return r;
+}
+
+std::optional<ViewDef> view_from(const Json& j) {
+  if (!j.is_object()) return std::nullopt;
+  JsonMap m = j.get<JsonMap>();
+  auto id = s_of(m, "id");
+  if (!id) return std::nullopt;
+  ViewDef v;
+  v.id = std::move(*id);
+  v.name = s_of(m, "name").value_or("");
+  Json hidden = take(m, "hidden");
+  if (hidden.is_array())
+    for (const auto& e : hidden)
+      if (e.is_string()) v.hidden.push_back(e.get<std::string>());
+  Json sort = take(m, "sort");
+  if (sort.is_array())
+    for (const auto& e : sort) {
+      if (!e.is_object()) continue;
+      auto pid = e.find("pid");
+      if (pid == e.end() || !pid->is_string()) continue;
+      auto dir = e.find("dir");
+      v.sort.push_back({pid->get<std::string>(), dir != e.end() && dir->is_string() && *dir == "desc"});
+    }
+  v.type = s_of(m, "type").value_or("table");
+  v.extra = std::move(m);  // "filters" stays here unread
+  return v;
+}
+
+int64_t saturate_round(double x) {
+  if (std::isnan(x)) return 0;
+  double r = std::round(x);  // halves away from zero
+  if (r >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
+  if (r <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(r);
+}
+
+const char* pick(bool vi, const char* en, const char* v) { return vi ? v : en; }
+
+}  // namespace
+
+std::string short_id(const NewId& ids, const std::function<bool(const std::string&)>& taken) {
+  for (int tries = 0;; ++tries) {
+    std::string full = ids();
+    std::string id = tries < 4096 ? full.substr(0, 4) : full;
+    if (!taken(id)) return id;
+  }
+}
+
+std::optional<Json> parse_json(std::string_view text) {
+  if (json_depth(text) > kMaxJsonDepth) return std::nullopt;
+  Json j = Json::parse(text.begin(), text.end(), nullptr, false);
+  if (j.is_discarded()) return std::nullopt;
+  return j;
+}
+
+std::string dump_json(const Json& v) { return v.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+Prop Prop::make(std::string id, std::string name, std::string type) {
+  Prop p;
+  p.id = std::move(id);
+  p.name = std::move(name);
+  p.type = std::move(type);
+  return p;
+}
+
+Json Prop::to_json() const {
+  Json o = Json::object();
+  o["id"] = id;
+  o["name"] = name;
+  o["type"] = type;
+  if (type == "select" || type == "multi" || !options.empty()) {
+    Json a = Json::array();
+    for (const auto& op : options) a.push_back({{"id", op.id}, {"name", op.name}, {"color", op.color}});
+    o["options"] = std::move(a);
+  }
+  if (width) o["width"] = saturate_round(*width);
+  add_extra(o, extra);
+  return o;
+}
+
+bool Prop::editable() const {
+  static const char* const kEditable[] = {"title", "text", "number", "select",
+                                          "multi", "date", "checkbox", "url"};
+  return std::any_of(std::begin(kEditable), std::end(kEditable), [&](const char* t) { return type == t; });
+}
+
+const Opt* Prop::opt(std::string_view opt_id) const {
+  for (const auto& o : options)
+    if (o.id == opt_id) return &o;
+  return nullptr;
+}
+
+Json Row::to_json() const {
+  Json o = Json::object();
+  o["id"] = id;
+  o["v"] = Json(v);
+  o["body"] = body;
+  if (!std::isfinite(position)) o["position"] = nullptr;
+  else if (position == std::floor(position) && std::fabs(position) < 9e15)
+    o["position"] = static_cast<int64_t>(position);
+  else o["position"] = position;
+  add_extra(o, extra);
+  return o;
+}
+
+const Json& Row::get(std::string_view pid) const {
+  auto it = v.find(std::string(pid));
+  return it == v.end() ? kNull : it->second;
+}
+
+ViewDef ViewDef::make(std::string name, const NewId& ids) {
+  ViewDef v;
+  v.id = ids().substr(0, 4);
+  v.name = std::move(name);
+  v.extra["filters"] = Json::array();
+  return v;
+}
+
+Json ViewDef::to_json() const {
+  Json o = Json::object();
+  o["id"] = id;
+  o["name"] = name;
+  o["type"] = type;
+  auto f = extra.find("filters");
+  o["filters"] = f == extra.end() ? Json::array() : f->second;
+  Json s = Json::array();
+  for (const auto& k : sort) s.push_back({{"pid", k.pid}, {"dir", k.desc ? "desc" : "asc"}});
+  o["sort"] = std::move(s);
+  o["hidden"] = hidden;
+  add_extra(o, extra);
+  return o;
+}
+
+std::vector<Filter> ViewDef::filters() const {
+  std::vector<Filter> out;
+  auto f = extra.find("filters");
+  if (f == extra.end() || !f->second.is_array()) return out;
+  for (const auto& e : f->second) {
+    if (!e.is_object()) continue;
+    auto pid = e.find("pid");
+    auto op = e.find("op");
+    if (pid == e.end() || !pid->is_string() || op == e.end() || !op->is_string()) continue;
+    auto val = e.find("value");
+    out.push_back({pid->get<std::string>(), op->get<std::string>(), val == e.end() ? Json() : *val});
+  }
+  return out;
+}
+
+std::optional<Table> Table::from_json(std::string_view text, const NewId& ids, bool vi) {
+  auto parsed = parse_json(text);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  JsonMap m = std::move(parsed->get_ref<JsonMap&>());
+  Json props;
+  if (m.count("properties")) props = take(m, "properties");
+  else if (m.count("props")) props = take(m, "props");
+  else return std::nullopt;
+  if (!props.is_array()) return std::nullopt;
+
+  Table t;
+  for (const auto& e : props)
+    if (auto p = prop_from(e)) t.properties.push_back(std::move(*p));
+  if (t.properties.empty()) return std::nullopt;
+
+  Json views = take(m, "views");
+  if (views.is_array())
+    for (const auto& e : views)
+      if (auto v = view_from(e)) t.views.push_back(std::move(*v));
+  Json rows = take(m, "rows");
+  if (rows.is_array())
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (auto r = row_from(rows[i], i)) t.rows.push_back(std::move(*r));
+  t.extra = std::move(m);
+
+  bool seen_title = false;
+  for (auto& p : t.properties) {
+    if (p.type != "title") continue;
+    if (seen_title) p.type = "text";
+    seen_title = true;
+  }
+  if (!seen_title) {
+    std::string id = short_id(ids, [&](const std::string& s) { return t.prop(s) != nullptr; });
+    t.properties.insert(t.properties.begin(), Prop::make(id, pick(vi, "Name", "Tên"), "title"));
+  }
+  auto title = std::find_if(t.properties.begin(), t.properties.end(), [](const Prop& p) { return p.type == "title"; });
+  std::rotate(t.properties.begin(), title, title + 1);
+  if (t.views.empty()) t.views.push_back(ViewDef::make(pick(vi, "Table", "Bảng"), ids));
+  return t;
+}
+
+std::string Table::to_json() const {
+  Json o = Json::object();
+  Json props = Json::array(), views_j = Json::array(), rows_j = Json::array();
+  for (const auto& p : properties) props.push_back(p.to_json());
+  for (const auto& v : views) views_j.push_back(v.to_json());
+  for (const auto& r : rows) rows_j.push_back(r.to_json());
+  o["properties"] = std::move(props);
+  o["views"] = std::move(views_j);
+  o["rows"] = std::move(rows_j);
+  add_extra(o, extra);
+  return dump_json(o);
+}
+
+Table Table::new_default(const NewId& ids, bool vi) {
+  Table t;
+  auto col_taken = [&](const std::string& s) { return t.prop(s) != nullptr; };
+  t.properties.push_back(Prop::make(ids().substr(0, 4), pick(vi, "Name", "Tên"), "title"));
+  Prop status = Prop::make(short_id(ids, col_taken), pick(vi, "Status", "Trạng thái"), "select");
+  const std::pair<const char*, const char*> names[] = {
+      {pick(vi, "Not started", "Chưa làm"), "gray"}, {pick(vi, "In progress", "Đang làm"), "blue"}, {pick(vi, "Done", "Xong"), "green"}};
+  for (const auto& [name, color] : names) {
+    std::string id = short_id(ids, [&](const std::string& s) { return status.opt(s) != nullptr; });
+    status.options.push_back({id, name, color});
+  }
+  t.properties.push_back(std::move(status));
+  t.properties.push_back(Prop::make(short_id(ids, col_taken), pick(vi, "Date", "Ngày"), "date"));
+  t.views.push_back(ViewDef::make(pick(vi, "Table", "Bảng"), ids));
+  return t;
+}
+
+const Prop* Table::prop(std::string_view id) const {
+  for (const auto& p : properties)
+    if (p.id == id) return &p;
+  return nullptr;
+}
+
+Prop* Table::prop(std::string_view id) {
+  for (auto& p : properties)
+    if (p.id == id) return &p;
+  return nullptr;
+}
+
+std::optional<size_t> Table::prop_idx(std::string_view id) const {
+  for (size_t i = 0; i < properties.size(); ++i)
+    if (properties[i].id == id) return i;
+  return std::nullopt;
+}
+
+std::optional<size_t> Table::row_idx(std::string_view id) const {
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].id == id) return i;
+  return std::nullopt;
+}
+
+float col_width(const Prop& p) {
+  if (p.width && std::isfinite(*p.width)) return std::clamp(*p.width, 60.0f, 800.0f);
+  if (p.type == "title") return 240;
+  if (p.type == "checkbox") return 90;
+  return 160;
+}
+
+}  // namespace views::table::model

@@ -1,0 +1,109 @@
+#include "views/table/utf8.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+namespace views::table::model::utf8 {
+
+int32_t decode(std::string_view s, size_t i, size_t& len) {
+  auto b = static_cast<unsigned char>(s[i]);
+  len = 1;
+  if (b < 0x80) return b;
+  int n;
+  int32_t cp;
+  if (b >= 0xC2 && b <= 0xDF) n = 1, cp = b & 0x1F;
+  else if (b >= 0xE0 && b <= 0xEF) n = 2, cp = b & 0x0F;
+  else if (b >= 0xF0 && b <= 0xF4) n = 3, cp = b & 0x07;
+  else return -1;
+  if (i + n >= s.size()) return -1;
+  for (int k = 1; k <= n; ++k) {
+    auto c = static_cast<unsigned char>(s[i + k]);
+    if ((c & 0xC0) != 0x80) return -1;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+    return -1;
+  len = n + 1;
+  return cp;
+}
+
+void append(std::string& out, int32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+std::string_view trim(std::string_view s) {
+  size_t a = 0;
+  while (a < s.size()) {
+    size_t len;
+    int32_t cp = decode(s, a, len);
+    if (cp < 0 || !u_isUWhiteSpace(cp)) break;
+    a += len;
+  }
+  size_t b = s.size();
+  while (b > a) {
+    size_t start = b - 1;
+    while (start > a && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+    size_t len;
+    int32_t cp = decode(s, start, len);
+    if (cp < 0 || start + len != b || !u_isUWhiteSpace(cp)) break;
+    b = start;
+  }
+  return s.substr(a, b - a);
+}
+
+std::string_view prefix_chars(std::string_view s, size_t n) {
+  size_t i = 0;
+  for (size_t k = 0; k < n && i < s.size(); ++k) {
+    size_t len;
+    decode(s, i, len);
+    i += len;
+  }
+  return s.substr(0, i);
+}
+
+std::string lower(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    size_t len;
+    int32_t cp = decode(s, i, len);
+    if (cp < 0) {
+      out += s[i];
+    } else if (cp < 0x80) {
+      out += static_cast<char>(cp >= 'A' && cp <= 'Z' ? cp + 32 : cp);
+    } else {
+      UChar src[2], dst[8];
+      int32_t n = 0;
+      U16_APPEND_UNSAFE(src, n, cp);
+      UErrorCode err = U_ZERO_ERROR;
+      int32_t m = u_strToLower(dst, 8, src, n, "", &err);
+      if (U_FAILURE(err)) {
+        append(out, cp);
+      } else {
+        for (int32_t k = 0; k < m;) {
+          UChar32 c;
+          U16_NEXT(dst, k, m, c);
+          append(out, c);
+        }
+      }
+    }
+    i += len;
+  }
+  return out;
+}
+
+}  // namespace views::table::model::utf8

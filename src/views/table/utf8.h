@@ -1,0 +1,20 @@
+#pragma once
+// Small UTF-8 helpers for the table's text handling.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace views::table::model::utf8 {
+
+// Decodes the character at s[i]; on malformed input yields -1 and a length of one byte.
+int32_t decode(std::string_view s, size_t i, size_t& len);
+void append(std::string& out, int32_t cp);
+// Removes characters with the Unicode White_Space property from both ends.
+std::string_view trim(std::string_view s);
+// The first n characters of s.
+std::string_view prefix_chars(std::string_view s, size_t n);
+// Unicode full lower-case mapping, character by character (no context).
+std::string lower(std::string_view s);
+
+}  // namespace views::table::model::utf8

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include "ids.h"
+#include "views/table/cells.h"
+#include "views/table/row_order.h"
+
+using namespace views::table::model;
+
+TEST(TableFold, Cases) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"Tiếng Việt", "tieng viet"}, {"İ", "i"},   {"Ç", "ç"},       {"ñ", "ñ"},  {"n\u0303", "n"}, {"Đ", "d"},
+      {"đ", "d"},                   {"ĐÀ NẴNG", "da nang"}, {"Σ", "σ"}, {"ÅÄÖ", "aao"}, {"Ỹ", "y"}, {"ABC xyz", "abc xyz"},
+      {"a\xff" "b", "a\xff" "b"},   {"", ""},     {"Xóng", "xong"}, {"ẞ", "ß"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fold(c.in), c.out) << c.in;
+  // Decomposed and precomposed letters fold alike.
+  EXPECT_EQ(fold("Vie\u0302\u0323t"), fold("Việt"));
+}
+
+namespace {
+
+// A table with one column of the given type and records holding the given cells (null: no cell).
+Table table_of(const char* type, std::vector<Json> cells, std::vector<Opt> opts = {}) {
+  Table t;
+  t.properties.push_back(Prop::make("t", "Name", "title"));
+  Prop c = Prop::make("c", "C", type);
+  c.options = std::move(opts);
+  t.properties.push_back(c);
+  for (size_t i = 0; i < cells.size(); ++i) {
+    Row r;
+    r.id = "r" + std::to_string(i);
+    r.position = static_cast<double>(i);
+    if (!cells[i].is_null()) r.v["c"] = cells[i];
+    t.rows.push_back(r);
+  }
+  t.views.push_back(ViewDef::make("V", counting_ids()));
+  return t;
+}
+
+std::vector<size_t> filtered(const char* type, std::vector<Json> cells, Json filter, std::vector<Opt> opts = {}) {
+  Table t = table_of(type, std::move(cells), std::move(opts));
+  t.views[0].extra["filters"] = Json::array({filter});
+  return order(t, 0);
+}
+
+std::vector<size_t> sorted(const char* type, std::vector<Json> cells, bool desc, std::vector<Opt> opts = {}) {
+  Table t = table_of(type, std::move(cells), std::move(opts));
+  t.views[0].sort.push_back({"c", desc});
+  return order(t, 0);
+}
+
+using Idx = std::vector<size_t>;
+
+}  // namespace
+
+TEST(TableOrder, PositionOrderIsStable) {
+  Table t = table_of("text", {"a", "b", "c", "d"});
+  t.rows[0].position = 5;
+  t.rows[1].position = 1;
+  t.rows[2].position = 5;
+  t.rows[3].position = -2;
+  EXPECT_EQ(order(t, 0), (Idx{3, 1, 0, 2}));
+  EXPECT_EQ(order(t, 7), (Idx{3, 1, 0, 2}));  // no such view: every record by position
+}
+
+TEST(TableOrder, UnknownColumnsIgnored) {
+  Table t = table_of("number", {3, 1, 2});
+  t.views[0].extra["filters"] = Json::array({{{"pid", "nope"}, {"op", "empty"}}, {{"pid", "c"}, {"op", "gt"}, {"value", 1}}});
+  t.views[0].sort = {{"nope", true}, {"c", false}};
+  EXPECT_EQ(order(t, 0), (Idx{2, 0}));
+}
+
+TEST(TableOrder, OperandsThatHoldForEveryRecord) {
+  for (Json v : {Json(nullptr), Json(true), Json::array({1}), Json::object(), Json("")})
+    EXPECT_EQ(filtered("text", {"a", nullptr, 3}, {{"pid", "c"}, {"op", "is"}, {"value", v}}), (Idx{0, 1, 2})) << v.dump();
+  EXPECT_EQ(filtered("text", {"a", nullptr}, {{"pid", "c"}, {"op", "contains"}}), (Idx{0, 1}));
+}
+
+TEST(TableOrder, EmptinessAndCheckOperators) {
+  std::vector<Json> cells = {true, false, nullptr, "true", "", Json::array(), 1};
+  EXPECT_EQ(filtered("checkbox", cells, {{"pid", "c"}, {"op", "checked"}}), (Idx{0}));
+  EXPECT_EQ(filtered("checkbox", cells, {{"pid", "c"}, {"op", "unchecked"}}), (Idx{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(filtered("text", cells, {{"pid", "c"}, {"op", "empty"}}), (Idx{2, 4, 5}));
+  EXPECT_EQ(filtered("text", cells, {{"pid", "c"}, {"op", "notempty"}}), (Idx{0, 1, 3, 6}));
+}
+
+TEST(TableOrder, NumberComparisons) {
+  std::vector<Json> cells = {999, 1000, 1001, "5", nullptr, 1000.5};
+  EXPECT_EQ(filtered("number", cells, {{"pid", "c"}, {"op", "gt"}, {"value", "1.000"}}), (Idx{2, 5}));
+  EXPECT_EQ(filtered("number", cells, {{"pid", "c"}, {"op", "lt"}, {"value", 1000}}), (Idx{0}));
+  EXPECT_EQ(filtered("number", cells, {{"pid", "c"}, {"op", "eq"}, {"value", 1000}}), (Idx{1}));
+  EXPECT_EQ(filtered("number", cells, {{"pid", "c"}, {"op", "gt"}, {"value", "abc"}}), (Idx{}));
+  EXPECT_EQ(filtered("number", {"5", 6}, {{"pid", "c"}, {"op", "gt"}, {"value", 1}}), (Idx{1}));
+}
+
+TEST(TableOrder, DateComparisons) {
+  std::vector<Json> cells = {"2024-03-08", "2024-03-07", nullptr, "2024-03-06", "2024-03-07T09", 20240309};
+  EXPECT_EQ(filtered("date", cells, {{"pid", "c"}, {"op", "gt"}, {"value", "2024-03-07"}}), (Idx{0, 4}));
+  EXPECT_EQ(filtered("date", cells, {{"pid", "c"}, {"op", "lt"}, {"value", "2024-03-07"}}), (Idx{3}));
+  EXPECT_EQ(filtered("date", cells, {{"pid", "c"}, {"op", "is"}, {"value", "2024-03-07"}}), (Idx{1}));
+}
+
+TEST(TableOrder, SelectAndMultiMembership) {
+  std::vector<Opt> opts = {{"a1f3", "A", "gray"}, {"09bc", "B", "red"}};
+  EXPECT_EQ(filtered("select", {"a1f3", "09bc", nullptr}, {{"pid", "c"}, {"op", "not"}, {"value", "a1f3"}}, opts), (Idx{1, 2}));
+  EXPECT_EQ(filtered("select", {"a1f3", "09bc", nullptr}, {{"pid", "c"}, {"op", "is"}, {"value", "a1f3"}}, opts), (Idx{0}));
+  std::vector<Json> multi = {Json::array({"09bc", "a1f3"}), Json::array({"09bc"}), "a1f3", nullptr};
+  for (const char* op : {"is", "not", "whatever"})
+    EXPECT_EQ(filtered("multi", multi, {{"pid", "c"}, {"op", op}, {"value", "a1f3"}}, opts), (Idx{0})) << op;
+  EXPECT_EQ(filtered("person", multi, {{"pid", "c"}, {"op", "has"}, {"value", "09bc"}}), (Idx{0, 1}));
+}
+
+TEST(TableOrder, TextMatchingIsFolded) {
+  std::vector<Json> cells = {"Đang làm", "Xong", "Xong rồi", "xong", nullptr};
+  EXPECT_EQ(filtered("text", cells, {{"pid", "c"}, {"op", "contains"}, {"value", "dang"}}), (Idx{0}));
+  EXPECT_EQ(filtered("text", cells, {{"pid", "c"}, {"op", "is"}, {"value", "xong"}}), (Idx{1, 3}));
+  EXPECT_EQ(filtered("title", {"abc", 12}, {{"pid", "c"}, {"op", "has"}, {"value", 2}}), (Idx{1}));
+  EXPECT_EQ(filtered("checkbox", {true, false}, {{"pid", "c"}, {"op", "is"}, {"value", "có"}}), (Idx{0}));
+}
+
+TEST(TableOrder, ConditionsAllMustHold) {
+  Table t = table_of("number", {1, 5, 10, 20});
+  t.views[0].extra["filters"] = Json::array({{{"pid", "c"}, {"op", "gt"}, {"value", 2}}, {{"pid", "c"}, {"op", "lt"}, {"value", 15}}});
+  EXPECT_EQ(order(t, 0), (Idx{1, 2}));
+}
+
+TEST(TableOrder, EmptyKeysLastInBothDirections) {
+  std::vector<Json> cells = {10, nullptr, 2, "x"};
+  EXPECT_EQ(sorted("number", cells, false), (Idx{2, 0, 1, 3}));
+  EXPECT_EQ(sorted("number", cells, true), (Idx{0, 2, 1, 3}));
+  std::vector<Json> texts = {"b", "", "B", "a", nullptr, "á"};
+  EXPECT_EQ(sorted("text", texts, false), (Idx{3, 5, 2, 0, 1, 4}));
+  EXPECT_EQ(sorted("text", texts, true), (Idx{0, 2, 5, 3, 1, 4}));
+}
+
+TEST(TableOrder, CheckboxAndSelectKeys) {
+  EXPECT_EQ(sorted("checkbox", {false, nullptr, true, "x", true}, false), (Idx{2, 4, 0, 3, 1}));
+  std::vector<Opt> opts = {{"z", "Zed", "gray"}, {"a", "Ay", "red"}};
+  EXPECT_EQ(sorted("select", {"a", "z", "gone", nullptr, 4}, false, opts), (Idx{2, 4, 1, 0, 3}));
+  EXPECT_EQ(sorted("select", {"a", "z", "gone", nullptr}, true, opts), (Idx{0, 1, 2, 3}));
+}
+
+TEST(TableOrder, DatesSortByStoredText) {
+  EXPECT_EQ(sorted("date", {"2024-03-07", "2023-12-31", 5, nullptr, "2024-01-01"}, false), (Idx{2, 1, 4, 0, 3}));
+}
+
+TEST(TableOrder, TwoKeysThenPosition) {
+  Table t = table_of("number", {2, 1, 2, 1, 2});
+  t.properties.push_back(Prop::make("d", "D", "text"));
+  const char* d[] = {"b", "x", "a", "x", "b"};
+  for (size_t i = 0; i < t.rows.size(); ++i) t.rows[i].v["d"] = d[i];
+  t.rows[0].position = 9;  // equal on both keys with row 4: position decides
+  t.views[0].sort = {{"c", true}, {"d", false}};
+  EXPECT_EQ(order(t, 0), (Idx{2, 4, 0, 1, 3}));
+}
+
+TEST(TableOrder, CmpKeyKinds) {
+  Key e, n1{Key::Number, 1, "", ""}, t1{Key::Text, 0, "a", "A"};
+  EXPECT_EQ(cmp_key(e, e), 0);
+  EXPECT_GT(cmp_key(e, n1), 0);
+  EXPECT_LT(cmp_key(n1, e), 0);
+  EXPECT_EQ(cmp_key(n1, t1), 0);
+  EXPECT_LT(cmp_key(t1, Key{Key::Text, 0, "a", "a"}), 0);
+  EXPECT_LT(cmp_key(Key{Key::Text, 0, "a", ""}, Key{Key::Text, 0, "ab", ""}), 0);
+}
