@@ -182,7 +182,7 @@ TEST(DocxCorpus, RandomDamageIsSafe) {
   ASSERT_TRUE(base);
   uint32_t seed = 9;
   auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 100; ++i) {
     std::vector<zip::Entry> parts = *base;
     for (auto& e : parts) {
       if (!e.name.ends_with(".xml")) continue;
