@@ -8,7 +8,7 @@ else
   SAN_FLAGS := -DVORNIC_SAN=OFF -DCMAKE_BUILD_TYPE=Release
 endif
 
-.PHONY: deps test-deps build run test bench clean
+.PHONY: deps test-deps build run test bench fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -32,6 +32,17 @@ bench: test-deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNIC_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+
+# Each fuzz target runs FUZZ_SECONDS (default 60) from the seeds under fuzz/seeds.
+FUZZ_SECONDS ?= 60
+fuzz: test-deps
+	@bash scripts/install-deps.sh --fuzz
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNIC_FUZZ=ON
+	cmake --build build-fuzz --target fuzz_zip fuzz_xml fuzz_docx -j $(JOBS)
+	@for t in zip xml docx; do \
+	  mkdir -p build-fuzz/corpus/$$t; \
+	  build-fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 build-fuzz/corpus/$$t fuzz/seeds || exit 1; \
+	done
 
 clean:
 	rm -rf build build-san build-bench

@@ -9,9 +9,11 @@ packages=(
   nlohmann-json3-dev libsqlite3-dev zlib1g-dev
   fonts-dejavu-core fonts-noto-core fonts-noto-color-emoji xdg-utils
 )
-if [ "${1:-}" = "--test" ]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool xauth)
-fi
+case "${1:-}" in
+  --test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool xauth) ;;
+  --fuzz) packages=(clang libclang-rt-14-dev) ;;
+  --interop) packages=(pandoc libreoffice-writer-nogui) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
