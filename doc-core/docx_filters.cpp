@@ -1,19 +1,11 @@
-// The value filters of the Word import: colours and link targets.
+// The value filters of the Word import: the document formats' own colour and link tests.
 #include "doc-core/docx_reader.h"
+#include "doc-core/html_css.h"
 
 namespace docx {
 
-bool import_color_ok(std::string_view c) {
-  if (c.size() != 7 || c[0] != '#') return false;
-  for (char ch : c.substr(1))
-    if (!((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f'))) return false;
-  return true;
-}
+bool import_color_ok(std::string_view c) { return html::is_color(c); }
 
-std::optional<std::string> import_link(std::string_view url) {
-  for (auto p : {"http://", "https://", "mailto:", "#"})
-    if (url.starts_with(p)) return std::string(url);
-  return std::nullopt;
-}
+std::optional<std::string> import_link(std::string_view url) { return html::safe_href(url); }
 
 }  // namespace docx
