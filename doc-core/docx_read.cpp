@@ -3,6 +3,7 @@
 
 #include "doc-core/docx_reader.h"
 #include "doc-core/docx_util.h"
+#include "doc-core/html_css.h"
 #include "doc-core/zip.h"
 
 namespace docx {
@@ -85,7 +86,7 @@ void drop_bold(model::Para& p) {
 
 void check_colors(model::Para& p) {
   for (auto& r : p.runs)
-    if (r.marks.color && !import_color_ok(*r.marks.color)) r.marks.color.reset();
+    if (r.marks.color && !html::is_color(*r.marks.color)) r.marks.color.reset();
 }
 
 // The first n characters of a UTF-8 text.

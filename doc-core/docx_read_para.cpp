@@ -6,6 +6,7 @@
 
 #include "doc-core/docx_reader.h"
 #include "doc-core/docx_util.h"
+#include "doc-core/html_css.h"
 
 namespace docx {
 
@@ -188,7 +189,7 @@ void Reader::inline_content(const xml::X& parent, const model::Marks& base, cons
         if (const std::string* anchor = el->attr("w:anchor")) candidate = "#" + *anchor;
       std::optional<std::string> inner = link;
       if (candidate)
-        if (auto safe = import_link(*candidate)) inner = std::move(safe);
+        if (auto safe = html::safe_href(*candidate)) inner = std::move(safe);
       inline_content(*el, base, inner, out);
     } else if (n == "w:sdt") {
       if (const xml::X* c = el->child("w:sdtContent")) inline_content(*c, base, link, out);

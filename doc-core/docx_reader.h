@@ -41,8 +41,4 @@ struct Reader {
   const std::string* image_part(const std::string& path);
 };
 
-// The colour and link filters the import applies (shared with the HTML reader).
-bool import_color_ok(std::string_view color);
-std::optional<std::string> import_link(std::string_view url);
-
 }  // namespace docx
