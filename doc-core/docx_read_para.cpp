@@ -89,7 +89,7 @@ void Reader::marks(const xml::X& rpr, model::Marks& m) const {
     }
   if (const xml::X* sz = rpr.child("w:sz"))
     if (const std::string* v = sz->val())
-      if (auto f = parse_float(*v)) m.size = static_cast<float>(*f * 0.5);
+      if (auto f = parse_float(*v)) m.size = static_cast<float>(std::clamp(*f * 0.5, 1.0, 999.99));
   if (const xml::X* f = rpr.child("w:rFonts")) {
     const std::string* name = f->attr("w:ascii");
     if (!name) name = f->attr("w:hAnsi");
@@ -123,10 +123,22 @@ void Reader::image(const xml::X& el, const model::Marks& m, std::vector<Piece>& 
   std::string path = !target.empty() && target[0] == '/' ? target.substr(1) : "word/" + target;
   const std::string* bytes = image_part(path);
   if (!bytes) return;
-  std::string name = path.substr(path.rfind('/') + 1);
-  bool known = false;
-  for (auto& [n, b] : media) known = known || n == name;
-  if (!known) media.emplace_back(name, *bytes);
+  // Two parts with one file name (word/media/a.png, word/other/a.png) get names of their own, so
+  // neither picture shows the other's bytes.
+  std::string name;
+  if (auto it = media_names.find(path); it != media_names.end()) {
+    name = it->second;
+  } else {
+    std::string base = path.substr(path.rfind('/') + 1);
+    name = base;
+    size_t dot = base.rfind('.');
+    for (int k = 2; taken_names.count(name); ++k)
+      name = dot == std::string::npos || dot == 0 ? base + "-" + std::to_string(k)
+                                                  : base.substr(0, dot) + "-" + std::to_string(k) + base.substr(dot);
+    taken_names.insert(name);
+    media_names[path] = name;
+    media.emplace_back(name, *bytes);
+  }
 
   model::Img img;
   img.src = "docx-media:" + name;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct Reader {
   std::unordered_map<std::string, std::vector<model::ListKind>> nums;
   std::unordered_map<std::string, std::string> files;  // XML parts, decompressed
   std::unordered_map<std::string, std::optional<std::string>> images;  // image parts read so far
+  std::unordered_map<std::string, std::string> media_names;            // image part -> its media name
+  std::unordered_set<std::string> taken_names;
 
   std::optional<xml::X> read_xml(const std::string& name) const;
   void blocks(const xml::X& parent, std::vector<model::Block>& out, bool in_cell);

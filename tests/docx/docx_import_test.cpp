@@ -232,6 +232,8 @@ TEST(DocxImport, RunMarks) {
   EXPECT_EQ(marks_of("<w:sz w:val=\"21\"/>").size, 10.5f);
   EXPECT_FALSE(marks_of("<w:sz w:val=\"22\"/>").size);
   EXPECT_EQ(marks_of("<w:sz w:val=\"24\"/>").size, 12.0f);
+  EXPECT_EQ(marks_of("<w:sz w:val=\"1e9\"/>").size, 999.99f);  // held to a sane range
+  EXPECT_EQ(marks_of("<w:sz w:val=\"-4\"/>").size, 1.0f);
   EXPECT_TRUE(marks_of("<w:rFonts w:ascii=\"Courier New\"/>").code);
   EXPECT_EQ(marks_of("<w:rFonts w:ascii=\"Times New Roman\"/>").font, "'Times New Roman'");
   EXPECT_EQ(marks_of("<w:rFonts w:hAnsi=\"Georgia\"/>").font, "Georgia");
@@ -329,6 +331,21 @@ TEST(DocxImport, Images) {
   EXPECT_EQ(runs[0].img->alt, "a cat");
   EXPECT_FALSE(runs[1].img->width);
   EXPECT_EQ(runs[1].img->alt.size(), 300u);
+
+  // Two parts that share a file name keep their own bytes under names of their own.
+  std::string rels2 = "<Relationships><Relationship Id=\"a\" Type=\"x/image\" Target=\"media/pic.png\"/>"
+                      "<Relationship Id=\"b\" Type=\"x/image\" Target=\"/other/pic.png\"/></Relationships>";
+  std::string body2 = "<w:p>" + drawing("a", "1", "") + drawing("b", "1", "") + drawing("a", "1", "") + "</w:p>";
+  auto two = docx::read(package(body2, {{"word/_rels/document.xml.rels", rels2},
+                                        {"word/media/pic.png", png},
+                                        {"other/pic.png", "second"}}));
+  ASSERT_TRUE(two);
+  ASSERT_EQ(two->media.size(), 2u);
+  EXPECT_EQ(two->media[1], (std::pair<std::string, std::string>{"pic-2.png", "second"}));
+  const auto& r2 = two->doc.blocks[0].as_para()->runs;
+  ASSERT_EQ(r2.size(), 3u);
+  EXPECT_EQ(r2[1].img->src, "docx-media:pic-2.png");
+  EXPECT_EQ(r2[2].img->src, "docx-media:pic.png");
 }
 
 TEST(DocxImport, StyleKind) {
