@@ -281,6 +281,24 @@ TEST_F(OpenTest, AFolderWithoutWritePermissionIsReported) {
   EXPECT_EQ(error, (dir / "ro" / "sub").string() + ": Permission denied");
 }
 
+TEST_F(OpenTest, AWriteProtectedFileIsRefusedAndLeftAlone) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  {
+    std::string error;
+    auto s = Store::open_in(dir.string(), error);
+    ASSERT_TRUE(s) << error;
+    s->current_space();
+  }
+  fs::remove(dir / "vornic.db-wal");
+  fs::remove(dir / "vornic.db-shm");
+  fs::permissions(dir / "vornic.db", fs::perms::owner_read);
+  std::string before = read_file(dir / "vornic.db");
+  std::string error;
+  EXPECT_FALSE(Store::open_in(dir.string(), error));
+  EXPECT_EQ(error, "attempt to write a readonly database");
+  EXPECT_EQ(read_file(dir / "vornic.db"), before);
+}
+
 TEST_F(OpenTest, ADatabaseLockedByAnotherConnectionIsReportedAfterWaiting) {
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open((dir / "vornic.db").c_str(), &other), SQLITE_OK);
