@@ -1,5 +1,8 @@
 #include "store/text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace store::text {
 namespace {
 
@@ -107,6 +110,14 @@ size_t find_ascii_nocase(std::string_view hay, std::string_view needle, size_t f
 bool valid_utf8(std::string_view s) {
   size_t i = 0;
   while (i < s.size()) {
+    // Runs of ASCII, the common case, are checked eight bytes at a time.
+    while (i + 8 <= s.size()) {
+      uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      if (w & 0x8080808080808080ULL) break;
+      i += 8;
+    }
+    if (i >= s.size()) break;
     auto b = static_cast<unsigned char>(s[i]);
     if (b < 0x80) {
       ++i;
