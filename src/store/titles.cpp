@@ -1,5 +1,6 @@
 #include "store/titles.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <vector>
 
