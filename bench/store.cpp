@@ -1,6 +1,8 @@
 // The local store on a workspace of 5,000 items of 20 KB in 500 folders, in a real file:
 // opening, the sidebar listing, saving an item (median and p99), the searchable texts of a space
 // and emptying a trash of 1,000 entries.
+#include "store/store.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -11,8 +13,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include "store/store.h"
 
 namespace fs = std::filesystem;
 
@@ -58,7 +58,8 @@ struct Workspace {
       folders.push_back(*store->create_folder(space, parent, "Folder " + std::to_string(f)));
     }
     for (int i = 0; i < kItems; ++i)
-      items.push_back(*store->create_item(space, folders[i % kFolders], "note", page_text(i, kItemBytes)));
+      items.push_back(
+          *store->create_item(space, folders[i % kFolders], "note", page_text(i, kItemBytes)));
     exec(*store, "COMMIT");
   }
   ~Workspace() {
@@ -90,8 +91,8 @@ void BM_TreeListing(benchmark::State& state) {
     benchmark::DoNotOptimize(folders.data());
     benchmark::DoNotOptimize(items.data());
   }
-  state.counters["rows"] = static_cast<double>(w.store->items(w.space).size() +
-                                               w.store->folders(w.space).size());
+  state.counters["rows"] =
+      static_cast<double>(w.store->items(w.space).size() + w.store->folders(w.space).size());
 }
 BENCHMARK(BM_TreeListing)->Unit(benchmark::kMillisecond);
 
@@ -121,7 +122,8 @@ void BM_Texts(benchmark::State& state) {
   for (auto _ : state) {
     auto texts = w.store->texts(w.space);
     hits = 0;
-    for (const auto& [id, text] : texts) hits += text.find("budget review idea") != std::string::npos;
+    for (const auto& [id, text] : texts)
+      hits += text.find("budget review idea") != std::string::npos;
     benchmark::DoNotOptimize(hits);
   }
   state.counters["items"] = static_cast<double>(w.store->texts(w.space).size());
@@ -148,8 +150,9 @@ void BM_EmptyTrash(benchmark::State& state) {
     state.ResumeTiming();
 
     auto entries = w.store->trashed(w.space);
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Trashed& a, const Trashed& b) { return !a.is_folder && b.is_folder; });
+    std::stable_sort(entries.begin(), entries.end(), [](const Trashed& a, const Trashed& b) {
+      return !a.is_folder && b.is_folder;
+    });
     for (const auto& e : entries) w.store->purge(e.id, e.is_folder);
     benchmark::DoNotOptimize(entries.size());
   }

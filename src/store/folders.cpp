@@ -6,7 +6,6 @@
 
 using store::Stmt;
 
-
 std::vector<Folder> Store::folders(const std::string& space_id) {
   std::string sql = std::string(store::dead_cte) +
                     " SELECT id, space_id, parent_id, name, position FROM folder WHERE space_id = "

@@ -20,8 +20,9 @@ std::optional<store::Item> read_item(const Stmt& s) {
   auto pos = s.real(5);
   auto updated = s.text(6);
   if (!id || !space || !folder || !kind || !title || !pos || !updated) return std::nullopt;
-  return store::Item{std::move(*id),    std::move(*space), std::move(*folder), std::move(*kind),
-                     std::move(*title), *pos,              std::move(*updated)};
+  return store::Item{std::move(*id),     std::move(*space), std::move(*folder),
+                     std::move(*kind),   std::move(*title), *pos,
+                     std::move(*updated)};
 }
 
 }  // namespace
@@ -57,8 +58,7 @@ std::optional<std::string> Store::latest_item(const std::string& space_id) {
 
 std::optional<std::string> Store::create_item(const std::string& space_id,
                                               const std::optional<std::string>& folder_id,
-                                              const std::string& kind,
-                                              const std::string& source) {
+                                              const std::string& kind, const std::string& source) {
   bool in_drafts = false;
   if (folder_id) {
     Stmt st(conn, "SELECT kind = 'drafts' FROM folder WHERE id = ?");
@@ -93,7 +93,8 @@ store::Saved Store::save_item(const std::string& id, const std::string& source) 
       if (auto k = st.text(0)) kind = std::move(*k);
   }
   store::Saved out{store::title_of(kind, source), false};
-  Stmt st(conn, "UPDATE item SET source = ?2, title = ?3, updated_at = ?4, dirty = 1 WHERE id = ?1");
+  Stmt st(conn,
+          "UPDATE item SET source = ?2, title = ?3, updated_at = ?4, dirty = 1 WHERE id = ?1");
   st.bind(1, id).bind(2, source).bind(3, out.title).bind(4, store::now());
   out.written = st.run() && sqlite3_changes(conn) > 0;
   return out;

@@ -82,6 +82,13 @@ std::optional<Store> Store::open_in(const std::string& folder, std::string& erro
     sqlite3_close_v2(db);
     return std::nullopt;
   }
+  // A write-protected file opens read-only without complaint; every save would then fail
+  // silently, so it is refused here like a folder without write permission.
+  if (sqlite3_db_readonly(db, "main") == 1) {
+    error = sqlite3_errstr(SQLITE_READONLY);
+    sqlite3_close_v2(db);
+    return std::nullopt;
+  }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 5000);
   for (const char* batch : {store::pragma_batch, store::schema_batch}) {

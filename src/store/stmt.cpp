@@ -36,9 +36,9 @@ Stmt& Stmt::bind_bytes(int i, const std::vector<uint8_t>& bytes) {
   // An empty vector has no data pointer, and a null pointer would bind NULL: bind a zero-length
   // blob instead, so an empty file stays an empty file.
   if (!stmt_) return *this;
-  int rc = bytes.empty() ? sqlite3_bind_zeroblob(stmt_, i, 0)
-                         : sqlite3_bind_blob64(stmt_, i, bytes.data(), bytes.size(),
-                                               SQLITE_TRANSIENT);
+  int rc = bytes.empty()
+               ? sqlite3_bind_zeroblob(stmt_, i, 0)
+               : sqlite3_bind_blob64(stmt_, i, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
   if (rc != SQLITE_OK) bind_failed_ = true;
   return *this;
 }

@@ -1,5 +1,6 @@
 #include "store/titles.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -26,8 +27,10 @@ size_t json_depth(std::string_view s) {
   for (size_t i = 0; i < s.size(); ++i) {
     char c = s[i];
     if (in_string) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_string = false;
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
     } else if (c == '"') {
       in_string = true;
     } else if (c == '[' || c == '{') {
@@ -42,7 +45,8 @@ size_t json_depth(std::string_view s) {
 constexpr size_t max_json_depth = 128;
 
 nlohmann::json read_json(std::string_view source) {
-  if (json_depth(source) > max_json_depth) return nlohmann::json(nlohmann::json::value_t::discarded);
+  if (json_depth(source) > max_json_depth)
+    return nlohmann::json(nlohmann::json::value_t::discarded);
   return nlohmann::json::parse(source.begin(), source.end(), nullptr, false);
 }
 
@@ -113,8 +117,8 @@ std::string page_title(std::string_view source) {
   for (size_t i = body_from; i < body_to; ++i) {
     auto t = trim(ls[i]);
     while (!t.empty() && t.front() == '#') t.remove_prefix(1);
-    while (!t.empty() && (t.front() == ' ' || t.front() == '*' || t.front() == '-' ||
-                          t.front() == '>'))
+    while (!t.empty() &&
+           (t.front() == ' ' || t.front() == '*' || t.front() == '-' || t.front() == '>'))
       t.remove_prefix(1);
     t = trim(t);
     if (t.empty() || starts_with(t, "![") || starts_with(t, "```")) continue;
@@ -126,10 +130,14 @@ std::string page_title(std::string_view source) {
 std::string escape_title(std::string_view t) {
   std::string out;
   for (char c : t) {
-    if (c == '&') out += "&amp;";
-    else if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else out += c;
+    if (c == '&')
+      out += "&amp;";
+    else if (c == '<')
+      out += "&lt;";
+    else if (c == '>')
+      out += "&gt;";
+    else
+      out += c;
   }
   return out;
 }
@@ -199,8 +207,7 @@ std::string title_of(std::string_view kind, std::string_view source) {
   return page_title(source);
 }
 
-std::string rename_source(std::string_view kind, std::string_view source,
-                          std::string_view title) {
+std::string rename_source(std::string_view kind, std::string_view source, std::string_view title) {
   std::string t(trim(title));
   if (kind == "fn") {
     auto ls = replace_line(source, "// " + t,

@@ -1,10 +1,10 @@
+#include "store/ids.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <thread>
 #include <vector>
-
-#include "store/ids.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ TEST(Timestamps, CivilDatesAcrossYearAndLeapBoundaries) {
       {0, "1970-01-01T00:00:00.000Z"},
       {946684799999, "1999-12-31T23:59:59.999Z"},  // last millisecond of a year
       {946684800000, "2000-01-01T00:00:00.000Z"},
-      {951782400000, "2000-02-29T00:00:00.000Z"},  // 2000 is a leap year
+      {951782400000, "2000-02-29T00:00:00.000Z"},              // 2000 is a leap year
       {4107456000000 + 86400000, "2100-03-01T00:00:00.000Z"},  // 2100 is not
       {1709210096789, "2024-02-29T12:34:56.789Z"},
       {253402300799999, "9999-12-31T23:59:59.999Z"},

@@ -33,8 +33,10 @@ class OpenTest : public ::testing::Test {
     fs::remove_all(dir);
   }
   static void set(const char* var, const std::optional<std::string>& value) {
-    if (value) setenv(var, value->c_str(), 1);
-    else unsetenv(var);
+    if (value)
+      setenv(var, value->c_str(), 1);
+    else
+      unsetenv(var);
   }
   static mode_t mode_of(const fs::path& p) {
     struct stat st {};
@@ -143,20 +145,18 @@ TEST_F(OpenTest, TheSchemaHasEveryTableColumnAndIndex) {
     return c;
   };
   EXPECT_EQ(columns(s->conn, "meta"), (C{{"k", "TEXT", 0, "", 1}, {"v", "TEXT", 1, "", 0}}));
-  EXPECT_EQ(columns(s->conn, "space"),
-            with_sync({{"id", "TEXT", 0, "", 1},
-                       {"name", "TEXT", 1, "", 0},
-                       {"opened_at", "TEXT", 1, "", 0},
-                       {"created_at", "TEXT", 1, "", 0},
-                       {"updated_at", "TEXT", 1, "", 0}}));
-  EXPECT_EQ(columns(s->conn, "folder"),
-            with_sync({{"id", "TEXT", 0, "", 1},
-                       {"space_id", "TEXT", 1, "", 0},
-                       {"parent_id", "TEXT", 0, "", 0},
-                       {"name", "TEXT", 1, "", 0},
-                       {"kind", "TEXT", 0, "", 0},
-                       {"position", "REAL", 1, "0", 0},
-                       {"updated_at", "TEXT", 1, "", 0}}));
+  EXPECT_EQ(columns(s->conn, "space"), with_sync({{"id", "TEXT", 0, "", 1},
+                                                  {"name", "TEXT", 1, "", 0},
+                                                  {"opened_at", "TEXT", 1, "", 0},
+                                                  {"created_at", "TEXT", 1, "", 0},
+                                                  {"updated_at", "TEXT", 1, "", 0}}));
+  EXPECT_EQ(columns(s->conn, "folder"), with_sync({{"id", "TEXT", 0, "", 1},
+                                                   {"space_id", "TEXT", 1, "", 0},
+                                                   {"parent_id", "TEXT", 0, "", 0},
+                                                   {"name", "TEXT", 1, "", 0},
+                                                   {"kind", "TEXT", 0, "", 0},
+                                                   {"position", "REAL", 1, "0", 0},
+                                                   {"updated_at", "TEXT", 1, "", 0}}));
   EXPECT_EQ(columns(s->conn, "item"), (C{{"id", "TEXT", 0, "", 1},
                                          {"space_id", "TEXT", 1, "", 0},
                                          {"folder_id", "TEXT", 0, "", 0},
@@ -176,9 +176,9 @@ TEST_F(OpenTest, TheSchemaHasEveryTableColumnAndIndex) {
                                          {"mime", "TEXT", 1, "", 0},
                                          {"data", "BLOB", 1, "", 0},
                                          {"updated_at", "TEXT", 1, "", 0}}));
-  EXPECT_EQ(columns(s->conn, "item_data"), (C{{"id", "TEXT", 0, "", 1},
-                                              {"data", "TEXT", 1, "", 0},
-                                              {"updated_at", "TEXT", 1, "", 0}}));
+  EXPECT_EQ(
+      columns(s->conn, "item_data"),
+      (C{{"id", "TEXT", 0, "", 1}, {"data", "TEXT", 1, "", 0}, {"updated_at", "TEXT", 1, "", 0}}));
   EXPECT_EQ(query(s->conn, "SELECT group_concat(name) FROM pragma_index_info('item_place')"),
             "space_id,folder_id");
   EXPECT_EQ(query(s->conn, "SELECT group_concat(name) FROM pragma_index_info('folder_place')"),
@@ -196,16 +196,16 @@ std::string rows(sqlite3* db) {
     while (sqlite3_step(st) == SQLITE_ROW) {
       for (int c = 0; c < sqlite3_column_count(st); ++c) {
         auto p = sqlite3_column_blob(st, c);
-        out.append(p ? static_cast<const char*>(p) : "NULL",
-                   p ? sqlite3_column_bytes(st, c) : 4);
+        out.append(p ? static_cast<const char*>(p) : "NULL", p ? sqlite3_column_bytes(st, c) : 4);
         out += '\x1f';
       }
       out += '\n';
     }
     sqlite3_finalize(st);
   }
-  return out + query(db, "SELECT group_concat(name || sql, '|') FROM (SELECT * FROM sqlite_master "
-                         "ORDER BY name)");
+  return out + query(db,
+                     "SELECT group_concat(name || sql, '|') FROM (SELECT * FROM sqlite_master "
+                     "ORDER BY name)");
 }
 
 TEST_F(OpenTest, ReopeningAFileChangesNothing) {
@@ -234,9 +234,10 @@ TEST_F(OpenTest, AFileOfAnotherLayoutIsUsedUnchanged) {
   {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((dir / "vornic.db").c_str(), &db), SQLITE_OK);
-    ASSERT_TRUE(exec(db, "CREATE TABLE meta (k TEXT PRIMARY KEY, v TEXT NOT NULL, extra TEXT);"
-                         "INSERT INTO meta VALUES ('dark', '1', 'kept');"
-                         "CREATE TABLE later (x);"));
+    ASSERT_TRUE(exec(db,
+                     "CREATE TABLE meta (k TEXT PRIMARY KEY, v TEXT NOT NULL, extra TEXT);"
+                     "INSERT INTO meta VALUES ('dark', '1', 'kept');"
+                     "CREATE TABLE later (x);"));
     sqlite3_close(db);
   }
   std::string error;
@@ -281,11 +282,30 @@ TEST_F(OpenTest, AFolderWithoutWritePermissionIsReported) {
   EXPECT_EQ(error, (dir / "ro" / "sub").string() + ": Permission denied");
 }
 
+TEST_F(OpenTest, AWriteProtectedFileIsRefusedAndLeftAlone) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  {
+    std::string error;
+    auto s = Store::open_in(dir.string(), error);
+    ASSERT_TRUE(s) << error;
+    s->current_space();
+  }
+  fs::remove(dir / "vornic.db-wal");
+  fs::remove(dir / "vornic.db-shm");
+  fs::permissions(dir / "vornic.db", fs::perms::owner_read);
+  std::string before = read_file(dir / "vornic.db");
+  std::string error;
+  EXPECT_FALSE(Store::open_in(dir.string(), error));
+  EXPECT_EQ(error, "attempt to write a readonly database");
+  EXPECT_EQ(read_file(dir / "vornic.db"), before);
+}
+
 TEST_F(OpenTest, ADatabaseLockedByAnotherConnectionIsReportedAfterWaiting) {
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open((dir / "vornic.db").c_str(), &other), SQLITE_OK);
-  ASSERT_TRUE(exec(other, "CREATE TABLE t (x); INSERT INTO t VALUES (42); BEGIN EXCLUSIVE;"
-                          "INSERT INTO t VALUES (43);"));
+  ASSERT_TRUE(exec(other,
+                   "CREATE TABLE t (x); INSERT INTO t VALUES (42); BEGIN EXCLUSIVE;"
+                   "INSERT INTO t VALUES (43);"));
   std::string error;
   EXPECT_FALSE(Store::open_in(dir.string(), error));
   EXPECT_EQ(error, "database is locked");

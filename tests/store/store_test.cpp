@@ -305,11 +305,17 @@ TEST_F(StoreTest, UnreadableRowsAreLeftOutOfListsAndSingleReads) {
   auto sp = *s().create_space("S");
   auto good = *s().create_item(sp.id, std::nullopt, "note", "# Good");
   run("INSERT INTO item (id, space_id, kind, title, source, position, created_at, updated_at) "
-      "VALUES ('badtitle', '" + sp.id + "', 'note', x'00ff', '', 1, 't', 't'), "
-      "('badutf8', '" + sp.id + "', 'note', CAST(x'ff' AS TEXT), '', 1, 't', 't'), "
-      "('badpos', '" + sp.id + "', 'note', 'ok', '', 'high', 't', 't')");
+      "VALUES ('badtitle', '" +
+      sp.id +
+      "', 'note', x'00ff', '', 1, 't', 't'), "
+      "('badutf8', '" +
+      sp.id +
+      "', 'note', CAST(x'ff' AS TEXT), '', 1, 't', 't'), "
+      "('badpos', '" +
+      sp.id + "', 'note', 'ok', '', 'high', 't', 't')");
   run("INSERT INTO folder (id, space_id, name, position, updated_at) VALUES "
-      "('badname', '" + sp.id + "', x'07', 1, 't')");
+      "('badname', '" +
+      sp.id + "', x'07', 1, 't')");
   auto items = s().items(sp.id);
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].id, good);
@@ -384,8 +390,9 @@ TEST_F(StoreTest, BlobsAreReplacedWholeAndLeaveTheirItemAlone) {
 TEST_F(StoreTest, TextsCutSourcesStripDocumentsAndSkipTrashedItems) {
   auto sp = *s().create_space("S");
   auto folder = *s().create_folder(sp.id, std::nullopt, "F");
-  auto doc = *s().create_item(sp.id, std::nullopt, "doc",
-                              "<!--vorn:doc {\"title\":\"D\",\"size\":\"a4\"}-->\n<p>Fish &amp; chips</p>");
+  auto doc = *s().create_item(
+      sp.id, std::nullopt, "doc",
+      "<!--vorn:doc {\"title\":\"D\",\"size\":\"a4\"}-->\n<p>Fish &amp; chips</p>");
   auto html = *s().create_item(sp.id, std::nullopt, "html", "<p>kept</p>");
   std::string big;
   for (int i = 0; i < 25000; ++i) big += "\xC3\xA9";  // 25000 two-byte characters

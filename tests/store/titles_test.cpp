@@ -1,9 +1,10 @@
+#include "store/titles.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "store/doc_html.h"
-#include "store/titles.h"
 
 namespace {
 
@@ -76,7 +77,8 @@ TEST(TitleOf, EveryKindByItsRule) {
       {"doc", "<!--vorn:doc {\"title\":3}-->", ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(store::title_of(c.kind, c.source), c.title) << c.kind << ": " << c.source.substr(0, 60);
+    EXPECT_EQ(store::title_of(c.kind, c.source), c.title)
+        << c.kind << ": " << c.source.substr(0, 60);
 }
 
 TEST(TitleOf, KindsAreCaseSensitive) {
