@@ -88,7 +88,9 @@ void inline_node(const Node& node, const Marks& marks, int depth, bool pre, std:
   if (depth > kMaxInlineDepth) {
     std::string s;
     for (const Node& c : e.children) text_of_into(c, s);
-    out.push_back(Run::text_run(std::move(s), marks));
+    // An empty run would only be dropped later; leaving it out keeps the backward search of
+    // `line_break` short.
+    if (!s.empty()) out.push_back(Run::text_run(std::move(s), marks));
     return;
   }
   const std::string& tag = e.tag;

@@ -102,7 +102,14 @@ void Parser::skip_ws() {
 }
 
 char16_t Parser::hex4() {
-  if (s.size() - i < 4 || (s.size() - i > 4 && (static_cast<unsigned char>(s[i + 4]) & 0xC0) == 0x80)) {
+  bool short_input = s.size() - i < 4;
+  // A multi-byte character that begins among the four bytes and ends after them.
+  for (std::size_t k = 0; k < 4 && !short_input; ++k) {
+    unsigned char b = static_cast<unsigned char>(s[i + k]);
+    std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    if (k + len > 4) short_input = true;
+  }
+  if (short_input) {
     err = "\\u thiếu chữ số";
     return 0;
   }
