@@ -65,6 +65,7 @@ bool App::flush() {
       if (it.title != saved.title) {
         it.title = saved.title;
         sidebar.rebuild();
+        request_redraw();
       }
       break;
     }
@@ -87,6 +88,7 @@ bool App::leave(const std::optional<std::string>& keep) {
       sidebar.rebuild();
       // The item is gone: the content area must not keep showing (and saving) it.
       content.v = std::monostate{};
+      request_redraw();
     }
   }
   return true;
