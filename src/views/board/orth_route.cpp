@@ -115,15 +115,37 @@ std::optional<std::vector<Pt>> search(Pt a, Pt b, Pt fs, Pt ts, int fd, int td, 
   }
   double best_total = kInf;
   uint32_t best = kNone;
-  auto blocked = [&](bool horizontal, float x, float y, float x2, float y2) {
-    for (auto& o : obs) {
-      if (horizontal) {
-        if (o.y0 < y && y < o.y1 && std::max(x, x2) > o.x0 && std::min(x, x2) < o.x1) return true;
-      } else if (o.x0 < x && x < o.x1 && std::max(y, y2) > o.y0 && std::min(y, y2) < o.y1) {
-        return true;
-      }
-    }
-    return false;
+  // Which moves between neighbouring lines pass through an obstacle, worked out once per search:
+  // hblock[iy * nx + ix] for the move from line ix to ix + 1 along y line iy, vblock likewise.
+  std::vector<char> hblock(static_cast<size_t>(nx) * ny, 0), vblock(static_cast<size_t>(nx) * ny, 0);
+  for (auto& o : obs) {
+    // Lines strictly inside the box across the move, and the moves that overlap it along.
+    auto inside = [](const std::vector<float>& v, float lo, float hi) {
+      size_t a = static_cast<size_t>(std::upper_bound(v.begin(), v.end(), lo) - v.begin());
+      size_t b = static_cast<size_t>(std::lower_bound(v.begin(), v.end(), hi) - v.begin());
+      return std::pair{a, b};
+    };
+    auto overlapping = [](const std::vector<float>& v, float lo, float hi) {
+      // Moves i (from v[i] to v[i + 1]) with v[i + 1] > lo and v[i] < hi.
+      size_t a = static_cast<size_t>(std::upper_bound(v.begin(), v.end(), lo) - v.begin());
+      a = a == 0 ? 0 : a - 1;
+      size_t b = static_cast<size_t>(std::lower_bound(v.begin(), v.end(), hi) - v.begin());
+      return std::pair{a, b};
+    };
+    auto [ry0, ry1] = inside(ys, o.y0, o.y1);
+    auto [hx0, hx1] = overlapping(xs, o.x0, o.x1);
+    for (size_t iy = ry0; iy < ry1; ++iy)
+      for (size_t ix = hx0; ix < hx1 && ix + 1 < static_cast<size_t>(nx); ++ix)
+        if (xs[ix + 1] > o.x0 && xs[ix] < o.x1) hblock[iy * nx + ix] = 1;
+    auto [rx0, rx1] = inside(xs, o.x0, o.x1);
+    auto [vy0, vy1] = overlapping(ys, o.y0, o.y1);
+    for (size_t ix = rx0; ix < rx1; ++ix)
+      for (size_t iy = vy0; iy < vy1 && iy + 1 < static_cast<size_t>(ny); ++iy)
+        if (ys[iy + 1] > o.y0 && ys[iy] < o.y1) vblock[ix * ny + iy] = 1;
+  }
+  auto blocked = [&](int k, int ix, int iy, int jx, int jy) {
+    if (k < 2) return hblock[static_cast<size_t>(iy) * nx + std::min(ix, jx)] != 0;
+    return vblock[static_cast<size_t>(ix) * ny + std::min(iy, jy)] != 0;
   };
   while (!heap.empty()) {
     auto [key, st] = heap.top();
@@ -147,7 +169,7 @@ std::optional<std::vector<Pt>> search(Pt a, Pt b, Pt fs, Pt ts, int fd, int td, 
       if (jx < 0 || jy < 0 || jx >= nx || jy >= ny) continue;
       float x2 = xs[jx], y2 = ys[jy];
       bool horizontal = k < 2;
-      if (blocked(horizontal, x, y, x2, y2)) continue;
+      if (blocked(k, ix, iy, jx, jy)) continue;
       double turn = k == dir ? 0 : horizontal ? 40 + 0.01 * std::fabs(y - my) : 40 + 0.01 * std::fabs(x - mx);
       double nc = c + std::fabs(x2 - x) + std::fabs(y2 - y) + turn;
       uint32_t ns = state(jx, jy, k);
