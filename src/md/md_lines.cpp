@@ -17,12 +17,17 @@ Lines::Node& Lines::own(Ref& r) {
 }
 
 const std::string& Lines::operator[](std::size_t i) const {
+  if (read_leaf_ && i >= read_first_ && i - read_first_ < read_leaf_->lines.size())
+    return read_leaf_->lines[i - read_first_];
+  const std::size_t line = i;
   const Node* n = root_.get();
   while (!n->leaf) {
     std::size_t k = 0;
     while (i >= n->sizes[k]) i -= n->sizes[k++];
     n = n->kids[k].get();
   }
+  read_leaf_ = n;
+  read_first_ = line - i;
   return n->lines[i];
 }
 
@@ -30,6 +35,7 @@ std::string& Lines::edit(std::size_t i) {
   changed_from_ = std::min(changed_from_, i);
   if (last_edit_ && last_edit_line_ == i) return *last_edit_;
   const std::size_t line = i;
+  read_leaf_ = nullptr;
   Node* n = &own(root_);
   while (!n->leaf) {
     std::size_t k = 0;
@@ -38,6 +44,8 @@ std::string& Lines::edit(std::size_t i) {
   }
   last_edit_ = &n->lines[i];
   last_edit_line_ = line;
+  read_leaf_ = n;
+  read_first_ = line - i;
   return *last_edit_;
 }
 
@@ -113,7 +121,7 @@ std::vector<Lines::Ref> Lines::insert_in(Ref& r, std::size_t i, std::vector<std:
 void Lines::insert(std::size_t i, std::vector<std::string> v) {
   if (v.empty()) return;
   changed_from_ = std::min(changed_from_, i);
-  last_edit_ = nullptr;
+  forget();
   if (!root_) root_ = Ref(new Node());
   i = std::min(i, size());
   std::vector<Ref> pieces = insert_in(root_, i, v);
@@ -157,7 +165,7 @@ void Lines::erase(std::size_t a, std::size_t b) {
   b = std::min(b, size());
   if (a >= b) return;
   changed_from_ = std::min(changed_from_, a);
-  last_edit_ = nullptr;
+  forget();
   if (a == 0 && b == size()) {
     root_ = Ref();
     return;

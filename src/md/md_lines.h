@@ -45,18 +45,20 @@ class Lines {
   explicit Lines(std::vector<std::string> v);
   // A copy or a moved-into value reports every line as changed (see take_changed_from).
   Lines(const Lines& o) : root_(o.root_) { o.last_edit_ = nullptr; }
-  Lines(Lines&& o) noexcept : root_(std::move(o.root_)) { o.changed_from_ = 0; o.last_edit_ = nullptr; }
+  Lines(Lines&& o) noexcept : root_(std::move(o.root_)) { o.forget(); o.changed_from_ = 0; }
   Lines& operator=(const Lines& o) {
     root_ = o.root_;
+    forget();
+    o.last_edit_ = nullptr;
     changed_from_ = 0;
-    last_edit_ = o.last_edit_ = nullptr;
     return *this;
   }
   Lines& operator=(Lines&& o) noexcept {
     root_ = std::move(o.root_);
     o.root_ = Ref();
+    forget();
+    o.forget();
     changed_from_ = o.changed_from_ = 0;
-    last_edit_ = o.last_edit_ = nullptr;
     return *this;
   }
 
@@ -128,6 +130,11 @@ class Lines {
   // inserts and erases drop it.
   mutable std::string* last_edit_ = nullptr;
   std::size_t last_edit_line_ = 0;
+  // The leaf that the last read found and the index of its first line, so that reads near
+  // each other skip the walk too. Dropped whenever a write may have replaced the leaf.
+  mutable const Node* read_leaf_ = nullptr;
+  mutable std::size_t read_first_ = 0;
+  void forget() const { last_edit_ = nullptr; read_leaf_ = nullptr; }
 };
 
 }  // namespace md

@@ -86,6 +86,18 @@ TEST(LinesSequence, MatchesAVectorUnderRandomEditsAndCopiesStayIntact) {
       copies.emplace_back(lines, model);
     }
     ASSERT_EQ(lines.size(), model.size());
+    if (!model.empty()) {
+      std::size_t i = rng() % model.size();
+      ASSERT_EQ(lines[i], model[i]) << step;
+      if (i + 1 < model.size()) {
+        ASSERT_EQ(lines[i + 1], model[i + 1]) << step;
+      }
+    }
+    if (!copies.empty() && step % 7 == 0) {
+      auto& [l, m] = copies[rng() % copies.size()];
+      std::size_t i = rng() % m.size();
+      ASSERT_EQ(l[i], m[i]);
+    }
   }
   EXPECT_EQ(lines.to_vector(), model);
   for (std::size_t i = 0; i < model.size(); i += 37) EXPECT_EQ(lines[i], model[i]);
