@@ -61,11 +61,11 @@ std::vector<std::size_t> piece_sizes(std::size_t n, std::size_t piece) {
 
 }  // namespace
 
-// Groups nodes under new inner nodes of at most kPiece children each.
+// Groups nodes under new inner nodes of at most kKidsPiece children each.
 std::vector<Lines::Ref> Lines::group(std::vector<Ref> kids) {
   std::vector<Ref> out;
   std::size_t at = 0;
-  for (std::size_t n : piece_sizes(kids.size(), kPiece)) {
+  for (std::size_t n : piece_sizes(kids.size(), kKidsPiece)) {
     Node* p = new Node();
     p->leaf = false;
     for (std::size_t k = at; k < at + n; ++k) {
@@ -88,10 +88,10 @@ std::vector<Lines::Ref> Lines::insert_in(Ref& r, std::size_t i, std::vector<std:
   if (n.leaf) {
     n.lines.insert(n.lines.begin() + static_cast<std::ptrdiff_t>(i), std::make_move_iterator(v.begin()),
                    std::make_move_iterator(v.end()));
-    if (n.lines.size() <= kMax) return {};
+    if (n.lines.size() <= kLeafMax) return {};
     std::vector<Ref> out;
     std::size_t at = 0;
-    for (std::size_t c : piece_sizes(n.lines.size(), kPiece)) {
+    for (std::size_t c : piece_sizes(n.lines.size(), kLeafPiece)) {
       Node* p = new Node();
       p->lines.assign(std::make_move_iterator(n.lines.begin() + static_cast<std::ptrdiff_t>(at)),
                       std::make_move_iterator(n.lines.begin() + static_cast<std::ptrdiff_t>(at + c)));
@@ -114,7 +114,7 @@ std::vector<Lines::Ref> Lines::insert_in(Ref& r, std::size_t i, std::vector<std:
   for (std::size_t p = 0; p < pieces.size(); ++p)
     n.sizes.insert(n.sizes.begin() + at + static_cast<std::ptrdiff_t>(p), pieces[p]->size);
   n.kids.insert(n.kids.begin() + at, std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
-  if (n.kids.size() <= kMax) return {};
+  if (n.kids.size() <= kKidsMax) return {};
   return group(std::move(n.kids));
 }
 

@@ -116,8 +116,11 @@ class Lines {
   const_iterator end() const { return {}; }
 
  private:
-  static constexpr std::size_t kMax = 32;    // lines of a leaf, children of an inner node
-  static constexpr std::size_t kPiece = 24;  // size of the pieces an overfull node splits into
+  // Bounds of a leaf's lines and an inner node's children, and the size of the pieces an
+  // overfull node splits into. Inner nodes stay narrow: copying one touches every child's
+  // count, and narrow nodes touch fewer in all along a path.
+  static constexpr std::size_t kLeafMax = 32, kLeafPiece = 24;
+  static constexpr std::size_t kKidsMax = 32, kKidsPiece = 24;
   static Node& own(Ref& r);
   static std::vector<Ref> insert_in(Ref& r, std::size_t i, std::vector<std::string>& v);
   static void erase_in(Ref& r, std::size_t a, std::size_t b);
