@@ -117,8 +117,8 @@ class Lines {
 
  private:
   // Bounds of a leaf's lines and an inner node's children, and the size of the pieces an
-  // overfull node splits into. Inner nodes stay narrow: copying one touches every child's
-  // count, and narrow nodes touch fewer in all along a path.
+  // overfull node splits into. A write after a snapshot copies one node per level, each
+  // touching its children's counts, so nodes stay small; a 10,000-line page is three deep.
   static constexpr std::size_t kLeafMax = 32, kLeafPiece = 24;
   static constexpr std::size_t kKidsMax = 32, kKidsPiece = 24;
   static Node& own(Ref& r);
