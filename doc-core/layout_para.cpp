@@ -4,7 +4,7 @@
 #include <array>
 
 #include "doc-core/font_css.h"
-#include "doc-core/layout_text.h"
+#include "doc-core/edit_segment.h"
 
 namespace layout {
 
@@ -33,7 +33,7 @@ struct Placed {
   float trailing = 0;
   float ascent = 0, descent = 0;
   bool line_break = false;
-  std::vector<std::uint32_t> stops;  // grapheme stops of a text piece
+  std::vector<std::size_t> stops;  // grapheme stops of a text piece
 };
 
 bool is_wide(char32_t c) {
@@ -137,7 +137,7 @@ void measure_text(Placed& p, Metrics& metrics) {
     if ((static_cast<unsigned char>(t[i]) & 0xC0) != 0x80) bpos.push_back(i);
   bpos.push_back(t.size());
   std::size_t n = bpos.size() - 1;
-  p.stops = detail::grapheme_stops(t);
+  p.stops = edit::grapheme_stops(t);
   std::vector<float>& off = p.item.offsets;
   off.assign(n + 1, 0.0f);
   std::string_view sv = t;
@@ -174,7 +174,7 @@ void split_wide(Placed&& p, float W, std::vector<Placed>& out) {
     if ((static_cast<unsigned char>(t[i]) & 0xC0) != 0x80) bpos.push_back(i);
   bpos.push_back(t.size());
   const std::vector<float>& off = p.item.offsets;
-  const std::vector<std::uint32_t>& st = p.stops;
+  const std::vector<std::size_t>& st = p.stops;
   std::size_t k = 0;  // index of stop a
   while (k + 1 < st.size()) {
     std::size_t a = st[k];
