@@ -407,7 +407,18 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
     out.recs.clear();
   }
   out.numbers = std::move(numbers);
-  out.blocks = doc.blocks;
+  if (usable) {
+    // The kept prefix and suffix already equal the document's blocks: keep their copies and
+    // copy only the changed middle.
+    out.blocks = std::move(pc->blocks);
+    const auto first = out.blocks.begin() + static_cast<std::ptrdiff_t>(prefix);
+    out.blocks.erase(first, out.blocks.begin() + static_cast<std::ptrdiff_t>(oc - suffix));
+    out.blocks.insert(out.blocks.begin() + static_cast<std::ptrdiff_t>(prefix),
+                      doc.blocks.begin() + static_cast<std::ptrdiff_t>(prefix),
+                      doc.blocks.begin() + static_cast<std::ptrdiff_t>(n - suffix));
+  } else {
+    out.blocks = doc.blocks;
+  }
   return {std::move(lay), std::move(out)};
 }
 
