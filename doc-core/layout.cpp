@@ -238,6 +238,22 @@ void Flow::table(const model::Table& t) {
   y += 8;
 }
 
+// Replaces v[pos, pos + count) with the entries of repl (moved), shifting the tail at most once.
+template <class T>
+void splice(std::vector<T>& v, std::size_t pos, std::size_t count, std::vector<T>& repl) {
+  const std::size_t common = std::min(count, repl.size());
+  std::move(repl.begin(), repl.begin() + static_cast<std::ptrdiff_t>(common),
+            v.begin() + static_cast<std::ptrdiff_t>(pos));
+  const auto at = v.begin() + static_cast<std::ptrdiff_t>(pos + common);
+  if (repl.size() > count) {
+    v.insert(at, std::make_move_iterator(repl.begin() + static_cast<std::ptrdiff_t>(common)),
+             std::make_move_iterator(repl.end()));
+  } else if (count > repl.size()) {
+    v.erase(at, at + static_cast<std::ptrdiff_t>(count - common));
+  }
+  repl.clear();
+}
+
 bool line_less(const Line& a, const Line& b) {
   if (a.slot != b.slot) return a.slot < b.slot;
   if (a.start != b.start) return a.start < b.start;
@@ -282,6 +298,7 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
   if (prev) out.marker_widths = std::move(prev->second.marker_widths);
   Flow f{metrics, out.marker_widths, Wc, Hc, 0, 0, 0, {}, {}};
   Old old;
+  std::size_t kept_lines = 0, kept_decos = 0;  // previous lines and decorations kept in front
   std::size_t prefix = 0, suffix = 0, oc = 0;
   LayoutCache* pc = usable ? &prev->second : nullptr;
 
@@ -297,16 +314,12 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
       ++suffix;
     const BlockRec r = pc->recs[prefix];
     Layout& pl = prev->first;
-    old.line_base = old.next_line = r.line;
-    old.deco_base = old.next_deco = r.deco;
-    old.lines.assign(std::make_move_iterator(pl.lines.begin() + static_cast<std::ptrdiff_t>(r.line)),
-                     std::make_move_iterator(pl.lines.end()));
-    old.decos.assign(std::make_move_iterator(pl.decos.begin() + static_cast<std::ptrdiff_t>(r.deco)),
-                     std::make_move_iterator(pl.decos.end()));
-    pl.lines.resize(r.line);
-    pl.decos.resize(r.deco);
-    f.lines = std::move(pl.lines);
-    f.decos = std::move(pl.decos);
+    // The previous lines and decorations stay where they are: the kept prefix in front, the
+    // cursor over the rest. New lines collect in the flow and are spliced in at the end.
+    old.lines = std::move(pl.lines);
+    old.decos = std::move(pl.decos);
+    old.next_line = kept_lines = r.line;
+    old.next_deco = kept_decos = r.deco;
     out.recs.assign(pc->recs.begin(), pc->recs.begin() + static_cast<std::ptrdiff_t>(prefix));
     out.stats.assign(pc->stats.begin(), pc->stats.begin() + static_cast<std::ptrdiff_t>(prefix));
     f.page = r.page;
@@ -339,20 +352,24 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
       if (ork.page == f.page && std::fabs(ork.y - f.y) < 0.01f && tail_same[i - (n - suffix)]) {
         old.skip_to(ork.line, ork.deco);
         const long long dslot = static_cast<long long>(f.slot) - static_cast<long long>(ork.slot);
-        const long long dline =
-            static_cast<long long>(f.lines.size()) - static_cast<long long>(ork.line);
-        const long long ddeco =
-            static_cast<long long>(f.decos.size()) - static_cast<long long>(ork.deco);
-        for (std::size_t j = old.next_line - old.line_base; j < old.lines.size(); ++j) {
-          Line& l = old.lines[j];
-          l.slot = static_cast<std::uint32_t>(l.slot + dslot);
-          f.lines.push_back(std::move(l));
+        const long long dline = static_cast<long long>(kept_lines + f.lines.size()) -
+                                static_cast<long long>(ork.line);
+        const long long ddeco = static_cast<long long>(kept_decos + f.decos.size()) -
+                                static_cast<long long>(ork.deco);
+        // The old entries between the kept prefix and the copied rest give way to the new ones.
+        const std::size_t tail_line = kept_lines + f.lines.size();
+        const std::size_t tail_deco = kept_decos + f.decos.size();
+        splice(old.lines, kept_lines, ork.line - kept_lines, f.lines);
+        splice(old.decos, kept_decos, ork.deco - kept_decos, f.decos);
+        if (dslot != 0) {
+          for (std::size_t j = tail_line; j < old.lines.size(); ++j)
+            old.lines[j].slot = static_cast<std::uint32_t>(old.lines[j].slot + dslot);
+          for (std::size_t j = tail_deco; j < old.decos.size(); ++j)
+            if (auto* c = std::get_if<Check>(&old.decos[j]))
+              c->slot = static_cast<std::uint32_t>(c->slot + dslot);
         }
-        for (std::size_t j = old.next_deco - old.deco_base; j < old.decos.size(); ++j) {
-          Deco& d = old.decos[j];
-          if (auto* c = std::get_if<Check>(&d)) c->slot = static_cast<std::uint32_t>(c->slot + dslot);
-          f.decos.push_back(std::move(d));
-        }
+        f.lines = std::move(old.lines);
+        f.decos = std::move(old.decos);
         for (std::size_t j = k; j < pc->recs.size(); ++j) {
           BlockRec rec = pc->recs[j];
           rec.line = static_cast<std::size_t>(static_cast<long long>(rec.line) + dline);
@@ -370,14 +387,15 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
         old.skip_to(ork.line, ork.deco);
         const std::size_t end_line = pc->recs[k + 1].line;
         for (std::size_t j = old.next_line; j < end_line; ++j)
-          reused.push_back(std::move(old.lines[j - old.line_base]));
+          reused.push_back(std::move(old.lines[j]));
         old.next_line = std::max(old.next_line, end_line);
         have_reused = true;
       }
     } else {
       out.stats.push_back(b.stats());
     }
-    out.recs.push_back({f.page, f.lines.size(), f.decos.size(), f.slot, f.y});
+    out.recs.push_back(
+        {f.page, kept_lines + f.lines.size(), kept_decos + f.decos.size(), f.slot, f.y});
     if (const model::Para* p = b.as_para()) {
       f.para(*p, numbers[i], have_reused ? &reused : nullptr);
     } else if (const model::Separator* s = b.as_sep()) {
@@ -386,7 +404,17 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
       f.table(*t);
     }
   }
-  if (!copied) out.recs.push_back({f.page, f.lines.size(), f.decos.size(), f.slot, f.y});
+  if (!copied) {
+    out.recs.push_back(
+        {f.page, kept_lines + f.lines.size(), kept_decos + f.decos.size(), f.slot, f.y});
+    // Kept prefix, then everything laid out or re-placed after it.
+    if (kept_lines > 0 || kept_decos > 0) {
+      splice(old.lines, kept_lines, old.lines.size() - kept_lines, f.lines);
+      splice(old.decos, kept_decos, old.decos.size() - kept_decos, f.decos);
+      f.lines = std::move(old.lines);
+      f.decos = std::move(old.decos);
+    }
+  }
 
   Layout lay;
   lay.page_width = pw;
@@ -411,11 +439,9 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
     // The kept prefix and suffix already equal the document's blocks: keep their copies and
     // copy only the changed middle.
     out.blocks = std::move(pc->blocks);
-    const auto first = out.blocks.begin() + static_cast<std::ptrdiff_t>(prefix);
-    out.blocks.erase(first, out.blocks.begin() + static_cast<std::ptrdiff_t>(oc - suffix));
-    out.blocks.insert(out.blocks.begin() + static_cast<std::ptrdiff_t>(prefix),
-                      doc.blocks.begin() + static_cast<std::ptrdiff_t>(prefix),
-                      doc.blocks.begin() + static_cast<std::ptrdiff_t>(n - suffix));
+    std::vector<model::Block> mid(doc.blocks.begin() + static_cast<std::ptrdiff_t>(prefix),
+                                  doc.blocks.begin() + static_cast<std::ptrdiff_t>(n - suffix));
+    splice(out.blocks, prefix, oc - suffix - prefix, mid);
   } else {
     out.blocks = doc.blocks;
   }
