@@ -2,6 +2,7 @@
 // documents with tables and separators that must keep every position and the structure valid.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "fixture.h"
@@ -268,4 +269,58 @@ TEST(EditProperty, MixedDocumentsStayValid) {
         }
     }
   }
+}
+
+// A stored document made only of separators has no slot; every operation must still work.
+TEST(EditNoSlots, EveryOperationCopesWithADocumentWithoutSlots) {
+  using Op = std::function<Pos(Doc&)>;
+  struct Case {
+    const char* name;
+    Op op;
+  } cases[] = {
+      {"insert_text", [](Doc& d) { return edit::insert_text(d, Pos{2, 2}, "a\nb", Marks{}); }},
+      {"delete_range", [](Doc& d) { return edit::delete_range(d, Pos{0, 0}, Pos{4, 4}); }},
+      {"split_para", [](Doc& d) { return edit::split_para(d, Pos{1, 1}); }},
+      {"backspace", [](Doc& d) { return edit::backspace(d, Pos{1, 1}, 0); }},
+      {"forward_delete", [](Doc& d) { return edit::forward_delete(d, Pos{1, 1}, 1); }},
+      {"insert_fragment", [](Doc& d) { return edit::insert_fragment(d, Pos{1, 1}, {para("x"), rule()}); }},
+      {"insert_block", [](Doc& d) { return edit::insert_block(d, Pos{1, 1}, rule()); }},
+      {"insert_table", [](Doc& d) { return edit::insert_table(d, Pos{1, 1}, 2, 2); }},
+      {"table_next_cell", [](Doc& d) { return edit::table_next_cell(d, 0, 0, false); }},
+      {"table_delete", [](Doc& d) { return d.clamp(edit::table_delete(d, 0, 0)); }},
+      {"set_marks", [](Doc& d) {
+         edit::MarkPatch p;
+         p.bold = true;
+         edit::set_marks(d, Pos{0, 0}, Pos{5, 5}, p);
+         return Pos{0, 0};
+       }},
+      {"toggle_list", [](Doc& d) {
+         edit::toggle_list(d, Pos{0, 0}, Pos{5, 5}, model::ListKind::check);
+         edit::toggle_check(d, Pos{0, 0}, Pos{5, 5});
+         return Pos{0, 0};
+       }},
+      {"paragraph properties", [](Doc& d) {
+         edit::set_type(d, Pos{0, 0}, Pos{5, 5}, PType::H1);
+         edit::set_align(d, Pos{0, 0}, Pos{5, 5}, model::Align::Right);
+         edit::indent(d, Pos{0, 0}, Pos{5, 5}, 1);
+         edit::set_line_height(d, Pos{0, 0}, Pos{5, 5}, 2.f);
+         return Pos{0, 0};
+       }},
+  };
+  for (auto& c : cases) {
+    Doc d = doc({rule(), page_break()});
+    Pos at = c.op(d);
+    EXPECT_EQ(d.clamp(at), at) << c.name;
+    EXPECT_TRUE(d.blocks.back().is_para() || d.slot_count() == 0) << c.name;
+  }
+  Doc d = doc({rule()});
+  // insert_plain takes an already clamped slot; a slot that does not exist changes nothing.
+  EXPECT_EQ(edit::insert_plain(d, 3, 1, "a", Marks{}), (Pos{3, 1}));
+  EXPECT_EQ(show(d), "---");
+  EXPECT_EQ(edit::slice(d, Pos{0, 0}, Pos{3, 3}).size(), 0u);
+  EXPECT_EQ(edit::range_marks(d, Pos{0, 0}, Pos{3, 3}), std::vector<Marks>{Marks{}});
+  EXPECT_EQ(edit::table_at(d, 0), std::nullopt);
+  Doc empty;
+  EXPECT_EQ(edit::insert_text(empty, Pos{0, 0}, "hi", Marks{}), (Pos{0, 2}));
+  EXPECT_EQ(show(empty), "hi");
 }
