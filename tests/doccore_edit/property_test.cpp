@@ -324,3 +324,32 @@ TEST(EditNoSlots, EveryOperationCopesWithADocumentWithoutSlots) {
   EXPECT_EQ(edit::insert_text(empty, Pos{0, 0}, "hi", Marks{}), (Pos{0, 2}));
   EXPECT_EQ(show(empty), "hi");
 }
+
+// Typing takes a shortcut into a run with the same marks; it must give exactly what inserting a
+// run and normalising gives.
+TEST(EditProperty, TypingShortcutEqualsInsertingARun) {
+  std::mt19937 rng(7);
+  Marks marks[] = {Marks{}, bold(), italic()};
+  model::Img img{"a.png", {}, ""};
+  for (int round = 0; round < 3000; ++round) {
+    Para p;
+    p.runs.clear();
+    int n = static_cast<int>(rng() % 5);
+    for (int i = 0; i < n; ++i) {
+      if (rng() % 5 == 0)
+        p.runs.push_back(MRun::image(img, marks[rng() % 3]));
+      else
+        p.runs.push_back(MRun::text_run(rng() % 4 ? "x\xC3\xA9y" : "", marks[rng() % 3]));
+    }
+    if (rng() % 3) p.normalize();
+    Doc d = doc({p});
+    std::size_t at = rng() % (p.len() + 2);
+    const Marks& m = marks[rng() % 3];
+    std::string text = rng() % 6 ? "ab" : "";
+    Para want = p;
+    edit::insert_runs(want, std::min(at, p.len()), {MRun::text_run(text, m)});
+    Pos got = edit::insert_plain(d, 0, at, text, m);
+    ASSERT_EQ(d.blocks[0].as_para()->runs, want.runs) << "round " << round;
+    ASSERT_EQ(got, (Pos{0, std::min(at, p.len()) + model::char_len(text)}));
+  }
+}
