@@ -110,7 +110,7 @@ TEST(ModelUtf8, OffsetsCountScalarValues) {
   EXPECT_EQ(split_at_char("ab", 5), std::pair(std::string("ab"), std::string()));
   EXPECT_EQ(to_utf8(to_u32(s)), s);
   // Malformed text still decodes to one value per counted character, so offsets agree.
-  for (std::string bad : {std::string("\x80a"), std::string("a\xC3"), std::string("\xE2\x82z\xF0\x9F"),
+  for (std::string bad : {std::string("\x80" "a"), std::string("a\xC3"), std::string("\xE2\x82z\xF0\x9F"),
                           std::string("\xC0\xAF"), std::string("\xED\xA0\x80x")}) {
     EXPECT_EQ(to_u32(bad).size(), char_len(bad)) << bad;
   }
