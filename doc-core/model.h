@@ -265,6 +265,10 @@ struct Doc {
   std::vector<Block> blocks;
   PageSize page = PageSize::A4;
   mutable detail::SlotIndex index_;  // lookup aid only; see `touch`
+
+  Doc() = default;
+  Doc(std::string title_, std::vector<Block> blocks_, PageSize page_ = PageSize::A4)
+      : title(std::move(title_)), blocks(std::move(blocks_)), page(page_) {}
   bool operator==(const Doc&) const = default;
 
   // A new empty document: empty title, one default paragraph, A4. (`Doc{}` has no blocks.)
