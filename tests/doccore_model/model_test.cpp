@@ -234,6 +234,16 @@ TEST(ModelDoc, SlotsAndAccess) {
   EXPECT_EQ(d.slot_para(Slot{40, std::nullopt}), nullptr);        // block past the end
   EXPECT_EQ(d.slot_para_mut(Slot{40, std::nullopt}), nullptr);
   EXPECT_EQ(d.slot_para(Slot{2, CellIx{0, 1}})->text(), "y");
+
+  EXPECT_EQ(d.first_slot_of(0), 0u);
+  EXPECT_EQ(d.first_slot_of(1), std::nullopt);  // separators have no slot
+  EXPECT_EQ(d.first_slot_of(2), 1u);
+  EXPECT_EQ(d.first_slot_of(3), 4u);
+  EXPECT_EQ(d.first_slot_of(4), std::nullopt);
+  Doc made("T", {Block(Separator{}), Block(Para{})}, PageSize::Letter);
+  EXPECT_EQ(made.title, "T");
+  EXPECT_EQ(made.page, PageSize::Letter);
+  EXPECT_EQ(made.first_slot_of(1), 0u);
 }
 
 TEST(ModelDoc, ClampTable) {
