@@ -85,9 +85,13 @@ void BM_Keystroke(benchmark::State& state) {
   const bool at_end = state.range(1) != 0;
   const bool new_line = state.range(2) != 0;
   model::Doc d = make_doc(n);
+  const std::size_t bi = at_end ? n - 1 : 0;
+  // The same edited paragraph in every document size, so that the counts compare.
+  d.blocks[bi].as_para()->runs[0].text =
+      "the paragraph being typed into has the same words in every document size so that the "
+      "number of measurements per keystroke can be compared between documents";
   BenchMetrics m;
   layout::LayoutPair pair = layout::relayout(d, m);
-  const std::size_t bi = at_end ? n - 1 : 0;
   const std::size_t slot = bi;
   std::string& text = d.blocks[bi].as_para()->runs[0].text;
   const std::size_t base_len = text.size();

@@ -49,21 +49,20 @@ void Flow::para(const model::Para& p, std::uint64_t number, std::vector<Line>* r
   const float text_left = kMargin + p.indent + li + st.inset_left;
   const float line_w = Wc - p.indent - li - st.inset_left - st.inset_right;
 
-  std::vector<Line> ls;
+  std::vector<Line> fresh_lines;
   const bool fresh = reused == nullptr;
   if (fresh) {
-    ls = layout_para(p, metrics, false, st.color, line_w, st.size_pt).lines;
+    fresh_lines = layout_para(p, metrics, false, st.color, line_w, st.size_pt).lines;
     if (p.list && p.list->kind == model::ListKind::check && p.list->checked) {
-      for (Line& l : ls) {
+      for (Line& l : fresh_lines) {
         for (Item& it : l.items) {
           it.strike = true;
           if (!it.link) it.color = kCheckedColor;
         }
       }
     }
-  } else {
-    ls = std::move(*reused);
   }
+  std::vector<Line>& ls = fresh ? fresh_lines : *reused;
 
   const float inset = st.inset_vertical;
   if (y > 0 && !ls.empty() && y + inset + ls.front().height > Hc) {
@@ -341,10 +340,15 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
     }
   }
 
+  if (usable) {
+    f.lines.reserve(old.lines.size() - kept_lines + 64);
+    f.decos.reserve(old.decos.size() - kept_decos + 16);
+  }
   bool copied = false;
+  std::vector<Line> reused;  // one buffer for the old lines of each re-placed paragraph
   for (std::size_t i = prefix; i < n; ++i) {
     const model::Block& b = doc.blocks[i];
-    std::vector<Line> reused;
+    reused.clear();
     bool have_reused = false;
     if (suffix > 0 && i >= n - suffix) {
       const std::size_t k = i + oc - n;
