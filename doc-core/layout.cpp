@@ -340,11 +340,7 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
     }
   }
 
-  if (usable) {
-    f.lines.reserve(old.lines.size() - kept_lines + 64);
-    f.decos.reserve(old.decos.size() - kept_decos + 16);
-  }
-  bool copied = false;
+  bool copied = false, replacing = false;
   std::vector<Line> reused;  // one buffer for the old lines of each re-placed paragraph
   for (std::size_t i = prefix; i < n; ++i) {
     const model::Block& b = doc.blocks[i];
@@ -387,6 +383,12 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
         break;
       }
       out.stats.push_back(pc->stats[k]);
+      if (!replacing) {
+        // The rest is re-placed rather than copied: room for all of it at once.
+        replacing = true;
+        f.lines.reserve(f.lines.size() + old.lines.size() - old.next_line);
+        f.decos.reserve(f.decos.size() + old.decos.size() - old.next_deco);
+      }
       if (b.is_para()) {
         old.skip_to(ork.line, ork.deco);
         const std::size_t end_line = pc->recs[k + 1].line;
