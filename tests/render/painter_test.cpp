@@ -367,3 +367,45 @@ TEST(SkPainter, ColourEmojiKeepTheirColoursInGreyText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The blitter's fast paths give exactly the formula's result.
+TEST(GlyphBlit, MatchesTheFormulaOnRandomPixels) {
+  uint32_t seed = 12345;
+  auto rnd = [&] {
+    seed = seed * 1664525 + 1013904223;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 50; ++round) {
+    GlyphImage g;
+    g.w = 1 + rnd() % 23;
+    g.h = 1 + rnd() % 5;
+    g.data.resize(size_t(g.w) * g.h);
+    for (auto& c : g.data) c = (rnd() % 3 == 0) ? 0 : uint8_t(rnd());
+    Color col{uint8_t(rnd()), uint8_t(rnd()), uint8_t(rnd()), uint8_t(round % 2 ? 255 : rnd())};
+    render::Image f(30, 8);
+    for (auto& p : f.px) {
+      uint32_t a = rnd() & 255;
+      uint32_t r = a ? rnd() % (a + 1) : 0, gg = a ? rnd() % (a + 1) : 0, b = a ? rnd() % (a + 1) : 0;
+      p = a << 24 | r << 16 | gg << 8 | b;
+    }
+    render::Image want = f;
+    int ox = int(rnd() % 10) - 3, oy = int(rnd() % 5) - 1;
+    for (uint32_t y = 0; y < g.h; ++y)
+      for (uint32_t x = 0; x < g.w; ++x) {
+        int fx = ox + int(x), fy = oy + int(y);
+        if (fx < 0 || fy < 0 || fx >= f.w || fy >= f.h) continue;
+        uint32_t m = uint32_t(col.a) * g.data[y * g.w + x] / 255;
+        if (m == 0) continue;
+        Rgba d = pixel(want, fx, fy);
+        Rgba o{uint8_t((col.r * m + (255 - m) * d.r) / 255), uint8_t((col.g * m + (255 - m) * d.g) / 255),
+               uint8_t((col.b * m + (255 - m) * d.b) / 255), uint8_t(m + (255 - m) * d.a / 255)};
+        want.px[size_t(fy) * f.w + fx] = render::pack(o);
+      }
+    render::blit_glyph(f, g, ox, oy, col, std::nullopt);
+    ASSERT_EQ(f.px, want.px) << round;
+  }
+}
+
+}  // namespace
