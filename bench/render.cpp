@@ -9,6 +9,11 @@
 #include "render/fonts.h"
 #include "render/sk_painter.h"
 
+#include <gtk/gtk.h>
+
+#include "platform/gtk_caret_layer.h"
+#include "platform/gtk_present.h"
+
 #ifdef VORNIC_BENCH_PANGO
 #include <pango/pangocairo.h>
 #endif
@@ -140,6 +145,50 @@ void BM_CaretBlink(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_CaretBlink);
+
+// A blink with the caret layer under a display: one show or hide, and GTK redrawing only the
+// patch, until the X server has it.
+void BM_CaretBlinkLayer(benchmark::State& st) {
+  if (!std::getenv("DISPLAY") || !gtk_init_check(nullptr, nullptr)) {
+    st.SkipWithError("no display");
+    return;
+  }
+  GtkWidget* win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* area = gtk_drawing_area_new();
+  gtk_widget_set_size_request(area, 1280, 860);
+  gtk_container_add(GTK_CONTAINER(win), area);
+  render::Image frame(1280, 860, 0xFFFFFFFF);
+  render::ImageMap images;
+  images.emplace("pic", picture());
+  std::optional<caret::Blink> blink;
+  {
+    SkPainter p(frame, fonts(), images, 1);
+    paint_frame(p);
+    blink = caret::build(frame, p.take_marks());
+  }
+  {
+    auto present = platform::GtkPresent::create(area);
+    auto layer = platform::GtkCaretLayer::create(area);
+    gtk_widget_show_all(win);
+    present->present(frame.px.data(), 1280, 860, 1);
+    layer->set(blink->lit, blink->patch, true, 1);
+    for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, FALSE);
+    bool lit = true;
+    uint64_t frames = present->draws();
+    for (auto _ : st) {
+      lit = !lit;
+      layer->show(lit);
+      uint64_t want = present->draws() + 1;
+      while (present->draws() < want) g_main_context_iteration(nullptr, TRUE);
+      gdk_display_sync(gdk_display_get_default());
+    }
+    // Each blink redraws the frame only inside the patch's rectangle.
+    st.counters["patch_px"] = double(blink->patch.w) * blink->patch.h;
+    st.counters["draws"] = double(present->draws() - frames) / double(st.iterations());
+  }
+  gtk_widget_destroy(win);
+}
+BENCHMARK(BM_CaretBlinkLayer)->Unit(benchmark::kMicrosecond);
 
 // The same 40 lines shaped afresh and drawn into a 1280 × 1000 image, by us and by Pango.
 void BM_OursShapeDraw(benchmark::State& st) {
