@@ -165,21 +165,7 @@ bool ieq(std::string_view a, std::string_view b) {
   return true;
 }
 
-uint32_t decode(std::string_view s, size_t i, size_t& n) {
-  auto b = static_cast<unsigned char>(s[i]);
-  n = 1;
-  if (b < 0x80) return b;
-  size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-  if (len == 1 || i + len > s.size()) return 0xFFFD;
-  uint32_t c = b & (0x3F >> (len - 1));
-  for (size_t k = 1; k < len; ++k) {
-    auto t = static_cast<unsigned char>(s[i + k]);
-    if ((t & 0xC0) != 0x80) return 0xFFFD;
-    c = (c << 6) | (t & 0x3F);
-  }
-  n = len;
-  return c;
-}
+uint32_t decode(std::string_view s, size_t i, size_t& n) { return render::decode_utf8(s, i, n); }
 
 // Code points that need no glyph of their own when choosing a font for a cluster.
 bool ignorable(uint32_t c) {

@@ -157,7 +157,8 @@ render::Transform SkPainter::device_transform() const {
 bool SkPainter::ready() const {
   if (!cr_) return false;
   render::Transform t = device_transform();
-  return finite({t.sx, t.tx, t.ty}) && t.sx != 0 && device_scale_ > 0;
+  float a = std::fabs(t.sx);
+  return finite({t.sx, t.tx, t.ty}) && a >= 1e-6f && a <= 1e6f && device_scale_ > 0;
 }
 
 bool SkPainter::far_off(double l, double t, double r, double b) const {
@@ -182,6 +183,15 @@ void SkPainter::transform(float scale, float dx, float dy) {
   dy_ = dy;
 }
 
+// A cairo context that errs ignores every later call; start a fresh one in its place.
+void SkPainter::heal() {
+  if (cairo_status(cr_) == CAIRO_STATUS_SUCCESS) return;
+  cairo_destroy(cr_);
+  cr_ = cairo_create(surface_);
+  cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+  apply_clip();
+}
+
 void SkPainter::set_source(Color c) { cairo_set_source_rgba(cr_, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0); }
 
 void SkPainter::apply_clip() {
@@ -193,6 +203,11 @@ void SkPainter::apply_clip() {
     cairo_rectangle(cr_, clip_mask_->l, clip_mask_->t, double(clip_mask_->r) - clip_mask_->l,
                     double(clip_mask_->b) - clip_mask_->t);
     cairo_clip(cr_);
+  }
+  if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
+    cairo_destroy(cr_);
+    cr_ = cairo_create(surface_);
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
   }
 }
 
@@ -263,6 +278,7 @@ void SkPainter::fill_device_rect(double l, double t, double r, double b) {
   cairo_new_path(cr_);
   cairo_rectangle(cr_, l, t, r - l, b - t);
   cairo_fill(cr_);
+  heal();
 }
 
 void SkPainter::draw_shadow(float x, float y, float w, float h, bool opaque) {
@@ -362,6 +378,7 @@ void SkPainter::stroke(const Path& path, Color c, float width, bool round, std::
     cairo_set_dash(cr_, d.data(), static_cast<int>(d.size()), 0);
   }
   cairo_stroke(cr_);
+  heal();
   if (dashed) cairo_set_dash(cr_, nullptr, 0, 0);
 }
 
@@ -422,6 +439,7 @@ void SkPainter::fill_path(std::span<const Seg> segs, std::string_view color) {
   append_path(cr_, *p);
   set_source(*c);
   cairo_fill(cr_);
+  heal();
 }
 
 void SkPainter::stroke_path(std::span<const Seg> segs, std::string_view color, float width,

@@ -65,6 +65,7 @@ class SkPainter : public paint::Painter {
 
  private:
   bool ready() const;
+  void heal();
   void apply_clip();
   void set_source(Color c);
   void fill_device_rect(double l, double t, double r, double b);

@@ -409,3 +409,37 @@ TEST(GlyphBlit, MatchesTheFormulaOnRandomPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SkPainter, KeepsDrawingAfterDegenerateGeometry) {
+  Canvas c;
+  Image im(4, 4, 0xFF00FF00);
+  c.p.pixmap(im, 10, 10, 1e-30f, 1e-30f);
+  c.p.pixmap(im, 10, 10, 1e30f, 1e-30f);
+  c.p.transform(1e-7f, 0, 0);
+  c.p.rect("red", 0, 0, 1e8f, 1e8f);
+  c.p.transform(1e7f, 0, 0);
+  c.p.ellipse("red", 0, 0, 1, 1);
+  c.p.transform(1, 0, 0);
+  std::vector<Seg> far{Seg::move(-3e7f, 0), Seg::line(3e7f, 50), Seg::line(0, 60), Seg::close()};
+  c.p.fill_path(far, "blue");
+  c.p.stroke_path(far, "blue", 3);
+  c.p.rect("black", 40, 40, 10, 10);
+  EXPECT_EQ(pixel(c.frame, 45, 45), (Rgba{0, 0, 0, 255}));
+  c.p.text("H", "16px sans-serif", "black", 60, 80);
+  EXPECT_GT(ink_in_row(c.frame, 75), 0);
+}
+
+TEST(Fonts, MalformedUtf8ShapesWithoutHarm) {
+  Fonts& f = test_fonts();
+  const char bad[] = "a\xFF\xC3(\xED\xA0\x80\xF4\x90\x80\x80z";
+  std::string_view t(bad, sizeof bad - 1);
+  const Shaped& s = f.shape("13px sans-serif", t);
+  for (const Glyph& g : s.glyphs) EXPECT_LE(g.end, t.size());
+  auto st = f.stops("13px sans-serif", t);
+  EXPECT_EQ(st.size(), t.size() + 1);  // every malformed byte counts as one character
+  EXPECT_EQ(st.back(), s.width);
+}
+
+}  // namespace
