@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -69,8 +70,13 @@ TEST(Blink, TwoScreenshotsABlinkApartDifferOnlyInTheCaretRectangle) {
   ASSERT_TRUE(layer);
   Clip clip;
   g_signal_connect_after(area, "draw", G_CALLBACK(record_clip), &clip);
+  // Other display tests may run at the same time: keep to the screen's bottom-right corner,
+  // where their windows (placed at the origin or centred) do not reach.
+  GdkWindow* root = gdk_get_default_root_window();
+  gtk_window_move(GTK_WINDOW(win), std::max(0, gdk_window_get_width(root) - kW - 10),
+                  std::max(0, gdk_window_get_height(root) - kH - 10));
+  gtk_window_set_keep_above(GTK_WINDOW(win), TRUE);
   gtk_widget_show_all(win);
-  gtk_window_move(GTK_WINDOW(win), 0, 0);
   ASSERT_EQ(gtk_widget_get_scale_factor(area), 1);
 
   Fonts fonts;
