@@ -176,6 +176,7 @@ bool ignorable(uint32_t c) {
 }
 
 bool wants_emoji(const uint32_t* cps, size_t n) {
+  if (cps[0] < 0x80 && n == 1) return false;
   bool zwj = false, vs16 = false, modifier = false;
   for (size_t i = 0; i < n; ++i) {
     uint32_t c = cps[i];
@@ -331,7 +332,7 @@ struct Fonts::Impl {
   const std::vector<uint32_t>& chain(const FontSpec& spec) {
     std::string key = spec.family;
     key += '\x01';
-    key += std::to_string(spec.weight);
+    key.append(reinterpret_cast<const char*>(&spec.weight), sizeof spec.weight);
     key += spec.italic ? 'i' : 'n';
     if (auto it = chains.find(key); it != chains.end()) return it->second;
     const std::string& fam = spec.family;
