@@ -2,6 +2,10 @@
 // The raster painter every editor and view draws through. Shapes, paths and images go through
 // cairo into the frame; text is composited by our own glyph blitter from the glyph images of
 // Fonts. Carets are recorded as marks for the caret patch instead of being drawn.
+//
+// One redraw: build a painter over the frame, set origin_x/origin_y before each region and let
+// each region draw; then take_marks(), Fonts::end_frame(), caret::build(frame, marks), present
+// the frame and set or hide the caret layer (or, with no layer, copy the lit patch in).
 #include <optional>
 #include <span>
 #include <string_view>

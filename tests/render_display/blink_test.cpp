@@ -131,6 +131,20 @@ TEST(Blink, TwoScreenshotsABlinkApartDifferOnlyInTheCaretRectangle) {
   EXPECT_GT(inside, 10);
   EXPECT_EQ(dark.px, caret::compose(frame, &*blink, false).px);
 
+  // A new patch set hidden stays hidden; showing it puts it at its new place.
+  std::optional<caret::Blink> moved;
+  {
+    SkPainter p(frame, fonts, images, 1);
+    p.caret("#1a73e8", 60.5f, 70, 2, 18);
+    moved = caret::build(frame, p.take_marks());
+  }
+  ASSERT_TRUE(moved);
+  layer->set(moved->lit, moved->patch, false, 1);
+  EXPECT_FALSE(layer->visible());
+  layer->show(true);
+  ASSERT_TRUE(pump_until(clip, 1));
+  EXPECT_EQ(screenshot(area).px, caret::compose(frame, &*moved, true).px);
+
   layer.reset();
   present.reset();
   gtk_widget_destroy(win);
