@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <unordered_map>
 
 #include "render/text_util.h"
@@ -231,10 +232,12 @@ struct Run {
 
 }  // namespace
 
+constexpr size_t kMaxChains = 512;
+
 struct Fonts::Impl {
   FcConfig* config = nullptr;
   FT_Library ft = nullptr;
-  std::vector<Face> faces;
+  std::deque<Face> faces;  // stable addresses: faces are added while others are in use
   std::unordered_map<std::string, uint32_t> face_ids;  // "file\0index"
   std::unordered_map<std::string, std::vector<uint32_t>> chains;
   bool emoji_built = false;
@@ -335,6 +338,8 @@ struct Fonts::Impl {
     key.append(reinterpret_cast<const char*>(&spec.weight), sizeof spec.weight);
     key += spec.italic ? 'i' : 'n';
     if (auto it = chains.find(key); it != chains.end()) return it->second;
+    // Documents can name any number of families; the chains are cheap to rebuild.
+    if (chains.size() >= kMaxChains) chains.clear();
     const std::string& fam = spec.family;
     std::vector<uint32_t> c;
     if (fam.empty() || fam == "sans-serif" || fam == "serif" || fam == "monospace") {
