@@ -346,6 +346,15 @@ TEST(SkPainter, ColourEmojiKeepTheirColoursInGreyText) {
   ASSERT_EQ(s.glyphs.size(), 2u);
   EXPECT_EQ(fonts.family_of(s.glyphs[0].font), "DejaVu Sans");
   EXPECT_TRUE(fonts.is_color(s.glyphs[1].font));
+  // Flags, joined sequences and keycaps are one colour glyph each; text-style digits are not.
+  for (const char* seq : {"\xF0\x9F\x87\xBB\xF0\x9F\x87\xB3", "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7",
+                          "1\xEF\xB8\x8F\xE2\x83\xA3"}) {
+    const Shaped& e = fonts.shape("20px sans-serif", seq);
+    ASSERT_EQ(e.glyphs.size(), 1u) << seq;
+    EXPECT_TRUE(fonts.is_color(e.glyphs[0].font)) << seq;
+    EXPECT_EQ(fonts.stops("20px sans-serif", seq).back(), e.width);
+  }
+  EXPECT_FALSE(fonts.is_color(fonts.shape("20px sans-serif", "1").glyphs.at(0).font));
   Image frame(120, 60, kWhite);
   render::ImageMap none;
   SkPainter p(frame, fonts, none, 1);
