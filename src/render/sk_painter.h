@@ -16,6 +16,7 @@
 #include "render/color.h"
 #include "render/fonts.h"
 #include "render/geom.h"
+#include "render/glyph_blit.h"
 #include "render/image.h"
 #include "render/path.h"
 #include "render/seg.h"
@@ -93,10 +94,3 @@ class SkPainter : public paint::Painter {
   float shadow_blur_ = 0, shadow_offset_ = 0;
   Color shadow_color_;
 };
-
-namespace render {
-// Composites one glyph image into the frame with its top-left corner at (x, y), limited to the
-// frame and to the clip.
-void blit_glyph(Image& frame, const GlyphImage& g, int32_t x, int32_t y, Color color,
-                std::optional<IRect> clip);
-}  // namespace render
