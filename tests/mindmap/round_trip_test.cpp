@@ -99,7 +99,7 @@ TEST(MindmapRoundTrip, DeepChain) {
 
   const size_t written = 3000;
   std::string text = "# root";
-  for (size_t i = 0; i < written; ++i) text += "\n" + std::string(2 * i, ' ') + "- n";
+  for (size_t i = 0; i < written; ++i) text.append("\n").append(2 * i, ' ').append("- n");
   Map r = Map::parse(text);
   ASSERT_EQ(r.nodes.size(), written + 1);
   EXPECT_EQ(r.nodes[written].parent, written - 1);

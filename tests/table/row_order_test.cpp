@@ -33,7 +33,7 @@ Table table_of(const char* type, std::vector<Json> cells, std::vector<Opt> opts 
   t.properties.push_back(c);
   for (size_t i = 0; i < cells.size(); ++i) {
     Row r;
-    r.id = "r" + std::to_string(i);
+    r.id = std::to_string(i);
     r.position = static_cast<double>(i);
     if (!cells[i].is_null()) r.v["c"] = cells[i];
     t.rows.push_back(r);
@@ -209,7 +209,7 @@ TEST(TableOrder, MatchesTheRulesOnGeneratedTables) {
     Table t;
     t.properties.push_back(Prop::make("t", "T", "title"));
     for (int c = 0; c < 3; ++c) {
-      Prop p = Prop::make("c" + std::to_string(c), "", types[rng() % 8]);
+      Prop p = Prop::make(std::string(1, 'c').append(std::to_string(c)), "", types[rng() % 8]);
       p.options = {{"o2", "Two", "gray"}, {"o1", "One", "red"}};
       t.properties.push_back(p);
     }
@@ -218,7 +218,7 @@ TEST(TableOrder, MatchesTheRulesOnGeneratedTables) {
       r.id = std::to_string(i);
       r.position = static_cast<double>(rng() % 10);
       for (int c = -1; c < 3; ++c) {
-        std::string id = c < 0 ? "t" : "c" + std::to_string(c);
+        std::string id = c < 0 ? "t" : std::string(1, 'c').append(std::to_string(c));
         switch (rng() % 7) {
           case 0: break;
           case 1: r.v[id] = static_cast<int64_t>(rng() % 5) - 2; break;
