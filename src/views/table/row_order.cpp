@@ -183,7 +183,8 @@ bool holds(const Cond& c, const Json& v) {
     return op == "not" ? !m : m;
   }
   if (ty == "multi" || ty == "person" || ty == "relation") return v.is_array() && has_text(v, c.t);
-  std::string a = fold(plain(*c.col, v));
+  // For a text cell of these types `plain` is the text itself (a check box shows nothing).
+  std::string a = v.is_string() && ty != "checkbox" ? fold(v.get_ref<const std::string&>()) : fold(plain(*c.col, v));
   if (op == "is") return a == c.folded;
   return a.find(c.folded) != std::string::npos;
 }
