@@ -201,3 +201,37 @@ TEST(MindmapOutline, IsNum) {
   for (const char* s : {"0", "-12", "3.25", "-0.5"}) EXPECT_TRUE(is_num(s)) << s;
   for (const char* s : {"", "-", "1.", ".5", "+1", "1e5", "1.2.3", "--1"}) EXPECT_FALSE(is_num(s)) << s;
 }
+
+// The writer puts two blanks before the settings of an idea with an empty text; such lines read
+// back as that empty idea, while a text that itself starts with "%%" keeps reading as text.
+TEST(MindmapOutline, EmptyIdeasKeepTheirSettings) {
+  Map m = Map::parse("# ");
+  m.nodes[0].offset = {10, 20};
+  size_t a = m.add_child(0, "");
+  m.nodes[a].style.shape = "pill";
+  size_t b = m.add_child(0, "");
+  m.nodes[b].task = 1;
+  m.nodes[b].offset = {3, 4};
+  size_t c = m.add_child(0, "[ ]");  // a text that only looks like a box
+  m.nodes[c].task = 2;
+  m.nodes[c].text = "[ ]";
+  m.nodes[c].style.bold = true;
+  std::string text = m.serialize();
+  EXPECT_EQ(text, "#  %% 10 20\n-  %% shape=pill\n- [x]  %% 3 4\n- [ ] %% b");
+  Map back = Map::parse(text);
+  ASSERT_EQ(back.nodes.size(), 4u);
+  EXPECT_EQ(back.nodes[0].text, "");
+  EXPECT_EQ(*back.nodes[0].offset, std::make_pair(10.0, 20.0));
+  EXPECT_EQ(back.nodes[1].text, "");
+  EXPECT_EQ(back.nodes[1].style.shape, "pill");
+  EXPECT_EQ(back.nodes[2].text, "");
+  EXPECT_EQ(back.nodes[2].task, 1);
+  EXPECT_EQ(back.nodes[3].text, "[ ]");
+  EXPECT_EQ(back.nodes[3].task, 2);
+  EXPECT_TRUE(back.nodes[3].style.bold);
+  EXPECT_EQ(back.serialize(), text);
+  // One blank: the text starts with "%%".
+  EXPECT_EQ(Map::parse("# R\n- %% x").nodes[1].text, "%% x");
+  EXPECT_EQ(Map::parse("# %% x").nodes[0].text, "%% x");
+  EXPECT_EQ(Map::parse("# R\n- %% x %% b").nodes[1].text, "%% x");
+}

@@ -13,8 +13,8 @@ const char* kValues[] = {"card", "pill", "3", "+2", "s", "l", "elbow", "p-1"};
 const char* kLinks[] = {"https://x.org/a b", "€uro", "a/b?c=d#e", "100%"};
 
 // Maps whose every field survives writing and reading: texts that the reader takes back as
-// they are (no task-box prefix, no blank before "%%", no surrounding blanks), whole offsets,
-// trimmed notes without bullets or image lines.
+// they are (no task-box prefix, no blank before "%%", no surrounding blanks; empty texts with
+// settings included), whole offsets, trimmed notes without bullets or image lines.
 Map random_map(std::mt19937& rng) {
   Map m = Map::parse("# " + std::string(kTexts[rng() % 3]));
   m.layout = static_cast<uint8_t>(rng() % 3);
@@ -36,12 +36,11 @@ Map random_map(std::mt19937& rng) {
     n.style.bold = rng() % 4 == 0;
     if (rng() % 3 == 0) n.note = rng() % 2 ? "one line" : "first\nsecond line";
     if (rng() % 4 == 0) n.media = Media{"pics/p" + std::to_string(rng() % 9) + ".png", "alt text"};
-    // An empty text followed by settings does not read back (the marker would start the line).
-    if (n.text.empty() && (!meta_of(n).empty() || n.task != 2)) n.text = "idea";
     ideas.push_back(k);
   }
   if (rng() % 3 == 0) m.nodes[0].task = static_cast<uint8_t>(rng() % 2);
   if (rng() % 3 == 0) m.nodes[0].style.shape = "pill";
+  if (rng() % 4 == 0) m.nodes[0].text.clear();
   return m;
 }
 

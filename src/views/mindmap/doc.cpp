@@ -70,6 +70,15 @@ double read_num(std::string_view s) {
   return x;
 }
 
+// Characters in `s` (all whitespace where it is used); with `after_bullet`, only those after the
+// bullet character that follows the leading whitespace.
+size_t count_spaces(std::string_view s, bool after_bullet = false) {
+  if (after_bullet) s = s.substr(text::trim_start(s).data() - s.data() + 1);
+  size_t n = 0;
+  for (size_t i = 0, len; i < s.size(); i += len, ++n) text::decode(s, i, len);
+  return n;
+}
+
 std::string indent(size_t depth) { return std::string(depth * 2, ' '); }
 
 const char* box_of(const Node& n) { return n.task == 0 ? "[ ] " : n.task == 1 ? "[x] " : ""; }
@@ -164,15 +173,20 @@ Node Node::make(std::string_view t) {
   return n;
 }
 
-Node mk_line(std::string_view t) {
+Node mk_line(std::string_view t, size_t lead) {
   size_t at = std::string_view::npos;
-  for (size_t k = t.find("%%", 1); k != std::string_view::npos; k = t.find("%%", k + 1))
-    if (text::space_before(t, k)) {
-      at = k;
-      break;
-    }
+  if (lead >= 2 && t.substr(0, 2) == "%%") at = 0;  // an empty text followed by its settings
+  for (size_t k = t.find("%%", 1); at == std::string_view::npos && k != std::string_view::npos; k = t.find("%%", k + 1))
+    if (text::space_before(t, k)) at = k;
   if (at == std::string_view::npos) return Node::make(t);
-  Node n = Node::make(text::trim_end(t.substr(0, at)));
+  std::string_view before = t.substr(0, at), trimmed = text::trim_end(before);
+  Node n = Node::make(trimmed);
+  // A task box followed by two or more whitespace characters and the settings: an empty task.
+  const size_t trailing = count_spaces(before.substr(trimmed.size()));
+  if (trailing >= 2 && (trimmed == "[ ]" || trimmed == "[x]" || trimmed == "[X]")) {
+    n.task = trimmed[1] == ' ' ? 0 : 1;
+    n.text.clear();
+  }
   std::vector<std::string_view> tokens;
   std::string_view rest = t.substr(at + 2);
   for (size_t i = 0; i < rest.size();) {
@@ -308,7 +322,8 @@ Map Map::parse(std::string_view src) {
     if (!have_root) {
       size_t len;
       if (line[0] == '#' && (line.size() == 1 || text::space_at(line, 1, len))) {
-        make_root(mk_line(text::trim_start(line.substr(1))));
+        std::string_view after = line.substr(1), rest = text::trim_start(after);
+        make_root(mk_line(rest, count_spaces(after.substr(0, after.size() - rest.size()))));
         continue;
       }
       make_root(Node{});
@@ -328,7 +343,9 @@ Map Map::parse(std::string_view src) {
       continue;
     }
     size_t level = b ? b->first / 2 + 1 : 1;
-    Node n = mk_line(b ? b->second : text::trim(line));
+    Node n = b ? mk_line(b->second, count_spaces(line.substr(0, static_cast<size_t>(b->second.data() - line.data())),
+                                                   true))
+               : mk_line(text::trim(line));
     while (path.size() > 1 && path.back().first >= level) path.pop_back();
     auto [plevel, parent] = path.back();
     n.parent = parent;

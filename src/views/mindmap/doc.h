@@ -66,8 +66,11 @@ struct Map {
 
 // The settings suffix of an idea: empty, or " %% " followed by its tokens.
 std::string meta_of(const Node& n);
-// An idea from the text of one idea line: settings, offset and task box.
-Node mk_line(std::string_view text);
+// An idea from the text of one idea line: settings, offset and task box. `lead` is the number of
+// whitespace characters that stood before the text on its line (after the bullet or the "#"):
+// the writer puts two there, or two after a task box, when an idea with an empty text has
+// settings, and such a line reads back as that empty idea instead of as a text starting "%%".
+Node mk_line(std::string_view text, size_t lead = 0);
 // A bullet line's indent in columns (a tab counts two) and the text after the bullet.
 std::optional<std::pair<size_t, std::string_view>> bullet(std::string_view line);
 bool is_num(std::string_view s);
