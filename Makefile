@@ -3,6 +3,7 @@ JOBS ?= $(shell nproc)
 ifeq ($(SAN),1)
   TEST_DIR := build-san
   SAN_FLAGS := -DVORNIC_SAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  export LSAN_OPTIONS := suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 else
   TEST_DIR := build
   SAN_FLAGS := -DVORNIC_SAN=OFF -DCMAKE_BUILD_TYPE=Release

@@ -4,6 +4,7 @@
 #include "doc-core/docx_reader.h"
 #include "doc-core/docx_util.h"
 #include "doc-core/html_css.h"
+#include "doc-core/utf8.h"
 #include "doc-core/zip.h"
 
 namespace docx {
@@ -12,34 +13,7 @@ namespace {
 
 // UTF-8 with invalid sequences replaced, and leading byte-order marks dropped.
 std::string clean_text(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
-      continue;
-    }
-    int len = (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    bool ok = len > 0 && i + len <= s.size();
-    uint32_t c = len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    for (int k = 1; ok && k < len; ++k) {
-      auto cb = static_cast<unsigned char>(s[i + k]);
-      ok = (cb & 0xC0) == 0x80;
-      c = (c << 6) | (cb & 0x3F);
-    }
-    static const uint32_t min[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (ok && (c < min[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
-    if (ok) {
-      out.append(s.substr(i, len));
-      i += len;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    }
-  }
+  std::string out = utf8::lossy(s);
   size_t skip = 0;
   while (out.compare(skip, 3, "\xEF\xBB\xBF") == 0) skip += 3;
   return skip ? out.substr(skip) : out;

@@ -2,6 +2,7 @@
 #include "doc-core/edit_segment.h"
 
 #include <unicode/ubrk.h>
+#include <unicode/uchar.h>
 #include <unicode/utypes.h>
 
 #include <algorithm>
@@ -39,6 +40,18 @@ std::vector<std::size_t> grapheme_stops(std::string_view text) {
     return out;
   }
   std::u32string cs = model::to_u32(text);
+  // When no character can join a neighbour (grapheme break class Other, Control, CR or LF), every
+  // character is a cluster of its own except CR LF; that covers most text without ICU's iterator.
+  bool simple = std::all_of(cs.begin(), cs.end(), [](char32_t c) {
+    int v = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK);
+    return v == U_GCB_OTHER || v == U_GCB_CONTROL || v == U_GCB_CR || v == U_GCB_LF;
+  });
+  if (simple) {
+    for (std::size_t i = 1; i < cs.size(); ++i)
+      if (!(cs[i - 1] == U'\r' && cs[i] == U'\n')) out.push_back(i);
+    out.push_back(cs.size());
+    return out;
+  }
   std::u16string u16;
   u16.reserve(cs.size() + 8);
   std::vector<std::size_t> char_of;  // UTF-16 index -> character index

@@ -37,11 +37,43 @@ void insert_runs(Para& para, std::size_t offset, std::vector<Run> runs) {
   para.normalize();
 }
 
+namespace {
+
+// True when the paragraph is as normalize leaves it.
+bool is_normal(const Para& p) {
+  if (p.runs.empty()) return false;
+  for (std::size_t i = 0; i < p.runs.size(); ++i) {
+    const Run& r = p.runs[i];
+    if (r.text.empty() && !r.img && p.runs.size() != 1) return false;
+    if (i > 0 && !r.img && !p.runs[i - 1].img && r.marks == p.runs[i - 1].marks) return false;
+  }
+  return true;
+}
+
+// Typing into a normalised paragraph next to or inside a run with the same marks: the text goes
+// straight into that run, which is what splitting, inserting and normalising would give.
+bool insert_in_place(Para& p, std::size_t at, std::string_view text, const Marks& marks) {
+  if (!is_normal(p)) return false;
+  std::size_t pos = 0;
+  for (Run& r : p.runs) {
+    if (at < pos) break;
+    std::size_t end = pos + r.len();
+    if (at <= end && !r.img && r.marks == marks) {
+      r.text.insert(model::byte_at(r.text, at - pos), text);
+      return true;
+    }
+    pos = end;
+  }
+  return false;
+}
+
+}  // namespace
+
 Pos insert_plain(Doc& doc, std::size_t slot, std::size_t offset, std::string_view text, const Marks& marks) {
   Para* p = doc.para_mut(slot);
   if (!p) return {slot, offset};
   offset = std::min(offset, p->len());
-  insert_runs(*p, offset, {Run::text_run(std::string(text), marks)});
+  if (!insert_in_place(*p, offset, text, marks)) insert_runs(*p, offset, {Run::text_run(std::string(text), marks)});
   return {slot, offset + model::char_len(text)};
 }
 

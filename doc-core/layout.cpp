@@ -49,21 +49,20 @@ void Flow::para(const model::Para& p, std::uint64_t number, std::vector<Line>* r
   const float text_left = kMargin + p.indent + li + st.inset_left;
   const float line_w = Wc - p.indent - li - st.inset_left - st.inset_right;
 
-  std::vector<Line> ls;
+  std::vector<Line> fresh_lines;
   const bool fresh = reused == nullptr;
   if (fresh) {
-    ls = layout_para(p, metrics, false, st.color, line_w, st.size_pt).lines;
+    fresh_lines = layout_para(p, metrics, false, st.color, line_w, st.size_pt).lines;
     if (p.list && p.list->kind == model::ListKind::check && p.list->checked) {
-      for (Line& l : ls) {
+      for (Line& l : fresh_lines) {
         for (Item& it : l.items) {
           it.strike = true;
           if (!it.link) it.color = kCheckedColor;
         }
       }
     }
-  } else {
-    ls = std::move(*reused);
   }
+  std::vector<Line>& ls = fresh ? fresh_lines : *reused;
 
   const float inset = st.inset_vertical;
   if (y > 0 && !ls.empty() && y + inset + ls.front().height > Hc) {
@@ -238,6 +237,22 @@ void Flow::table(const model::Table& t) {
   y += 8;
 }
 
+// Replaces v[pos, pos + count) with the entries of repl (moved), shifting the tail at most once.
+template <class T>
+void splice(std::vector<T>& v, std::size_t pos, std::size_t count, std::vector<T>& repl) {
+  const std::size_t common = std::min(count, repl.size());
+  std::move(repl.begin(), repl.begin() + static_cast<std::ptrdiff_t>(common),
+            v.begin() + static_cast<std::ptrdiff_t>(pos));
+  const auto at = v.begin() + static_cast<std::ptrdiff_t>(pos + common);
+  if (repl.size() > count) {
+    v.insert(at, std::make_move_iterator(repl.begin() + static_cast<std::ptrdiff_t>(common)),
+             std::make_move_iterator(repl.end()));
+  } else if (count > repl.size()) {
+    v.erase(at, at + static_cast<std::ptrdiff_t>(count - common));
+  }
+  repl.clear();
+}
+
 bool line_less(const Line& a, const Line& b) {
   if (a.slot != b.slot) return a.slot < b.slot;
   if (a.start != b.start) return a.start < b.start;
@@ -282,6 +297,7 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
   if (prev) out.marker_widths = std::move(prev->second.marker_widths);
   Flow f{metrics, out.marker_widths, Wc, Hc, 0, 0, 0, {}, {}};
   Old old;
+  std::size_t kept_lines = 0, kept_decos = 0;  // previous lines and decorations kept in front
   std::size_t prefix = 0, suffix = 0, oc = 0;
   LayoutCache* pc = usable ? &prev->second : nullptr;
 
@@ -297,16 +313,12 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
       ++suffix;
     const BlockRec r = pc->recs[prefix];
     Layout& pl = prev->first;
-    old.line_base = old.next_line = r.line;
-    old.deco_base = old.next_deco = r.deco;
-    old.lines.assign(std::make_move_iterator(pl.lines.begin() + static_cast<std::ptrdiff_t>(r.line)),
-                     std::make_move_iterator(pl.lines.end()));
-    old.decos.assign(std::make_move_iterator(pl.decos.begin() + static_cast<std::ptrdiff_t>(r.deco)),
-                     std::make_move_iterator(pl.decos.end()));
-    pl.lines.resize(r.line);
-    pl.decos.resize(r.deco);
-    f.lines = std::move(pl.lines);
-    f.decos = std::move(pl.decos);
+    // The previous lines and decorations stay where they are: the kept prefix in front, the
+    // cursor over the rest. New lines collect in the flow and are spliced in at the end.
+    old.lines = std::move(pl.lines);
+    old.decos = std::move(pl.decos);
+    old.next_line = kept_lines = r.line;
+    old.next_deco = kept_decos = r.deco;
     out.recs.assign(pc->recs.begin(), pc->recs.begin() + static_cast<std::ptrdiff_t>(prefix));
     out.stats.assign(pc->stats.begin(), pc->stats.begin() + static_cast<std::ptrdiff_t>(prefix));
     f.page = r.page;
@@ -328,10 +340,11 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
     }
   }
 
-  bool copied = false;
+  bool copied = false, replacing = false;
+  std::vector<Line> reused;  // one buffer for the old lines of each re-placed paragraph
   for (std::size_t i = prefix; i < n; ++i) {
     const model::Block& b = doc.blocks[i];
-    std::vector<Line> reused;
+    reused.clear();
     bool have_reused = false;
     if (suffix > 0 && i >= n - suffix) {
       const std::size_t k = i + oc - n;
@@ -339,20 +352,24 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
       if (ork.page == f.page && std::fabs(ork.y - f.y) < 0.01f && tail_same[i - (n - suffix)]) {
         old.skip_to(ork.line, ork.deco);
         const long long dslot = static_cast<long long>(f.slot) - static_cast<long long>(ork.slot);
-        const long long dline =
-            static_cast<long long>(f.lines.size()) - static_cast<long long>(ork.line);
-        const long long ddeco =
-            static_cast<long long>(f.decos.size()) - static_cast<long long>(ork.deco);
-        for (std::size_t j = old.next_line - old.line_base; j < old.lines.size(); ++j) {
-          Line& l = old.lines[j];
-          l.slot = static_cast<std::uint32_t>(l.slot + dslot);
-          f.lines.push_back(std::move(l));
+        const long long dline = static_cast<long long>(kept_lines + f.lines.size()) -
+                                static_cast<long long>(ork.line);
+        const long long ddeco = static_cast<long long>(kept_decos + f.decos.size()) -
+                                static_cast<long long>(ork.deco);
+        // The old entries between the kept prefix and the copied rest give way to the new ones.
+        const std::size_t tail_line = kept_lines + f.lines.size();
+        const std::size_t tail_deco = kept_decos + f.decos.size();
+        splice(old.lines, kept_lines, ork.line - kept_lines, f.lines);
+        splice(old.decos, kept_decos, ork.deco - kept_decos, f.decos);
+        if (dslot != 0) {
+          for (std::size_t j = tail_line; j < old.lines.size(); ++j)
+            old.lines[j].slot = static_cast<std::uint32_t>(old.lines[j].slot + dslot);
+          for (std::size_t j = tail_deco; j < old.decos.size(); ++j)
+            if (auto* c = std::get_if<Check>(&old.decos[j]))
+              c->slot = static_cast<std::uint32_t>(c->slot + dslot);
         }
-        for (std::size_t j = old.next_deco - old.deco_base; j < old.decos.size(); ++j) {
-          Deco& d = old.decos[j];
-          if (auto* c = std::get_if<Check>(&d)) c->slot = static_cast<std::uint32_t>(c->slot + dslot);
-          f.decos.push_back(std::move(d));
-        }
+        f.lines = std::move(old.lines);
+        f.decos = std::move(old.decos);
         for (std::size_t j = k; j < pc->recs.size(); ++j) {
           BlockRec rec = pc->recs[j];
           rec.line = static_cast<std::size_t>(static_cast<long long>(rec.line) + dline);
@@ -366,18 +383,25 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
         break;
       }
       out.stats.push_back(pc->stats[k]);
+      if (!replacing) {
+        // The rest is re-placed rather than copied: room for all of it at once.
+        replacing = true;
+        f.lines.reserve(f.lines.size() + old.lines.size() - old.next_line);
+        f.decos.reserve(f.decos.size() + old.decos.size() - old.next_deco);
+      }
       if (b.is_para()) {
         old.skip_to(ork.line, ork.deco);
         const std::size_t end_line = pc->recs[k + 1].line;
         for (std::size_t j = old.next_line; j < end_line; ++j)
-          reused.push_back(std::move(old.lines[j - old.line_base]));
+          reused.push_back(std::move(old.lines[j]));
         old.next_line = std::max(old.next_line, end_line);
         have_reused = true;
       }
     } else {
       out.stats.push_back(b.stats());
     }
-    out.recs.push_back({f.page, f.lines.size(), f.decos.size(), f.slot, f.y});
+    out.recs.push_back(
+        {f.page, kept_lines + f.lines.size(), kept_decos + f.decos.size(), f.slot, f.y});
     if (const model::Para* p = b.as_para()) {
       f.para(*p, numbers[i], have_reused ? &reused : nullptr);
     } else if (const model::Separator* s = b.as_sep()) {
@@ -386,7 +410,17 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
       f.table(*t);
     }
   }
-  if (!copied) out.recs.push_back({f.page, f.lines.size(), f.decos.size(), f.slot, f.y});
+  if (!copied) {
+    out.recs.push_back(
+        {f.page, kept_lines + f.lines.size(), kept_decos + f.decos.size(), f.slot, f.y});
+    // Kept prefix, then everything laid out or re-placed after it.
+    if (kept_lines > 0 || kept_decos > 0) {
+      splice(old.lines, kept_lines, old.lines.size() - kept_lines, f.lines);
+      splice(old.decos, kept_decos, old.decos.size() - kept_decos, f.decos);
+      f.lines = std::move(old.lines);
+      f.decos = std::move(old.decos);
+    }
+  }
 
   Layout lay;
   lay.page_width = pw;
@@ -407,7 +441,16 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
     out.recs.clear();
   }
   out.numbers = std::move(numbers);
-  out.blocks = doc.blocks;
+  if (usable) {
+    // The kept prefix and suffix already equal the document's blocks: keep their copies and
+    // copy only the changed middle.
+    out.blocks = std::move(pc->blocks);
+    std::vector<model::Block> mid(doc.blocks.begin() + static_cast<std::ptrdiff_t>(prefix),
+                                  doc.blocks.begin() + static_cast<std::ptrdiff_t>(n - suffix));
+    splice(out.blocks, prefix, oc - suffix - prefix, mid);
+  } else {
+    out.blocks = doc.blocks;
+  }
   return {std::move(lay), std::move(out)};
 }
 

@@ -139,13 +139,13 @@ using LayoutPair = std::pair<Layout, LayoutCache>;
 // Lays out the document, reusing the previous pair (consumed) where the document did not change.
 LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<LayoutPair> prev = {});
 
-// A cursor over the previous layout's lines and decorations that follow the kept prefix; indices
-// are those of the previous layout.
+// A cursor over the previous layout's lines and decorations that follow the kept prefix. It holds
+// the previous vectors whole (the kept prefix stays in front, untouched); indices are those of
+// the previous layout.
 struct Old {
   std::vector<Line> lines;
   std::vector<Deco> decos;
-  std::size_t line_base = 0, deco_base = 0;  // previous-layout index of lines[0], decos[0]
-  std::size_t next_line = 0, next_deco = 0;  // previous-layout index of the next entry
+  std::size_t next_line = 0, next_deco = 0;  // index of the next entry
   // Discards entries until the cursor stands at these indices; never moves back.
   void skip_to(std::size_t line, std::size_t deco);
 };

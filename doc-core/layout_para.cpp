@@ -4,7 +4,7 @@
 #include <array>
 
 #include "doc-core/font_css.h"
-#include "doc-core/layout_text.h"
+#include "doc-core/edit_segment.h"
 
 namespace layout {
 
@@ -33,7 +33,7 @@ struct Placed {
   float trailing = 0;
   float ascent = 0, descent = 0;
   bool line_break = false;
-  std::vector<std::uint32_t> stops;  // grapheme stops of a text piece
+  std::vector<std::size_t> stops;  // grapheme stops of a text piece
 };
 
 bool is_wide(char32_t c) {
@@ -127,7 +127,18 @@ void set_extent(Placed& p, float s, float lh) {
   p.descent = 0.212f * s + half;
 }
 
-// Measures a text piece's offsets at its grapheme boundaries.
+// The grapheme stops of a piece, taken from the stops of its whole run (segmenting each run once
+// instead of each word): the run's stops inside the piece, with the piece's own ends.
+std::vector<std::size_t> piece_stops(const std::vector<std::size_t>& run_stops, std::size_t from,
+                                     std::size_t n) {
+  std::vector<std::size_t> out{0};
+  auto it = std::upper_bound(run_stops.begin(), run_stops.end(), from);
+  for (; it != run_stops.end() && *it < from + n; ++it) out.push_back(*it - from);
+  if (n > 0) out.push_back(n);
+  return out;
+}
+
+// Measures a text piece's offsets at its grapheme boundaries (`p.stops` already set).
 void measure_text(Placed& p, Metrics& metrics) {
   const std::string& t = p.item.text;
   // Byte position of every character boundary.
@@ -137,7 +148,6 @@ void measure_text(Placed& p, Metrics& metrics) {
     if ((static_cast<unsigned char>(t[i]) & 0xC0) != 0x80) bpos.push_back(i);
   bpos.push_back(t.size());
   std::size_t n = bpos.size() - 1;
-  p.stops = detail::grapheme_stops(t);
   std::vector<float>& off = p.item.offsets;
   off.assign(n + 1, 0.0f);
   std::string_view sv = t;
@@ -174,7 +184,7 @@ void split_wide(Placed&& p, float W, std::vector<Placed>& out) {
     if ((static_cast<unsigned char>(t[i]) & 0xC0) != 0x80) bpos.push_back(i);
   bpos.push_back(t.size());
   const std::vector<float>& off = p.item.offsets;
-  const std::vector<std::uint32_t>& st = p.stops;
+  const std::vector<std::size_t>& st = p.stops;
   std::size_t k = 0;  // index of stop a
   while (k + 1 < st.size()) {
     std::size_t a = st[k];
@@ -229,6 +239,11 @@ ParaBox layout_para(const model::Para& para, Metrics& metrics, bool bold, std::s
 
   // 2. Measure.
   std::vector<std::optional<FontCss>> fonts(para.runs.size());
+  // Per text run: its first character's paragraph offset and its grapheme stops, made lazily.
+  std::vector<std::uint32_t> run_start(para.runs.size(), 0);
+  for (std::size_t r = 1; r < para.runs.size(); ++r)
+    run_start[r] = run_start[r - 1] + static_cast<std::uint32_t>(para.runs[r - 1].len());
+  std::vector<std::optional<std::vector<std::size_t>>> run_stops(para.runs.size());
   std::vector<Placed> pieces;
   pieces.reserve(atoms.size());
   for (Atom& a : atoms) {
@@ -277,6 +292,8 @@ ParaBox layout_para(const model::Para& para, Metrics& metrics, bool bold, std::s
       continue;
     }
     p.item.text = std::move(a.text);
+    if (!run_stops[a.run]) run_stops[a.run] = edit::grapheme_stops(run.text);
+    p.stops = piece_stops(*run_stops[a.run], a.start - run_start[a.run], n);
     measure_text(p, metrics);
     pieces.push_back(std::move(p));
   }

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "doc-core/layout.h"
-#include "doc-core/layout_text.h"
+#include "doc-core/edit_segment.h"
 
 namespace layout {
 
@@ -112,7 +112,7 @@ PosAff Layout::pos_in_line(std::size_t line, float x) const {
       }
     };
     if (!it.text.empty() && !it.image) {
-      for (std::uint32_t g : detail::grapheme_stops(it.text)) try_stop(g);
+      for (std::size_t g : edit::grapheme_stops(it.text)) try_stop(g);
     } else {
       try_stop(0);
       try_stop(1);

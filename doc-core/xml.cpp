@@ -1,5 +1,7 @@
 #include "doc-core/xml.h"
 
+#include "doc-core/utf8.h"
+
 #include <cstdint>
 
 namespace xml {
@@ -45,24 +47,6 @@ std::string_view trim(std::string_view s) {
     b = k;
   }
   return s.substr(a, b - a);
-}
-
-void put_utf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 bool char_ref(std::string_view name, uint32_t& out) {
@@ -187,7 +171,7 @@ std::string unescape(std::string_view s) {
         continue;
       }
       if (char_ref(name, cp)) {
-        put_utf8(out, cp);
+        utf8::append(out, cp);
         i = semi + 1;
         continue;
       }

@@ -1,5 +1,7 @@
 #include "doc-core/zip.h"
 
+#include "doc-core/utf8.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -23,35 +25,6 @@ uint32_t rd(std::string_view b, size_t at, int n) {
 
 void put(std::string& out, uint32_t v, int n) {
   for (int i = 0; i < n; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-// UTF-8 with every invalid sequence replaced by U+FFFD.
-std::string utf8_lossy(std::string_view s) {
-  std::string out;
-  size_t i = 0;
-  while (i < s.size()) {
-    auto b = static_cast<unsigned char>(s[i]);
-    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    bool ok = len > 0 && i + len <= s.size();
-    uint32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    for (int k = 1; ok && k < len; ++k) {
-      auto cb = static_cast<unsigned char>(s[i + k]);
-      if ((cb & 0xC0) != 0x80) ok = false;
-      c = (c << 6) | (cb & 0x3F);
-    }
-    if (ok && len > 1) {
-      static const uint32_t min[] = {0, 0, 0x80, 0x800, 0x10000};
-      if (c < min[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) ok = false;
-    }
-    if (ok) {
-      out.append(s.substr(i, len));
-      i += len;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    }
-  }
-  return out;
 }
 
 // Raw deflate stream, bounded output. False when corrupt or over the limit.
@@ -149,7 +122,7 @@ Result<std::vector<Entry>> read(std::string_view b, const ReadOptions& opts) {
     size_t csize = rd(b, pos + 20, 4);
     size_t name_len = rd(b, pos + 28, 2), extra = rd(b, pos + 30, 2), comment = rd(b, pos + 32, 2);
     size_t local = rd(b, pos + 42, 4);
-    std::string name = pos + 46 + name_len <= b.size() ? utf8_lossy(b.substr(pos + 46, name_len)) : std::string();
+    std::string name = pos + 46 + name_len <= b.size() ? utf8::lossy(b.substr(pos + 46, name_len)) : std::string();
     pos += 46 + name_len + extra + comment;
 
     if (opts.wanted && !opts.wanted(name)) continue;

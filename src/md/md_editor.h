@@ -107,7 +107,8 @@ struct MdEditor {
   void select_all();
   uint64_t words();
 
-  // Keys: true when the name is a key the editor knows and no composition is open.
+  // Keys: true when the name is a key the editor knows and no composition is open. Row,
+  // page and row-edge moves ask the page layout through geom (laying it out first).
   bool key(PageGeometry& geom, std::string_view name, Mods mods);
 
   // Caret movement.

@@ -45,12 +45,12 @@ std::vector<RowSpan> wrap_stops(std::string_view line, const std::vector<Stop>& 
   const std::size_t n = s.size();
   if (n == 0) return {{0, line.size(), 0}};
   std::size_t r = 0;
-  std::optional<std::size_t> cand;
+  std::size_t cand = 0;  // remembered break candidate; 0 for none (candidates are >= 1)
   for (std::size_t k = 1; k < n; ++k) {
     const std::size_t j = k - 1;
     if (s[j].byte < line.size() && line[s[j].byte] == ' ' && !s[k].no_break) cand = k;
     if (j > r && s[k].x - s[r].x > width) {
-      std::size_t b = cand && *cand > r ? *cand : j;
+      std::size_t b = cand > r ? cand : j;
       while (b > r && s[b].no_break) --b;
       if (b == r) {
         b = k;
@@ -58,7 +58,7 @@ std::vector<RowSpan> wrap_stops(std::string_view line, const std::vector<Stop>& 
       }
       out.push_back({s[r].byte, s[b].byte, s[r].x});
       r = b;
-      cand.reset();
+      cand = 0;
       k = r;  // the walk goes on after r
     }
   }

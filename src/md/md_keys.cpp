@@ -141,7 +141,6 @@ void MdEditor::tab(bool shift) {
     return;
   }
   for (std::size_t l = s.line; l <= e.line; ++l) {
-    std::size_t moved;
     if (!shift) {
       lines.edit(l).insert(0, "  ");
       if (caret.line == l) caret.column += 2;
@@ -149,7 +148,7 @@ void MdEditor::tab(bool shift) {
       continue;
     }
     const std::string& t = lines[l];
-    moved = 0;
+    std::size_t moved = 0;
     while (moved < 2 && moved < t.size() && t[moved] == ' ') ++moved;
     if (moved == 0) continue;
     lines.edit(l).erase(0, moved);

@@ -39,6 +39,14 @@ std::vector<Kind> kinds(const std::vector<std::string>& lines) {
   return out;
 }
 
+std::vector<Kind> kinds(const Lines& lines) {
+  std::vector<Kind> out;
+  out.reserve(lines.size());
+  KindScanner sc;
+  for (const auto& l : lines) out.push_back(sc.next(l));
+  return out;
+}
+
 Kind kind_of(std::string_view line) {
   KindScanner sc;
   return sc.next(line);

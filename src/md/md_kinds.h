@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "md/md_lines.h"
+
 namespace md {
 
 enum class Tag : uint8_t { Paragraph = 0, Heading = 1, List = 2, Quote = 3, Fence = 4, Code = 5, Rule = 6 };
@@ -27,6 +29,7 @@ struct KindScanner {
 
 std::vector<Kind> kinds(std::span<const std::string_view> lines);
 std::vector<Kind> kinds(const std::vector<std::string>& lines);
+std::vector<Kind> kinds(const Lines& lines);
 // Kind of a line taken alone, outside any fence.
 Kind kind_of(std::string_view line);
 

@@ -1,140 +1,252 @@
 #include "md/md_lines.h"
 
 #include <algorithm>
+#include <set>
 
 namespace md {
 
+Lines::Ref::~Ref() {
+  if (p_ && --p_->refs == 0) delete p_;
+}
+
 Lines::Lines(std::vector<std::string> v) { insert(0, std::move(v)); }
 
-std::size_t Lines::locate(std::size_t i) const {
-  auto it = std::upper_bound(starts_.begin(), starts_.end(), i);
-  return static_cast<std::size_t>(it - starts_.begin()) - 1;
+Lines::Node& Lines::own(Ref& r) {
+  if (r->refs > 1) r = Ref(new Node(*r.get()));
+  return *r.get();
 }
 
 const std::string& Lines::operator[](std::size_t i) const {
-  std::size_t c = locate(i);
-  return chunks_[c]->v[i - starts_[c]];
-}
-
-Lines::Chunk& Lines::own(std::size_t c) {
-  if (chunks_[c]->refs > 1) chunks_[c] = Ref(new Chunk{chunks_[c]->v, 1});
-  return *chunks_[c].get();
-}
-
-void Lines::reindex(std::size_t from) {
-  starts_.resize(chunks_.size());
-  std::size_t n = from == 0 ? 0 : starts_[from - 1] + chunks_[from - 1]->v.size();
-  for (std::size_t c = from; c < chunks_.size(); ++c) {
-    starts_[c] = n;
-    n += chunks_[c]->v.size();
+  if (read_leaf_ && i >= read_first_ && i - read_first_ < read_leaf_->lines.size())
+    return read_leaf_->lines[i - read_first_];
+  const std::size_t line = i;
+  const Node* n = root_.get();
+  while (!n->leaf) {
+    std::size_t k = 0;
+    while (i >= n->sizes[k]) i -= n->sizes[k++];
+    n = n->kids[k].get();
   }
-  size_ = n;
+  read_leaf_ = n;
+  read_first_ = line - i;
+  return n->lines[i];
 }
 
 std::string& Lines::edit(std::size_t i) {
   changed_from_ = std::min(changed_from_, i);
-  std::size_t c = locate(i);
-  return own(c).v[i - starts_[c]];
+  if (last_edit_ && last_edit_line_ == i) return *last_edit_;
+  const std::size_t line = i;
+  read_leaf_ = nullptr;
+  Node* n = &own(root_);
+  while (!n->leaf) {
+    std::size_t k = 0;
+    while (i >= n->sizes[k]) i -= n->sizes[k++];
+    n = &own(n->kids[k]);
+  }
+  last_edit_ = &n->lines[i];
+  last_edit_line_ = line;
+  read_leaf_ = n;
+  read_first_ = line - i;
+  return *last_edit_;
+}
+
+namespace {
+
+// Splits n items into the fewest pieces of at most `piece` items, as even as possible.
+std::vector<std::size_t> piece_sizes(std::size_t n, std::size_t piece) {
+  std::size_t count = (n + piece - 1) / piece;
+  std::vector<std::size_t> out(count, n / count);
+  for (std::size_t i = 0; i < n % count; ++i) ++out[i];
+  return out;
+}
+
+}  // namespace
+
+// Groups nodes under new inner nodes of at most kKidsPiece children each.
+std::vector<Lines::Ref> Lines::group(std::vector<Ref> kids) {
+  std::vector<Ref> out;
+  std::size_t at = 0;
+  for (std::size_t n : piece_sizes(kids.size(), kKidsPiece)) {
+    Node* p = new Node();
+    p->leaf = false;
+    for (std::size_t k = at; k < at + n; ++k) {
+      p->size += kids[k]->size;
+      p->sizes.push_back(kids[k]->size);
+      p->kids.push_back(std::move(kids[k]));
+    }
+    at += n;
+    out.emplace_back(p);
+  }
+  return out;
+}
+
+// Inserts v before line i of the subtree; returns the nodes that replace it when it grew
+// past its bound, else nothing.
+std::vector<Lines::Ref> Lines::insert_in(Ref& r, std::size_t i, std::vector<std::string>& v) {
+  Node& n = own(r);
+  const std::size_t added = v.size();
+  n.size += added;
+  if (n.leaf) {
+    n.lines.insert(n.lines.begin() + static_cast<std::ptrdiff_t>(i), std::make_move_iterator(v.begin()),
+                   std::make_move_iterator(v.end()));
+    if (n.lines.size() <= kLeafMax) return {};
+    std::vector<Ref> out;
+    std::size_t at = 0;
+    for (std::size_t c : piece_sizes(n.lines.size(), kLeafPiece)) {
+      Node* p = new Node();
+      p->lines.assign(std::make_move_iterator(n.lines.begin() + static_cast<std::ptrdiff_t>(at)),
+                      std::make_move_iterator(n.lines.begin() + static_cast<std::ptrdiff_t>(at + c)));
+      p->size = c;
+      at += c;
+      out.emplace_back(p);
+    }
+    return out;
+  }
+  std::size_t k = 0;
+  while (k + 1 < n.kids.size() && i > n.sizes[k]) i -= n.sizes[k++];
+  std::vector<Ref> pieces = insert_in(n.kids[k], i, v);
+  if (pieces.empty()) {
+    n.sizes[k] += added;
+    return {};
+  }
+  const auto at = static_cast<std::ptrdiff_t>(k);
+  n.kids.erase(n.kids.begin() + at);
+  n.sizes.erase(n.sizes.begin() + at);
+  for (std::size_t p = 0; p < pieces.size(); ++p)
+    n.sizes.insert(n.sizes.begin() + at + static_cast<std::ptrdiff_t>(p), pieces[p]->size);
+  n.kids.insert(n.kids.begin() + at, std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
+  if (n.kids.size() <= kKidsMax) return {};
+  return group(std::move(n.kids));
 }
 
 void Lines::insert(std::size_t i, std::vector<std::string> v) {
   if (v.empty()) return;
   changed_from_ = std::min(changed_from_, i);
-  std::size_t c, k;
-  if (chunks_.empty()) {
-    chunks_.emplace_back(new Chunk{});
-    c = 0;
-    k = 0;
-  } else if (i >= size_) {
-    c = chunks_.size() - 1;
-    k = chunks_[c]->v.size();
-  } else {
-    c = locate(i);
-    k = i - starts_[c];
+  forget();
+  if (!root_) root_ = Ref(new Node());
+  i = std::min(i, size());
+  std::vector<Ref> pieces = insert_in(root_, i, v);
+  if (pieces.empty()) return;
+  while (pieces.size() > 1) pieces = group(std::move(pieces));
+  root_ = std::move(pieces[0]);
+}
+
+void Lines::erase_in(Ref& r, std::size_t a, std::size_t b) {
+  Node& n = own(r);
+  n.size -= b - a;
+  if (n.leaf) {
+    n.lines.erase(n.lines.begin() + static_cast<std::ptrdiff_t>(a), n.lines.begin() + static_cast<std::ptrdiff_t>(b));
+    return;
   }
-  Chunk& ch = own(c);
-  ch.v.insert(ch.v.begin() + static_cast<std::ptrdiff_t>(k), std::make_move_iterator(v.begin()),
-              std::make_move_iterator(v.end()));
-  if (ch.v.size() > kMax) {
-    // Split into pieces of half the maximum so later inserts have room.
-    std::vector<Ref> pieces;
-    const std::size_t half = kMax / 2;
-    for (std::size_t p = half; p < ch.v.size(); p += half) {
-      std::size_t e = std::min(p + half, ch.v.size());
-      pieces.emplace_back(new Chunk{std::vector<std::string>(std::make_move_iterator(ch.v.begin() + static_cast<std::ptrdiff_t>(p)),
-                                                             std::make_move_iterator(ch.v.begin() + static_cast<std::ptrdiff_t>(e))),
-                                    1});
+  std::size_t off = 0;
+  for (std::size_t k = 0; k < n.kids.size() && off < b; ++k) {
+    const std::size_t ks = n.sizes[k];
+    if (off + ks > a) {
+      const std::size_t ka = std::max(a, off) - off, kb = std::min(b, off + ks) - off;
+      if (ka == 0 && kb == ks) n.kids[k] = Ref();
+      else erase_in(n.kids[k], ka, kb);
+      n.sizes[k] -= kb - ka;
     }
-    ch.v.resize(half);
-    chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(c) + 1, std::make_move_iterator(pieces.begin()),
-                   std::make_move_iterator(pieces.end()));
+    off += ks;
   }
-  reindex(c);
+  std::size_t w = 0;
+  for (std::size_t k = 0; k < n.kids.size(); ++k) {
+    if (!n.kids[k]) continue;
+    if (w != k) {
+      n.kids[w] = std::move(n.kids[k]);
+      n.sizes[w] = n.sizes[k];
+    }
+    ++w;
+  }
+  n.kids.resize(w);
+  n.sizes.resize(w);
 }
 
 void Lines::erase(std::size_t a, std::size_t b) {
-  b = std::min(b, size_);
+  b = std::min(b, size());
   if (a >= b) return;
   changed_from_ = std::min(changed_from_, a);
-  const std::size_t c0 = locate(a), c1 = locate(b - 1);
-  const std::size_t k0 = a - starts_[c0], k1 = b - starts_[c1];
-  auto cut = [&](std::size_t c, std::size_t from, std::size_t to) {
-    Chunk& ch = own(c);
-    ch.v.erase(ch.v.begin() + static_cast<std::ptrdiff_t>(from), ch.v.begin() + static_cast<std::ptrdiff_t>(to));
-  };
-  auto at = [&](std::size_t c) { return chunks_.begin() + static_cast<std::ptrdiff_t>(c); };
-  if (c0 == c1) {
-    cut(c0, k0, k1);
-    if (chunks_[c0]->v.empty()) chunks_.erase(at(c0));
-  } else {
-    cut(c1, 0, k1);
-    if (chunks_[c1]->v.empty()) chunks_.erase(at(c1));
-    chunks_.erase(at(c0 + 1), at(c1));
-    cut(c0, k0, chunks_[c0]->v.size());
-    if (chunks_[c0]->v.empty()) chunks_.erase(at(c0));
+  forget();
+  if (a == 0 && b == size()) {
+    root_ = Ref();
+    return;
   }
-  reindex(c0);
+  erase_in(root_, a, b);
+  while (!root_->leaf && root_->kids.size() == 1) {
+    Ref only = root_->kids[0];
+    root_ = std::move(only);
+  }
+}
+
+void Lines::const_iterator::descend(const Node* n) {
+  while (true) {
+    path_.emplace_back(n, 0);
+    if (n->leaf) return;
+    n = n->kids[0].get();
+  }
+}
+
+Lines::const_iterator& Lines::const_iterator::operator++() {
+  if (++path_.back().second < path_.back().first->lines.size()) return *this;
+  path_.pop_back();
+  while (!path_.empty()) {
+    auto& [n, k] = path_.back();
+    if (++k < n->kids.size()) {
+      descend(n->kids[k].get());
+      return *this;
+    }
+    path_.pop_back();
+  }
+  return *this;
+}
+
+Lines::const_iterator Lines::begin() const {
+  const_iterator it;
+  if (root_ && root_->size > 0) it.descend(root_.get());
+  return it;
 }
 
 std::vector<std::string> Lines::to_vector() const { return {begin(), end()}; }
 
 std::vector<std::string_view> Lines::views() const {
   std::vector<std::string_view> out;
-  out.reserve(size_);
-  for (const auto& ch : chunks_)
-    for (const auto& s : ch->v) out.emplace_back(s);
+  out.reserve(size());
+  for (const std::string& s : *this) out.emplace_back(s);
   return out;
 }
 
 std::string Lines::join() const {
-  std::size_t len = size_ ? size_ - 1 : 0;
-  for (const auto& ch : chunks_)
-    for (const auto& s : ch->v) len += s.size();
   std::string out;
-  out.reserve(len);
   bool first = true;
-  for (const auto& ch : chunks_)
-    for (const auto& s : ch->v) {
-      if (!first) out += '\n';
-      first = false;
-      out += s;
-    }
+  for (const std::string& s : *this) {
+    if (!first) out += '\n';
+    first = false;
+    out += s;
+  }
   return out;
 }
 
-bool Lines::operator==(const Lines& o) const {
-  return size_ == o.size_ && std::equal(begin(), end(), o.begin());
-}
+bool Lines::operator==(const Lines& o) const { return size() == o.size() && std::equal(begin(), end(), o.begin()); }
 
 bool Lines::operator==(const std::vector<std::string>& o) const {
-  return size_ == o.size() && std::equal(begin(), end(), o.begin());
+  return size() == o.size() && std::equal(begin(), end(), o.begin());
 }
 
-std::size_t Lines::shared_chunks(const Lines& o) const {
+std::size_t Lines::shared_leaves(const Lines& o) const {
+  auto leaves = [](const Lines& l) {
+    std::set<const Node*> out;
+    std::vector<const Node*> todo;
+    if (l.root_) todo.push_back(l.root_.get());
+    while (!todo.empty()) {
+      const Node* n = todo.back();
+      todo.pop_back();
+      if (n->leaf) out.insert(n);
+      for (const Ref& k : n->kids) todo.push_back(k.get());
+    }
+    return out;
+  };
+  auto a = leaves(*this), b = leaves(o);
   std::size_t n = 0;
-  for (const auto& a : chunks_)
-    for (const auto& b : o.chunks_)
-      if (a.get() == b.get()) ++n;
+  for (const Node* p : a) n += b.count(p);
   return n;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The text of a page as a sequence of lines that copies cheaply: lines live in chunks that
-// copies share until one of them writes (copy on write), so undo snapshots of a long page
-// cost a chunk list plus the chunks an edit touched, not the whole text.
+// The text of a page as a sequence of lines that copies in constant time: the lines sit in
+// the leaves of a balanced tree whose nodes copies share until one of them writes (path
+// copying). An undo snapshot of a long page therefore costs the few nodes an edit touches,
+// not the whole text, and an edit costs a walk down the tree.
 #include <cstddef>
 #include <iterator>
 #include <string>
@@ -12,53 +13,64 @@
 namespace md {
 
 class Lines {
-  struct Chunk {
-    std::vector<std::string> v;
-    int refs = 1;
-  };
+  struct Node;
   // Shared handle with a plain (single-threaded) reference count.
   class Ref {
    public:
     Ref() = default;
-    explicit Ref(Chunk* c) : p_(c) {}
+    explicit Ref(Node* n) : p_(n) {}
     Ref(const Ref& o) : p_(o.p_) { if (p_) ++p_->refs; }
     Ref(Ref&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
     Ref& operator=(Ref o) noexcept { std::swap(p_, o.p_); return *this; }
-    ~Ref() { if (p_ && --p_->refs == 0) delete p_; }
-    Chunk* get() const { return p_; }
-    Chunk* operator->() const { return p_; }
+    ~Ref();
+    Node* get() const { return p_; }
+    Node* operator->() const { return p_; }
+    explicit operator bool() const { return p_ != nullptr; }
    private:
-    Chunk* p_ = nullptr;
+    Node* p_ = nullptr;
+  };
+  struct Node {
+    int refs = 1;
+    bool leaf = true;
+    std::size_t size = 0;            // lines below this node
+    std::vector<std::string> lines;  // a leaf's lines
+    std::vector<Ref> kids;           // an inner node's children, never empty ones
+    std::vector<std::size_t> sizes;  // line count of each child, kept beside them for fast walks
+    Node() = default;
+    Node(const Node& o) : leaf(o.leaf), size(o.size), lines(o.lines), kids(o.kids), sizes(o.sizes) {}
   };
 
  public:
   Lines() = default;
   explicit Lines(std::vector<std::string> v);
   // A copy or a moved-into value reports every line as changed (see take_changed_from).
-  Lines(const Lines& o) : chunks_(o.chunks_), starts_(o.starts_), size_(o.size_) {}
-  Lines(Lines&& o) noexcept
-      : chunks_(std::move(o.chunks_)), starts_(std::move(o.starts_)), size_(o.size_) { o.size_ = 0; o.changed_from_ = 0; }
+  Lines(const Lines& o) : root_(o.root_) { o.last_edit_ = nullptr; }
+  Lines(Lines&& o) noexcept : root_(std::move(o.root_)) { o.forget(); o.changed_from_ = 0; }
   Lines& operator=(const Lines& o) {
-    if (this != &o) { chunks_ = o.chunks_; starts_ = o.starts_; size_ = o.size_; changed_from_ = 0; }
+    root_ = o.root_;
+    forget();
+    o.last_edit_ = nullptr;
+    changed_from_ = 0;
     return *this;
   }
   Lines& operator=(Lines&& o) noexcept {
-    if (this != &o) {
-      chunks_ = std::move(o.chunks_); starts_ = std::move(o.starts_); size_ = o.size_; changed_from_ = 0;
-      o.chunks_.clear(); o.starts_.clear(); o.size_ = 0; o.changed_from_ = 0;
-    }
+    root_ = std::move(o.root_);
+    o.root_ = Ref();
+    forget();
+    o.forget();
+    changed_from_ = o.changed_from_ = 0;
     return *this;
   }
 
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return root_ ? root_->size : 0; }
+  bool empty() const { return size() == 0; }
   const std::string& operator[](std::size_t i) const;
-  const std::string& back() const { return (*this)[size_ - 1]; }
+  const std::string& back() const { return (*this)[size() - 1]; }
 
-  // Writable access to line i; copies its chunk first when another copy shares it.
+  // Writable access to line i; copies the nodes on its path that another copy shares.
   std::string& edit(std::size_t i);
   void set(std::size_t i, std::string s) { edit(i) = std::move(s); }
-  // Inserts the lines before index i (i == size() appends).
+  // Inserts the lines before index i (i >= size() appends).
   void insert(std::size_t i, std::vector<std::string> v);
   // Removes lines [a, b).
   void erase(std::size_t a, std::size_t b);
@@ -76,8 +88,8 @@ class Lines {
   bool operator==(const Lines& o) const;
   bool operator==(const std::vector<std::string>& o) const;
 
-  // Number of chunks this value shares with another (for inspecting the sharing).
-  std::size_t shared_chunks(const Lines& o) const;
+  // Number of leaves this value shares with another (for inspecting the sharing).
+  std::size_t shared_leaves(const Lines& o) const;
 
   class const_iterator {
    public:
@@ -87,33 +99,45 @@ class Lines {
     using pointer = const std::string*;
     using reference = const std::string&;
     const_iterator() = default;
-    reference operator*() const { return (*owner_->chunks_[c_].get()).v[k_]; }
+    reference operator*() const { return path_.back().first->lines[path_.back().second]; }
     pointer operator->() const { return &**this; }
-    const_iterator& operator++() {
-      if (++k_ == owner_->chunks_[c_]->v.size()) { ++c_; k_ = 0; }
-      return *this;
-    }
+    const_iterator& operator++();
     const_iterator operator++(int) { auto t = *this; ++*this; return t; }
-    bool operator==(const const_iterator& o) const { return c_ == o.c_ && k_ == o.k_; }
+    bool operator==(const const_iterator& o) const {
+      if (path_.empty() || o.path_.empty()) return path_.empty() == o.path_.empty();
+      return path_.back() == o.path_.back();
+    }
    private:
     friend class Lines;
-    const_iterator(const Lines* o, std::size_t c, std::size_t k) : owner_(o), c_(c), k_(k) {}
-    const Lines* owner_ = nullptr;
-    std::size_t c_ = 0, k_ = 0;
+    void descend(const Node* n);
+    std::vector<std::pair<const Node*, std::size_t>> path_;  // empty at the end
   };
-  const_iterator begin() const { return {this, 0, 0}; }
-  const_iterator end() const { return {this, chunks_.size(), 0}; }
+  const_iterator begin() const;
+  const_iterator end() const { return {}; }
 
  private:
-  static constexpr std::size_t kMax = 128;  // a chunk splits in two above this many lines
-  std::size_t locate(std::size_t i) const;  // chunk holding line i
-  Chunk& own(std::size_t c);
-  void reindex(std::size_t from);
+  // Bounds of a leaf's lines and an inner node's children, and the size of the pieces an
+  // overfull node splits into. A write after a snapshot copies one node per level, each
+  // touching its children's counts, so nodes stay small; a 10,000-line page is three deep.
+  static constexpr std::size_t kLeafMax = 32, kLeafPiece = 24;
+  static constexpr std::size_t kKidsMax = 32, kKidsPiece = 24;
+  static Node& own(Ref& r);
+  static std::vector<Ref> insert_in(Ref& r, std::size_t i, std::vector<std::string>& v);
+  static void erase_in(Ref& r, std::size_t a, std::size_t b);
+  static std::vector<Ref> group(std::vector<Ref> kids);
 
-  std::vector<Ref> chunks_;          // never holds an empty chunk
-  std::vector<std::size_t> starts_;  // index of each chunk's first line
-  std::size_t size_ = 0;
+  Ref root_;  // empty for no lines
   std::size_t changed_from_ = 0;
+  // The line that edit() last returned, while its whole path is still owned by this value
+  // alone: repeated edits of one line (typing) skip the walk down the tree. Copies,
+  // inserts and erases drop it.
+  mutable std::string* last_edit_ = nullptr;
+  std::size_t last_edit_line_ = 0;
+  // The leaf that the last read found and the index of its first line, so that reads near
+  // each other skip the walk too. Dropped whenever a write may have replaced the leaf.
+  mutable const Node* read_leaf_ = nullptr;
+  mutable std::size_t read_first_ = 0;
+  void forget() const { last_edit_ = nullptr; read_leaf_ = nullptr; }
 };
 
 }  // namespace md

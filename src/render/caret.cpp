@@ -45,7 +45,8 @@ IRect visible_rect(const Mark& m, int w, int h) {
 }  // namespace
 
 bool inside(const render::Image& frame, Patch p) {
-  return p.x >= 0 && p.y >= 0 && int64_t(p.x) + p.w <= frame.w && int64_t(p.y) + p.h <= frame.h;
+  return p.x >= 0 && p.y >= 0 && int64_t(p.x) + p.w <= frame.w && int64_t(p.y) + p.h <= frame.h &&
+         frame.px.size() >= size_t(frame.w) * size_t(frame.h);
 }
 
 std::vector<uint32_t> copy_out(const render::Image& frame, Patch p) {

@@ -1,12 +1,5 @@
 #include "render/fonts.h"
 
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_SYNTHESIS_H
-#include <cairo.h>
-#include <hb-ot.h>
-#include <hb.h>
 #include <unicode/ubidi.h>
 #include <unicode/ubrk.h>
 #include <unicode/uchar.h>
@@ -16,102 +9,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <unordered_map>
 
+#include "render/font_face.h"
+#include "render/glyph_raster.h"
 #include "render/text_util.h"
-
-// ---------------------------------------------------------------------------------------------
-// Font strings
-
-FontSpec parse_font(std::string_view s) {
-  FontSpec f;
-  std::string_view rest = render::trim_ws_start(s);
-  auto next = [&](size_t sp) {
-    rest = sp == std::string_view::npos ? std::string_view() : render::trim_ws_start(rest.substr(sp + 1));
-  };
-  for (;;) {
-    size_t sp = rest.find(' ');
-    std::string_view tok = rest.substr(0, sp);
-    if (tok == "italic") {
-      f.italic = true;
-    } else if (tok == "bold") {
-      f.weight = 700;
-    } else {
-      break;
-    }
-    next(sp);
-  }
-  {
-    size_t sp = rest.find(' ');
-    std::string_view tok = rest.substr(0, sp);
-    if (tok.size() >= 2 && tok.ends_with("px")) {
-      if (auto v = render::parse_number(tok.substr(0, tok.size() - 2))) {
-        f.size = static_cast<float>(*v);
-        next(sp);
-      }
-    }
-  }
-  std::string_view fam = rest.substr(0, rest.find(','));
-  fam = render::trim_ws(fam);
-  while (!fam.empty() && (fam.front() == '\'' || fam.front() == '"')) fam.remove_prefix(1);
-  while (!fam.empty() && (fam.back() == '\'' || fam.back() == '"')) fam.remove_suffix(1);
-  f.family = std::string(fam);
-  return f;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Device positions
-
-Glyph::Physical Glyph::physical(float ox, float oy, float s) const {
-  auto whole = [](double v) {
-    if (!std::isfinite(v)) return -(1 << 30);
-    return static_cast<int32_t>(std::clamp(v, -1073741824.0, 1073741824.0));
-  };
-  double x = (double(this->x) + x_offset) * s + ox;
-  double y = std::trunc((double(this->y) - y_offset) * s + oy);
-  double fl = std::floor(x);
-  double f = x - fl;
-  int32_t px = whole(fl);
-  uint8_t bin;
-  if (f < 0.125) {
-    bin = 0;
-  } else if (f < 0.375) {
-    bin = 1;
-  } else if (f < 0.625) {
-    bin = 2;
-  } else if (f < 0.875) {
-    bin = 3;
-  } else {
-    bin = 0;
-    px += 1;
-  }
-  Physical p;
-  p.key = GlyphKey{font, glyph_id, weight, size * s, bin, 0, flags};
-  p.x = px;
-  p.y = whole(y);
-  return p;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The font system
 
 namespace {
 
-struct Face {
-  std::string file;
-  int index = 0;
-  std::string family;
-  int weight = 400;
-  bool italic = false;
-  bool color = false;
-  FcCharSet* charset = nullptr;
-  // Loaded on first use.
-  bool tried = false;
-  FT_Face ft = nullptr;
-  hb_font_t* hb = nullptr;
-  int upem = 1000;
-  bool has(uint32_t c) const { return charset && FcCharSetHasChar(charset, c); }
-};
+using render::Face;
 
 struct RunGlyph {
   uint32_t cluster;
@@ -165,21 +72,7 @@ bool ieq(std::string_view a, std::string_view b) {
   return true;
 }
 
-uint32_t decode(std::string_view s, size_t i, size_t& n) {
-  auto b = static_cast<unsigned char>(s[i]);
-  n = 1;
-  if (b < 0x80) return b;
-  size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-  if (len == 1 || i + len > s.size()) return 0xFFFD;
-  uint32_t c = b & (0x3F >> (len - 1));
-  for (size_t k = 1; k < len; ++k) {
-    auto t = static_cast<unsigned char>(s[i + k]);
-    if ((t & 0xC0) != 0x80) return 0xFFFD;
-    c = (c << 6) | (t & 0x3F);
-  }
-  n = len;
-  return c;
-}
+uint32_t decode(std::string_view s, size_t i, size_t& n) { return render::decode_utf8(s, i, n); }
 
 // Code points that need no glyph of their own when choosing a font for a cluster.
 bool ignorable(uint32_t c) {
@@ -190,6 +83,7 @@ bool ignorable(uint32_t c) {
 }
 
 bool wants_emoji(const uint32_t* cps, size_t n) {
+  if (cps[0] < 0x80 && n == 1) return false;
   bool zwj = false, vs16 = false, modifier = false;
   for (size_t i = 0; i < n; ++i) {
     uint32_t c = cps[i];
@@ -244,10 +138,12 @@ struct Run {
 
 }  // namespace
 
+constexpr size_t kMaxChains = 512;
+
 struct Fonts::Impl {
   FcConfig* config = nullptr;
   FT_Library ft = nullptr;
-  std::vector<Face> faces;
+  std::deque<Face> faces;  // stable addresses: faces are added while others are in use
   std::unordered_map<std::string, uint32_t> face_ids;  // "file\0index"
   std::unordered_map<std::string, std::vector<uint32_t>> chains;
   bool emoji_built = false;
@@ -271,11 +167,7 @@ struct Fonts::Impl {
     buf = hb_buffer_create();
   }
   ~Impl() {
-    for (Face& f : faces) {
-      if (f.hb) hb_font_destroy(f.hb);
-      if (f.ft) FT_Done_Face(f.ft);
-      if (f.charset) FcCharSetDestroy(f.charset);
-    }
+    for (Face& f : faces) render::release_face(f);
     if (buf) hb_buffer_destroy(buf);
     if (graphemes) ubrk_close(graphemes);
     if (bidi) ubidi_close(bidi);
@@ -345,9 +237,11 @@ struct Fonts::Impl {
   const std::vector<uint32_t>& chain(const FontSpec& spec) {
     std::string key = spec.family;
     key += '\x01';
-    key += std::to_string(spec.weight);
+    key.append(reinterpret_cast<const char*>(&spec.weight), sizeof spec.weight);
     key += spec.italic ? 'i' : 'n';
     if (auto it = chains.find(key); it != chains.end()) return it->second;
+    // Documents can name any number of families; the chains are cheap to rebuild.
+    if (chains.size() >= kMaxChains) chains.clear();
     const std::string& fam = spec.family;
     std::vector<uint32_t> c;
     if (fam.empty() || fam == "sans-serif" || fam == "serif" || fam == "monospace") {
@@ -382,26 +276,6 @@ struct Fonts::Impl {
         if (faces[id].color) emoji.push_back(id);
     }
     return emoji;
-  }
-
-  bool load(Face& f) {
-    if (f.tried) return f.hb != nullptr;
-    f.tried = true;
-    if (FT_New_Face(ft, f.file.c_str(), f.index, &f.ft) != 0) {
-      f.ft = nullptr;
-      return false;
-    }
-    hb_blob_t* blob = hb_blob_create_from_file_or_fail(f.file.c_str());
-    if (!blob) return false;
-    hb_face_t* face = hb_face_create(blob, static_cast<unsigned>(f.index));
-    hb_blob_destroy(blob);
-    f.upem = static_cast<int>(hb_face_get_upem(face));
-    if (f.upem <= 0) f.upem = 1000;
-    f.hb = hb_font_create(face);
-    hb_face_destroy(face);
-    hb_font_set_scale(f.hb, f.upem, f.upem);
-    if (FT_HAS_COLOR(f.ft)) f.color = true;
-    return true;
   }
 
   uint32_t pick(const std::vector<uint32_t>& chain, const uint32_t* cps, size_t n) {
@@ -590,7 +464,7 @@ struct Fonts::Impl {
       const Run& r = rs[static_cast<size_t>(oi)];
       if (r.font == UINT32_MAX) continue;
       Face& face = faces[r.font];
-      if (!load(face)) continue;
+      if (!render::load_face(ft, face)) continue;
       std::string_view rt = line.substr(r.start, r.end - r.start);
       const std::vector<RunGlyph>& g = shape_run(face, r.font, rt, r.level & 1, r.script);
       double k = double(spec.size) / face.upem;
@@ -649,139 +523,6 @@ struct Fonts::Impl {
     return s;
   }
 
-  // ---- glyph images
-
-  bool render(const GlyphKey& key, GlyphImage& img) {
-    if (key.font >= faces.size()) return false;
-    Face& face = faces[key.font];
-    if (!load(face) || !face.ft) return false;
-    float size = key.size;
-    if (!(size > 0) || !std::isfinite(size)) return false;
-    size = std::min(size, kMaxGlyphSize);
-    FT_Face ft_face = face.ft;
-    if (!FT_IS_SCALABLE(ft_face)) return render_strike(face, key, size, img);
-    if (FT_Set_Char_Size(ft_face, 0, static_cast<FT_F26Dot6>(std::lround(size * 64.0)), 72, 72) != 0) return false;
-    FT_Matrix slant{0x10000, 0x0366A, 0, 0x10000};
-    FT_Vector delta{key.x_bin * 16, 0};
-    FT_Set_Transform(ft_face, (key.flags & kFakeItalic) ? &slant : nullptr, &delta);
-    FT_Int32 load = FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP;
-    if (face.color) load |= FT_LOAD_COLOR;
-    FT_Error e = FT_Load_Glyph(ft_face, key.glyph_id, load);
-    FT_Set_Transform(ft_face, nullptr, nullptr);
-    if (e != 0) return false;
-    FT_GlyphSlot slot = ft_face->glyph;
-    if (slot->format == FT_GLYPH_FORMAT_OUTLINE && (key.flags & kFakeBold)) FT_GlyphSlot_Embolden(slot);
-    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return false;
-    return take_bitmap(slot, img);
-  }
-
-  static bool take_bitmap(FT_GlyphSlot slot, GlyphImage& img) {
-    const FT_Bitmap& bm = slot->bitmap;
-    if (bm.width == 0 || bm.rows == 0) return false;
-    img.left = slot->bitmap_left;
-    img.top = slot->bitmap_top;
-    img.w = bm.width;
-    img.h = bm.rows;
-    int pitch = bm.pitch;
-    auto row = [&](unsigned y) {
-      return pitch >= 0 ? bm.buffer + size_t(y) * size_t(pitch) : bm.buffer + size_t(bm.rows - 1 - y) * size_t(-pitch);
-    };
-    switch (bm.pixel_mode) {
-      case FT_PIXEL_MODE_GRAY:
-        img.kind = GlyphImage::Mask;
-        img.data.resize(size_t(img.w) * img.h);
-        for (unsigned y = 0; y < img.h; ++y) std::memcpy(&img.data[size_t(y) * img.w], row(y), img.w);
-        return true;
-      case FT_PIXEL_MODE_MONO:
-        img.kind = GlyphImage::Mask;
-        img.data.resize(size_t(img.w) * img.h);
-        for (unsigned y = 0; y < img.h; ++y)
-          for (unsigned x = 0; x < img.w; ++x)
-            img.data[size_t(y) * img.w + x] = (row(y)[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
-        return true;
-      case FT_PIXEL_MODE_BGRA:
-        img.kind = GlyphImage::Color;
-        img.data.resize(size_t(img.w) * img.h * 4);
-        for (unsigned y = 0; y < img.h; ++y)
-          for (unsigned x = 0; x < img.w; ++x) {
-            const unsigned char* p = row(y) + x * 4;
-            unpremultiply(p[2], p[1], p[0], p[3], &img.data[(size_t(y) * img.w + x) * 4]);
-          }
-        return true;
-      default: return false;
-    }
-  }
-
-  static void unpremultiply(unsigned r, unsigned g, unsigned b, unsigned a, uint8_t* out) {
-    if (a == 0) {
-      out[0] = out[1] = out[2] = out[3] = 0;
-      return;
-    }
-    out[0] = static_cast<uint8_t>(std::min(255u, (r * 255 + a / 2) / a));
-    out[1] = static_cast<uint8_t>(std::min(255u, (g * 255 + a / 2) / a));
-    out[2] = static_cast<uint8_t>(std::min(255u, (b * 255 + a / 2) / a));
-    out[3] = static_cast<uint8_t>(a);
-  }
-
-  // Fixed-size colour bitmap fonts: take the nearest strike and scale it to the size asked for.
-  bool render_strike(Face& face, const GlyphKey& key, float size, GlyphImage& img) {
-    FT_Face f = face.ft;
-    if (f->num_fixed_sizes <= 0) return false;
-    int best = 0;
-    for (int i = 1; i < f->num_fixed_sizes; ++i) {
-      double have = f->available_sizes[i].y_ppem / 64.0, cur = f->available_sizes[best].y_ppem / 64.0;
-      bool better = (cur < size) ? have > cur : (have >= size && have < cur);
-      if (better) best = i;
-    }
-    if (FT_Select_Size(f, best) != 0) return false;
-    if (FT_Load_Glyph(f, key.glyph_id, FT_LOAD_COLOR) != 0) return false;
-    FT_GlyphSlot slot = f->glyph;
-    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return false;
-    const FT_Bitmap& bm = slot->bitmap;
-    if (bm.pixel_mode != FT_PIXEL_MODE_BGRA) return take_bitmap(slot, img);
-    if (bm.width == 0 || bm.rows == 0 || bm.pitch <= 0) return false;
-    double ppem = f->available_sizes[best].y_ppem / 64.0;
-    if (!(ppem > 0)) return false;
-    double k = size / ppem;
-    double left = slot->bitmap_left * k + key.x_bin * 0.25, top = slot->bitmap_top * k;
-    int L = static_cast<int>(std::floor(left)), T = static_cast<int>(std::ceil(top));
-    int W = static_cast<int>(std::ceil(left - L + bm.width * k)), H = static_cast<int>(std::ceil(T - top + bm.rows * k));
-    if (W <= 0 || H <= 0) return false;
-    // FreeType's BGRA is premultiplied B, G, R, A bytes: cairo's ARGB32 on little-endian.
-    std::vector<uint32_t> src(size_t(bm.width) * bm.rows);
-    for (unsigned y = 0; y < bm.rows; ++y)
-      for (unsigned x = 0; x < bm.width; ++x) {
-        const unsigned char* p = bm.buffer + size_t(y) * size_t(bm.pitch) + x * 4;
-        src[size_t(y) * bm.width + x] = uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-      }
-    std::vector<uint32_t> dst(size_t(W) * size_t(H), 0);
-    cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(src.data()),
-                                                             CAIRO_FORMAT_ARGB32, static_cast<int>(bm.width),
-                                                             static_cast<int>(bm.rows), static_cast<int>(bm.width * 4));
-    cairo_surface_t* d = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(dst.data()),
-                                                             CAIRO_FORMAT_ARGB32, W, H, W * 4);
-    cairo_t* cr = cairo_create(d);
-    cairo_translate(cr, left - L, T - top);
-    cairo_scale(cr, k, k);
-    cairo_set_source_surface(cr, s, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_rectangle(cr, 0, 0, bm.width, bm.rows);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(d);
-    cairo_surface_destroy(s);
-    img.left = L;
-    img.top = T;
-    img.w = static_cast<uint32_t>(W);
-    img.h = static_cast<uint32_t>(H);
-    img.kind = GlyphImage::Color;
-    img.data.resize(size_t(W) * size_t(H) * 4);
-    for (size_t i = 0; i < dst.size(); ++i) {
-      uint32_t v = dst[i];
-      unpremultiply((v >> 16) & 255, (v >> 8) & 255, v & 255, v >> 24, &img.data[i * 4]);
-    }
-    return true;
-  }
 };
 
 Fonts::Fonts() : impl_(std::make_unique<Impl>()) {}
@@ -843,7 +584,9 @@ const GlyphImage* Fonts::glyph_image(const GlyphKey& key) {
       m.image_bytes = 0;
     }
     GlyphImage img;
-    if (!m.render(key, img)) img = GlyphImage{};
+    bool ok = key.font < m.faces.size() && render::load_face(m.ft, m.faces[key.font]) &&
+              render::render_glyph(m.faces[key.font], key, img);
+    if (!ok) img = GlyphImage{};
     m.image_bytes += img.data.size() + sizeof(GlyphImage);
     it = m.images.emplace(key, std::move(img)).first;
   }

@@ -27,50 +27,6 @@ int32_t clamp_i(double v) { return static_cast<int32_t>(std::clamp(v, -107374182
 
 }  // namespace
 
-namespace render {
-
-void blit_glyph(Image& frame, const GlyphImage& g, int32_t x, int32_t y, Color color, std::optional<IRect> clip) {
-  IRect area{0, 0, frame.w, frame.h};
-  if (clip) area = intersect(area, *clip);
-  int64_t x0 = std::max<int64_t>(x, area.l), y0 = std::max<int64_t>(y, area.t);
-  int64_t x1 = std::min<int64_t>(int64_t(x) + g.w, area.r), y1 = std::min<int64_t>(int64_t(y) + g.h, area.b);
-  if (x0 >= x1 || y0 >= y1) return;
-  const uint32_t ta = color.a, tr = color.r, tg = color.g, tb = color.b;
-  for (int64_t py = y0; py < y1; ++py) {
-    uint32_t* dst = &frame.px[size_t(py) * size_t(frame.w)];
-    size_t row = size_t(py - y) * g.w;
-    for (int64_t px = x0; px < x1; ++px) {
-      size_t i = row + size_t(px - x);
-      uint32_t m, sr, sg, sb;
-      switch (g.kind) {
-        case GlyphImage::Mask:
-          m = ta * g.data[i] / 255;
-          sr = tr, sg = tg, sb = tb;
-          break;
-        case GlyphImage::SubpixelMask: {
-          const uint8_t* p = &g.data[i * 4];
-          m = ta * ((uint32_t(p[0]) + p[1] + p[2]) / 3) / 255;
-          sr = tr, sg = tg, sb = tb;
-          break;
-        }
-        default: {
-          const uint8_t* p = &g.data[i * 4];
-          m = p[3];
-          sr = p[0], sg = p[1], sb = p[2];
-          break;
-        }
-      }
-      if (m == 0) continue;
-      uint32_t d = dst[px];
-      uint32_t da = d >> 24, dr = (d >> 16) & 255, dg = (d >> 8) & 255, db = d & 255, k = 255 - m;
-      uint32_t r = (sr * m + k * dr) / 255, gg = (sg * m + k * dg) / 255, b = (sb * m + k * db) / 255;
-      uint32_t a = m + k * da / 255;
-      dst[px] = a << 24 | r << 16 | gg << 8 | b;
-    }
-  }
-}
-
-}  // namespace render
 
 SkPainter::SkPainter(render::Image& frame, Fonts& fonts, const render::ImageMap& images, float device_scale)
     : frame_(frame), fonts_(fonts), images_(images), device_scale_(device_scale), marks_(std::vector<caret::Mark>{}) {
@@ -98,7 +54,8 @@ render::Transform SkPainter::device_transform() const {
 bool SkPainter::ready() const {
   if (!cr_) return false;
   render::Transform t = device_transform();
-  return finite({t.sx, t.tx, t.ty}) && t.sx != 0 && device_scale_ > 0;
+  float a = std::fabs(t.sx);
+  return finite({t.sx, t.tx, t.ty}) && a >= 1e-6f && a <= 1e6f && device_scale_ > 0;
 }
 
 bool SkPainter::far_off(double l, double t, double r, double b) const {
@@ -123,6 +80,15 @@ void SkPainter::transform(float scale, float dx, float dy) {
   dy_ = dy;
 }
 
+// A cairo context that errs ignores every later call; start a fresh one in its place.
+void SkPainter::heal() {
+  if (cairo_status(cr_) == CAIRO_STATUS_SUCCESS) return;
+  cairo_destroy(cr_);
+  cr_ = cairo_create(surface_);
+  cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+  apply_clip();
+}
+
 void SkPainter::set_source(Color c) { cairo_set_source_rgba(cr_, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0); }
 
 void SkPainter::apply_clip() {
@@ -134,6 +100,11 @@ void SkPainter::apply_clip() {
     cairo_rectangle(cr_, clip_mask_->l, clip_mask_->t, double(clip_mask_->r) - clip_mask_->l,
                     double(clip_mask_->b) - clip_mask_->t);
     cairo_clip(cr_);
+  }
+  if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
+    cairo_destroy(cr_);
+    cr_ = cairo_create(surface_);
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
   }
 }
 
@@ -204,6 +175,7 @@ void SkPainter::fill_device_rect(double l, double t, double r, double b) {
   cairo_new_path(cr_);
   cairo_rectangle(cr_, l, t, r - l, b - t);
   cairo_fill(cr_);
+  heal();
 }
 
 void SkPainter::draw_shadow(float x, float y, float w, float h, bool opaque) {
@@ -303,6 +275,7 @@ void SkPainter::stroke(const Path& path, Color c, float width, bool round, std::
     cairo_set_dash(cr_, d.data(), static_cast<int>(d.size()), 0);
   }
   cairo_stroke(cr_);
+  heal();
   if (dashed) cairo_set_dash(cr_, nullptr, 0, 0);
 }
 
@@ -363,6 +336,7 @@ void SkPainter::fill_path(std::span<const Seg> segs, std::string_view color) {
   append_path(cr_, *p);
   set_source(*c);
   cairo_fill(cr_);
+  heal();
 }
 
 void SkPainter::stroke_path(std::span<const Seg> segs, std::string_view color, float width,

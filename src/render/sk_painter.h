@@ -2,6 +2,10 @@
 // The raster painter every editor and view draws through. Shapes, paths and images go through
 // cairo into the frame; text is composited by our own glyph blitter from the glyph images of
 // Fonts. Carets are recorded as marks for the caret patch instead of being drawn.
+//
+// One redraw: build a painter over the frame, set origin_x/origin_y before each region and let
+// each region draw; then take_marks(), Fonts::end_frame(), caret::build(frame, marks), present
+// the frame and set or hide the caret layer (or, with no layer, copy the lit patch in).
 #include <optional>
 #include <span>
 #include <string_view>
@@ -12,6 +16,7 @@
 #include "render/color.h"
 #include "render/fonts.h"
 #include "render/geom.h"
+#include "render/glyph_blit.h"
 #include "render/image.h"
 #include "render/path.h"
 #include "render/seg.h"
@@ -65,6 +70,7 @@ class SkPainter : public paint::Painter {
 
  private:
   bool ready() const;
+  void heal();
   void apply_clip();
   void set_source(Color c);
   void fill_device_rect(double l, double t, double r, double b);
@@ -88,10 +94,3 @@ class SkPainter : public paint::Painter {
   float shadow_blur_ = 0, shadow_offset_ = 0;
   Color shadow_color_;
 };
-
-namespace render {
-// Composites one glyph image into the frame with its top-left corner at (x, y), limited to the
-// frame and to the clip.
-void blit_glyph(Image& frame, const GlyphImage& g, int32_t x, int32_t y, Color color,
-                std::optional<IRect> clip);
-}  // namespace render

@@ -14,23 +14,6 @@ bool is_white_space(uint32_t c) {
          c == 0x205F || c == 0x3000;
 }
 
-// Decodes the code point starting at s[i]; n receives its byte length (1 for a bad byte).
-uint32_t decode_at(std::string_view s, size_t i, size_t& n) {
-  auto b = static_cast<unsigned char>(s[i]);
-  n = 1;
-  if (b < 0x80) return b;
-  size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-  if (len == 1 || i + len > s.size()) return 0xFFFD;
-  uint32_t c = b & (0x3F >> (len - 1));
-  for (size_t k = 1; k < len; ++k) {
-    auto t = static_cast<unsigned char>(s[i + k]);
-    if ((t & 0xC0) != 0x80) return 0xFFFD;
-    c = (c << 6) | (t & 0x3F);
-  }
-  n = len;
-  return c;
-}
-
 bool ieq(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
@@ -40,11 +23,30 @@ bool ieq(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+uint32_t decode_utf8(std::string_view s, size_t i, size_t& n) {
+  auto b = static_cast<unsigned char>(s[i]);
+  n = 1;
+  if (b < 0x80) return b;
+  size_t len = b >= 0xF8 ? 0 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+  if (len == 0 || i + len > s.size()) return 0xFFFD;
+  uint32_t c = b & (0x7F >> len);
+  for (size_t k = 1; k < len; ++k) {
+    auto t = static_cast<unsigned char>(s[i + k]);
+    if ((t & 0xC0) != 0x80) return 0xFFFD;
+    c = (c << 6) | (t & 0x3F);
+  }
+  // Overlong forms, surrogates and values past U+10FFFF are malformed.
+  static constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < kMin[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0xFFFD;
+  n = len;
+  return c;
+}
+
 std::string_view trim_ws_start(std::string_view s) {
   size_t i = 0;
   while (i < s.size()) {
     size_t n;
-    if (!is_white_space(decode_at(s, i, n))) break;
+    if (!is_white_space(decode_utf8(s, i, n))) break;
     i += n;
   }
   return s.substr(i);
@@ -54,7 +56,7 @@ std::string_view trim_ws(std::string_view s) {
   size_t i = 0;
   while (i < s.size()) {
     size_t n;
-    if (!is_white_space(decode_at(s, i, n))) break;
+    if (!is_white_space(decode_utf8(s, i, n))) break;
     i += n;
   }
   s.remove_prefix(i);
@@ -63,7 +65,7 @@ std::string_view trim_ws(std::string_view s) {
     size_t j = s.size() - 1;
     while (j > 0 && (static_cast<unsigned char>(s[j]) & 0xC0) == 0x80 && s.size() - j < 4) --j;
     size_t n;
-    uint32_t c = decode_at(s, j, n);
+    uint32_t c = decode_utf8(s, j, n);
     if (j + n != s.size() || !is_white_space(c)) break;
     s.remove_suffix(n);
   }

@@ -1,9 +1,14 @@
 #pragma once
 // Small text helpers shared by the colour and font string readers.
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
 namespace render {
+
+// The code point starting at byte i of UTF-8 text; n receives its length. A malformed sequence
+// reads as U+FFFD one byte long.
+uint32_t decode_utf8(std::string_view s, size_t i, size_t& n);
 
 // Removes Unicode white space (the White_Space property) from both ends of UTF-8 text.
 std::string_view trim_ws(std::string_view s);

@@ -2,6 +2,7 @@
 // documents with tables and separators that must keep every position and the structure valid.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "fixture.h"
@@ -267,5 +268,88 @@ TEST(EditProperty, MixedDocumentsStayValid) {
           ASSERT_FALSE(t->rows.empty()) << what;
         }
     }
+  }
+}
+
+// A stored document made only of separators has no slot; every operation must still work.
+TEST(EditNoSlots, EveryOperationCopesWithADocumentWithoutSlots) {
+  using Op = std::function<Pos(Doc&)>;
+  struct Case {
+    const char* name;
+    Op op;
+  } cases[] = {
+      {"insert_text", [](Doc& d) { return edit::insert_text(d, Pos{2, 2}, "a\nb", Marks{}); }},
+      {"delete_range", [](Doc& d) { return edit::delete_range(d, Pos{0, 0}, Pos{4, 4}); }},
+      {"split_para", [](Doc& d) { return edit::split_para(d, Pos{1, 1}); }},
+      {"backspace", [](Doc& d) { return edit::backspace(d, Pos{1, 1}, 0); }},
+      {"forward_delete", [](Doc& d) { return edit::forward_delete(d, Pos{1, 1}, 1); }},
+      {"insert_fragment", [](Doc& d) { return edit::insert_fragment(d, Pos{1, 1}, {para("x"), rule()}); }},
+      {"insert_block", [](Doc& d) { return edit::insert_block(d, Pos{1, 1}, rule()); }},
+      {"insert_table", [](Doc& d) { return edit::insert_table(d, Pos{1, 1}, 2, 2); }},
+      {"table_next_cell", [](Doc& d) { return edit::table_next_cell(d, 0, 0, false); }},
+      {"table_delete", [](Doc& d) { return d.clamp(edit::table_delete(d, 0, 0)); }},
+      {"set_marks", [](Doc& d) {
+         edit::MarkPatch p;
+         p.bold = true;
+         edit::set_marks(d, Pos{0, 0}, Pos{5, 5}, p);
+         return Pos{0, 0};
+       }},
+      {"toggle_list", [](Doc& d) {
+         edit::toggle_list(d, Pos{0, 0}, Pos{5, 5}, model::ListKind::check);
+         edit::toggle_check(d, Pos{0, 0}, Pos{5, 5});
+         return Pos{0, 0};
+       }},
+      {"paragraph properties", [](Doc& d) {
+         edit::set_type(d, Pos{0, 0}, Pos{5, 5}, PType::H1);
+         edit::set_align(d, Pos{0, 0}, Pos{5, 5}, model::Align::Right);
+         edit::indent(d, Pos{0, 0}, Pos{5, 5}, 1);
+         edit::set_line_height(d, Pos{0, 0}, Pos{5, 5}, 2.f);
+         return Pos{0, 0};
+       }},
+  };
+  for (auto& c : cases) {
+    Doc d = doc({rule(), page_break()});
+    Pos at = c.op(d);
+    EXPECT_EQ(d.clamp(at), at) << c.name;
+    EXPECT_TRUE(d.blocks.back().is_para() || d.slot_count() == 0) << c.name;
+  }
+  Doc d = doc({rule()});
+  // insert_plain takes an already clamped slot; a slot that does not exist changes nothing.
+  EXPECT_EQ(edit::insert_plain(d, 3, 1, "a", Marks{}), (Pos{3, 1}));
+  EXPECT_EQ(show(d), "---");
+  EXPECT_EQ(edit::slice(d, Pos{0, 0}, Pos{3, 3}).size(), 0u);
+  EXPECT_EQ(edit::range_marks(d, Pos{0, 0}, Pos{3, 3}), std::vector<Marks>{Marks{}});
+  EXPECT_EQ(edit::table_at(d, 0), std::nullopt);
+  Doc empty;
+  EXPECT_EQ(edit::insert_text(empty, Pos{0, 0}, "hi", Marks{}), (Pos{0, 2}));
+  EXPECT_EQ(show(empty), "hi");
+}
+
+// Typing takes a shortcut into a run with the same marks; it must give exactly what inserting a
+// run and normalising gives.
+TEST(EditProperty, TypingShortcutEqualsInsertingARun) {
+  std::mt19937 rng(7);
+  Marks marks[] = {Marks{}, bold(), italic()};
+  model::Img img{"a.png", {}, ""};
+  for (int round = 0; round < 3000; ++round) {
+    Para p;
+    p.runs.clear();
+    int n = static_cast<int>(rng() % 5);
+    for (int i = 0; i < n; ++i) {
+      if (rng() % 5 == 0)
+        p.runs.push_back(MRun::image(img, marks[rng() % 3]));
+      else
+        p.runs.push_back(MRun::text_run(rng() % 4 ? "x\xC3\xA9y" : "", marks[rng() % 3]));
+    }
+    if (rng() % 3) p.normalize();
+    Doc d = doc({p});
+    std::size_t at = rng() % (p.len() + 2);
+    const Marks& m = marks[rng() % 3];
+    std::string text = rng() % 6 ? "ab" : "";
+    Para want = p;
+    edit::insert_runs(want, std::min(at, p.len()), {MRun::text_run(text, m)});
+    Pos got = edit::insert_plain(d, 0, at, text, m);
+    ASSERT_EQ(d.blocks[0].as_para()->runs, want.runs) << "round " << round;
+    ASSERT_EQ(got, (Pos{0, std::min(at, p.len()) + model::char_len(text)}));
   }
 }

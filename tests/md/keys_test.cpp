@@ -358,3 +358,17 @@ TEST(RowWrapping, BreaksAfterTheLastSpaceThatFits) {
   for (auto r : md::wrap_stops("ab[xyz]", st, 40)) out.emplace_back(r.start, r.end);
   EXPECT_EQ(out, (Spans{{0, 2}, {2, 7}}));
 }
+
+TEST(GridLayout, ConsumesTheTextChangeAndEmptiesTheWordCount) {
+  Page p("one two\nthree");
+  p.ed.words_cache = std::pair<std::size_t, uint64_t>{2, 99};
+  p.geom.ensure_layout(p.ed);
+  EXPECT_FALSE(p.ed.reanalyse);
+  EXPECT_FALSE(p.ed.words_cache);
+  EXPECT_EQ(p.ed.words(), 3u);
+  EXPECT_EQ(p.ed.words_cache, (std::pair<std::size_t, uint64_t>{2, 3}));
+  ASSERT_EQ(p.geom.rows().size(), 2u);
+  EXPECT_EQ(p.geom.rows()[1], (md::Row{1, 0, 5, 0, 81, 25}));
+  EXPECT_EQ(p.ed.pos_in_row(p.geom, 1, 13), (Pos{1, 2}));  // nearest stop to x 13 is x 16
+  EXPECT_EQ(p.ed.pos_in_row(p.geom, 0, 1000), (Pos{0, 7}));
+}

@@ -61,8 +61,9 @@ TEST(PageOpen, JoinGivesBackAnyTextWithoutCarriageReturns) {
 // along the way keep their own contents.
 TEST(LinesSequence, MatchesAVectorUnderRandomEditsAndCopiesStayIntact) {
   std::mt19937 rng(11);
-  std::vector<std::string> model;
-  Lines lines;
+  std::vector<std::string> model(5000);
+  for (std::size_t i = 0; i < model.size(); ++i) model[i] = "start " + std::to_string(i);
+  Lines lines(model);
   std::vector<std::pair<Lines, std::vector<std::string>>> copies;
   for (int step = 0; step < 3000; ++step) {
     int op = static_cast<int>(rng() % 10);
@@ -85,6 +86,18 @@ TEST(LinesSequence, MatchesAVectorUnderRandomEditsAndCopiesStayIntact) {
       copies.emplace_back(lines, model);
     }
     ASSERT_EQ(lines.size(), model.size());
+    if (!model.empty()) {
+      std::size_t i = rng() % model.size();
+      ASSERT_EQ(lines[i], model[i]) << step;
+      if (i + 1 < model.size()) {
+        ASSERT_EQ(lines[i + 1], model[i + 1]) << step;
+      }
+    }
+    if (!copies.empty() && step % 7 == 0) {
+      auto& [l, m] = copies[rng() % copies.size()];
+      std::size_t i = rng() % m.size();
+      ASSERT_EQ(l[i], m[i]);
+    }
   }
   EXPECT_EQ(lines.to_vector(), model);
   for (std::size_t i = 0; i < model.size(); i += 37) EXPECT_EQ(lines[i], model[i]);
@@ -95,10 +108,10 @@ TEST(LinesSequence, ACopySharesEveryChunkUntilOneIsWritten) {
   std::vector<std::string> v(1000, "line");
   Lines a(v);
   Lines b = a;
-  std::size_t all = a.shared_chunks(b);
+  std::size_t all = a.shared_leaves(b);
   EXPECT_GT(all, 5u);
   b.edit(500) = "changed";
-  EXPECT_EQ(a.shared_chunks(b), all - 1);
+  EXPECT_EQ(a.shared_leaves(b), all - 1);
   EXPECT_EQ(a[500], "line");
   EXPECT_EQ(b[500], "changed");
 }

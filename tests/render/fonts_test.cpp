@@ -216,6 +216,20 @@ TEST(Fonts, GlyphImagesAreRenderedOncePerKeyAndBlanksHaveNone) {
   EXPECT_LE(b->h, static_cast<uint32_t>(Fonts::kMaxGlyphSize));
 }
 
+TEST(Fonts, GlyphImageCacheIsBounded) {
+  Fonts f;
+  const Shaped& s = f.shape("10px sans-serif", "a");
+  GlyphKey k = s.glyphs.at(0).physical(0, 0, 1).key;
+  for (size_t i = 0; i < Fonts::kMaxGlyphImages; ++i) {
+    k.glyph_id = static_cast<uint16_t>(1 + i % 3000);
+    k.size = 6.0f + static_cast<float>(i / 3000);
+    f.glyph_image(k);
+  }
+  EXPECT_EQ(f.glyph_images(), Fonts::kMaxGlyphImages);
+  EXPECT_NE(f.glyph_image(s.glyphs[0].physical(0, 0, 4).key), nullptr);
+  EXPECT_EQ(f.glyph_images(), 1u);
+}
+
 TEST(FontMetrics, MeasuresThroughTheCacheAndSizesImages) {
   render::ImageMap images;
   images.emplace("a.png", render::Image(30, 20));

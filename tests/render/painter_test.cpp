@@ -346,6 +346,15 @@ TEST(SkPainter, ColourEmojiKeepTheirColoursInGreyText) {
   ASSERT_EQ(s.glyphs.size(), 2u);
   EXPECT_EQ(fonts.family_of(s.glyphs[0].font), "DejaVu Sans");
   EXPECT_TRUE(fonts.is_color(s.glyphs[1].font));
+  // Flags, joined sequences and keycaps are one colour glyph each; text-style digits are not.
+  for (const char* seq : {"\xF0\x9F\x87\xBB\xF0\x9F\x87\xB3", "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7",
+                          "1\xEF\xB8\x8F\xE2\x83\xA3"}) {
+    const Shaped& e = fonts.shape("20px sans-serif", seq);
+    ASSERT_EQ(e.glyphs.size(), 1u) << seq;
+    EXPECT_TRUE(fonts.is_color(e.glyphs[0].font)) << seq;
+    EXPECT_EQ(fonts.stops("20px sans-serif", seq).back(), e.width);
+  }
+  EXPECT_FALSE(fonts.is_color(fonts.shape("20px sans-serif", "1").glyphs.at(0).font));
   Image frame(120, 60, kWhite);
   render::ImageMap none;
   SkPainter p(frame, fonts, none, 1);
@@ -364,6 +373,82 @@ TEST(SkPainter, ColourEmojiKeepTheirColoursInGreyText) {
   // Scaled from its 109 px strike to about 32 px.
   EXPECT_GT(bottom - top, 24);
   EXPECT_LT(bottom - top, 40);
+}
+
+}  // namespace
+
+namespace {
+
+// The blitter's fast paths give exactly the formula's result.
+TEST(GlyphBlit, MatchesTheFormulaOnRandomPixels) {
+  uint32_t seed = 12345;
+  auto rnd = [&] {
+    seed = seed * 1664525 + 1013904223;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 50; ++round) {
+    GlyphImage g;
+    g.w = 1 + rnd() % 23;
+    g.h = 1 + rnd() % 5;
+    g.data.resize(size_t(g.w) * g.h);
+    for (auto& c : g.data) c = (rnd() % 3 == 0) ? 0 : uint8_t(rnd());
+    Color col{uint8_t(rnd()), uint8_t(rnd()), uint8_t(rnd()), uint8_t(round % 2 ? 255 : rnd())};
+    render::Image f(30, 8);
+    for (auto& p : f.px) {
+      uint32_t a = rnd() & 255;
+      uint32_t r = a ? rnd() % (a + 1) : 0, gg = a ? rnd() % (a + 1) : 0, b = a ? rnd() % (a + 1) : 0;
+      p = a << 24 | r << 16 | gg << 8 | b;
+    }
+    render::Image want = f;
+    int ox = int(rnd() % 10) - 3, oy = int(rnd() % 5) - 1;
+    for (uint32_t y = 0; y < g.h; ++y)
+      for (uint32_t x = 0; x < g.w; ++x) {
+        int fx = ox + int(x), fy = oy + int(y);
+        if (fx < 0 || fy < 0 || fx >= f.w || fy >= f.h) continue;
+        uint32_t m = uint32_t(col.a) * g.data[y * g.w + x] / 255;
+        if (m == 0) continue;
+        Rgba d = pixel(want, fx, fy);
+        Rgba o{uint8_t((col.r * m + (255 - m) * d.r) / 255), uint8_t((col.g * m + (255 - m) * d.g) / 255),
+               uint8_t((col.b * m + (255 - m) * d.b) / 255), uint8_t(m + (255 - m) * d.a / 255)};
+        want.px[size_t(fy) * f.w + fx] = render::pack(o);
+      }
+    render::blit_glyph(f, g, ox, oy, col, std::nullopt);
+    ASSERT_EQ(f.px, want.px) << round;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SkPainter, KeepsDrawingAfterDegenerateGeometry) {
+  Canvas c;
+  Image im(4, 4, 0xFF00FF00);
+  c.p.pixmap(im, 10, 10, 1e-30f, 1e-30f);
+  c.p.pixmap(im, 10, 10, 1e30f, 1e-30f);
+  c.p.transform(1e-7f, 0, 0);
+  c.p.rect("red", 0, 0, 1e8f, 1e8f);
+  c.p.transform(1e7f, 0, 0);
+  c.p.ellipse("red", 0, 0, 1, 1);
+  c.p.transform(1, 0, 0);
+  std::vector<Seg> far{Seg::move(-3e7f, 0), Seg::line(3e7f, 50), Seg::line(0, 60), Seg::close()};
+  c.p.fill_path(far, "blue");
+  c.p.stroke_path(far, "blue", 3);
+  c.p.rect("black", 40, 40, 10, 10);
+  EXPECT_EQ(pixel(c.frame, 45, 45), (Rgba{0, 0, 0, 255}));
+  c.p.text("H", "16px sans-serif", "black", 60, 80);
+  EXPECT_GT(ink_in_row(c.frame, 75), 0);
+}
+
+TEST(Fonts, MalformedUtf8ShapesWithoutHarm) {
+  Fonts& f = test_fonts();
+  const char bad[] = "a\xFF\xC3(\xED\xA0\x80\xF4\x90\x80\x80z";
+  std::string_view t(bad, sizeof bad - 1);
+  const Shaped& s = f.shape("13px sans-serif", t);
+  for (const Glyph& g : s.glyphs) EXPECT_LE(g.end, t.size());
+  auto st = f.stops("13px sans-serif", t);
+  EXPECT_EQ(st.size(), t.size() + 1);  // every malformed byte counts as one character
+  EXPECT_EQ(st.back(), s.width);
 }
 
 }  // namespace

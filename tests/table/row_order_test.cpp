@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "ids.h"
 #include "views/table/cells.h"
 #include "views/table/row_order.h"
@@ -31,7 +33,7 @@ Table table_of(const char* type, std::vector<Json> cells, std::vector<Opt> opts 
   t.properties.push_back(c);
   for (size_t i = 0; i < cells.size(); ++i) {
     Row r;
-    r.id = "r" + std::to_string(i);
+    r.id = std::to_string(i);
     r.position = static_cast<double>(i);
     if (!cells[i].is_null()) r.v["c"] = cells[i];
     t.rows.push_back(r);
@@ -165,4 +167,72 @@ TEST(TableOrder, CmpKeyKinds) {
   EXPECT_EQ(cmp_key(n1, t1), 0);
   EXPECT_LT(cmp_key(t1, Key{Key::Text, 0, "a", "a"}), 0);
   EXPECT_LT(cmp_key(Key{Key::Text, 0, "a", ""}, Key{Key::Text, 0, "ab", ""}), 0);
+}
+
+namespace {
+
+// The row order as the rules state it, straight from key_of and cmp_key.
+std::vector<size_t> reference_order(const Table& t, size_t view) {
+  const ViewDef& vd = t.views[view];
+  std::vector<size_t> idx;
+  for (size_t i = 0; i < t.rows.size(); ++i) {
+    bool keep = true;
+    for (const auto& f : vd.filters())
+      if (const Prop* p = t.prop(f.pid); p && keep) keep = condition_holds(*p, f, t.rows[i].get(f.pid));
+    if (keep) idx.push_back(i);
+  }
+  std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) { return t.rows[a].position < t.rows[b].position; });
+  std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
+    for (const auto& s : vd.sort) {
+      const Prop* p = t.prop(s.pid);
+      if (!p) continue;
+      Key ka = key_of(*p, t.rows[a].get(s.pid)), kb = key_of(*p, t.rows[b].get(s.pid));
+      int c = cmp_key(ka, kb);
+      if (c == 0) continue;
+      if (s.desc && ka.kind != Key::Empty && kb.kind != Key::Empty) c = -c;
+      return c < 0;
+    }
+    return false;
+  });
+  return idx;
+}
+
+}  // namespace
+
+// Generated tables with every column type, ties, empty cells and values of unexpected kinds.
+TEST(TableOrder, MatchesTheRulesOnGeneratedTables) {
+  std::mt19937 rng(42);
+  const char* types[] = {"text", "number", "select", "multi", "date", "checkbox", "url", "relation"};
+  const char* texts[] = {"", "a", "A", "á", "b", "Đà Nẵng", "da nang", "a very long text that passes sixteen bytes",
+                         "a very long text that passes sixteen bytez", "2024-03-07", "2023-01-01", "o1", "o2"};
+  for (int round = 0; round < 200; ++round) {
+    Table t;
+    t.properties.push_back(Prop::make("t", "T", "title"));
+    for (int c = 0; c < 3; ++c) {
+      Prop p = Prop::make(std::string(1, 'c').append(std::to_string(c)), "", types[rng() % 8]);
+      p.options = {{"o2", "Two", "gray"}, {"o1", "One", "red"}};
+      t.properties.push_back(p);
+    }
+    for (int i = 0; i < 60; ++i) {
+      Row r;
+      r.id = std::to_string(i);
+      r.position = static_cast<double>(rng() % 10);
+      for (int c = -1; c < 3; ++c) {
+        std::string id = c < 0 ? "t" : std::string(1, 'c').append(std::to_string(c));
+        switch (rng() % 7) {
+          case 0: break;
+          case 1: r.v[id] = static_cast<int64_t>(rng() % 5) - 2; break;
+          case 2: r.v[id] = rng() % 2 == 0; break;
+          case 3: r.v[id] = Json::array({texts[rng() % 13]}); break;
+          default: r.v[id] = texts[rng() % 13];
+        }
+      }
+      t.rows.push_back(r);
+    }
+    ViewDef v = ViewDef::make("V", counting_ids());
+    for (int k = rng() % 4; k > 0; --k) v.sort.push_back({rng() % 5 == 0 ? "t" : "c" + std::to_string(rng() % 3), rng() % 2 == 0});
+    if (rng() % 2) v.extra["filters"] = Json::array({{{"pid", "c0"}, {"op", rng() % 2 ? "notempty" : "is"}, {"value", texts[rng() % 13]}}});
+    t.views.push_back(v);
+    ASSERT_EQ(order(t, 0), reference_order(t, 0)) << t.to_json();
+  }
 }

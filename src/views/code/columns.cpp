@@ -2,33 +2,13 @@
 
 #include <unicode/uchar.h>
 
+#include "doc-core/utf8.h"
+
 #include <cmath>
 
 namespace views::code {
 
-char32_t next_char(std::string_view s, size_t& i) {
-  auto b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) {
-    ++i;
-    return b;
-  }
-  int len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
-  if (len == 0 || i + len > s.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  char32_t c = b & (0x7F >> len);
-  for (int k = 1; k < len; ++k) {
-    auto cb = static_cast<unsigned char>(s[i + k]);
-    if ((cb & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    c = (c << 6) | (cb & 0x3F);
-  }
-  i += len;
-  return c;
-}
+char32_t next_char(std::string_view s, size_t& i) { return utf8::next(s, i); }
 
 size_t prev_char_start(std::string_view s, size_t i) {
   size_t j = i - 1;

@@ -56,7 +56,7 @@ int to_int(std::string_view s) {
 }
 
 std::string two(int v) {
-  char b[8];
+  char b[16];
   std::snprintf(b, sizeof b, "%02d", v);
   return b;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <utility>
 
 #include "views/table/cells.h"
@@ -64,12 +65,8 @@ std::string fold(std::string_view text) {
     if (cp < 0) {
       out += text[i];  // a stray byte folds to itself
     } else {
-      std::string low = utf8::lower(text.substr(i, len));
-      for (size_t k = 0; k < low.size();) {
-        size_t l2;
-        fold_cp(out, utf8::decode(low, k, l2));
-        k += l2;
-      }
+      int32_t low[3];
+      for (int32_t k = 0, n = utf8::lower_into(cp, low); k < n; ++k) fold_cp(out, low[k]);
     }
     i += len;
   }
@@ -126,48 +123,169 @@ int cmp_key(const Key& a, const Key& b) {
   return 0;
 }
 
-bool condition_holds(const Prop& col, const Filter& f, const Json& v) {
-  if (f.op == "empty") return is_empty(v);
-  if (f.op == "notempty") return !is_empty(v);
-  if (f.op == "checked") return v.is_boolean() && v.get<bool>();
-  if (f.op == "unchecked") return !(v.is_boolean() && v.get<bool>());
-  std::string t;
-  if (f.value.is_number()) t = num_string(f.value);
-  else if (f.value.is_string()) t = f.value.get<std::string>();
-  if (t.empty()) return true;
-  const std::string& ty = col.type;
+namespace {
+
+// A condition with its operand read once: the operand text, its folded form and its number.
+struct Cond {
+  const Prop* col;
+  const Filter* f;
+  enum Op : unsigned char { Empty, NotEmpty, Checked, Unchecked, Always, Compare } op;
+  std::string t, folded;
+  std::optional<double> n;
+};
+
+Cond prepare(const Prop& col, const Filter& f) {
+  Cond c{&col, &f, Cond::Compare, {}, {}, std::nullopt};
+  if (f.op == "empty") c.op = Cond::Empty;
+  else if (f.op == "notempty") c.op = Cond::NotEmpty;
+  else if (f.op == "checked") c.op = Cond::Checked;
+  else if (f.op == "unchecked") c.op = Cond::Unchecked;
+  if (c.op != Cond::Compare) return c;
+  if (f.value.is_number()) c.t = num_string(f.value);
+  else if (f.value.is_string()) c.t = f.value.get<std::string>();
+  if (c.t.empty()) {
+    c.op = Cond::Always;
+    return c;
+  }
+  if (col.type == "number") c.n = f.value.is_number() ? std::optional<double>(f.value.get<double>()) : parse_number(c.t);
+  c.folded = fold(c.t);
+  return c;
+}
+
+bool holds(const Cond& c, const Json& v) {
+  const bool checked = v.is_boolean() && v.get<bool>();
+  switch (c.op) {
+    case Cond::Empty: return is_empty(v);
+    case Cond::NotEmpty: return !is_empty(v);
+    case Cond::Checked: return checked;
+    case Cond::Unchecked: return !checked;
+    case Cond::Always: return true;
+    case Cond::Compare: break;
+  }
+  const std::string& ty = c.col->type;
+  const std::string& op = c.f->op;
   if (ty == "date") {
     if (!v.is_string()) return false;
-    int c = v.get_ref<const std::string&>().compare(t);
-    if (f.op == "gt") return c > 0;
-    if (f.op == "lt") return c < 0;
-    return c == 0;
+    int cmp = v.get_ref<const std::string&>().compare(c.t);
+    if (op == "gt") return cmp > 0;
+    if (op == "lt") return cmp < 0;
+    return cmp == 0;
   }
   if (ty == "number") {
-    std::optional<double> n = f.value.is_number() ? std::optional<double>(f.value.get<double>()) : parse_number(t);
-    if (!v.is_number() || !n) return false;
+    if (!v.is_number() || !c.n) return false;
     double x = v.get<double>();
-    if (f.op == "gt") return x > *n;
-    if (f.op == "lt") return x < *n;
-    return x == *n;
+    if (op == "gt") return x > *c.n;
+    if (op == "lt") return x < *c.n;
+    return x == *c.n;
   }
   if (ty == "select") {
-    bool m = v.is_string() && v.get_ref<const std::string&>() == t;
-    return f.op == "not" ? !m : m;
+    bool m = v.is_string() && v.get_ref<const std::string&>() == c.t;
+    return op == "not" ? !m : m;
   }
-  if (ty == "multi" || ty == "person" || ty == "relation") return v.is_array() && has_text(v, t);
-  std::string a = fold(plain(col, v)), b = fold(t);
-  if (f.op == "is") return a == b;
-  return a.find(b) != std::string::npos;
+  if (ty == "multi" || ty == "person" || ty == "relation") return v.is_array() && has_text(v, c.t);
+  // For a text cell of these types `plain` is the text itself (a check box shows nothing).
+  std::string a = v.is_string() && ty != "checkbox" ? fold(v.get_ref<const std::string&>()) : fold(plain(*c.col, v));
+  if (op == "is") return a == c.folded;
+  return a.find(c.folded) != std::string::npos;
 }
+
+// Eight bytes of a text from `from`, big-endian and zero-padded, so that comparing them orders
+// like comparing those bytes of the texts.
+uint64_t prefix_of(const std::string& s, size_t from) {
+  uint64_t p = 0;
+  for (size_t i = from; i < from + 8; ++i) p = p << 8 | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
+  return p;
+}
+
+}  // namespace
+
+namespace {
+
+// Ranks one sort level over the cells: equal keys share a rank, ranks follow `cmp_key` (reversed
+// for a descending key) and empty keys get the largest rank. Writes ranks[k * stride].
+void rank_level(const Prop& col, const std::vector<const Json*>& cells, bool desc, uint32_t* ranks, size_t stride) {
+  static const std::string kNoText;
+  const size_t m = cells.size();
+  const std::string& ty = col.type;
+  const bool numeric = ty == "number" || ty == "select" || ty == "checkbox";
+  const bool date = ty == "date";
+  const bool plain_is_text = !numeric && !date;  // for text cells `plain` is the text itself
+  // Sorted as (leading bytes or number, record) pairs, so most comparisons stay in one array.
+  struct E {
+    uint64_t p1, p2, r1;  // folded bytes 0-7 and 8-15, unfolded bytes 0-7
+    double n;
+    uint32_t k;
+  };
+  std::vector<E> es;
+  es.reserve(m);
+  std::vector<const std::string*> folded(numeric ? 0 : m), raw(numeric ? 0 : m);
+  std::vector<std::string> fold_store(numeric || date ? 0 : m), plain_store(numeric || date ? 0 : m);
+  for (size_t k = 0; k < m; ++k) {
+    const Json& v = *cells[k];
+    ranks[k * stride] = UINT32_MAX;
+    if (is_empty(v)) continue;
+    E e{0, 0, 0, 0, static_cast<uint32_t>(k)};
+    if (numeric) {
+      Key key = key_of(col, v);
+      if (key.kind == Key::Empty) continue;
+      e.n = key.num;
+    } else {
+      if (date) {
+        folded[k] = v.is_string() ? &v.get_ref<const std::string&>() : &kNoText;
+        raw[k] = &kNoText;
+      } else {
+        if (plain_is_text && v.is_string()) {
+          raw[k] = &v.get_ref<const std::string&>();
+        } else {
+          plain_store[k] = plain(col, v);
+          raw[k] = &plain_store[k];
+        }
+        fold_store[k] = fold(*raw[k]);
+        folded[k] = &fold_store[k];
+      }
+      e.p1 = prefix_of(*folded[k], 0);
+      e.p2 = prefix_of(*folded[k], 8);
+      e.r1 = prefix_of(*raw[k], 0);
+    }
+    es.push_back(e);
+  }
+  auto less = [&](const E& a, const E& b) {
+    if (numeric) return a.n < b.n;
+    if (a.p1 != b.p1) return a.p1 < b.p1;
+    if (a.p2 != b.p2) return a.p2 < b.p2;
+    const std::string &fa = *folded[a.k], &fb = *folded[b.k];
+    if (fa.size() > 16 || fb.size() > 16) {
+      int c = fa.compare(fb);
+      if (c != 0) return c < 0;
+    } else if (fa.size() != fb.size()) {
+      return fa.size() < fb.size();  // equal first 16 bytes: the shorter text is a prefix
+    }
+    if (a.r1 != b.r1) return a.r1 < b.r1;
+    return raw[a.k]->compare(*raw[b.k]) < 0;
+  };
+  std::sort(es.begin(), es.end(), less);
+  uint32_t rank = 0;
+  for (size_t i = 0; i < es.size(); ++i) {
+    if (i > 0 && less(es[i - 1], es[i])) ++rank;
+    ranks[es[i].k * stride] = rank;
+  }
+  if (desc)
+    for (const E& e : es) ranks[e.k * stride] = rank - ranks[e.k * stride];
+}
+
+}  // namespace
+
+bool condition_holds(const Prop& col, const Filter& f, const Json& v) { return holds(prepare(col, f), v); }
 
 std::vector<size_t> order(const Table& t, size_t view) {
   const ViewDef* vd = view < t.views.size() ? &t.views[view] : nullptr;
-  std::vector<std::pair<const Prop*, Filter>> conds;
+  std::vector<Filter> filters;
+  std::vector<Cond> conds;
   std::vector<std::pair<const Prop*, bool>> sorts;
   if (vd) {
-    for (auto& f : vd->filters())
-      if (const Prop* p = t.prop(f.pid)) conds.push_back({p, std::move(f)});
+    filters = vd->filters();
+    for (const auto& f : filters)
+      if (const Prop* p = t.prop(f.pid)) conds.push_back(prepare(*p, f));
     for (const auto& s : vd->sort)
       if (const Prop* p = t.prop(s.pid)) sorts.push_back({p, s.desc});
   }
@@ -176,30 +294,35 @@ std::vector<size_t> order(const Table& t, size_t view) {
   for (size_t i = 0; i < t.rows.size(); ++i) {
     const Row& r = t.rows[i];
     bool keep = std::all_of(conds.begin(), conds.end(),
-                            [&](const auto& c) { return condition_holds(*c.first, c.second, r.get(c.first->id)); });
+                            [&](const Cond& c) { return holds(c, r.get(c.col->id)); });
     if (keep) idx.push_back(i);
   }
-  std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) { return t.rows[a].position < t.rows[b].position; });
+  auto by_position = [&](size_t a, size_t b) { return t.rows[a].position < t.rows[b].position; };
+  if (!std::is_sorted(idx.begin(), idx.end(), by_position)) std::stable_sort(idx.begin(), idx.end(), by_position);
   if (sorts.empty()) return idx;
 
-  // Keys for every record, computed once per sort key before sorting.
-  std::vector<std::vector<Key>> keys(sorts.size());
-  for (size_t s = 0; s < sorts.size(); ++s) {
-    keys[s].resize(t.rows.size());
-    for (size_t i : idx) keys[s][i] = key_of(*sorts[s].first, t.rows[i].get(sorts[s].first->id));
+  // Each sort key becomes a dense rank per kept record, computed once before sorting, so the
+  // final stable sort compares small integers. Empty keys rank last in both directions.
+  const size_t m = idx.size(), levels = sorts.size();
+  std::vector<uint32_t> ranks(m * levels);
+  std::vector<const Json*> cells(m);
+  for (size_t s = 0; s < levels; ++s) {
+    const Prop& col = *sorts[s].first;
+    for (size_t k = 0; k < m; ++k) cells[k] = &t.rows[idx[k]].get(col.id);
+    rank_level(col, cells, sorts[s].second, ranks.data() + s, levels);
   }
-  std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
-    for (size_t s = 0; s < sorts.size(); ++s) {
-      const Key& ka = keys[s][a];
-      const Key& kb = keys[s][b];
-      int c = cmp_key(ka, kb);
-      if (c == 0) continue;
-      if (sorts[s].second && ka.kind != Key::Empty && kb.kind != Key::Empty) c = -c;
-      return c < 0;
-    }
+  std::vector<uint32_t> pos(m);
+  for (size_t k = 0; k < m; ++k) pos[k] = static_cast<uint32_t>(k);
+  std::stable_sort(pos.begin(), pos.end(), [&](uint32_t a, uint32_t b) {
+    const uint32_t* ra = &ranks[a * levels];
+    const uint32_t* rb = &ranks[b * levels];
+    for (size_t s = 0; s < levels; ++s)
+      if (ra[s] != rb[s]) return ra[s] < rb[s];
     return false;
   });
-  return idx;
+  std::vector<size_t> out(m);
+  for (size_t k = 0; k < m; ++k) out[k] = idx[pos[k]];
+  return out;
 }
 
 }  // namespace views::table::model

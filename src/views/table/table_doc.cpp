@@ -204,7 +204,7 @@ Json Row::to_json() const {
 }
 
 const Json& Row::get(std::string_view pid) const {
-  auto it = v.find(std::string(pid));
+  auto it = v.find(pid);
   return it == v.end() ? kNull : it->second;
 }
 

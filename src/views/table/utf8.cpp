@@ -1,7 +1,6 @@
 #include "views/table/utf8.h"
 
 #include <unicode/uchar.h>
-#include <unicode/ustring.h>
 
 namespace views::table::model::utf8 {
 
@@ -75,6 +74,17 @@ std::string_view prefix_chars(std::string_view s, size_t n) {
   return s.substr(0, i);
 }
 
+int32_t lower_into(int32_t cp, int32_t out[3]) {
+  // The only unconditional full lower-case mapping that differs from the simple one.
+  if (cp == 0x130) {
+    out[0] = 'i';
+    out[1] = 0x307;
+    return 2;
+  }
+  out[0] = u_tolower(cp);
+  return 1;
+}
+
 std::string lower(std::string_view s) {
   std::string out;
   out.reserve(s.size());
@@ -83,23 +93,9 @@ std::string lower(std::string_view s) {
     int32_t cp = decode(s, i, len);
     if (cp < 0) {
       out += s[i];
-    } else if (cp < 0x80) {
-      out += static_cast<char>(cp >= 'A' && cp <= 'Z' ? cp + 32 : cp);
     } else {
-      UChar src[2], dst[8];
-      int32_t n = 0;
-      U16_APPEND_UNSAFE(src, n, cp);
-      UErrorCode err = U_ZERO_ERROR;
-      int32_t m = u_strToLower(dst, 8, src, n, "", &err);
-      if (U_FAILURE(err)) {
-        append(out, cp);
-      } else {
-        for (int32_t k = 0; k < m;) {
-          UChar32 c;
-          U16_NEXT(dst, k, m, c);
-          append(out, c);
-        }
-      }
+      int32_t m[3];
+      for (int32_t k = 0, n = lower_into(cp, m); k < n; ++k) append(out, m[k]);
     }
     i += len;
   }

@@ -14,7 +14,10 @@ void append(std::string& out, int32_t cp);
 std::string_view trim(std::string_view s);
 // The first n characters of s.
 std::string_view prefix_chars(std::string_view s, size_t n);
-// Unicode full lower-case mapping, character by character (no context).
+// Unicode full lower-case mapping of one character, without context (so a capital sigma always
+// becomes a small sigma); writes one or two characters and yields how many.
+int32_t lower_into(int32_t cp, int32_t out[3]);
+// The same mapping over a whole text.
 std::string lower(std::string_view s);
 
 }  // namespace views::table::model::utf8

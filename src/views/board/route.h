@@ -1,0 +1,43 @@
+#pragma once
+// Connector geometry: straight, curved, elbow (routed around nodes) and sequence-message routes.
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "render/seg.h"
+#include "views/board/doc.h"
+
+namespace views::board::geom {
+
+using doc::Pt;
+
+struct Route {
+  std::vector<Seg> segs;
+  std::vector<Pt> points;
+  std::vector<Pt> samples;
+  Pt tip;
+  Pt tip_from;
+  Pt label;
+};
+
+// The view's id lookup.
+using Find = std::function<const doc::Node*(const std::string& id)>;
+// Elbow routes already computed, by problem key; owned by the view.
+using RouteCache = std::unordered_map<std::string, std::vector<Pt>>;
+inline constexpr size_t kRouteCacheLimit = 4000;
+
+std::optional<Route> connector_route(const Find& find, const doc::Node& conn, const std::vector<doc::Node>& nodes,
+                                     RouteCache& cache);
+Pt side_point(const doc::Node& node, char side);
+Pt center(const doc::Node& node);
+
+// Orthogonal routing between two resolved ends (side 0 for a free end).
+std::vector<Pt> elbow_polyline(Pt a, char from_side, Pt b, char to_side, const std::vector<doc::Node>& nodes,
+                               RouteCache& cache);
+std::vector<Pt> simplify(const std::vector<Pt>& points);
+// The route of a polyline: segments, points, samples, tip and a label at half its length.
+Route polyline_route(std::vector<Pt> points, Pt a);
+
+}  // namespace views::board::geom

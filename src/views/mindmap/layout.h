@@ -1,0 +1,90 @@
+#pragma once
+// Geometry of a mind map: per idea its font, wrapped lines, box and position, the drawing order
+// and the bounds. Coordinates are layout units with the root's centre at (0, 0). Every walk uses
+// an explicit stack or goes through the ideas in walk order, so depth never grows the call stack.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "views/mindmap/doc.h"
+
+namespace views::mindmap {
+
+// How the layout measures text. The painter's font service implements it for the view; tests use
+// a fixed advance per character.
+class Measure {
+ public:
+  virtual ~Measure() = default;
+  // Advance of the whole line.
+  virtual float width(std::string_view font, std::string_view text) = 0;
+  // The x offset of every character boundary: one value per character, then the line width.
+  virtual std::vector<float> stops(std::string_view font, std::string_view text) = 0;
+};
+
+struct Geo {
+  std::string font;
+  std::vector<size_t> starts;  // byte offset of every character start, then the text length
+  std::vector<float> stops;
+  std::vector<std::pair<size_t, size_t>> lines;  // (first, end) character indices
+  std::vector<std::string> badges;
+  std::string color;
+  unsigned depth = 0;
+  float x = 0, y = 0, w = 0, h = 0;
+  float size = 0, line_h = 0, pad_x = 0, pad_top = 0, text_w = 0;
+  bool has_box = false;
+  uint8_t kind = 0;  // 0 root, 1 card, 2 underline, 3 pill, 4 plain
+  int8_t side = 1;
+
+  // Byte offset in the idea's text of the caret position nearest to the point.
+  size_t byte_at(float px, float py) const;
+  // Top-left point of the caret at a byte offset.
+  std::pair<float, float> caret_at(size_t byte) const;
+
+ private:
+  float text_x0(size_t line) const;
+};
+
+struct Layout {
+  std::vector<std::optional<Geo>> geos;  // one entry per node index; none when hidden
+  std::vector<size_t> order;             // visible ideas, depth first, root first
+  float bounds[4];                       // min x, min y, max x, max y
+};
+
+// Lays the whole map out. `dark` picks the branch palette, `vi` the placeholder language.
+Layout lay_out(const doc::Map& map, Measure& measure, bool dark, bool vi);
+
+namespace place {
+
+struct Size {
+  float w = 0, h = 0;
+};
+
+// Placement scratch: one entry per node index.
+struct Pl {
+  const doc::Map& map;
+  const std::vector<Size>& sizes;
+  std::vector<float> x, y, ext;
+  std::vector<int8_t> side;
+  std::vector<unsigned char> vis;
+  std::vector<unsigned> depth;
+
+  Pl(const doc::Map& m, const std::vector<Size>& s);
+  void mark();
+  void sh();  // branch extents across a horizontal layout
+  void sw();  // branch extents across the downward layout
+  void group(size_t parent, const std::vector<size_t>& kids, int8_t side, float edge_x, float cy);
+  void put_down(size_t idx, float cx, float top);
+  void shift();
+  void flip();
+};
+
+// Places every visible idea by the map's layout.
+void place(Pl& pl);
+
+}  // namespace place
+
+}  // namespace views::mindmap
