@@ -4,11 +4,43 @@
 #include <memory>
 
 #include "platform/gtk.h"
+#include "platform/gtk_frames.h"
 #include "shell/app.h"
 #include "shell/tr.h"
 #include "store/store.h"
 
 namespace shell {
+namespace {
+
+// Frames through the window's own drawing area instead of its plain pixel buffer.
+class GtkFrames final : public Presenter {
+ public:
+  GtkFrames(std::unique_ptr<platform::GtkPresent> p, platform::Window& w) : p_(std::move(p)), w_(w) {}
+  bool present(const uint32_t* pixels, uint32_t w, uint32_t h, double scale) override {
+    if (!p_->present(pixels, w, h, scale)) return false;
+    platform::gtk_drop_soft_frame(w_);
+    return true;
+  }
+
+ private:
+  std::unique_ptr<platform::GtkPresent> p_;
+  platform::Window& w_;
+};
+
+class GtkCaret final : public CaretLayer {
+ public:
+  explicit GtkCaret(std::unique_ptr<platform::GtkCaretLayer> l) : l_(std::move(l)) {}
+  void set(std::span<const uint32_t> lit, caret::Patch patch, double scale, bool visible) override {
+    l_->set(lit, patch, visible, scale);
+  }
+  void hide() override { l_->hide(); }
+  void show(bool visible) override { l_->show(visible); }
+
+ private:
+  std::unique_ptr<platform::GtkCaretLayer> l_;
+};
+
+}  // namespace
 
 int start() {
   if (!started()) started() = platform::monotonic_clock().now();
@@ -32,6 +64,14 @@ int start() {
   std::unique_ptr<platform::Dialogs> dialogs = platform::gtk_dialogs(loop.get());
   Services services;
   services.dialogs = dialogs.get();
+  services.make_presenter = [](platform::Window& w) -> std::unique_ptr<Presenter> {
+    auto p = platform::gtk_present_for(w);
+    return p ? std::make_unique<GtkFrames>(std::move(p), w) : nullptr;
+  };
+  services.make_layer = [](platform::Window& w) -> std::unique_ptr<CaretLayer> {
+    auto l = platform::gtk_caret_layer_for(w);
+    return l ? std::make_unique<GtkCaret>(std::move(l)) : nullptr;
+  };
   auto app = std::make_unique<App>(std::move(*store), loop->clock(), std::move(services));
   loop->run(*app);
   loop.reset();
