@@ -13,14 +13,15 @@ namespace {
 
 // Start steps 5 to 8: the theme, then on a first run (no live space) the welcome document and
 // page in the drafts folder of the space `current_space` makes.
-bool first_start(Store& store) {
+// The welcome page's id goes to `welcome`: it is what the first start opens.
+bool first_start(Store& store, std::optional<std::string>& welcome) {
   bool dark = store.meta("dark") == std::optional<std::string>("1");
   bool first_run = store.spaces().empty();
   std::optional<Space> space = store.current_space();
   if (first_run && space) {
     std::optional<std::string> folder = store.drafts_folder(space->id);
     store.create_item(space->id, folder, "doc", welcome_doc());
-    store.create_item(space->id, folder, "note", welcome_page(lang_vi()));
+    welcome = store.create_item(space->id, folder, "note", welcome_page(lang_vi()));
   }
   return dark;
 }
@@ -80,13 +81,19 @@ App::App(Store s, const platform::Clock& c, Services sv)
     : clock(c),
       services(std::move(sv)),
       store(std::move(s)),
-      dark(first_start(store)),
+      dark(first_start(store, welcome_)),
       sidebar(store.current_space()),
       fonts(),
       prof(std::getenv("VORNIC_PROF") != nullptr),
       press_at(c.now() - std::chrono::seconds(5)),
       blink_at(c.now() + std::chrono::milliseconds(530)) {
   reload_tree();
+  // The first start opens the welcome page, also when both welcome items carry the same time
+  // of change (the newest item would then be either).
+  if (welcome_ && store.item(*welcome_)) {
+    open_item(*welcome_);
+    return;
+  }
   // Reopen the last item when it is live in a live space, else the newest item of the space.
   if (std::optional<std::string> last = store.meta("last")) {
     if (auto found = store.item(*last)) {

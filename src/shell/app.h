@@ -85,6 +85,7 @@ class App final : public platform::LoopHandler {
   Services services;
   // State. Declared in the order the start builds it.
   Store store;
+  std::optional<std::string> welcome_;  // the welcome page made by a first start
   bool dark = false;  // the setting "dark" is exactly "1"
   Sidebar sidebar;
   Fonts fonts;

@@ -94,6 +94,7 @@ class E2eTest : public ::testing::Test {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
     if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0)
       GTEST_SKIP() << "Xvfb or xdotool missing";
+    if (!std::filesystem::exists(std::string(VORNIC_BINARY_DIR) + "/vornic")) GTEST_SKIP() << "program not built";
     std::string tmpl = (std::filesystem::temp_directory_path() / "vornic-e2e-XXXXXX").string();
     ASSERT_TRUE(mkdtemp(tmpl.data()));
     root = tmpl;
@@ -159,6 +160,11 @@ class E2eTest : public ::testing::Test {
           return found.has_value();
         },
         limit);
+    if (!found) {
+      std::string names;
+      for (const std::string& w : windows(".*")) names += " [" + xdo("getwindowname " + w) + "]";
+      ADD_FAILURE() << "no window named " << pattern << "; running " << app.running() << "; windows" << names;
+    }
     return found;
   }
   void type(const std::string& win, const std::string& text) {
