@@ -40,11 +40,13 @@ void set_meta(Store& store, const char* key, const std::string& value) {
 }
 
 // Whether the item is live: listed among its space's items (not in the trash, nor inside a
-// folder that is).
-bool is_live(Store& store, const store::Item& item) {
-  for (const store::Item& it : store.items(item.space_id))
-    if (it.id == item.id) return true;
-  return false;
+// folder that is). The sidebar already holds the list of its own space.
+bool is_live(Store& store, const Sidebar& sidebar, const store::Item& item) {
+  auto listed = [&](const std::vector<store::Item>& items) {
+    return std::any_of(items.begin(), items.end(), [&](const store::Item& it) { return it.id == item.id; });
+  };
+  if (sidebar.space && sidebar.space->id == item.space_id) return listed(sidebar.items);
+  return listed(store.items(item.space_id));
 }
 
 }  // namespace
@@ -100,7 +102,7 @@ App::App(Store s, const platform::Clock& c, Services sv)
       const std::string& sid = found->first.space_id;
       auto spaces = store.spaces();
       bool space_live = std::any_of(spaces.begin(), spaces.end(), [&](const Space& sp) { return sp.id == sid; });
-      if (space_live && is_live(store, found->first)) {
+      if (space_live && is_live(store, sidebar, found->first)) {
         open_item(*last);
         return;
       }

@@ -27,16 +27,22 @@ void PageLayout::ensure_layout(md::MdEditor& ed) {
     stops_.clear();
     float y = kTop;
     std::size_t i = 0;
+    if (stop_cache_.size() > 3 * ed.lines.size() + 2000) stop_cache_.clear();
     for (const std::string& line : ed.lines) {
-      std::vector<float> xs = fonts_->stops(kFont, line);
-      std::vector<md::Stop> st;
-      st.reserve(xs.size());
-      std::size_t k = 0;
-      for (std::size_t b = 0; b <= line.size(); ++b) {
-        if (b < line.size() && (static_cast<unsigned char>(line[b]) & 0xc0) == 0x80) continue;
-        st.push_back({b, k < xs.size() ? xs[k] : (xs.empty() ? 0 : xs.back()), false});
-        ++k;
+      auto cached = stop_cache_.find(line);
+      if (cached == stop_cache_.end()) {
+        std::vector<float> xs = fonts_->stops(kFont, line);
+        std::vector<md::Stop> st;
+        st.reserve(xs.size());
+        std::size_t k = 0;
+        for (std::size_t b = 0; b <= line.size(); ++b) {
+          if (b < line.size() && (static_cast<unsigned char>(line[b]) & 0xc0) == 0x80) continue;
+          st.push_back({b, k < xs.size() ? xs[k] : (xs.empty() ? 0 : xs.back()), false});
+          ++k;
+        }
+        cached = stop_cache_.emplace(line, std::move(st)).first;
       }
+      const std::vector<md::Stop>& st = cached->second;
       const std::size_t first = rows_.size();
       for (const md::RowSpan& rs : md::wrap_stops(line, st, w)) {
         rows_.push_back({i, rs.start, rs.end, rs.x0, y, kRowH});
@@ -47,7 +53,7 @@ void PageLayout::ensure_layout(md::MdEditor& ed) {
         y += kRowH;
       }
       line_rows_.emplace_back(first, rows_.size());
-      stops_.push_back(std::move(st));
+      stops_.push_back(&st);
       ++i;
     }
     gen_ = ed.edit_gen;
@@ -62,8 +68,8 @@ std::pair<std::size_t, std::size_t> PageLayout::line_rows(std::size_t line) cons
 }
 
 float PageLayout::stop_x(std::size_t line, std::size_t column) const {
-  if (line >= stops_.size() || stops_[line].empty()) return 0;
-  const auto& st = stops_[line];
+  if (line >= stops_.size() || stops_[line]->empty()) return 0;
+  const auto& st = *stops_[line];
   auto it = std::lower_bound(st.begin(), st.end(), column,
                              [](const md::Stop& s, std::size_t c) { return s.byte < c; });
   if (it != st.end() && it->byte == column) return it->x;
@@ -77,7 +83,7 @@ md::Pos PageLayout::pos_in_row(std::size_t i, float x) const {
   const bool last = line_rows_[r.line].second == i + 1;
   const float target = x + r.x0;
   std::optional<md::Stop> best;
-  for (const md::Stop& s : stops_[r.line]) {
+  for (const md::Stop& s : *stops_[r.line]) {
     if (s.byte < r.start || s.byte > r.end || (s.byte == r.end && !last)) continue;
     if (!best || std::fabs(s.x - target) < std::fabs(best->x - target)) best = s;
   }

@@ -4,6 +4,8 @@
 // `md::PageGeometry` until the styled page layout takes its place.
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <span>
 #include <vector>
 
@@ -40,7 +42,10 @@ class PageLayout final : public md::PageGeometry {
   Fonts* fonts_;
   std::vector<md::Row> rows_;
   std::vector<std::pair<std::size_t, std::size_t>> line_rows_;
-  std::vector<std::vector<md::Stop>> stops_;
+  std::vector<const std::vector<md::Stop>*> stops_;  // into stop_cache_
+  // Caret stops by line text, so that a relayout after an edit shapes only the changed lines.
+  // Emptied when it holds more than three times the line count plus 2,000 entries.
+  std::unordered_map<std::string, std::vector<md::Stop>> stop_cache_;
   std::optional<uint64_t> gen_;
   float width_ = -1;
 };
