@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <sqlite3.h>
 
+#include "doc-core/html_write.h"
+#include "doc-core/model.h"
 #include "shell/tr.h"
 #include "store/titles.h"
 #include "views/open.h"
@@ -57,10 +59,19 @@ std::optional<platform::Instant>& started() {
 }
 
 std::string welcome_doc() {
-  return "<!--vorn:doc {\"title\":\"Welcome to Doc\",\"size\":\"a4\"}-->\n"
-         "<h1>Doc</h1>\n"
-         "<p>This is a <b>paged</b> document: write, format and print it like a page on your desk.</p>\n"
-         "<p></p>";
+  model::Doc doc;
+  doc.title = "Welcome to Doc";
+  doc.page = model::PageSize::A4;
+  model::Para heading;
+  heading.ptype = model::PType::H1;
+  heading.runs = {model::Run::text_run("Doc")};
+  model::Marks bold;
+  bold.bold = true;
+  model::Para intro;
+  intro.runs = {model::Run::text_run("Doc is a "), model::Run::text_run("paged", bold),
+                model::Run::text_run(" document editor: write, format and print your documents page by page.")};
+  doc.blocks = {model::Block(heading), model::Block(intro), model::Block(model::Para{})};
+  return html::to_source(doc);
 }
 
 std::string welcome_page(bool vi) {
@@ -162,14 +173,7 @@ void App::open_item(const std::string& id) {
     sidebar.space.reset();
     for (Space& sp : store.spaces())
       if (sp.id == item.space_id) sidebar.space = sp;
-    if (!sidebar.space) {
-      // Not listed: show nothing of a space rather than the one the store would pick.
-      sidebar.folders.clear();
-      sidebar.items.clear();
-      sidebar.rebuild();
-    } else {
-      reload_tree();
-    }
+    reload_tree();
   }
   // The view is built with the id of the item being opened.
   std::optional<std::string> previous = std::exchange(current, id);

@@ -1,6 +1,7 @@
 #include <set>
 
 #include "fixture.h"
+#include "doc-core/html_read.h"
 #include "store/titles.h"
 
 using namespace shell_test;
@@ -84,4 +85,31 @@ TEST_F(AppTest, ALastItemThatIsGoneAndAnEmptySpaceLeaveTheContentEmpty) {
   EXPECT_TRUE(a.content.empty());
   EXPECT_FALSE(a.current);
   EXPECT_EQ(loop->window()->title, "Vornic");
+}
+
+TEST(Welcome, TheDocumentReadsBackAsItsTitleAHeadingOneSentenceAndAnEmptyParagraph) {
+  model::Doc doc = html::parse_source(shell::welcome_doc());
+  EXPECT_EQ(doc.title, "Welcome to Doc");
+  EXPECT_EQ(doc.page, model::PageSize::A4);
+  ASSERT_EQ(doc.blocks.size(), 3u);
+  const model::Para* h = doc.blocks[0].as_para();
+  ASSERT_TRUE(h);
+  EXPECT_EQ(h->ptype, model::PType::H1);
+  const model::Para* p = doc.blocks[1].as_para();
+  ASSERT_TRUE(p);
+  int bold = 0;
+  for (const auto& r : p->runs) bold += r.marks.bold;
+  EXPECT_EQ(bold, 1);
+  EXPECT_EQ(store::title_of("doc", shell::welcome_doc()), "Welcome to Doc");
+}
+
+TEST(Welcome, ThePageInBothLanguages) {
+  EXPECT_EQ(shell::welcome_page(false),
+            "# Welcome to Vornic\nPages are written in **Markdown**. Everything is saved on this device.\n\n"
+            "- ⌘N new page, ⌘⇧N new Doc\n- ⌘K quick open, ⌘\\ toggle the sidebar\n"
+            "- Click the space name above to switch spaces");
+  EXPECT_EQ(shell::welcome_page(true),
+            "# Chào mừng tới Vornic\nTrang chữ viết bằng **Markdown**. Mọi thứ lưu trên máy này.\n\n"
+            "- ⌘N trang mới, ⌘⇧N Doc mới\n- ⌘K mở nhanh, ⌘\\ ẩn / hiện thanh bên\n- Bấm tên space ở trên để đổi space");
+  EXPECT_EQ(store::title_of("note", shell::welcome_page(true)), "Chào mừng tới Vornic");
 }
