@@ -74,13 +74,13 @@ TEST(Lang, SystemLocaleFollowsTheUsualOrder) {
   EXPECT_EQ(shell::system_locale(), "C") << "LANGUAGE does not apply to the C locale";
 }
 
-TEST(Lang, TrPicksEnglishUnderTheTestEnvironment) {
-  // The tests run with VORNIC_LANG=en.
-  ASSERT_STREQ(std::getenv("VORNIC_LANG"), "en");
+TEST(Lang, TrIsDecidedOnceFromVornicLang) {
+  EnvScope env;
+  env.set("VORNIC_LANG", "en");
   EXPECT_FALSE(shell::lang_vi());
   EXPECT_EQ(tr("Chưa mở mục nào", "Nothing open"), "Nothing open");
-  // Decided once: a later change of the variable does not switch the language mid-run.
-  EnvScope env;
+  // A later change of the variable does not switch the language mid-run.
   env.set("VORNIC_LANG", "vi");
+  EXPECT_FALSE(shell::lang_vi());
   EXPECT_EQ(tr("Chưa mở mục nào", "Nothing open"), "Nothing open");
 }
