@@ -18,16 +18,9 @@ std::span<const uint8_t> bytes_of(std::string_view s) { return {reinterpret_cast
 
 // A w × h picture: left half opaque red, right half white at alpha 127.
 platform::RawImage picture(uint32_t w, uint32_t h) {
-  platform::RawImage im{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h * 4)};
+  platform::RawImage im{w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h)};
   for (uint32_t y = 0; y < h; ++y)
-    for (uint32_t x = 0; x < w; ++x) {
-      uint8_t* p = &im.rgba[(static_cast<size_t>(y) * w + x) * 4];
-      if (x < w / 2) {
-        p[0] = 255, p[1] = 0, p[2] = 0, p[3] = 255;
-      } else {
-        p[0] = 255, p[1] = 255, p[2] = 255, p[3] = 127;
-      }
-    }
+    for (uint32_t x = 0; x < w; ++x) im.px[static_cast<size_t>(y) * w + x] = x < w / 2 ? 0xFFFF0000u : 0x7FFFFFFFu;
   return im;
 }
 
@@ -166,11 +159,13 @@ TEST(PixbufDecode, PixelLimitHoldsForEveryLoader) {
 }
 
 TEST(Premultiply, FloorsEachChannelAndChecksTheSize) {
-  const uint8_t px[8] = {255, 128, 1, 127, 10, 20, 30, 0};
-  auto im = shell::premultiply(2, 1, px);
+  // (255, 128, 1) at alpha 127, (10, 20, 30) at alpha 0, (9, 200, 255) opaque.
+  std::vector<uint32_t> px = {0x7FFF8001u, 0x000A141Eu, 0xFF09C8FFu};
+  auto im = shell::premultiply(3, 1, px);
   ASSERT_TRUE(im);
   EXPECT_EQ(pixel_at(*im, 0, 0), (Rgba8{127, 63, 0, 127}));
   EXPECT_EQ(pixel_at(*im, 1, 0), (Rgba8{0, 0, 0, 0}));
+  EXPECT_EQ(pixel_at(*im, 2, 0), (Rgba8{9, 200, 255, 255}));
   EXPECT_FALSE(shell::premultiply(0, 1, {}));
-  EXPECT_FALSE(shell::premultiply(3, 1, px)) << "too few bytes";
+  EXPECT_FALSE(shell::premultiply(4, 1, px)) << "too few pixels";
 }
