@@ -28,30 +28,22 @@ std::string_view image_type(std::span<const uint8_t> b) {
   return {};
 }
 
-std::optional<Image> premultiply(uint32_t width, uint32_t height, std::span<const uint8_t> rgba) {
-  if (width == 0 || height == 0) return std::nullopt;
-  uint64_t n = static_cast<uint64_t>(width) * height;
-  if (rgba.size() != n * 4) return std::nullopt;
-  Image im;
-  im.width = width;
-  im.height = height;
-  im.px.resize(static_cast<size_t>(n));
-  const uint8_t* s = rgba.data();
-  for (size_t i = 0; i < im.px.size(); ++i, s += 4) {
-    uint32_t a = s[3];
-    uint32_t r = s[0] * a / 255, g = s[1] * a / 255, b = s[2] * a / 255;
-    im.px[i] = a << 24 | r << 16 | g << 8 | b;
+std::optional<Image> premultiply(uint32_t width, uint32_t height, std::vector<uint32_t> px) {
+  if (width == 0 || height == 0 || px.size() != static_cast<uint64_t>(width) * height) return std::nullopt;
+  for (uint32_t& v : px) {
+    uint32_t a = v >> 24;
+    uint32_t r = ((v >> 16) & 0xFF) * a / 255, g = ((v >> 8) & 0xFF) * a / 255, b = (v & 0xFF) * a / 255;
+    v = a << 24 | r << 16 | g << 8 | b;
   }
-  return im;
+  return Image{width, height, std::move(px)};
 }
 
 std::optional<Image> decode_image(std::span<const uint8_t> bytes) {
   std::string_view type = image_type(bytes);
   if (type.empty()) return std::nullopt;
-  // The decoder holds its own copy of the pixels beside ours, so both count against the limit.
   auto raw = platform::pixbuf_decode(type, bytes, kImageMaxBytes / 4);
   if (!raw) return std::nullopt;
-  return premultiply(raw->width, raw->height, raw->rgba);
+  return premultiply(raw->width, raw->height, std::move(raw->px));
 }
 
 }  // namespace shell

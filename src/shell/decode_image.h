@@ -33,7 +33,8 @@ std::string_view image_type(std::span<const uint8_t> bytes);
 // formats, damaged data and images above the allocation limit.
 std::optional<Image> decode_image(std::span<const uint8_t> bytes);
 
-// Straight RGBA bytes to premultiplied pixels: each colour becomes floor(c × a / 255).
-std::optional<Image> premultiply(uint32_t width, uint32_t height, std::span<const uint8_t> rgba);
+// Straight-alpha pixels (A << 24 | R << 16 | G << 8 | B) made premultiplied in place: each
+// colour becomes floor(c × a / 255). None when a side is 0 or the pixel count does not match.
+std::optional<Image> premultiply(uint32_t width, uint32_t height, std::vector<uint32_t> px);
 
 }  // namespace shell
