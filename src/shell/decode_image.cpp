@@ -12,12 +12,6 @@ bool starts(std::span<const uint8_t> b, std::string_view magic, size_t at = 0) {
 }
 }  // namespace
 
-Rgba8 pixel_at(const Image& im, uint32_t x, uint32_t y) {
-  uint32_t v = im.px[static_cast<size_t>(y) * im.width + x];
-  return {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v),
-          static_cast<uint8_t>(v >> 24)};
-}
-
 std::string_view image_type(std::span<const uint8_t> b) {
   using namespace std::string_view_literals;
   if (starts(b, "\x89PNG\r\n\x1A\n"sv)) return "png";
@@ -35,7 +29,13 @@ std::optional<Image> premultiply(uint32_t width, uint32_t height, std::vector<ui
     uint32_t r = ((v >> 16) & 0xFF) * a / 255, g = ((v >> 8) & 0xFF) * a / 255, b = (v & 0xFF) * a / 255;
     v = a << 24 | r << 16 | g << 8 | b;
   }
-  return Image{width, height, std::move(px)};
+  // Decoded sizes stay far below the int range: the decoder refuses more than kImageMaxBytes.
+  if (width > (1u << 30) || height > (1u << 30)) return std::nullopt;
+  Image im;
+  im.w = static_cast<int>(width);
+  im.h = static_cast<int>(height);
+  im.px = std::move(px);
+  return im;
 }
 
 std::optional<Image> decode_image(std::span<const uint8_t> bytes) {

@@ -83,8 +83,8 @@ TEST(DecodeImage, PngHalfTransparentWhiteIsPremultiplied) {
   ASSERT_FALSE(png.empty());
   auto im = decode_image(png);
   ASSERT_TRUE(im);
-  EXPECT_EQ(im->width, 8u);
-  EXPECT_EQ(im->height, 4u);
+  EXPECT_EQ(im->w, 8);
+  EXPECT_EQ(im->h, 4);
   ASSERT_EQ(im->px.size(), 32u);
   EXPECT_EQ(pixel_at(*im, 0, 0), (Rgba8{255, 0, 0, 255}));
   EXPECT_EQ(pixel_at(*im, 7, 3), (Rgba8{127, 127, 127, 127}));
@@ -99,8 +99,8 @@ TEST(DecodeImage, EveryFormatTheSaversCanMake) {
     }
     auto im = decode_image(bytes);
     ASSERT_TRUE(im) << type;
-    EXPECT_EQ(im->width, 8u) << type;
-    EXPECT_EQ(im->height, 4u) << type;
+    EXPECT_EQ(im->w, 8) << type;
+    EXPECT_EQ(im->h, 4) << type;
     Rgba8 left = pixel_at(*im, 0, 0);
     EXPECT_GE(left.r, 230) << type;
     EXPECT_LE(left.g, 40) << type;
@@ -115,7 +115,7 @@ TEST(DecodeImage, EveryFormatTheSaversCanMake) {
 TEST(DecodeImage, GifFirstFrame) {
   auto im = decode_image(bytes_of(kGif));
   ASSERT_TRUE(im);
-  EXPECT_EQ(im->width, 1u);
+  EXPECT_EQ(im->w, 1);
   EXPECT_EQ(pixel_at(*im, 0, 0), (Rgba8{255, 0, 0, 255}));
 }
 
