@@ -333,6 +333,7 @@ Doc Doc::make_default() {
 
 std::vector<Slot> Doc::slots() const {
   std::vector<Slot> out;
+  out.reserve(blocks.size());
   for (std::size_t b = 0; b < blocks.size(); ++b) {
     const Block& bl = blocks[b];
     if (bl.is_para()) {
