@@ -51,8 +51,10 @@ void inline_children(const std::vector<Node>& nodes, Marks& marks, int depth, bo
 
 std::optional<std::string> font_size_attr(std::string_view v) {
   if (v.starts_with('+')) v.remove_prefix(1);
-  if (v.empty() || v.size() > 2 || !std::all_of(v.begin(), v.end(), text::is_digit)) return std::nullopt;
-  int n = std::stoi(std::string(v));
+  if (v.empty() || !std::all_of(v.begin(), v.end(), text::is_digit)) return std::nullopt;
+  while (v.size() > 1 && v[0] == '0') v.remove_prefix(1);
+  if (v.size() > 1) return std::nullopt;
+  int n = v[0] - '0';
   static constexpr const char* kSizes[] = {"8pt", "10pt", "12pt", "14pt", "18pt", "24pt", "36pt"};
   if (n < 1 || n > 7) return std::nullopt;
   return kSizes[n - 1];

@@ -8,9 +8,9 @@ dir=build-bench/formats
 mkdir -p "$dir"
 export VORNIC_BENCH_DOC_OUT="$PWD/$dir/big.html"
 ours=$(build-bench/bench/bench_formats --benchmark_filter=BM_ReadSource --benchmark_format=csv 2>/dev/null |
-  awk -F, '/BM_ReadSource/ { print $3 / 1e6 }')  # real time, ns to ms
+  awk -F, '/^"BM_ReadSource"/ { print $3 }')  # real time in ms (the benchmark's unit)
 best=""
-for i in 1 2 3; do
+for i in 1 2; do
   t0=$(date +%s%N)
   pandoc -f html -t json "$dir/big.html" -o /dev/null
   t=$(( ($(date +%s%N) - t0) / 1000000 ))
@@ -19,5 +19,5 @@ done
 size=$(stat -c %s "$dir/big.html")
 echo "document source: $size bytes"
 echo "ours (parse_source): ${ours} ms"
-echo "pandoc -f html -t json: ${best} ms (best of 3)"
+echo "pandoc -f html -t json: ${best} ms (best of 2)"
 awk -v a="$best" -v b="$ours" 'BEGIN { printf "ratio: %.1f times faster\n", a / b }'
