@@ -5,21 +5,43 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace model {
 
 // ---- UTF-8 ----
 
+namespace {
+// Number of bytes among the eight in w that start a character (are not 10xxxxxx).
+inline int starts_in(std::uint64_t w) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  std::uint64_t ones = ((~w | (w << 1)) & kHigh) >> 7;  // 1 in each byte that starts a character
+  return static_cast<int>((ones * 0x0101010101010101ull) >> 56);
+}
+inline std::uint64_t load8(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+}  // namespace
+
 std::size_t char_len(std::string_view s) {
-  std::size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  std::size_t n = 0, i = 0;
+  for (; i + 8 <= s.size(); i += 8) n += static_cast<std::size_t>(starts_in(load8(s.data() + i)));
+  for (; i < s.size(); ++i) n += (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
   return n;
 }
 
 std::size_t byte_at(std::string_view s, std::size_t n) {
   if (n == 0) return 0;
-  std::size_t seen = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
+  std::size_t seen = 0, i = 0;
+  // Skip whole 8-byte blocks that end before character n starts.
+  for (; i + 8 <= s.size(); i += 8) {
+    std::size_t c = static_cast<std::size_t>(starts_in(load8(s.data() + i)));
+    if (seen + c > n) break;
+    seen += c;
+  }
+  for (; i < s.size(); ++i) {
     if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
       if (seen == n) return i;
       ++seen;
@@ -53,35 +75,27 @@ void append_utf8(std::string& out, char32_t c) {
 }
 
 std::u32string to_u32(std::string_view s) {
+  // Every byte that is not a continuation byte starts one character, as in char_len, so that
+  // offsets agree even for malformed text; a malformed sequence becomes one U+FFFD.
   std::u32string out;
   out.reserve(s.size());
   std::size_t i = 0;
+  while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
   while (i < s.size()) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + len > s.size()) {
-      // A stray continuation byte stands alone; every byte counts as one character.
-      out += U'\uFFFD';
-      ++i;
-      continue;
-    }
-    char32_t v = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    bool ok = true;
-    for (int k = 1; k < len; ++k) {
-      unsigned char d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      v = (v << 6) | (d & 0x3F);
-    }
-    if (!ok) {
-      out += U'\uFFFD';
-      ++i;
-      continue;
+    std::size_t j = i + 1;
+    while (j < s.size() && (static_cast<unsigned char>(s[j]) & 0xC0) == 0x80) ++j;
+    std::size_t len = j - i;
+    std::size_t want = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    char32_t v = 0xFFFD;
+    if (want == len) {
+      v = want == 1 ? c : want == 2 ? (c & 0x1F) : want == 3 ? (c & 0x0F) : (c & 0x07);
+      for (std::size_t k = i + 1; k < j; ++k) v = (v << 6) | (static_cast<unsigned char>(s[k]) & 0x3F);
+      static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+      if (v < kMin[want] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) v = 0xFFFD;
     }
     out += v;
-    i += len;
+    i = j;
   }
   return out;
 }
@@ -253,12 +267,16 @@ std::size_t Table::cell_count() const {
 
 // ---- Counts ----
 
-namespace {
-bool alnum(char32_t c) {
+bool is_alnum(char32_t c) {
+  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
   if (u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC)) return true;
   int8_t t = u_charType(static_cast<UChar32>(c));
   return t == U_DECIMAL_DIGIT_NUMBER || t == U_LETTER_NUMBER || t == U_OTHER_NUMBER;
 }
+
+bool is_space(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
+
+namespace {
 
 std::size_t paras_chars(const std::vector<Run>& runs, Stats& into) {
   std::string s;
@@ -281,10 +299,10 @@ Stats text_stats(std::string_view text) {
   for (std::size_t i = 0; i < cs.size(); ++i) {
     char32_t c = cs[i];
     if (c != U'\n' && c != U'\r') ++st.chars;
-    if (alnum(c)) {
+    if (is_alnum(c)) {
       if (!in_word) ++st.words;
       in_word = true;
-    } else if (in_word && (c == U'\'' || c == U'-' || c == U'\u2019') && i + 1 < cs.size() && alnum(cs[i + 1])) {
+    } else if (in_word && (c == U'\'' || c == U'-' || c == U'\u2019') && i + 1 < cs.size() && is_alnum(cs[i + 1])) {
       // joins the two parts of the word
     } else {
       in_word = false;
@@ -336,6 +354,13 @@ const detail::SlotIndex& Doc::ensure_index() const {
     ix.valid = true;
   }
   return ix;
+}
+
+std::optional<std::size_t> Doc::first_slot_of(std::size_t block) const {
+  const auto& sl = ensure_index().slots;
+  auto it = std::lower_bound(sl.begin(), sl.end(), block, [](const Slot& s, std::size_t b) { return s.block < b; });
+  if (it == sl.end() || it->block != block) return std::nullopt;
+  return static_cast<std::size_t>(it - sl.begin());
 }
 
 std::size_t Doc::slot_count() const { return ensure_index().slots.size(); }

@@ -31,10 +31,15 @@ std::size_t char_len(std::string_view s);
 std::size_t byte_at(std::string_view s, std::size_t n);
 // (first n characters, the rest); the whole text and "" when it has n or fewer characters.
 std::pair<std::string, std::string> split_at_char(std::string_view s, std::size_t n);
-// The text decoded to scalar values (malformed bytes become U+FFFD, one per byte).
+// The text decoded to scalar values, one per character as char_len counts them (a malformed
+// sequence becomes one U+FFFD).
 std::u32string to_u32(std::string_view s);
 std::string to_utf8(std::u32string_view s);
 void append_utf8(std::string& out, char32_t c);
+// Letter or digit by the Unicode Alphabetic and Numeric properties.
+bool is_alnum(char32_t c);
+// The Unicode White_Space property.
+bool is_space(char32_t c);
 
 // ---- Value types ----
 
@@ -260,6 +265,10 @@ struct Doc {
   std::vector<Block> blocks;
   PageSize page = PageSize::A4;
   mutable detail::SlotIndex index_;  // lookup aid only; see `touch`
+
+  Doc() = default;
+  Doc(std::string title_, std::vector<Block> blocks_, PageSize page_ = PageSize::A4)
+      : title(std::move(title_)), blocks(std::move(blocks_)), page(page_) {}
   bool operator==(const Doc&) const = default;
 
   // A new empty document: empty title, one default paragraph, A4. (`Doc{}` has no blocks.)
@@ -270,6 +279,8 @@ struct Doc {
   std::size_t slot_count() const;
   // The slot at index i, none past the last slot.
   std::optional<Slot> slot_at(std::size_t i) const;
+  // Index of the first slot of block b; none when the block has no slot.
+  std::optional<std::size_t> first_slot_of(std::size_t block) const;
   // The slot's paragraph; nullptr for a slot that does not fit this document.
   const Para* slot_para(const Slot& s) const;
   Para* slot_para_mut(const Slot& s);

@@ -109,6 +109,12 @@ TEST(ModelUtf8, OffsetsCountScalarValues) {
   EXPECT_EQ(split_at_char(s, 3), std::pair(std::string("a\xC3\xA9\xE2\x82\xAC"), std::string("\xF0\x9F\x98\x80z")));
   EXPECT_EQ(split_at_char("ab", 5), std::pair(std::string("ab"), std::string()));
   EXPECT_EQ(to_utf8(to_u32(s)), s);
+  // Malformed text still decodes to one value per counted character, so offsets agree.
+  for (std::string bad : {std::string("\x80" "a"), std::string("a\xC3"), std::string("\xE2\x82z\xF0\x9F"),
+                          std::string("\xC0\xAF"), std::string("\xED\xA0\x80x")}) {
+    EXPECT_EQ(to_u32(bad).size(), char_len(bad)) << bad;
+  }
+  EXPECT_EQ(to_u32("a\xC3"), (std::u32string{U'a', 0xFFFD}));
 }
 
 TEST(ModelSplitRuns, EdgeCases) {
@@ -228,6 +234,16 @@ TEST(ModelDoc, SlotsAndAccess) {
   EXPECT_EQ(d.slot_para(Slot{40, std::nullopt}), nullptr);        // block past the end
   EXPECT_EQ(d.slot_para_mut(Slot{40, std::nullopt}), nullptr);
   EXPECT_EQ(d.slot_para(Slot{2, CellIx{0, 1}})->text(), "y");
+
+  EXPECT_EQ(d.first_slot_of(0), 0u);
+  EXPECT_EQ(d.first_slot_of(1), std::nullopt);  // separators have no slot
+  EXPECT_EQ(d.first_slot_of(2), 1u);
+  EXPECT_EQ(d.first_slot_of(3), 4u);
+  EXPECT_EQ(d.first_slot_of(4), std::nullopt);
+  Doc made("T", {Block(Separator{}), Block(Para{})}, PageSize::Letter);
+  EXPECT_EQ(made.title, "T");
+  EXPECT_EQ(made.page, PageSize::Letter);
+  EXPECT_EQ(made.first_slot_of(1), 0u);
 }
 
 TEST(ModelDoc, ClampTable) {
@@ -372,4 +388,19 @@ TEST(ModelTable, GridPlacesSpans) {
   Table holes = table_of({{"a", "b", "c"}, {"d"}});
   EXPECT_EQ(holes.grid()[1], (G{CellIx{1, 0}}));
   EXPECT_EQ(Table{}.grid(), Grid{});
+}
+
+TEST(ModelUtf8, CountsAgreeWithAPlainWalkOnLongMixedTexts) {
+  const char* pieces[] = {"a", "\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\x80", "zz"};
+  std::string s;
+  for (int i = 0; i < 200; ++i) {
+    s += pieces[(i * 7 + i / 3) % 6];
+    std::size_t want = 0;
+    std::vector<std::size_t> starts;
+    for (std::size_t k = 0; k < s.size(); ++k)
+      if ((static_cast<unsigned char>(s[k]) & 0xC0) != 0x80) starts.push_back(k);
+    want = starts.size();
+    ASSERT_EQ(char_len(s), want);
+    for (std::size_t n = 0; n <= want + 1; ++n) ASSERT_EQ(byte_at(s, n), n == 0 ? 0 : n < want ? starts[n] : s.size()) << i << " " << n;
+  }
 }
