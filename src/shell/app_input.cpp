@@ -161,10 +161,15 @@ void App::content_text(std::string_view text) {
   }
 }
 
-void App::key(platform::Loop&, const platform::ev::Key& e) {
+void App::key(platform::Loop& loop, const platform::ev::Key& e) {
   const std::string& name = e.name;
   if (name.empty()) return;
   Mods m = mods();
+  // Quitting by its shortcut, until the menu bar carries it.
+  if (m.command && !m.option && (name == "q" || name == "Q")) {
+    close(loop);
+    return;
+  }
   // The command overlay takes every key while it is open; it joins with the overlay.
   if (current && !edit && (name == "e" || name == "E") && !modifiers.option && !modifiers.command &&
       !modifiers.control) {
