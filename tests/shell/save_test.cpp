@@ -100,7 +100,7 @@ TEST_F(SaveTest, AViewReportsChangesAtTheIdleStep) {
   FakeView* fv = v.get();
   app->content.v = std::move(v);
   fv->dirty = true;
-  wait(0);
+  app->about_to_wait(*loop);
   EXPECT_TRUE(app->save_at);
   wait(700);
   EXPECT_EQ(source_of(id), "fake");
