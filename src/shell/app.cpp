@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <sqlite3.h>
 
+#include "doc-core/html_read.h"
 #include "doc-core/html_write.h"
 #include "doc-core/model.h"
 #include "shell/tr.h"
@@ -26,6 +27,10 @@ bool first_start(Store& store, std::optional<std::string>& welcome) {
     welcome = store.create_item(space->id, folder, "note", welcome_page(lang_vi()));
   }
   return dark;
+}
+
+bool text_blank(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
 }
 
 void set_meta(Store& store, const char* key, const std::string& value) {
@@ -151,8 +156,13 @@ void App::open_content(const std::string& kind, const std::string& source) {
     content.v = std::move(page);
     return;
   }
-  // Documents open as the notice until the document editor joins the content area.
-  if (kind != "doc") {
+  if (kind == "doc") {
+    auto d = std::make_unique<DocPreview>();
+    d->doc = text_blank(source) ? model::Doc::make_default() : html::parse_source(source);
+    content.v = std::move(d);
+    return;
+  }
+  {
     ViewCtx c = ctx();
     if (std::unique_ptr<View> v = views::open(kind, source, c)) {
       v->set_focused(focused);

@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "doc-core/paint.h"
+#include "render/font_metrics.h"
 #include "render/sk_painter.h"
 #include "shell/app.h"
 #include "shell/tr.h"
@@ -82,6 +84,14 @@ void App::repaint() {
       v->paint(c, painter, true);
     } else if (Page* p = content.page()) {
       p->layout.paint(p->ed, painter);
+    } else if (DocPreview* d = content.doc()) {
+      FontMetrics metrics(fonts, no_images);
+      d->lay = layout::relayout(d->doc, metrics, std::move(d->lay));
+      paint::Viewport view{cw, ch, d->scroll, 1};
+      painter.clip(paint::Rect{0, 0, cw, ch});
+      paint::paint(d->lay->first, view, painter, paint::PaintState{}, dark ? paint::Theme::dark() : paint::Theme::light());
+      painter.clip(std::nullopt);
+      painter.transform(1, 0, 0);
     } else if (const Unsupported* u = content.unsupported()) {
       std::string heading = std::string(tr("Chưa mở được loại mục", "This app can't open")) + " “" + u->kind + "”";
       paint_notice(painter, cw, ch, heading,

@@ -4,6 +4,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "doc-core/paint.h"
 #include "shell/app.h"
 #include "shell/open_url.h"
 #include "shell/text.h"
@@ -334,6 +335,13 @@ void App::wheel(const platform::ev::Wheel& e) {
     }
   } else if (Page* p = content.page()) {
     p->ed.scroll_by(p->layout, dy);
+  } else if (DocPreview* d = content.doc()) {
+    float bottom = 0;
+    if (d->lay) {
+      const layout::Layout& lay = d->lay->first;
+      bottom = paint::page_top(lay, paint::Viewport{0, 0, 0, 1}, lay.pages - 1) + lay.page_height + paint::kPageGap;
+    }
+    d->scroll = std::clamp(d->scroll + dy, 0.0f, std::max(0.0f, bottom - height));
   }
   request_redraw();
 }

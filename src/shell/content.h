@@ -5,6 +5,8 @@
 #include <string>
 #include <variant>
 
+#include "doc-core/layout.h"
+#include "doc-core/model.h"
 #include "md/md_editor.h"
 #include "shell/page_layout.h"
 #include "views/view.h"
@@ -21,8 +23,18 @@ struct Unsupported {
   std::string kind;
 };
 
+// A document shown read-only, laid out and painted by the document core, until the document
+// editor takes its place. It never writes its item.
+struct DocPreview {
+  model::Doc doc;
+  std::optional<layout::LayoutPair> lay;
+  float scroll = 0;
+};
+
 struct Content {
-  std::variant<std::monostate, std::unique_ptr<Page>, std::unique_ptr<View>, Unsupported> v;
+  std::variant<std::monostate, std::unique_ptr<Page>, std::unique_ptr<View>, Unsupported,
+               std::unique_ptr<DocPreview>>
+      v;
 
   bool empty() const { return std::holds_alternative<std::monostate>(v); }
   Page* page() const {
@@ -34,6 +46,10 @@ struct Content {
     return p ? p->get() : nullptr;
   }
   const Unsupported* unsupported() const { return std::get_if<Unsupported>(&v); }
+  DocPreview* doc() const {
+    auto* p = std::get_if<std::unique_ptr<DocPreview>>(&v);
+    return p ? p->get() : nullptr;
+  }
 };
 
 // The page palettes of the light and the dark theme, in the editor's slot order.

@@ -119,3 +119,18 @@ TEST_F(SaveTest, ClosingLeavesTheItemAndEndsTheLoop) {
   EXPECT_TRUE(loop->core().exiting());
   EXPECT_EQ(source_of(id), "W# Plan\nbody");
 }
+
+TEST_F(SaveTest, ADocumentIsShownReadOnlyAndNeverWritten) {
+  const std::string src = "<!--vorn:doc {\"title\":\"Report\",\"size\":\"a4\"}-->\n<p>Body</p>";
+  std::string doc = *app->store.create_item(app->sidebar.space->id, std::nullopt, "doc", src);
+  app->reload_tree();
+  app->open_item(doc);
+  settle();
+  ASSERT_NE(app->content.doc(), nullptr);
+  EXPECT_EQ(loop->window()->title, "Report");
+  type("typed");
+  emit(ev::Wheel{true, 0, -3});
+  wait(800);
+  app->open_item(id);
+  EXPECT_EQ(source_of(doc), src);
+}
