@@ -268,7 +268,10 @@ void App::button(const platform::ev::PointerButton& e) {
       apply_mode();
     }
   } else if (Page* p = content.page()) {
-    page_pointer_down(p->ed, p->layout, x, y, modifiers.shift, count);
+    std::optional<std::string> link;
+    if (modifiers.command) link = p->layout.link_at(p->ed, x, y);
+    if (link) open_url(*link);
+    else page_pointer_down(p->ed, p->layout, x, y, modifiers.shift, count);
   }
   poke();
 }
@@ -303,8 +306,12 @@ void App::moved(const platform::ev::PointerMoved& e) {
     if (v->dragging()) v->pointer_move(c, x, y);
     shape = shape_of(v->hover(c, x, y));
   } else if (Page* p = content.page()) {
-    if (p->ed.dragging) page_pointer_move(p->ed, p->layout, x, y);
-    shape = CursorShape::Text;
+    if (p->ed.dragging) {
+      page_pointer_move(p->ed, p->layout, x, y);
+    } else if (modifiers.command && p->layout.link_at(p->ed, x, y)) {
+      shape = CursorShape::Hand;
+    }
+    if (shape != CursorShape::Hand) shape = CursorShape::Text;
   }
   if (content_dragging() || content.view()) poke();
   set_cursor(shape);

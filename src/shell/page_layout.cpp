@@ -100,6 +100,28 @@ md::Pos PageLayout::pos_at(md::MdEditor& ed, float x, float y) {
   return pos_in_row(row, x - md::column_left(ed.view_w));
 }
 
+std::optional<std::string> PageLayout::link_at(md::MdEditor& ed, float x, float y) {
+  md::Pos p = pos_at(ed, x, y);
+  const std::string& line = ed.lines[p.line];
+  // Markdown links: "[text](target)", the whole of it under the point.
+  for (std::size_t open = line.find('['); open != std::string::npos; open = line.find('[', open + 1)) {
+    std::size_t mid = line.find("](", open);
+    if (mid == std::string::npos) break;
+    std::size_t close = line.find(')', mid + 2);
+    if (close == std::string::npos) break;
+    if (p.column >= open && p.column <= close && mid + 2 < close) return line.substr(mid + 2, close - mid - 2);
+  }
+  // Bare addresses up to the next blank.
+  for (const char* scheme : {"https://", "http://"}) {
+    for (std::size_t at = line.find(scheme); at != std::string::npos; at = line.find(scheme, at + 1)) {
+      std::size_t end = line.find_first_of(" \t<>", at);
+      if (end == std::string::npos) end = line.size();
+      if (p.column >= at && p.column < end) return line.substr(at, end - at);
+    }
+  }
+  return std::nullopt;
+}
+
 void PageLayout::paint(md::MdEditor& ed, paint::Painter& p) {
   ensure_layout(ed);
   const auto& pal = ed.palette;

@@ -36,6 +36,9 @@ class PageLayout final : public md::PageGeometry {
 
   // The page position under a view point.
   md::Pos pos_at(md::MdEditor& ed, float x, float y);
+  // The link under a view point: the target of a Markdown link "[text](target)" or a bare web
+  // address; none elsewhere.
+  std::optional<std::string> link_at(md::MdEditor& ed, float x, float y);
   void paint(md::MdEditor& ed, paint::Painter& p);
 
  private:

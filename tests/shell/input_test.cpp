@@ -1,4 +1,6 @@
 #include "fixture.h"
+#include "platform/fake_launcher.h"
+#include "shell/open_url.h"
 
 using namespace shell_test;
 namespace ev = platform::ev;
@@ -166,4 +168,24 @@ TEST_F(InputTest, SidebarButtonsAndRowsCreateAndOpen) {
     if (app->sidebar.rows[r].id == id) press(50, 94 + 28 * static_cast<float>(r) + 5);
   EXPECT_EQ(app->current, id);
   EXPECT_FALSE(app->store.item(fresh));
+}
+
+TEST_F(InputTest, ACommandPressOnALinkOpensItInsteadOfPlacingTheCaret) {
+  platform::FakeLauncher launcher;
+  shell::set_url_launcher(&launcher);
+  page()->ed = md::MdEditor("[x](https://example.org/)");
+  page()->ed.caret = page()->ed.anchor = {0, 3};
+  settle();
+  const float x = 264 + md::column_left(page()->ed.view_w) + 3, y = shell::PageLayout::kTop + 5;
+  mods(Modifiers{false, false, false, true});
+  emit(ev::PointerMoved{x, y});
+  EXPECT_EQ(loop->window()->cursor, platform::CursorShape::Hand);
+  press(x, y);
+  shell::set_url_launcher(nullptr);
+  ASSERT_EQ(launcher.launched.size(), 1u);
+  EXPECT_EQ(launcher.launched[0].back(), "https://example.org/");
+  EXPECT_EQ(page()->ed.caret, (md::Pos{0, 3}));
+  mods({});
+  press(x, y);
+  EXPECT_EQ(page()->ed.caret, (md::Pos{0, 0}));
 }

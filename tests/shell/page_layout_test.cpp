@@ -55,3 +55,15 @@ TEST_F(PageLayoutTest, ARelayoutAfterAnEditFollowsTheText) {
   layout.ensure_layout(ed);
   EXPECT_GT(layout.stop_x(0, ed.lines[0].size()), fonts.shape(shell::PageLayout::kFont, "first line").width);
 }
+
+TEST_F(PageLayoutTest, LinksUnderThePoint) {
+  ed = md::MdEditor("see [the site](https://example.org/a) or https://example.com/b now");
+  ed.view_w = 800;
+  const float left = md::column_left(ed.view_w);
+  auto x_of = [&](std::string_view prefix) { return left + fonts.shape(shell::PageLayout::kFont, prefix).width + 1; };
+  const float y = row_y(0) + 5;
+  EXPECT_EQ(layout.link_at(ed, x_of("see [th"), y), "https://example.org/a");
+  EXPECT_EQ(layout.link_at(ed, x_of("see [the site](https://example.org/a) or https://exa"), y), "https://example.com/b");
+  EXPECT_EQ(layout.link_at(ed, x_of("s"), y), std::nullopt);
+  EXPECT_EQ(layout.link_at(ed, x_of("see [the site](https://example.org/a) or https://example.com/b no"), y), std::nullopt);
+}
