@@ -2,6 +2,7 @@
 // view, view geometry and painting.
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "doc-core/edit_text.h"
 #include "doc-core/editor.h"
@@ -93,7 +94,27 @@ void Editor::push_undo(Snapshot before) {
 }
 
 void Editor::restore(Snapshot s) {
-  doc = s.doc();
+  // `shared_` describes the current blocks exactly (a snapshot was just taken), so blocks the
+  // restored step shares with it are moved over instead of copied.
+  std::unordered_map<const model::Block*, std::size_t> here;
+  here.reserve(shared_.size());
+  for (std::size_t i = 0; i < shared_.size() && i < doc.blocks.size(); ++i) here.emplace(shared_[i].get(), i);
+  std::vector<bool> taken(doc.blocks.size(), false);
+  std::vector<model::Block> blocks;
+  blocks.reserve(s.blocks.size());
+  for (const auto& b : s.blocks) {
+    auto it = here.find(b.get());
+    if (it != here.end() && !taken[it->second]) {
+      taken[it->second] = true;
+      blocks.push_back(std::move(doc.blocks[it->second]));
+    } else {
+      blocks.push_back(*b);
+    }
+  }
+  doc.title = s.title;
+  doc.page = s.page;
+  doc.blocks = std::move(blocks);
+  doc.touch();
   sel.anchor = doc.clamp(s.sel.anchor);
   sel.focus = doc.clamp(s.sel.focus);
   sel.affinity = false;
