@@ -434,3 +434,29 @@ TEST(EditorSteps, GraphemesWordsAndSpans) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace doceditor_test;
+
+// The upper half of the gap between two pages belongs to the page above, the lower to the next.
+TEST(EditorPointer, PageGapIsSplitBetweenThePages) {
+  FixedMetrics m;
+  std::vector<model::Block> bs;
+  for (int i = 0; i < 90; ++i) bs.push_back(para("line " + std::to_string(i)));
+  Editor e = editor_of(bs);
+  const layout::Layout& lay = e.fresh(m);
+  ASSERT_GE(lay.pages, 2u);
+  const paint::Viewport v = e.viewport();
+  const float x = paint::page_left(lay, v) + 150;
+  const float bottom = paint::page_top(lay, v, 0) + lay.page_height;
+  auto page_of_click = [&](float y) {
+    e.pointer_down(m, x, y, false, 1);
+    e.drag.reset();
+    return e.layout->caret(e.sel.focus.slot, e.sel.focus.offset, e.sel.affinity)->page;
+  };
+  EXPECT_EQ(page_of_click(bottom + 5), 0u);
+  EXPECT_EQ(page_of_click(bottom + 15), 1u);
+}
+
+}  // namespace
