@@ -146,6 +146,7 @@ struct Editor {
   Snapshot snapshot();
   // Records a step taken before a change whose effect was known only afterwards.
   void push_undo(Snapshot before);
+  void push_undo(const model::Doc& before, const Sel& s);
   void undo();
   void redo();
   bool can_undo() const { return !undo_stack.empty(); }
@@ -214,6 +215,7 @@ struct Editor {
  private:
   // The blocks of the newest snapshot taken, so the next one shares what did not change.
   std::vector<std::shared_ptr<const model::Block>> shared_;
+  Snapshot share(const model::Doc& d, const Sel& s);
   bool command_key(layout::Metrics& m, std::string_view name, KeyMods mods);
   bool plain_key(layout::Metrics& m, std::string_view name, KeyMods mods);
   bool delete_key(bool forward, std::uint8_t unit);

@@ -47,8 +47,10 @@ Editor Editor::from_source(std::string_view source) {
 
 // ---- undo ----
 
-Snapshot Editor::snapshot() {
-  const std::vector<model::Block>& now = doc.blocks;
+Snapshot Editor::snapshot() { return share(doc, sel); }
+
+Snapshot Editor::share(const model::Doc& d, const Sel& s) {
+  const std::vector<model::Block>& now = d.blocks;
   const std::size_t n = now.size(), m = shared_.size();
   // Edits change a stretch of blocks: the blocks before and after it are shared with the newest
   // snapshot; so are equal blocks at the same index when the count did not change.
@@ -70,7 +72,7 @@ Snapshot Editor::snapshot() {
     }
   }
   shared_ = out;
-  return Snapshot{doc.title, std::move(out), doc.page, sel};
+  return Snapshot{d.title, std::move(out), d.page, s};
 }
 
 void Editor::checkpoint(std::uint8_t kind) {
@@ -92,6 +94,8 @@ void Editor::push_undo(Snapshot before) {
   relayout = changed = true;
   ++version;
 }
+
+void Editor::push_undo(const model::Doc& before, const Sel& s) { push_undo(share(before, s)); }
 
 void Editor::restore(Snapshot s) {
   // `shared_` describes the current blocks exactly (a snapshot was just taken), so blocks the

@@ -75,6 +75,13 @@ TEST(EditorState, RestoredPositionsAreClamped) {
   EXPECT_EQ(e.sel, (editor::Sel{{0, 2}, {0, 2}, false}));
   e.redo();
   EXPECT_EQ(texts(e), (std::vector<std::string>{"abc", "def"}));
+  // The same through a whole document copy.
+  model::Doc old = e.doc;
+  e.doc.blocks.pop_back();
+  e.push_undo(old, {{1, 3}, {1, 3}, false});
+  e.undo();
+  EXPECT_EQ(e.doc, old);
+  EXPECT_EQ(e.sel.focus, (Pos{1, 3}));
 }
 
 TEST(EditorState, UndoAndRedoDoNothingWhenReadOnly) {
