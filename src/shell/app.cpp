@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <sqlite3.h>
 
-#include "doc-core/html_read.h"
 #include "doc-core/html_write.h"
 #include "doc-core/model.h"
 #include "shell/tr.h"
@@ -27,10 +26,6 @@ bool first_start(Store& store, std::optional<std::string>& welcome) {
     welcome = store.create_item(space->id, folder, "note", welcome_page(lang_vi()));
   }
   return dark;
-}
-
-bool text_blank(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
 }
 
 void set_meta(Store& store, const char* key, const std::string& value) {
@@ -157,8 +152,9 @@ void App::open_content(const std::string& kind, const std::string& source) {
     return;
   }
   if (kind == "doc") {
-    auto d = std::make_unique<DocPreview>();
-    d->doc = text_blank(source) ? model::Doc::make_default() : html::parse_source(source);
+    auto d = std::make_unique<DocContent>(DocContent{editor::Editor::from_source(source), {}, {}});
+    d->ed.theme = dark ? paint::Theme::dark() : paint::Theme::light();
+    d->ed.focused = focused;
     content.v = std::move(d);
     return;
   }
@@ -204,7 +200,8 @@ void App::open_item(const std::string& id) {
 
 void App::apply_mode() {
   bool read_only = !edit;
-  if (Page* p = content.page()) p->ed.read_only = read_only;
+  if (DocContent* d = content.doc()) d->ed.read_only = read_only;
+  else if (Page* p = content.page()) p->ed.read_only = read_only;
   else if (View* v = content.view()) v->set_read_only(read_only);
 }
 
@@ -259,7 +256,8 @@ void App::act(overlay::Act a, const std::string& text) {
     case Act::ToggleMode: {
       bool was = edit;
       edit = !edit;
-      if (Page* p = content.page()) p->ed.read_only = was;
+      if (DocContent* d = content.doc()) d->ed.read_only = was;
+      else if (Page* p = content.page()) p->ed.read_only = was;
       else if (View* v = content.view()) v->set_read_only(was);
       break;
     }

@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "doc-core/paint.h"
 #include "render/font_metrics.h"
 #include "render/sk_painter.h"
 #include "shell/app.h"
@@ -68,6 +67,17 @@ void App::repaint() {
     p->ed.view_h = ch;
     p->layout.ensure_layout(p->ed);
     status = " — " + std::to_string(p->ed.words()) + " " + std::string(tr("từ", "words"));
+  } else if (DocContent* d = content.doc()) {
+    // The page area fills the content area until the ribbon and status bar surround it.
+    d->ed.view_w = cw;
+    d->ed.view_h = std::max(1.0f, ch);
+    const size_t words = d->ed.stats().words;
+    FontMetrics metrics(fonts, d->images);
+    const layout::Layout& lay = d->ed.fresh(metrics);
+    const editor::Sel& sel = d->ed.sel;
+    std::optional<layout::Caret> c = lay.caret(sel.focus.slot, sel.focus.offset, sel.affinity);
+    status = " — " + std::string(tr("Trang", "Page")) + " " + std::to_string(c ? c->page + 1 : 1) + "/" +
+             std::to_string(lay.pages) + " · " + std::to_string(words) + " " + std::string(tr("từ", "words"));
   }
   if (current && !edit) status += " · " + std::string(tr("Chỉ xem", "Viewing"));
   if (save_failed) status += " · " + std::string(tr("Không lưu được", "Couldn't save"));
@@ -76,7 +86,8 @@ void App::repaint() {
   static const render::ImageMap no_images;
   std::vector<caret::Mark> marks;
   {
-    SkPainter painter(frame, fonts, no_images, static_cast<float>(s));
+    DocContent* doc = content.doc();
+    SkPainter painter(frame, fonts, doc ? doc->images : no_images, static_cast<float>(s));
     painter.origin_x = ox;
     painter.origin_y = oy;
     if (View* v = content.view()) {
@@ -84,14 +95,11 @@ void App::repaint() {
       v->paint(c, painter, true);
     } else if (Page* p = content.page()) {
       p->layout.paint(p->ed, painter);
-    } else if (DocPreview* d = content.doc()) {
-      FontMetrics metrics(fonts, no_images);
-      d->lay = layout::relayout(d->doc, metrics, std::move(d->lay));
-      paint::Viewport view{cw, ch, d->scroll, 1};
-      painter.clip(paint::Rect{0, 0, cw, ch});
-      paint::paint(d->lay->first, view, painter, paint::PaintState{}, dark ? paint::Theme::dark() : paint::Theme::light());
-      painter.clip(std::nullopt);
+    } else if (doc) {
+      FontMetrics metrics(fonts, doc->images);
+      doc->ed.paint(metrics, painter, true);
       painter.transform(1, 0, 0);
+      painter.clip(std::nullopt);
     } else if (const Unsupported* u = content.unsupported()) {
       std::string heading = std::string(tr("Chưa mở được loại mục", "This app can't open")) + " “" + u->kind + "”";
       paint_notice(painter, cw, ch, heading,
@@ -150,6 +158,9 @@ void App::repaint() {
     cv = v->caret_view(c);
   } else if (Page* p = content.page()) {
     if (auto box = p->ed.caret_view(p->layout)) cv = CaretView{box->x, box->y, box->h};
+  } else if (DocContent* d = content.doc()) {
+    FontMetrics metrics(fonts, d->images);
+    if (auto box = d->ed.caret_view(metrics)) cv = CaretView{box->x, box->y, box->height};
   }
   if (cv) win.set_ime_cursor_area(cv->x + ox, cv->y + oy, 1, cv->h);
 

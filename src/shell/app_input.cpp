@@ -4,7 +4,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include "doc-core/paint.h"
+#include "render/font_metrics.h"
 #include "shell/app.h"
 #include "shell/open_url.h"
 #include "shell/text.h"
@@ -58,6 +58,16 @@ bool typeable(std::string_view k) {
     if (u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE) return false;
   }
   return true;
+}
+
+// The shortest decimal text that reads back as the same 32-bit float.
+std::string shortest(float v, const char* fallback) {
+  char buf[32];
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(v));
+    if (std::strtof(buf, nullptr) == v) return buf;
+  }
+  return fallback;
 }
 
 }  // namespace
@@ -132,13 +142,15 @@ void App::close(platform::Loop& loop) {
 
 void App::focus(bool f) {
   focused = f;
-  if (Page* p = content.page()) p->ed.focused = f;
+  if (DocContent* d = content.doc()) d->ed.focused = f;
+  else if (Page* p = content.page()) p->ed.focused = f;
   else if (View* v = content.view()) v->set_focused(f);
   if (!f) flush();
   poke();
 }
 
 bool App::content_composing() const {
+  if (DocContent* d = content.doc()) return d->ed.composition.has_value();
   if (Page* p = content.page()) return p->ed.composing.has_value();
   if (View* v = content.view()) return v->composing();
   return false;
@@ -150,6 +162,10 @@ bool App::content_key(std::string_view name, Mods m) {
     return v->key(c, name, m);
   }
   if (Page* p = content.page()) return p->ed.key(p->layout, name, m);
+  if (DocContent* d = content.doc()) {
+    FontMetrics metrics(fonts, d->images);
+    return d->ed.key(metrics, name, editor::KeyMods{m.shift, m.option, m.command});
+  }
   return false;
 }
 
@@ -159,6 +175,8 @@ void App::content_text(std::string_view text) {
     v->type_text(c, text);
   } else if (Page* p = content.page()) {
     p->ed.type_text(text);
+  } else if (DocContent* d = content.doc()) {
+    d->ed.type_text(text);
   }
 }
 
@@ -180,7 +198,7 @@ void App::key(platform::Loop& loop, const platform::ev::Key& e) {
   if (content.empty() || content.unsupported()) return;
   bool consumed = false;
   if (content.view()) consumed = content_key(name, m);
-  else if (content.page() && name != " ") consumed = content_key(name, m);
+  else if ((content.page() || content.doc()) && name != " ") consumed = content_key(name, m);
   if (consumed) {
     poke();
     return;
@@ -202,6 +220,8 @@ void App::preedit(const platform::ev::Preedit& e) {
     v->compose_update(c, e.text);
   } else if (Page* p = content.page()) {
     p->ed.compose_update(e.text);
+  } else if (DocContent* d = content.doc()) {
+    d->ed.compose_update(e.text);
   }
   poke();
 }
@@ -212,6 +232,8 @@ void App::commit(const platform::ev::Commit& e) {
     v->compose_end(c, e.text);
   } else if (Page* p = content.page()) {
     p->ed.compose_end(e.text);
+  } else if (DocContent* d = content.doc()) {
+    d->ed.compose_end(e.text);
   } else {
     poke();
     return;
@@ -248,6 +270,8 @@ void App::button(const platform::ev::PointerButton& e) {
       v->pointer_up(c, x, y);
     } else if (Page* p = content.page()) {
       p->ed.dragging = false;
+    } else if (DocContent* d = content.doc()) {
+      d->ed.drag.reset();
     }
     poke();
     return;
@@ -272,6 +296,12 @@ void App::button(const platform::ev::PointerButton& e) {
     if (modifiers.command) link = p->layout.link_at(p->ed, x, y);
     if (link) open_url(*link);
     else page_pointer_down(p->ed, p->layout, x, y, modifiers.shift, count);
+  } else if (DocContent* d = content.doc()) {
+    FontMetrics metrics(fonts, d->images);
+    std::optional<std::string> link;
+    if (modifiers.command) link = d->ed.link_at(metrics, x, y);
+    if (link) open_url(*link);
+    else d->ed.pointer_down(metrics, x, y, modifiers.shift, count);
   }
   poke();
 }
@@ -312,6 +342,12 @@ void App::moved(const platform::ev::PointerMoved& e) {
       shape = CursorShape::Hand;
     }
     if (shape != CursorShape::Hand) shape = CursorShape::Text;
+  } else if (DocContent* d = content.doc()) {
+    FontMetrics metrics(fonts, d->images);
+    shape = CursorShape::Text;
+    if (d->ed.drag) d->ed.pointer_move(metrics, x, y);
+    else if (d->ed.check_at(metrics, x, y).first || (modifiers.command && d->ed.link_at(metrics, x, y)))
+      shape = CursorShape::Hand;
   }
   if (content_dragging() || content.view()) poke();
   set_cursor(shape);
@@ -342,18 +378,21 @@ void App::wheel(const platform::ev::Wheel& e) {
     }
   } else if (Page* p = content.page()) {
     p->ed.scroll_by(p->layout, dy);
-  } else if (DocPreview* d = content.doc()) {
-    float bottom = 0;
-    if (d->lay) {
-      const layout::Layout& lay = d->lay->first;
-      bottom = paint::page_top(lay, paint::Viewport{0, 0, 0, 1}, lay.pages - 1) + lay.page_height + paint::kPageGap;
+  } else if (DocContent* d = content.doc()) {
+    if (modifiers.control) {
+      float z = (1 + dy / -400.0f) * d->ed.zoom;
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(z));
+      d->ed.command("zoom", shortest(z, buf));
+    } else {
+      d->ed.scroll_by(dy);
     }
-    d->scroll = std::clamp(d->scroll + dy, 0.0f, std::max(0.0f, bottom - height));
   }
   request_redraw();
 }
 
 bool App::content_dragging() const {
+  if (DocContent* d = content.doc()) return d->ed.drag.has_value();
   if (Page* p = content.page()) return p->ed.dragging;
   if (View* v = content.view()) return v->dragging();
   return false;

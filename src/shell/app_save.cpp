@@ -1,5 +1,6 @@
 #include <sqlite3.h>
 
+#include "doc-core/html_write.h"
 #include "shell/app.h"
 
 namespace shell {
@@ -29,13 +30,15 @@ void App::poke() {
   caret_on = true;
   blink_at = now() + std::chrono::milliseconds(530);
   bool changed = false;
-  if (Page* p = content.page()) changed = std::exchange(p->ed.dirty, false);
+  if (DocContent* d = content.doc()) changed = std::exchange(d->ed.changed, false);
+  else if (Page* p = content.page()) changed = std::exchange(p->ed.dirty, false);
   else if (View* v = content.view()) changed = v->take_dirty();
   if (changed) save_at = now() + kSaveDelay;
   request_redraw();
 }
 
 std::optional<std::string> App::source_of_content() {
+  if (DocContent* d = content.doc()) return html::to_source(d->ed.doc);
   if (Page* p = content.page()) return p->ed.text();
   if (View* v = content.view()) return v->source();
   return std::nullopt;
@@ -79,6 +82,8 @@ bool App::leave(const std::optional<std::string>& keep) {
     // The view may have committed an open edit: that edit is saved with the rest.
     if (v->take_dirty()) save_at = now();
   } else if (Page* p = content.page(); p && std::exchange(p->ed.dirty, false)) {
+    save_at = now();
+  } else if (DocContent* d = content.doc(); d && std::exchange(d->ed.changed, false)) {
     save_at = now();
   }
   if (!flush()) return false;

@@ -5,8 +5,11 @@
 #include <string>
 #include <variant>
 
-#include "doc-core/layout.h"
-#include "doc-core/model.h"
+#include <map>
+#include <vector>
+
+#include "doc-core/editor.h"
+#include "render/image.h"
 #include "md/md_editor.h"
 #include "shell/page_layout.h"
 #include "views/view.h"
@@ -23,17 +26,17 @@ struct Unsupported {
   std::string kind;
 };
 
-// A document shown read-only, laid out and painted by the document core, until the document
-// editor takes its place. It never writes its item.
-struct DocPreview {
-  model::Doc doc;
-  std::optional<layout::LayoutPair> lay;
-  float scroll = 0;
+// A document: its editor and the images of the document, decoded (for painting and measuring)
+// and as file bytes (for export), both keyed by image source text.
+struct DocContent {
+  editor::Editor ed;
+  render::ImageMap images;
+  std::map<std::string, std::vector<uint8_t>, std::less<>> image_bytes;
 };
 
 struct Content {
   std::variant<std::monostate, std::unique_ptr<Page>, std::unique_ptr<View>, Unsupported,
-               std::unique_ptr<DocPreview>>
+               std::unique_ptr<DocContent>>
       v;
 
   bool empty() const { return std::holds_alternative<std::monostate>(v); }
@@ -46,8 +49,8 @@ struct Content {
     return p ? p->get() : nullptr;
   }
   const Unsupported* unsupported() const { return std::get_if<Unsupported>(&v); }
-  DocPreview* doc() const {
-    auto* p = std::get_if<std::unique_ptr<DocPreview>>(&v);
+  DocContent* doc() const {
+    auto* p = std::get_if<std::unique_ptr<DocContent>>(&v);
     return p ? p->get() : nullptr;
   }
 };

@@ -1,3 +1,4 @@
+#include "doc-core/html_read.h"
 #include "fixture.h"
 
 using namespace shell_test;
@@ -120,17 +121,26 @@ TEST_F(SaveTest, ClosingLeavesTheItemAndEndsTheLoop) {
   EXPECT_EQ(source_of(id), "W# Plan\nbody");
 }
 
-TEST_F(SaveTest, ADocumentIsShownReadOnlyAndNeverWritten) {
-  const std::string src = "<!--vorn:doc {\"title\":\"Report\",\"size\":\"a4\"}-->\n<p>Body</p>";
+TEST_F(SaveTest, TypingIntoADocumentSavesItsSourceText) {
+  const std::string src = "<!--vorn:doc {\"title\":\"Report\",\"size\":\"letter\"}-->\n<p>Body</p>";
   std::string doc = *app->store.create_item(app->sidebar.space->id, std::nullopt, "doc", src);
   app->reload_tree();
   app->open_item(doc);
   settle();
   ASSERT_NE(app->content.doc(), nullptr);
-  EXPECT_EQ(loop->window()->title, "Report");
-  type("typed");
-  emit(ev::Wheel{true, 0, -3});
-  wait(800);
-  app->open_item(id);
-  EXPECT_EQ(source_of(doc), src);
+  EXPECT_EQ(loop->window()->title, "Report — Page 1/1 · 1 words");
+  type("New ");
+  emit(ev::Key{" ", " ", {}, false});  // the space bar reaches a document as text only
+  wait(700);
+  model::Doc saved = html::parse_source(source_of(doc));
+  EXPECT_EQ(saved.title, "Report");
+  EXPECT_EQ(saved.page, model::PageSize::Letter);
+  ASSERT_EQ(saved.blocks.size(), 1u);
+  EXPECT_EQ(saved.blocks[0].as_para()->runs[0].text, "New  Body");
+  // Viewing mode: typing changes nothing.
+  app->act(overlay::Act::ToggleMode, "");
+  type("x");
+  wait(700);
+  EXPECT_EQ(html::parse_source(source_of(doc)).blocks[0].as_para()->runs[0].text, "New  Body");
+  EXPECT_EQ(loop->window()->title, "Report — Page 1/1 · 2 words · Viewing");
 }
