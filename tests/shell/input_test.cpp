@@ -189,3 +189,22 @@ TEST_F(InputTest, ACommandPressOnALinkOpensItInsteadOfPlacingTheCaret) {
   press(x, y);
   EXPECT_EQ(page()->ed.caret, (md::Pos{0, 0}));
 }
+
+TEST_F(InputTest, ControlWithTheWheelZoomsADocumentAndCommandScrollsIt) {
+  std::string body;
+  for (int i = 0; i < 80; ++i) body += "<p>Line " + std::to_string(i) + "</p>\n";
+  std::string doc = *app->store.create_item(app->sidebar.space->id, std::nullopt, "doc",
+                                            "<!--vorn:doc {\"title\":\"Long\",\"size\":\"a4\"}-->\n" + body);
+  app->open_item(doc);
+  settle();
+  ASSERT_NE(app->content.doc(), nullptr);
+  auto& ed = app->content.doc()->ed;
+  emit(ev::PointerMoved{700, 300});
+  mods(Modifiers{false, false, false, true});
+  emit(ev::Wheel{true, 0, -2});
+  EXPECT_FLOAT_EQ(ed.zoom, 1);
+  EXPECT_GT(ed.scroll, 0);
+  mods(Modifiers{false, true, false, false});
+  emit(ev::Wheel{false, 0, -200});
+  EXPECT_FLOAT_EQ(ed.zoom, 0.5f);
+}
