@@ -30,7 +30,7 @@ inline constexpr uint64_t kMaxFileBytes = 256ull << 20;   // files and data URL 
 inline constexpr uint64_t kMaxPixels = 64ull << 20;       // natural size, checked before decoding
 inline constexpr uint32_t kMaxSide = 2048;                // cached images are scaled to fit
 inline constexpr std::size_t kMaxPixmaps = 256;           // more entries empty the pixel cache
-inline constexpr uint64_t kMaxPixmapBytes = 512ull << 20;  // so does this many bytes of pixels
+inline constexpr uint64_t kMaxPixmapBytes = 256ull << 20;  // so does this many bytes of pixels
 
 // Straight (not premultiplied) RGBA, 4 bytes a pixel, rows top to bottom.
 struct Rgba {

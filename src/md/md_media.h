@@ -13,8 +13,9 @@ namespace md {
 // The video site and the online service's companion pages. Image lines never show these
 // addresses as images; watch-page links of the video site become video cards.
 namespace hosts {
-// Full host name as written in the site's watch-page addresses.
+// Full host name as written in the site's watch-page addresses, and its domain name.
 inline constexpr std::string_view kVideo = "www.youtube.com";
+inline constexpr std::string_view kVideoDomain = "youtube.com";
 // Watch pages: "https://" + kVideo + kWatchPath.
 inline constexpr std::string_view kWatchPath = "/watch?v=";
 // Calendar, math and clock pages of the online service.
