@@ -279,7 +279,8 @@ std::optional<Node> Parser::command_node(const std::string& name) {
   if (name == "sqrt") {
     skip_ws();
     std::optional<Own<Node>> index;
-    if (peek() == U'[') {
+    // At the depth bound the index is not read as one: its text follows flat.
+    if (peek() == U'[' && depth_ < kMaxDepth) {
       bump();
       std::size_t close = src_.find(']', pos_);
       std::size_t end = close == std::string_view::npos ? src_.size() : close;
