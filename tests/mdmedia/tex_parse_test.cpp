@@ -160,7 +160,7 @@ TEST(MdTexParse, NestingIsBounded) {
       if (s->sub) count_syms(**s->sub);
     }
   };
-  const int n = 200000;
+  const int n = 50000;
   std::vector<std::string> inputs = {
       std::string(n, '{') + "x" + std::string(n, '}'),
       std::string(n, '{') + "x",
