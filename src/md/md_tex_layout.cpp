@@ -8,8 +8,15 @@
 namespace md {
 
 void TexBox::put(TexBox&& other, float dx, float dy) {
-  items.reserve(items.size() + other.items.size());
-  for (tex::Item& it : other.items) items.push_back(it.moved(dx, dy));
+  if (items.empty() && dx == 0 && dy == 0) {
+    items = std::move(other.items);
+  } else {
+    items.reserve(items.size() + other.items.size());
+    for (tex::Item& it : other.items) {
+      it.shift(dx, dy);
+      items.push_back(std::move(it));
+    }
+  }
   // Written as comparisons so that a not-a-number value keeps the box's own extent.
   float a = other.ascent - dy, d = other.depth + dy;
   if (a > ascent) ascent = a;
@@ -62,13 +69,18 @@ Item rule(float x, float y, float w, float h) { return Item{Item::Rule{x, y, w, 
 
 Item Item::moved(float dx, float dy) const {
   Item out = *this;
-  if (auto* g = std::get_if<Glyph>(&out.v)) {
+  out.shift(dx, dy);
+  return out;
+}
+
+void Item::shift(float dx, float dy) {
+  if (auto* g = std::get_if<Glyph>(&v)) {
     g->x += dx;
     g->y += dy;
-  } else if (auto* r = std::get_if<Rule>(&out.v)) {
+  } else if (auto* r = std::get_if<Rule>(&v)) {
     r->x += dx;
     r->y += dy;
-  } else if (auto* p = std::get_if<Path>(&out.v)) {
+  } else if (auto* p = std::get_if<Path>(&v)) {
     for (Seg& s : p->segs) {
       int points = s.tag == Seg::Move || s.tag == Seg::Line ? 1 : s.tag == Seg::Quad ? 2 : s.tag == Seg::Cubic ? 3 : 0;
       for (int i = 0; i < points; ++i) {
@@ -77,7 +89,6 @@ Item Item::moved(float dx, float dy) const {
       }
     }
   }
-  return out;
 }
 
 std::string font_for(uint8_t style, float size) {

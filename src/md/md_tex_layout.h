@@ -34,7 +34,10 @@ struct Item {
   };
   std::variant<Glyph, Rule, Path> v;
 
+  // A copy moved by (dx, dy): every point of a glyph, rule or path step; sizes and stroke
+  // widths stay. shift moves the item itself.
   Item moved(float dx, float dy) const;
+  void shift(float dx, float dy);
   bool operator==(const Item&) const = default;
 };
 
