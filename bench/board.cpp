@@ -53,7 +53,8 @@ void BM_BoardSaveOneChanged(benchmark::State& st) {
   auto d = *doc::parse(text_of(static_cast<int>(st.range(0))));
   int k = 0;
   for (auto _ : st) {
-    d.nodes[static_cast<size_t>(k++ % 100)].set_num("x", k);
+    ++k;
+    d.nodes[static_cast<size_t>(k % 100)].set_num("x", k);
     benchmark::DoNotOptimize(doc::serialize(d));
   }
 }

@@ -74,7 +74,7 @@ bool char_ref(std::string_view name, uint32_t& out) {
 void close_top(std::vector<X>& stack) {
   X top = std::move(stack.back());
   stack.pop_back();
-  stack.back().children.push_back(XNode{std::make_unique<X>(std::move(top))});
+  stack.back().children.emplace_back().v.emplace<0>(std::make_unique<X>(std::move(top)));
 }
 
 void read_attrs(std::string_view rest, X& el) {
@@ -272,7 +272,7 @@ Result<X> parse(std::string_view s) {
       el.name = std::string(content.substr(0, name_end));
       read_attrs(content.substr(name_end), el);
       if (self_closing) {
-        stack.back().children.push_back(XNode{std::make_unique<X>(std::move(el))});
+        stack.back().children.emplace_back().v.emplace<0>(std::make_unique<X>(std::move(el)));
       } else {
         if (stack.size() > kMaxOpen) return Result<X>::fail("XML lồng quá sâu");
         stack.push_back(std::move(el));

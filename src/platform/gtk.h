@@ -6,6 +6,7 @@
 #include "platform/dialogs.h"
 #include "platform/launcher.h"
 #include "platform/loop.h"
+#include "platform/menu_host.h"
 
 namespace platform {
 
@@ -16,6 +17,9 @@ std::unique_ptr<RunLoop> gtk_loop(const Clock& clock = monotonic_clock());
 std::unique_ptr<Dialogs> gtk_dialogs(RunLoop* loop);
 // The system clipboard; its blocking reads run as modal steps of the loop.
 std::unique_ptr<Clipboard> gtk_clipboard(RunLoop* loop);
+// The menu bar of `window` (made by `loop`); activating an item posts its id through the loop's
+// user-event proxy. Null when the window is not a GTK window.
+std::unique_ptr<MenuHost> gtk_menu_host(RunLoop& loop, Window& window);
 // Starts GTK without making a loop (for a dialog before the loop exists); false without display.
 bool gtk_ready();
 

@@ -121,7 +121,10 @@ class GtkDialogs final : public Dialogs {
 
 }  // namespace
 
-bool gtk_ready() { return gtk_init_check(nullptr, nullptr) != FALSE; }
+bool gtk_ready() {
+  quiet_for_leak_checker();
+  return gtk_init_check(nullptr, nullptr) != FALSE;
+}
 
 std::unique_ptr<Dialogs> gtk_dialogs(RunLoop* loop) {
   return std::make_unique<GtkDialogs>(dynamic_cast<GtkLoop*>(loop));

@@ -66,7 +66,16 @@ int GtkLoop::run(LoopHandler& handler) {
   return 0;
 }
 
+void quiet_for_leak_checker() {
+#if defined(__SANITIZE_ADDRESS__)
+  // The accessibility bridge keeps its bus connection until exit, which the leak checker of the
+  // sanitizer build reports. Only that build goes without it.
+  g_setenv("NO_AT_BRIDGE", "1", FALSE);
+#endif
+}
+
 std::unique_ptr<RunLoop> gtk_loop(const Clock& clock) {
+  quiet_for_leak_checker();
   if (!gtk_init_check(nullptr, nullptr)) return nullptr;
   g_set_application_name("Vornic");
   return std::make_unique<GtkLoop>(clock);

@@ -34,4 +34,7 @@ class GtkLoop final : public RunLoop {
   std::weak_ptr<GtkAppWindow> window_;
 };
 
+// Prepares the environment before GTK starts (sanitizer builds only).
+void quiet_for_leak_checker();
+
 }  // namespace platform

@@ -65,9 +65,15 @@ std::shared_ptr<UserEventProxy> LoopCore::proxy() {
 template <class F>
 void LoopCore::call(F&& f) {
   if (!handler_ || !loop_ || exiting_) return;
+  idle_needed_ = true;
   in_handler_ = true;
   f();
   in_handler_ = false;
+}
+
+bool LoopCore::idle_due() const {
+  if (exiting_ || modal() || in_handler_) return false;
+  return idle_needed_ || (deadline_ && clock_.now() >= *deadline_);
 }
 
 bool LoopCore::ready_now() const {
@@ -79,14 +85,11 @@ bool LoopCore::ready_now() const {
 
 LoopCore::Prepared LoopCore::prepare() {
   if (exiting_ || modal() || in_handler_) return {false, -1};
-  if (ready_now()) return {true, 0};
-  call([&] { handler_->about_to_wait(*loop_); });
-  if (exiting_) return {false, -1};
-  if (ready_now()) return {true, 0};
+  if (ready_now() || idle_due()) return {true, 0};
   return {false, timeout_ms(deadline_, clock_.now())};
 }
 
-bool LoopCore::check() const { return !in_handler_ && ready_now(); }
+bool LoopCore::check() const { return !in_handler_ && (ready_now() || idle_due()); }
 
 void LoopCore::dispatch() {
   if (exiting_ || modal() || in_handler_) return;
@@ -118,6 +121,11 @@ void LoopCore::dispatch() {
   if (redraw_pending_ && !exiting_ && !modal() && deferred_.empty()) {
     redraw_pending_ = false;
     call([&] { handler_->window_event(*loop_, WindowEvent{ev::RedrawRequested{}}); });
+  }
+  if (exiting_ || modal()) return;
+  if (!ready_now() && idle_due()) {
+    call([&] { handler_->about_to_wait(*loop_); });
+    idle_needed_ = false;  // the step's own call does not ask for another
   }
 }
 

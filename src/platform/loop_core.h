@@ -2,6 +2,9 @@
 // The event loop's bookkeeping, shared by the GLib-driven loop and the test loop: the user-event
 // queue, deferred window events, the redraw request, modal nesting and the wake deadline.
 // The GLib loop calls prepare/check/dispatch from its custom source; tests call them directly.
+// prepare() decides whether the idle step is due (after any delivery, or at the deadline) and
+// answers the time to the deadline; the step itself runs in dispatch(), where a handler may
+// safely spin a nested loop (a dialog), which GLib forbids inside prepare().
 #include <climits>
 #include <deque>
 #include <functional>
@@ -31,12 +34,12 @@ class LoopCore {
     bool ready = false;   // something is waiting to be dispatched
     int timeout_ms = -1;  // how long the loop may sleep when nothing is ready
   };
-  // Before the loop sleeps: when nothing is waiting, runs the handler's about-to-wait step and
-  // answers the time until its deadline.
+  // Before the loop sleeps: ready when something waits or the idle step is due, else the time
+  // until the deadline.
   Prepared prepare();
   bool check() const;
   // Delivers what is waiting, in order: resumed (once), deferred window events, the user events
-  // queued so far, then one redraw.
+  // queued so far, one redraw; then, when nothing more waits, the about-to-wait step.
   void dispatch();
 
   // From the window: an event now, or deferred while a handler call or a modal dialog runs.
@@ -58,6 +61,7 @@ class LoopCore {
  private:
   struct Queue;
   bool ready_now() const;
+  bool idle_due() const;
   template <class F>
   void call(F&& f);
 
@@ -69,6 +73,7 @@ class LoopCore {
   std::optional<Instant> deadline_;
   bool resumed_done_ = false;
   bool redraw_pending_ = false;
+  bool idle_needed_ = true;  // something was delivered since the last idle step
   bool in_handler_ = false;
   bool exiting_ = false;
   int modal_depth_ = 0;

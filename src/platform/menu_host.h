@@ -8,7 +8,7 @@ namespace platform {
 struct MenuItem {
   std::string label;       // empty for a separator
   std::string id;          // the command id posted when the item is activated
-  std::string accel;       // GTK accelerator text such as "<Control>n"; empty for none
+  std::string accel;       // shortcut in GTK's accelerator notation ("<Control><Shift>n"); empty for none
   std::vector<MenuItem> items;  // a submenu when not empty
 };
 

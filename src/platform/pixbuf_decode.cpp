@@ -2,7 +2,6 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include <cstring>
 #include <string>
 
 namespace platform {
@@ -37,15 +36,13 @@ std::optional<RawImage> to_rgba(GdkPixbuf* pb, uint64_t max_pixels) {
   RawImage out;
   out.width = static_cast<uint32_t>(w);
   out.height = static_cast<uint32_t>(h);
-  out.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-  uint8_t* dst = out.rgba.data();
+  out.px.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+  uint32_t* dst = out.px.data();
   for (int y = 0; y < h; ++y) {
     const guint8* row = src + static_cast<size_t>(y) * static_cast<size_t>(stride);
-    for (int x = 0; x < w; ++x, dst += 4, row += n) {
-      dst[0] = row[0];
-      dst[1] = row[1];
-      dst[2] = row[2];
-      dst[3] = alpha ? row[3] : 255;
+    for (int x = 0; x < w; ++x, ++dst, row += n) {
+      uint32_t a = alpha ? row[3] : 255;
+      *dst = a << 24 | uint32_t(row[0]) << 16 | uint32_t(row[1]) << 8 | row[2];
     }
   }
   return out;
@@ -75,16 +72,23 @@ std::optional<RawImage> pixbuf_decode(std::string_view type, std::span<const uin
 }
 
 std::optional<std::vector<uint8_t>> pixbuf_encode(std::string_view type, const RawImage& image) {
-  if (image.width == 0 || image.height == 0 || image.rgba.size() != static_cast<size_t>(image.width) * image.height * 4)
+  if (image.width == 0 || image.height == 0 || image.px.size() != static_cast<size_t>(image.width) * image.height)
     return std::nullopt;
   GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
                                  static_cast<int>(image.height));
   if (!pb) return std::nullopt;
   int stride = gdk_pixbuf_get_rowstride(pb);
   guint8* px = gdk_pixbuf_get_pixels(pb);
-  for (uint32_t y = 0; y < image.height; ++y)
-    std::memcpy(px + static_cast<size_t>(y) * stride, image.rgba.data() + static_cast<size_t>(y) * image.width * 4,
-                image.width * 4);
+  for (uint32_t y = 0; y < image.height; ++y) {
+    guint8* row = px + static_cast<size_t>(y) * static_cast<size_t>(stride);
+    for (uint32_t x = 0; x < image.width; ++x, row += 4) {
+      uint32_t v = image.px[static_cast<size_t>(y) * image.width + x];
+      row[0] = static_cast<guint8>(v >> 16);
+      row[1] = static_cast<guint8>(v >> 8);
+      row[2] = static_cast<guint8>(v);
+      row[3] = static_cast<guint8>(v >> 24);
+    }
+  }
   gchar* buf = nullptr;
   gsize len = 0;
   std::string t(type);

@@ -8,10 +8,11 @@
 
 namespace platform {
 
-// 8-bit RGBA, straight (not premultiplied) alpha, rows top to bottom, width × height × 4 bytes.
+// width × height pixels A << 24 | R << 16 | G << 8 | B, 8 bits a channel, straight (not
+// premultiplied) alpha, rows top to bottom.
 struct RawImage {
   uint32_t width = 0, height = 0;
-  std::vector<uint8_t> rgba;
+  std::vector<uint32_t> px;
 };
 
 // Decodes `bytes` with the gdk-pixbuf loader of `type` ("png", "jpeg", "gif", "webp", "tiff");
@@ -19,7 +20,7 @@ struct RawImage {
 // the image has more than `max_pixels` pixels (refused before its pixels are allocated).
 std::optional<RawImage> pixbuf_decode(std::string_view type, std::span<const uint8_t> bytes, uint64_t max_pixels);
 
-// Encodes RGBA pixels with a gdk-pixbuf saver ("png", "jpeg", "tiff", "webp" …); none when the
+// Encodes pixels with a gdk-pixbuf saver ("png", "jpeg", "tiff", "webp" …); none when the
 // saver is missing or fails. Used to make test images.
 std::optional<std::vector<uint8_t>> pixbuf_encode(std::string_view type, const RawImage& image);
 

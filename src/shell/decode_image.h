@@ -6,21 +6,16 @@
 #include <string_view>
 #include <vector>
 
+#include "render/image.h"
+
 namespace shell {
 
-// Decoded pixels: width × height, both above 0; each pixel A << 24 | R << 16 | G << 8 | B with
-// the colour channels premultiplied by alpha (cairo's ARGB32), rows top to bottom.
-struct Image {
-  uint32_t width = 0, height = 0;
-  std::vector<uint32_t> px;
-};
-
-struct Rgba8 {
-  uint8_t r = 0, g = 0, b = 0, a = 0;
-  bool operator==(const Rgba8&) const = default;
-};
-// The premultiplied channels of one pixel.
-Rgba8 pixel_at(const Image& im, uint32_t x, uint32_t y);
+// Decoded pixels are the painter's images: premultiplied ARGB32, rows top to bottom.
+using Image = render::Image;
+using Rgba8 = render::Rgba;
+inline Rgba8 pixel_at(const Image& im, uint32_t x, uint32_t y) {
+  return render::pixel(im, static_cast<int>(x), static_cast<int>(y));
+}
 
 // The decoder's limit on the pixels it will allocate.
 inline constexpr uint64_t kImageMaxBytes = 512ull << 20;
@@ -33,7 +28,8 @@ std::string_view image_type(std::span<const uint8_t> bytes);
 // formats, damaged data and images above the allocation limit.
 std::optional<Image> decode_image(std::span<const uint8_t> bytes);
 
-// Straight RGBA bytes to premultiplied pixels: each colour becomes floor(c × a / 255).
-std::optional<Image> premultiply(uint32_t width, uint32_t height, std::span<const uint8_t> rgba);
+// Straight-alpha pixels (A << 24 | R << 16 | G << 8 | B) made premultiplied in place: each
+// colour becomes floor(c × a / 255). None when a side is 0 or the pixel count does not match.
+std::optional<Image> premultiply(uint32_t width, uint32_t height, std::vector<uint32_t> px);
 
 }  // namespace shell

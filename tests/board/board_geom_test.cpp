@@ -263,7 +263,7 @@ TEST(BoardRoutes, Elbows) {
     // Non-finite ends give no route; non-finite obstacles are left out.
     Board b;
     b.add("a", 0, 0, 100, 50);
-    b.add("inf", 1e39f, 0, 100, 50);
+    b.add("inf", 0, 0, 100, 50).set("x", 1e39);  // beyond float range
     EXPECT_TRUE(b.route(connector(ref("a", "r"), Json{{"x", 300}, {"y", 0}}, "elbow")));
     doc::Node& n = b.add("n", 0, 0, 1, 1);
     n.set("x", 1e300);

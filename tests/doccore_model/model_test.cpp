@@ -389,3 +389,18 @@ TEST(ModelTable, GridPlacesSpans) {
   EXPECT_EQ(holes.grid()[1], (G{CellIx{1, 0}}));
   EXPECT_EQ(Table{}.grid(), Grid{});
 }
+
+TEST(ModelUtf8, CountsAgreeWithAPlainWalkOnLongMixedTexts) {
+  const char* pieces[] = {"a", "\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\x80", "zz"};
+  std::string s;
+  for (int i = 0; i < 200; ++i) {
+    s += pieces[(i * 7 + i / 3) % 6];
+    std::size_t want = 0;
+    std::vector<std::size_t> starts;
+    for (std::size_t k = 0; k < s.size(); ++k)
+      if ((static_cast<unsigned char>(s[k]) & 0xC0) != 0x80) starts.push_back(k);
+    want = starts.size();
+    ASSERT_EQ(char_len(s), want);
+    for (std::size_t n = 0; n <= want + 1; ++n) ASSERT_EQ(byte_at(s, n), n == 0 ? 0 : n < want ? starts[n] : s.size()) << i << " " << n;
+  }
+}

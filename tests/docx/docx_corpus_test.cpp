@@ -196,6 +196,8 @@ TEST(DocxCorpus, RandomDamageIsSafe) {
       }
     }
     auto r = docx::read(*zip::write(parts));
-    if (r) EXPECT_TRUE(docx::write(r->doc, {}));
+    if (r) {
+      EXPECT_TRUE(docx::write(r->doc, {}));
+    }
   }
 }

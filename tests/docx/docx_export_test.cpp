@@ -286,8 +286,12 @@ TEST(DocxRoundTrip, GeneratedDocuments) {
         EXPECT_EQ(q->ptype, p->ptype);
         EXPECT_EQ(q->align, p->align);
         EXPECT_EQ(q->list.has_value(), p->list.has_value());
-        if (p->list && q->list) EXPECT_EQ(q->list->level, p->list->level);
-        if (!p->ptype.is_heading()) EXPECT_EQ(q->runs, p->runs) << n << ":" << i;
+        if (p->list && q->list) {
+          EXPECT_EQ(q->list->level, p->list->level);
+        }
+        if (!p->ptype.is_heading()) {
+          EXPECT_EQ(q->runs, p->runs) << n << ":" << i;
+        }
       } else {
         EXPECT_EQ(got[i], *want[i]) << n << ":" << i;
       }

@@ -19,6 +19,23 @@ bool have_display() {
   return d && *d;
 }
 
+// The shared test display now and then refuses a connection under load: try again.
+std::unique_ptr<RunLoop> open_loop() {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (auto loop = gtk_loop()) return loop;
+    std::this_thread::sleep_for(100ms);
+  }
+  return nullptr;
+}
+
+bool open_gtk() {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (gtk_ready()) return true;
+    std::this_thread::sleep_for(100ms);
+  }
+  return false;
+}
+
 struct App : LoopHandler {
   std::shared_ptr<Window> window;
   std::shared_ptr<UserEventProxy> proxy;
@@ -83,7 +100,7 @@ struct App : LoopHandler {
 
 TEST(GtkLoop, WindowOfTheAskedSizeUserEventsAndDeadlines) {
   if (!have_display()) GTEST_SKIP() << "no display";
-  auto loop = gtk_loop();
+  auto loop = open_loop();
   ASSERT_TRUE(loop);
   App app;
   EXPECT_EQ(loop->run(app), 0);
@@ -95,7 +112,8 @@ TEST(GtkLoop, WindowOfTheAskedSizeUserEventsAndDeadlines) {
 }
 
 TEST(GtkClipboard, TextAndHtmlRoundTrip) {
-  if (!have_display() || !gtk_ready()) GTEST_SKIP() << "no display";
+  if (!have_display()) GTEST_SKIP() << "no display";
+  ASSERT_TRUE(open_gtk());
   auto cb = gtk_clipboard(nullptr);
   cb->set("<b>bold</b> và chữ", "bold và chữ");
   EXPECT_EQ(cb->text(), "bold và chữ");

@@ -73,10 +73,10 @@ TEST(Loop, ResumesFirstThenDeliversUserEventsThenIdles) {
   EXPECT_TRUE(proxy->send({"newPage"}));
   EXPECT_TRUE(proxy->send({"bold"}));
   loop.turn();
-  EXPECT_EQ(r.log, (std::vector<std::string>{"resumed", "user:newPage", "user:bold"}));
+  EXPECT_EQ(r.log, (std::vector<std::string>{"resumed", "user:newPage", "user:bold", "idle"}));
   r.log.clear();
   auto p = loop.turn();
-  EXPECT_EQ(r.log, (std::vector<std::string>{"idle"}));
+  EXPECT_TRUE(r.log.empty()) << "nothing new: no second idle step";
   EXPECT_FALSE(p.ready);
   EXPECT_EQ(p.timeout_ms, -1);  // no deadline set: sleep until something happens
 }
@@ -87,10 +87,49 @@ TEST(Loop, IdleStepSetsTheWakeDeadline) {
   Recorder r;
   r.on_idle = [&](Loop& l) { l.wait_until(clock.now() + 700ms); };
   loop.attach(r);
-  loop.turn();  // resumed
+  loop.turn();  // resumed, then the idle step
   auto p = loop.turn();
   EXPECT_FALSE(p.ready);
   EXPECT_EQ(p.timeout_ms, 700);
+  clock.advance(699ms);
+  EXPECT_EQ(loop.turn().timeout_ms, 1);
+  r.log.clear();
+  clock.advance(1ms);
+  EXPECT_TRUE(loop.turn().ready) << "the deadline is due";
+  EXPECT_EQ(r.log, (std::vector<std::string>{"idle"}));
+}
+
+TEST(Loop, IdleStepRunsAfterEveryDelivery) {
+  FakeClock clock;
+  FakeLoop loop(clock);
+  Recorder r;
+  r.on_resumed = [&](Loop& l) { l.create_window({}); };
+  loop.attach(r);
+  loop.turn();
+  r.log.clear();
+  loop.window()->emit(ev::Key{"a", "a", {}, false});
+  loop.turn();
+  EXPECT_EQ(r.log, (std::vector<std::string>{"key:a", "idle"}));
+}
+
+TEST(Loop, IdleStepMayRunADialog) {
+  // A nested loop inside the idle step must not stop the loop's own bookkeeping.
+  FakeClock clock;
+  FakeLoop loop(clock);
+  Recorder r;
+  bool once = false;
+  r.on_resumed = [&](Loop& l) { l.create_window({}); };
+  r.on_idle = [&](Loop&) {
+    if (once) return;
+    once = true;
+    ModalScope modal(&loop.core());
+    loop.window()->emit(ev::Focus{false});
+    EXPECT_FALSE(loop.turn().ready) << "the nested loop's iteration delivers nothing";
+  };
+  loop.attach(r);
+  loop.turn();
+  loop.turn();
+  EXPECT_EQ(r.log, (std::vector<std::string>{"resumed", "idle", "focus:out", "idle"}));
 }
 
 TEST(Loop, RunSleepsToEachDeadlineUntilExit) {
@@ -125,10 +164,7 @@ TEST(Loop, RedrawRequestsCoalesceIntoOneEvent) {
   w->request_redraw();
   r.log.clear();
   loop.turn();
-  EXPECT_EQ(r.log, (std::vector<std::string>{"redraw"}));
-  r.log.clear();
-  loop.turn();
-  EXPECT_EQ(r.log, (std::vector<std::string>{"idle"}));
+  EXPECT_EQ(r.log, (std::vector<std::string>{"redraw", "idle"}));
 }
 
 TEST(Loop, EventsRaisedInsideACallWaitForItToEnd) {
@@ -149,7 +185,7 @@ TEST(Loop, EventsRaisedInsideACallWaitForItToEnd) {
   loop.window()->emit(ev::Key{"a", "a", {}, false});
   EXPECT_EQ(r.log, (std::vector<std::string>{"key:a", "key handled"}));
   loop.turn();
-  EXPECT_EQ(r.log, (std::vector<std::string>{"key:a", "key handled", "focus:out"}));
+  EXPECT_EQ(r.log, (std::vector<std::string>{"key:a", "key handled", "focus:out", "idle"}));
 }
 
 TEST(Loop, EventsBeforeResumedWaitForIt) {
@@ -159,7 +195,7 @@ TEST(Loop, EventsBeforeResumedWaitForIt) {
   loop.attach(r);
   loop.core().deliver(ev::Focus{true});
   loop.turn();
-  EXPECT_EQ(r.log, (std::vector<std::string>{"resumed", "focus:in"}));
+  EXPECT_EQ(r.log, (std::vector<std::string>{"resumed", "focus:in", "idle"}));
 }
 
 TEST(Loop, ModalStepHoldsInputUserEventsAndIdle) {
@@ -180,7 +216,7 @@ TEST(Loop, ModalStepHoldsInputUserEventsAndIdle) {
     EXPECT_TRUE(r.log.empty()) << "nothing reaches the handler while a dialog runs";
   }
   loop.turn();
-  EXPECT_EQ(r.log, (std::vector<std::string>{"key:x", "focus:out", "user:save"}));
+  EXPECT_EQ(r.log, (std::vector<std::string>{"key:x", "focus:out", "user:save", "idle"}));
 }
 
 TEST(Loop, CloseThenExitDropsWhatFollows) {
@@ -216,7 +252,8 @@ TEST(Loop, ProxySendsFromOtherThreadsInOrderAndWakesTheLoop) {
   EXPECT_GE(loop.wakeups(), 200);
   r.log.clear();
   loop.turn();
-  ASSERT_EQ(r.log.size(), 200u);
+  ASSERT_EQ(r.log.size(), 201u);
+  EXPECT_EQ(r.log.back(), "idle");
   for (int i = 0; i < 200; ++i) EXPECT_EQ(r.log[static_cast<size_t>(i)], "user:" + std::to_string(i));
 }
 
@@ -231,9 +268,9 @@ TEST(Loop, UserEventSentDuringDispatchWaitsForTheNextTurn) {
   loop.attach(r);
   proxy->send({"a"});
   loop.turn();
-  EXPECT_EQ(r.log, (std::vector<std::string>{"resumed", "user:a"}));
+  EXPECT_EQ(r.log, (std::vector<std::string>{"resumed", "user:a"})) << "b waits, and so does the idle step";
   loop.turn();
-  EXPECT_EQ(r.log.back(), "user:b");
+  EXPECT_EQ(r.log, (std::vector<std::string>{"resumed", "user:a", "user:b", "idle"}));
 }
 
 TEST(Loop, ProxyOutlivingTheLoopReportsItEnded) {

@@ -1,0 +1,77 @@
+// The typed-text filter, shortening with an ellipsis and UTF-8 checks.
+#include <gtest/gtest.h>
+
+#include "shell/fit.h"
+#include "shell/text.h"
+
+using shell::strip_controls;
+
+TEST(TypedText, RemovesC0DelAndC1ControlsOnly) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"\ta\nb", "ab"},
+      {"line\r\n", "line"},
+      {std::string("a\0b", 3), "ab"},
+      {"x\x7Fy", "xy"},
+      {"\xC2\x85next\xC2\x9F", "next"},  // U+0085, U+009F
+      {"\xC2\xA0nbsp", "\xC2\xA0nbsp"},  // U+00A0 stays
+      {"Tiếng Việt ✓ 😀", "Tiếng Việt ✓ 😀"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(strip_controls(c.in), c.out);
+}
+
+TEST(Utf8, ValidatesStrictly) {
+  EXPECT_TRUE(shell::valid_utf8("Việt 😀"));
+  EXPECT_TRUE(shell::valid_utf8(""));
+  EXPECT_FALSE(shell::valid_utf8("\xC3"));              // cut short
+  EXPECT_FALSE(shell::valid_utf8("\xC0\xAF"));          // overlong "/"
+  EXPECT_FALSE(shell::valid_utf8("\xED\xA0\x80"));      // surrogate
+  EXPECT_FALSE(shell::valid_utf8("\xF4\x90\x80\x80"));  // above U+10FFFF
+  EXPECT_FALSE(shell::valid_utf8("\xFF"));
+}
+
+namespace {
+// Every character is 10 px wide, whatever its byte length.
+float width10(std::string_view s) {
+  float n = 0;
+  for (unsigned char c : s)
+    if ((c & 0xC0) != 0x80) n += 10;
+  return n;
+}
+}  // namespace
+
+TEST(Fit, ShortensByWholeCharactersWithAnEllipsis) {
+  struct Case {
+    std::string text;
+    float max;
+    std::string want;
+  } cases[] = {
+      {"Sidebar", 70, "Sidebar"},       // fits exactly
+      {"Sidebar", 69, "Sideb…"},        // 5 characters + ellipsis = 60
+      {"Sidebar", 0, "…"},              // nothing fits
+      {"Sidebar", 10, "…"},             // only the ellipsis fits
+      {"", 0, ""},                      // an empty text stays empty
+      {"", -1, "…"},                    // …unless even nothing is too wide
+      {"Tiếng Việt", 60, "Tiếng…"},     // multi-byte characters are never split
+      {"😀😀😀", 25, "😀…"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shell::fit_by(width10, c.text, c.max), c.want) << c.text << " " << c.max;
+}
+
+TEST(Fit, MeasuresThroughTheFontsShaping) {
+  struct Shaped {
+    double width;
+  };
+  struct Fonts {
+    std::vector<std::string> asked;
+    Shaped shape(std::string_view font, std::string_view text) {
+      asked.push_back(std::string(font));
+      return {width10(text)};
+    }
+  } fonts;
+  EXPECT_EQ(shell::fit(fonts, "bold 14px sans-serif", "My space", 50), "My s…");
+  ASSERT_FALSE(fonts.asked.empty());
+  EXPECT_EQ(fonts.asked.front(), "bold 14px sans-serif");
+}
