@@ -91,16 +91,13 @@ const std::string& big_png() {
     platform::RawImage im;
     im.width = w;
     im.height = h;
-    im.rgba.resize(std::size_t(w) * h * 4);
+    im.px.resize(std::size_t(w) * h);
     uint32_t seed = 12345;
     for (uint32_t y = 0; y < h; ++y)
       for (uint32_t x = 0; x < w; ++x) {
         seed = seed * 1664525u + 1013904223u;
-        uint8_t* p = &im.rgba[(std::size_t(y) * w + x) * 4];
-        p[0] = uint8_t(x * 255 / w + (seed >> 29));
-        p[1] = uint8_t(y * 255 / h);
-        p[2] = uint8_t((x + y) / 60);
-        p[3] = 255;
+        uint32_t r = uint8_t(x * 255 / w + (seed >> 29)), g = uint8_t(y * 255 / h), b = uint8_t((x + y) / 60);
+        im.px[std::size_t(y) * w + x] = 0xFF000000u | r << 16 | g << 8 | b;
       }
     auto bytes = platform::pixbuf_encode("png", im);
     std::string p = (std::filesystem::temp_directory_path() / ("vornic-bench-" + std::to_string(getpid()) + ".png")).string();
@@ -136,7 +133,12 @@ BENCHMARK(BM_BigPngDecodeOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_BigDownscaleOnly(benchmark::State& st) {
   auto bytes = md::media::read_file(big_png(), md::media::kMaxFileBytes);
   auto raw = md::media::system_decoder()("png", *bytes, md::media::kMaxPixels);
-  for (auto _ : st) benchmark::DoNotOptimize(md::media::to_pixmap(*raw));
+  for (auto _ : st) {
+    st.PauseTiming();
+    md::media::Rgba copy = *raw;
+    st.ResumeTiming();
+    benchmark::DoNotOptimize(md::media::to_pixmap(std::move(copy)));
+  }
 }
 BENCHMARK(BM_BigDownscaleOnly)->Unit(benchmark::kMillisecond)->Iterations(10);
 

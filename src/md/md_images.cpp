@@ -19,11 +19,11 @@ Decoder system_decoder() {
   return [](std::string_view type, std::span<const uint8_t> bytes, uint64_t max_pixels) -> std::optional<Rgba> {
     auto raw = platform::pixbuf_decode(type, bytes, max_pixels);
     if (!raw) return std::nullopt;
-    return Rgba{raw->width, raw->height, std::move(raw->rgba)};
+    return Rgba{raw->width, raw->height, std::move(raw->px)};
   };
 }
 
-std::optional<std::vector<uint8_t>> read_file(const std::string& path, uint64_t max_bytes) {
+std::optional<std::vector<uint8_t>> read_file(const std::string& path, uint64_t max_bytes, std::size_t prefix) {
   if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
   // Non-blocking so that a named pipe in the path cannot hang the page.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -32,7 +32,7 @@ std::optional<std::vector<uint8_t>> read_file(const std::string& path, uint64_t 
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
       static_cast<uint64_t>(st.st_size) <= max_bytes) {
-    std::vector<uint8_t> buf(static_cast<std::size_t>(st.st_size));
+    std::vector<uint8_t> buf(std::min(static_cast<std::size_t>(st.st_size), prefix));
     std::size_t got = 0;
     bool ok = true;
     while (got < buf.size()) {
@@ -63,22 +63,26 @@ ImageSize fit_size(uint32_t w, uint32_t h) {
   return {side(w), side(h)};
 }
 
-render::Image to_pixmap(const Rgba& im) {
-  if (im.w == 0 || im.h == 0 || im.px.size() != std::size_t(im.w) * im.h * 4) return {};
+render::Image to_pixmap(Rgba im) {
+  if (im.w == 0 || im.h == 0 || im.px.size() != std::size_t(im.w) * im.h) return {};
   ImageSize t = fit_size(im.w, im.h);
-  render::Image out(static_cast<int>(t.w), static_cast<int>(t.h));
-  const uint8_t* src = im.px.data();
+  render::Image out;
   if (t.w == im.w && t.h == im.h) {
-    for (std::size_t i = 0; i < out.px.size(); ++i, src += 4) {
-      uint32_t a = src[3];
-      uint32_t r = src[0], g = src[1], b = src[2];
-      if (a != 255) r = r * a / 255, g = g * a / 255, b = b * a / 255;
-      out.px[i] = a << 24 | r << 16 | g << 8 | b;
+    // Each colour becomes c × a / 255, truncated.
+    for (uint32_t& v : im.px) {
+      uint32_t a = v >> 24;
+      if (a == 255) continue;
+      uint32_t r = (v >> 16 & 0xFF) * a / 255, g = (v >> 8 & 0xFF) * a / 255, b = (v & 0xFF) * a / 255;
+      v = a << 24 | r << 16 | g << 8 | b;
     }
+    out.w = static_cast<int>(im.w);
+    out.h = static_cast<int>(im.h);
+    out.px = std::move(im.px);
     return out;
   }
   // Box average: each target pixel covers the source pixels [x0, x1) × [y0, y1); colours are
   // summed weighted by alpha so that transparent pixels add no colour.
+  out = render::Image(static_cast<int>(t.w), static_cast<int>(t.h));
   std::vector<uint32_t> x0(t.w + 1);
   for (uint32_t x = 0; x <= t.w; ++x) x0[x] = static_cast<uint32_t>(uint64_t(x) * im.w / t.w);
   std::vector<uint64_t> acc(std::size_t(t.w) * 4);
@@ -87,15 +91,15 @@ render::Image to_pixmap(const Rgba& im) {
     uint32_t y1 = std::max(y0 + 1, static_cast<uint32_t>(uint64_t(ty + 1) * im.h / t.h));
     std::fill(acc.begin(), acc.end(), 0);
     for (uint32_t y = y0; y < y1; ++y) {
-      const uint8_t* row = src + std::size_t(y) * im.w * 4;
+      const uint32_t* row = im.px.data() + std::size_t(y) * im.w;
       for (uint32_t tx = 0; tx < t.w; ++tx) {
         uint32_t xa = x0[tx], xb = std::max(xa + 1, x0[tx + 1]);
         uint64_t r = 0, g = 0, b = 0, a = 0;
-        for (const uint8_t* p = row + std::size_t(xa) * 4, *e = row + std::size_t(xb) * 4; p < e; p += 4) {
-          uint32_t pa = p[3];
-          r += uint32_t(p[0]) * pa;
-          g += uint32_t(p[1]) * pa;
-          b += uint32_t(p[2]) * pa;
+        for (const uint32_t *p = row + xa, *e = row + xb; p < e; ++p) {
+          uint32_t v = *p, pa = v >> 24;
+          r += (v >> 16 & 0xFF) * pa;
+          g += (v >> 8 & 0xFF) * pa;
+          b += (v & 0xFF) * pa;
           a += pa;
         }
         uint64_t* s = &acc[std::size_t(tx) * 4];
@@ -122,11 +126,11 @@ render::Image to_pixmap(const Rgba& im) {
 Media::Media() : Media(media::system_decoder()) {}
 Media::Media(media::Decoder decoder) : decoder_(std::move(decoder)) {}
 
-std::optional<std::vector<uint8_t>> Media::bytes_of(std::string_view src) {
+std::optional<std::vector<uint8_t>> Media::bytes_of(std::string_view src, std::size_t prefix) {
   media::Src c = media::classify(src);
   if (auto* p = std::get_if<media::Path>(&c)) {
     ++reads_;
-    return media::read_file(p->path, media::kMaxFileBytes);
+    return media::read_file(p->path, media::kMaxFileBytes, prefix);
   }
   if (std::get_if<media::Data>(&c)) {
     ++reads_;
@@ -141,7 +145,13 @@ std::optional<ImageSize> Media::dims(std::string_view src) {
   uint64_t k = media::key(src);
   if (auto it = size_cache.find(k); it != size_cache.end()) return it->second;
   std::optional<ImageSize> size;
-  if (auto bytes = bytes_of(src)) size = media::header_size(*bytes);
+  // The size usually stands in the first bytes; a header beyond them (a JPEG with large
+  // metadata) needs the whole file.
+  if (auto bytes = bytes_of(src, media::kHeaderBytes)) {
+    size = media::header_size(*bytes);
+    if (!size && bytes->size() == media::kHeaderBytes)
+      if (auto all = bytes_of(src)) size = media::header_size(*all);
+  }
   size_cache.emplace(k, size);
   return size;
 }
@@ -160,7 +170,7 @@ Pixmap Media::pixmap(std::string_view src) {
         bytes->clear();
         bytes->shrink_to_fit();
         size_cache.try_emplace(k, raw->w && raw->h ? std::optional<ImageSize>(ImageSize{raw->w, raw->h}) : std::nullopt);
-        render::Image im = media::to_pixmap(*raw);
+        render::Image im = media::to_pixmap(std::move(*raw));
         if (!im.empty()) result = std::make_shared<const render::Image>(std::move(im));
       }
     }

@@ -2,6 +2,7 @@
 // A page's image caches: the natural size and the decoded, downscaled pixels of each image
 // source. Sources are read once per cache lifetime; failures are cached too. Only local files
 // and data URLs are read; nothing is fetched over the network.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,10 +33,11 @@ inline constexpr uint32_t kMaxSide = 2048;                // cached images are s
 inline constexpr std::size_t kMaxPixmaps = 256;           // more entries empty the pixel cache
 inline constexpr uint64_t kMaxPixmapBytes = 256ull << 20;  // so does this many bytes of pixels
 
-// Straight (not premultiplied) RGBA, 4 bytes a pixel, rows top to bottom.
+// Decoded pixels with straight (not premultiplied) alpha: w × h values A << 24 | R << 16 |
+// G << 8 | B, rows top to bottom.
 struct Rgba {
   uint32_t w = 0, h = 0;
-  std::vector<uint8_t> px;
+  std::vector<uint32_t> px;
 };
 
 // Decodes image bytes of the given type ("png", "jpeg", "gif", "webp", "tiff"); none on any
@@ -49,12 +51,17 @@ std::string_view sniff(std::span<const uint8_t> bytes);
 // Width and height from an image's header (the five formats, by leading bytes); none when the
 // header is incomplete or not understood.
 std::optional<ImageSize> header_size(std::span<const uint8_t> bytes);
-// Reads a regular file of at most max_bytes; none for anything else or on any error.
-std::optional<std::vector<uint8_t>> read_file(const std::string& path, uint64_t max_bytes);
+// Reads a regular file of at most max_bytes, or only its first `prefix` bytes; none for
+// anything else (directories, pipes, devices, larger files) or on any error.
+std::optional<std::vector<uint8_t>> read_file(const std::string& path, uint64_t max_bytes,
+                                              std::size_t prefix = SIZE_MAX);
+// How much of a file is read first for its size.
+inline constexpr std::size_t kHeaderBytes = 1 << 20;
 // Fits w × h into kMaxSide × kMaxSide keeping the aspect ratio (unchanged when it fits).
 ImageSize fit_size(uint32_t w, uint32_t h);
-// Averaging downscale to the fitted size, then premultiplication. Empty for a 0 size.
-render::Image to_pixmap(const Rgba& im);
+// Averaging downscale to the fitted size, then premultiplication (in place when the image
+// fits). Empty for a 0 size or a pixel buffer of the wrong length.
+render::Image to_pixmap(Rgba im);
 
 }  // namespace media
 
@@ -77,7 +84,7 @@ struct Media {
   uint64_t reads() const { return reads_; }
 
  private:
-  std::optional<std::vector<uint8_t>> bytes_of(std::string_view src);
+  std::optional<std::vector<uint8_t>> bytes_of(std::string_view src, std::size_t prefix = SIZE_MAX);
   media::Decoder decoder_;
   uint64_t pixmap_bytes_ = 0;
   uint64_t reads_ = 0;

@@ -19,17 +19,16 @@ struct Px {
   uint8_t r = 0, g = 0, b = 0, a = 255;
 };
 
+// Straight-alpha A << 24 | R << 16 | G << 8 | B.
+inline uint32_t pack(Px p) { return uint32_t(p.a) << 24 | uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b; }
+
 inline platform::RawImage make(uint32_t w, uint32_t h, const std::function<Px(uint32_t, uint32_t)>& f) {
   platform::RawImage im;
   im.width = w;
   im.height = h;
-  im.rgba.resize(std::size_t(w) * h * 4);
+  im.px.resize(std::size_t(w) * h);
   for (uint32_t y = 0; y < h; ++y)
-    for (uint32_t x = 0; x < w; ++x) {
-      Px p = f(x, y);
-      uint8_t* d = &im.rgba[(std::size_t(y) * w + x) * 4];
-      d[0] = p.r, d[1] = p.g, d[2] = p.b, d[3] = p.a;
-    }
+    for (uint32_t x = 0; x < w; ++x) im.px[std::size_t(y) * w + x] = pack(f(x, y));
   return im;
 }
 

@@ -90,6 +90,43 @@ TEST(MdImages, DimsReadsTheHeaderOnly) {
   EXPECT_TRUE(m.pixmap_cache.empty());
 }
 
+TEST(MdImages, SizeOfAJpegWithLargeMetadata) {
+  auto jpg = fixtures::encode("jpeg", fixtures::make(9, 4, [](uint32_t, uint32_t) { return Px{10, 20, 30}; }));
+  ASSERT_GT(jpg.size(), 4u);
+  // 20 comment segments of 64 KiB each between the start marker and the rest.
+  std::vector<uint8_t> big = {0xFF, 0xD8};
+  for (int i = 0; i < 20; ++i) {
+    big.insert(big.end(), {0xFF, 0xFE, 0xFF, 0xFF});
+    big.insert(big.end(), 0xFFFF - 2, uint8_t('c'));
+  }
+  big.insert(big.end(), jpg.begin() + 2, jpg.end());
+  ASSERT_GT(big.size(), media::kHeaderBytes);
+  fixtures::TempDir dir;
+  std::string path = dir.file("meta.jpg", big);
+  Media m;
+  EXPECT_EQ(m.dims(path), (ImageSize{9, 4}));
+  auto p = m.pixmap(path);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->w, 9);
+}
+
+TEST(MdImages, HeaderSizes) {
+  // Truncated and malformed headers give no size rather than a wrong one.
+  auto png = fixtures::encode("png", fixtures::make(3, 2, sample));
+  EXPECT_EQ(media::header_size(std::span(png).first(20)), std::nullopt);
+  EXPECT_EQ(media::header_size(png_header(0, 5)), std::nullopt);
+  EXPECT_EQ(media::header_size(png_header(70000, 5)), (ImageSize{70000, 5}));
+  std::vector<uint8_t> tiff_bad = {'I', 'I', '*', 0, 0xFF, 0xFF, 0xFF, 0x7F};
+  EXPECT_EQ(media::header_size(tiff_bad), std::nullopt);
+  std::vector<uint8_t> jpeg_bad = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x01};
+  EXPECT_EQ(media::header_size(jpeg_bad), std::nullopt);
+  std::vector<uint8_t> webp_short = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'};
+  EXPECT_EQ(media::header_size(webp_short), std::nullopt);
+  EXPECT_EQ(media::sniff(std::vector<uint8_t>{'G', 'I', 'F', '8', '9', 'a'}), "gif");
+  EXPECT_EQ(media::sniff(std::vector<uint8_t>{'M', 'M', 0, '*'}), "tiff");
+  EXPECT_EQ(media::sniff(std::vector<uint8_t>{'B', 'M'}), "");
+}
+
 TEST(MdImages, FormatComesFromTheLeadingBytesOnly) {
   fixtures::TempDir dir;
   auto im = fixtures::make(3, 2, sample);
@@ -141,14 +178,12 @@ TEST(MdImages, FitSizes) {
 
 TEST(MdImages, PremultipliesAndAveragesByAlpha) {
   // Unscaled: each colour becomes c × a / 255, truncated.
-  media::Rgba one{1, 1, {200, 100, 50, 128}};
+  media::Rgba one{1, 1, {fixtures::pack({200, 100, 50, 128})}};
   EXPECT_EQ(render::pixel(media::to_pixmap(one), 0, 0), (render::Rgba{100, 50, 25, 128}));
   // Scaled: a transparent pixel adds no colour to its neighbour.
   media::Rgba two{4096, 2, {}};
-  for (uint32_t i = 0; i < 4096 * 2; ++i) {
-    bool red = i % 2 == 0;
-    two.px.insert(two.px.end(), {uint8_t(red ? 255 : 0), uint8_t(red ? 0 : 255), 0, uint8_t(red ? 255 : 0)});
-  }
+  for (uint32_t i = 0; i < 4096 * 2; ++i)
+    two.px.push_back(fixtures::pack(i % 2 == 0 ? Px{255, 0, 0, 255} : Px{0, 255, 0, 0}));
   render::Image out = media::to_pixmap(two);
   ASSERT_EQ(out.w, 2048);
   ASSERT_EQ(out.h, 1);
@@ -230,6 +265,7 @@ TEST(MdImages, OnlyRegularFilesWithinTheSizeLimit) {
   std::string small = dir.file("small", {1, 2, 3});
   EXPECT_EQ(media::read_file(small, 3), (std::vector<uint8_t>{1, 2, 3}));
   EXPECT_EQ(media::read_file(small, 2), std::nullopt);
+  EXPECT_EQ(media::read_file(small, 3, 2), (std::vector<uint8_t>{1, 2}));
 }
 
 TEST(MdImages, PixelCountIsCheckedBeforeDecoding) {
@@ -256,7 +292,7 @@ media::Decoder square(uint32_t w, int* calls) {
   return [w, calls](std::string_view type, std::span<const uint8_t>, uint64_t) -> std::optional<media::Rgba> {
     ++*calls;
     if (type != "png") return std::nullopt;
-    return media::Rgba{w, w, std::vector<uint8_t>(std::size_t(w) * w * 4, 255)};
+    return media::Rgba{w, w, std::vector<uint32_t>(std::size_t(w) * w, 0xFFFFFFFF)};
   };
 }
 
