@@ -20,10 +20,11 @@ class Own {
  public:
   Own() : p_(std::make_unique<T>()) {}
   Own(T v) : p_(std::make_unique<T>(std::move(v))) {}  // NOLINT: implicit by design
-  Own(const Own& o) : p_(std::make_unique<T>(*o.p_)) {}
+  // A moved-from holder copies as empty and compares equal only to another empty one.
+  Own(const Own& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
   Own(Own&&) noexcept = default;
   Own& operator=(const Own& o) {
-    if (this != &o) p_ = std::make_unique<T>(*o.p_);
+    if (this != &o) p_ = o.p_ ? std::make_unique<T>(*o.p_) : nullptr;
     return *this;
   }
   Own& operator=(Own&&) noexcept = default;
@@ -32,7 +33,7 @@ class Own {
   const T& operator*() const { return *p_; }
   T* operator->() { return p_.get(); }
   const T* operator->() const { return p_.get(); }
-  bool operator==(const Own& o) const { return *p_ == *o.p_; }
+  bool operator==(const Own& o) const { return p_ && o.p_ ? *p_ == *o.p_ : p_ == o.p_; }
 
  private:
   std::unique_ptr<T> p_;
