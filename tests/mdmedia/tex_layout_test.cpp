@@ -312,7 +312,8 @@ TEST(MdTexLayout, Accents) {
   ASSERT_EQ(count<Item::Path>(v), 1u);
   EXPECT_EQ(std::get<Item::Path>(v.items.back().v).segs.size(), 5u);
   // A dot is a square of 0.09 × s centred over the body.
-  const auto& dot = std::get<Item::Rule>(lay("\\dot x", false, s).items.back().v);
+  TexBox dotted = lay("\\dot x", false, s);
+  const auto& dot = std::get<Item::Rule>(dotted.items.back().v);
   EXPECT_NEAR(dot.w, 0.09f * s, kEps);
   EXPECT_NEAR(dot.x + dot.w / 2, 0.5f * w(font_for(0, s), "x") + 0.05f * s, kEps);
 }
