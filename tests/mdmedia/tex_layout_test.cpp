@@ -372,3 +372,38 @@ TEST(MdTexLayout, DeepTreesAreBounded) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random token soup, malformed UTF-8 included: every formula parses and lays out into a box
+// with finite extents.
+TEST(MdTexLayout, RandomInputLaysOutFinitely) {
+  const std::vector<std::string> tokens = {
+      "\\frac", "{", "}", "^", "_", "\\left(", "\\right)", "\\left.", "\\right", "\\sqrt[", "]", "\\sqrt", "x", "2",
+      "'", "\\text{", "\\", "\\mathbb", "\\mathbf", "&", "\\\\", "é", "\xFF", "\xE2\x82", "\\sum", "\\int", "\\lim",
+      "\\binom", "\\hat", "\\underline", "\\vec", "\\color{", "\\begin{", "+", "-", "=", ",", "\\!", "\\quad", " ",
+      "\\alpha", "\\foo", "\\operatorname{", "\\big", "\\left\\{", "\\right\\rangle", "\\tilde", "\\ddot"};
+  uint32_t seed = 7;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int i = 0; i < 1500; ++i) {
+    std::string f;
+    int n = int(next() % 40);
+    for (int k = 0; k < n; ++k) f += tokens[next() % tokens.size()];
+    SCOPED_TRACE(f);
+    for (bool display : {false, true}) {
+      TexBox b = lay(f, display, display ? 18.0f : 16.8f);
+      ASSERT_TRUE(std::isfinite(b.width) && std::isfinite(b.ascent) && std::isfinite(b.depth));
+      for (const auto& it : b.items) {
+        const auto* p = std::get_if<Item::Path>(&it.v);
+        if (!p) continue;
+        for (const auto& seg : p->segs)
+          for (float v : seg.a) ASSERT_TRUE(std::isfinite(v));
+      }
+    }
+  }
+}
+
+}  // namespace
