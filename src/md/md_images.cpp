@@ -176,7 +176,7 @@ Pixmap Media::pixmap(std::string_view src) {
     }
   }
   uint64_t add = result ? uint64_t(result->px.size()) * 4 : 0;
-  if (n > media::kMaxPixmaps || pixmap_bytes_ + add > media::kMaxPixmapBytes) {
+  if (n > media::kMaxPixmaps || pixmap_bytes_ + add > max_pixmap_bytes) {
     pixmap_cache.clear();
     pixmap_bytes_ = 0;
   }

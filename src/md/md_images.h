@@ -31,7 +31,7 @@ inline constexpr uint64_t kMaxFileBytes = 256ull << 20;   // files and data URL 
 inline constexpr uint64_t kMaxPixels = 64ull << 20;       // natural size, checked before decoding
 inline constexpr uint32_t kMaxSide = 2048;                // cached images are scaled to fit
 inline constexpr std::size_t kMaxPixmaps = 256;           // more entries empty the pixel cache
-inline constexpr uint64_t kMaxPixmapBytes = 256ull << 20;  // so does this many bytes of pixels
+inline constexpr uint64_t kMaxPixmapBytes = 1ull << 30;  // so does this many bytes of pixels
 
 // Decoded pixels with straight (not premultiplied) alpha: w × h values A << 24 | R << 16 |
 // G << 8 | B, rows top to bottom.
@@ -71,9 +71,11 @@ struct Media {
 
   // Natural size by source key; absent for failures. Never emptied.
   std::unordered_map<uint64_t, std::optional<ImageSize>> size_cache;
-  // Decoded images by source key; null for failures. Emptied when a new entry comes while it
-  // holds more than kMaxPixmaps entries or kMaxPixmapBytes of pixels.
+  // Decoded images by source key; null for failures. Emptied before a new entry is added
+  // when it holds more than kMaxPixmaps entries, or when the new image would take its pixels
+  // past max_pixmap_bytes.
   std::unordered_map<uint64_t, Pixmap> pixmap_cache;
+  uint64_t max_pixmap_bytes = media::kMaxPixmapBytes;
 
   std::optional<ImageSize> dims(std::string_view src);
   Pixmap pixmap(std::string_view src);

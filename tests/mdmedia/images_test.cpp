@@ -324,7 +324,9 @@ TEST(MdImages, PixelCacheEmptiesPastItsByteBudget) {
   int calls = 0;
   Media m(square(media::kMaxSide, &calls));
   const uint64_t each = uint64_t(media::kMaxSide) * media::kMaxSide * 4;
-  const int fit = int(media::kMaxPixmapBytes / each);
+  EXPECT_GE(media::kMaxPixmapBytes / each, 32u);  // room for a page of large pictures
+  m.max_pixmap_bytes = 4 * each + each / 2;
+  const int fit = 4;
   for (int i = 0; i < fit; ++i) ASSERT_TRUE(m.pixmap(data_url(png_header(2048, 2048), "image/png;n=" + std::to_string(i))));
   EXPECT_EQ(m.pixmap_cache.size(), std::size_t(fit));
   EXPECT_EQ(m.pixmap_bytes(), each * uint64_t(fit));
