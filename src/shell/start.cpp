@@ -2,73 +2,81 @@
 
 #include <cstdio>
 #include <memory>
-#include <type_traits>
-#include <vector>
 
 #include "platform/gtk.h"
+#include "platform/gtk_frames.h"
+#include "shell/app.h"
+#include "shell/tr.h"
+#include "store/store.h"
 
 namespace shell {
-
 namespace {
 
-// Until the application state arrives: the empty window, white, that quits on Ctrl+Q and on
-// close.
-class StartApp final : public platform::LoopHandler {
+// Frames through the window's own drawing area instead of its plain pixel buffer.
+class GtkFrames final : public Presenter {
  public:
-  bool failed = false;
-
-  void resumed(platform::Loop& loop) override {
-    if (window_) return;
-    window_ = loop.create_window({"Vornic", 1280, 860, 560, 360});
-    if (!window_) {
-      std::fputs("không mở được cửa sổ\n", stderr);
-      failed = true;
-      loop.exit();
-      return;
-    }
-    window_->request_redraw();
+  GtkFrames(std::unique_ptr<platform::GtkPresent> p, platform::Window& w) : p_(std::move(p)), w_(w) {}
+  bool present(const uint32_t* pixels, uint32_t w, uint32_t h, double scale) override {
+    if (!p_->present(pixels, w, h, scale)) return false;
+    platform::gtk_drop_soft_frame(w_);
+    return true;
   }
-
-  void window_event(platform::Loop& loop, const platform::WindowEvent& event) override {
-    std::visit(
-        [&](const auto& e) {
-          using E = std::decay_t<decltype(e)>;
-          if constexpr (std::is_same_v<E, platform::ev::CloseRequested>) {
-            loop.exit();
-          } else if constexpr (std::is_same_v<E, platform::ev::Key>) {
-            if (e.mods.command && (e.name == "q" || e.name == "Q")) loop.exit();
-          } else if constexpr (std::is_same_v<E, platform::ev::Resized> ||
-                               std::is_same_v<E, platform::ev::ScaleChanged>) {
-            window_->request_redraw();
-          } else if constexpr (std::is_same_v<E, platform::ev::RedrawRequested>) {
-            auto size = window_->inner_size();
-            frame_.assign(static_cast<size_t>(size.width) * size.height, 0x00FFFFFFu);
-            window_->present_pixels(frame_.data(), size.width, size.height);
-          }
-        },
-        event);
-  }
-
-  void user_event(platform::Loop&, UserEvent) override {}
-
-  void about_to_wait(platform::Loop& loop) override { loop.wait_until(std::nullopt); }
 
  private:
-  std::shared_ptr<platform::Window> window_;
-  std::vector<uint32_t> frame_;
+  std::unique_ptr<platform::GtkPresent> p_;
+  platform::Window& w_;
+};
+
+class GtkCaret final : public CaretLayer {
+ public:
+  explicit GtkCaret(std::unique_ptr<platform::GtkCaretLayer> l) : l_(std::move(l)) {}
+  void set(std::span<const uint32_t> lit, caret::Patch patch, double scale, bool visible) override {
+    l_->set(lit, patch, visible, scale);
+  }
+  void hide() override { l_->hide(); }
+  void show(bool visible) override { l_->show(visible); }
+
+ private:
+  std::unique_ptr<platform::GtkCaretLayer> l_;
 };
 
 }  // namespace
 
 int start() {
-  auto loop = platform::gtk_loop();
+  if (!started()) started() = platform::monotonic_clock().now();
+  std::string error;
+  std::optional<Store> store = Store::open(error);
+  if (!store) {
+    std::string text = std::string(tr("Không mở được dữ liệu", "Couldn't open the data folder")) + ": " + error;
+    if (platform::gtk_ready()) {
+      platform::gtk_dialogs(nullptr)->message(platform::MessageLevel::Info, "Vornic", text, "OK");
+    } else {
+      std::fprintf(stderr, "Vornic: %s\n", text.c_str());
+    }
+    return 0;
+  }
+  std::unique_ptr<platform::RunLoop> loop = platform::gtk_loop();
   if (!loop) {
     std::fputs("event loop: cannot open the display\n", stderr);
     return 1;
   }
-  StartApp app;
-  int status = loop->run(app);
-  return app.failed ? 1 : status;
+  // The menu bar forwards its command ids through the loop's proxy once it is installed.
+  std::unique_ptr<platform::Dialogs> dialogs = platform::gtk_dialogs(loop.get());
+  Services services;
+  services.dialogs = dialogs.get();
+  services.make_presenter = [](platform::Window& w) -> std::unique_ptr<Presenter> {
+    auto p = platform::gtk_present_for(w);
+    return p ? std::make_unique<GtkFrames>(std::move(p), w) : nullptr;
+  };
+  services.make_layer = [](platform::Window& w) -> std::unique_ptr<CaretLayer> {
+    auto l = platform::gtk_caret_layer_for(w);
+    return l ? std::make_unique<GtkCaret>(std::move(l)) : nullptr;
+  };
+  auto app = std::make_unique<App>(std::move(*store), loop->clock(), std::move(services));
+  loop->run(*app);
+  loop.reset();
+  app.reset();
+  return 0;
 }
 
 }  // namespace shell

@@ -1,5 +1,6 @@
-// The real program under the test display: a window titled "Vornic" appears, and the program
-// ends with status 0 on Ctrl+Q and when its window goes away.
+// The real program under the test display: a window whose title names the program (alone, or
+// after the open item) appears, and the program ends with status 0 on Ctrl+Q and when its window
+// goes away.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -69,9 +70,10 @@ class Smoke : public ::testing::Test {
     return {};
   }
 
-  // The visible window of our child titled exactly "Vornic".
+  // The visible window of our child whose title names the program: "Vornic", or the open item
+  // (on a first start the welcome page) followed by its status.
   std::string wait_window() {
-    std::string cmd = "xdotool search --all --onlyvisible --pid " + std::to_string(pid_) + " --name '^Vornic$' 2>/dev/null";
+    std::string cmd = "xdotool search --all --onlyvisible --pid " + std::to_string(pid_) + " --name 'Vornic' 2>/dev/null";
     for (int i = 0; i < 200; ++i) {
       std::string out = run(cmd);
       if (!out.empty()) return out.substr(0, out.find('\n'));

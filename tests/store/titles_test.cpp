@@ -73,7 +73,8 @@ TEST(TitleOf, EveryKindByItsRule) {
       {"doc", "<!--vorn:doc {\"title\":\"" + long_line + "\"}-->", long_line.substr(0, 200)},
       {"doc", "<p>x</p>", ""},
       {"doc", "<!--vorn:doc {\"title\":broken}-->", ""},
-      {"doc", "<!--vorn:doc {\"title\":\"Unclosed\"}", ""},
+      // A header without its "-->" ends at the line's end, as the document reader reads it.
+      {"doc", "<!--vorn:doc {\"title\":\"Unclosed\"}", "Unclosed"},
       {"doc", "<!--vorn:doc {\"title\":3}-->", ""},
   };
   for (const auto& c : cases)

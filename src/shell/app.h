@@ -1,0 +1,141 @@
+#pragma once
+// The application state: everything that lives for the whole run, and the event loop's handler.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "overlay/act.h"
+#include "platform/dialogs.h"
+#include "platform/loop.h"
+#include "render/caret.h"
+#include "render/fonts.h"
+#include "shell/content.h"
+#include "shell/gfx.h"
+#include "shell/sidebar.h"
+#include "store/store.h"
+#include "views/view.h"
+
+namespace shell {
+
+// The sidebar's pixels from the last frame, reused while its paint key and rectangle hold.
+struct SideCache {
+  uint32_t x = 0, y = 0, w = 0, h = 0;
+  uint64_t key = 0;
+  std::vector<uint32_t> pixels;
+};
+
+// What the application takes from the platform besides the loop. Every part may be absent.
+struct Services {
+  platform::Dialogs* dialogs = nullptr;
+  // Makes the presenter and the caret layer for the new window; null: the plain pixel buffer.
+  std::function<std::unique_ptr<Presenter>(platform::Window&)> make_presenter;
+  std::function<std::unique_ptr<CaretLayer>(platform::Window&)> make_layer;
+};
+
+// The instant the program began, for the "first frame" timing line.
+std::optional<platform::Instant>& started();
+
+class App final : public platform::LoopHandler {
+ public:
+  using Instant = platform::Instant;
+
+  // Builds the state over an open store (start steps 5 to 13): theme, first-run welcome items,
+  // sidebar, fonts, and the item to reopen.
+  App(Store store, const platform::Clock& clock, Services services = {});
+
+  // Event loop calls.
+  void resumed(platform::Loop& loop) override;
+  void window_event(platform::Loop& loop, const platform::WindowEvent& event) override;
+  void user_event(platform::Loop& loop, UserEvent event) override;
+  void about_to_wait(platform::Loop& loop) override;
+
+  // Opening, creating and the mode.
+  void open_item(const std::string& id);
+  void apply_mode();
+  void create(const std::string& kind, const std::string& source);
+  void duplicate(const std::string& id);
+  void act(overlay::Act act, const std::string& text);
+
+  // Change tracking and saving.
+  void poke();
+  // Writes the open item when a save is pending; false when the write failed (it stays pending).
+  bool flush();
+  // Closes the work on the open item; false when its pending save could not be written.
+  bool leave(const std::optional<std::string>& keep);
+
+  // The sidebar.
+  void reload_tree();
+  void side_click(const Hit& hit, uint16_t button, float x, float y);
+
+  // Frames.
+  void repaint();
+  void present();
+  // The window title as the last frame set it.
+  std::string title_line();
+
+  Mods mods() const { return {modifiers.shift, modifiers.option, modifiers.command}; }
+  bool content_dragging() const;
+  ViewCtx ctx() { return ViewCtx{fonts, store, current.value_or(std::string()), dark}; }
+  float content_x() const { return sidebar_shown ? kSidebarWidth : 0; }
+
+  const platform::Clock& clock;
+  Services services;
+  // State. Declared in the order the start builds it.
+  Store store;
+  std::optional<std::string> welcome_;  // the welcome page made by a first start
+  bool dark = false;  // the setting "dark" is exactly "1"
+  Sidebar sidebar;
+  Fonts fonts;
+  bool prof = false;
+  Content content;
+  std::string title;
+  std::optional<std::string> current;
+  std::optional<caret::Blink> blink;
+  std::optional<SideCache> side_cache;
+  std::optional<Gfx> gfx;
+  Instant press_at;
+  float press_x = 0, press_y = 0;
+  uint32_t presses = 0;
+  Instant blink_at;
+  std::optional<Instant> save_at;
+  std::optional<Instant> redraw_at;
+  float pointer_x = 0, pointer_y = 0;
+  platform::Modifiers modifiers;
+  bool sidebar_shown = true;
+  bool caret_on = true;
+  bool focused = true;
+  bool occluded = false;
+  bool edit = true;
+  // The last save failed: it stays pending, is retried, and the title line says so.
+  bool save_failed = false;
+
+
+ private:
+  Instant now() const { return clock.now(); }
+  void request_redraw();
+  void open_content(const std::string& kind, const std::string& source);
+  void key(platform::Loop& loop, const platform::ev::Key& e);
+  void preedit(const platform::ev::Preedit& e);
+  void commit(const platform::ev::Commit& e);
+  void button(const platform::ev::PointerButton& e);
+  void moved(const platform::ev::PointerMoved& e);
+  void wheel(const platform::ev::Wheel& e);
+  void focus(bool focused);
+  void close(platform::Loop& loop);
+  bool content_key(std::string_view name, Mods m);
+  void content_text(std::string_view text);
+  bool content_composing() const;
+  void set_cursor(platform::CursorShape shape);
+  void paint_notice(SkPainter& p, float w, float h, std::string_view heading, std::string_view line);
+  void blink_step(Instant t);
+  std::optional<std::string> source_of_content();
+};
+
+// The first-run welcome texts.
+std::string welcome_doc();
+std::string welcome_page(bool vi);
+
+}  // namespace shell

@@ -1,0 +1,231 @@
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "render/font_metrics.h"
+#include "render/sk_painter.h"
+#include "shell/app.h"
+#include "shell/tr.h"
+
+namespace shell {
+namespace {
+
+double ms_between(platform::Instant a, platform::Instant b) {
+  double v = std::chrono::duration<double, std::milli>(b - a).count();
+  return v > 0 ? v : 0;
+}
+
+uint32_t round_u32(double v) {
+  v = std::round(v);  // half away from zero
+  if (!(v > 0)) return 0;
+  if (v > 4294967295.0) return std::numeric_limits<uint32_t>::max();
+  return static_cast<uint32_t>(v);
+}
+
+bool whole(double v) { return std::fabs(v - std::round(v)) <= 0.001; }
+
+}  // namespace
+
+void App::paint_notice(SkPainter& p, float w, float h, std::string_view heading, std::string_view line) {
+  p.clip(paint::Rect{0, 0, w, h});
+  p.rect(dark ? "#1b1b1d" : "#ffffff", 0, 0, w, h);
+  float hw = fonts.shape("bold 18px sans-serif", heading).width;
+  float lw = fonts.shape("14px sans-serif", line).width;
+  p.text(heading, "bold 18px sans-serif", dark ? "#e8e8ea" : "#1f1f1f", std::max((w - hw) / 2, 16.0f), 0.42f * h);
+  p.text(line, "14px sans-serif", dark ? "#8a8a92" : "#8b8b90", std::max((w - lw) / 2, 16.0f), 0.42f * h + 30);
+  p.clip(std::nullopt);
+}
+
+std::string App::title_line() { return title; }
+
+void App::repaint() {
+  const Instant t0 = now();
+  if (!gfx) return;
+  platform::Window& win = *gfx->window;
+  const platform::DeviceSize size = win.inner_size();
+  const uint32_t w = std::max<uint32_t>(size.width, 1), h = std::max<uint32_t>(size.height, 1);
+  const double s = win.scale_factor() > 0 ? win.scale_factor() : 1;
+  if (!gfx->frame || gfx->frame->w != static_cast<int>(w) || gfx->frame->h != static_cast<int>(h))
+    gfx->frame.emplace(static_cast<int>(w), static_cast<int>(h));
+  render::Image& frame = *gfx->frame;
+
+  std::string item_title;
+  if (current)
+    for (const Row& r : sidebar.rows)
+      if (r.id == *current) item_title = r.title;
+
+  const float lw = static_cast<float>(w / s), lh = static_cast<float>(h / s);
+  const float ox = content_x(), oy = 0;
+  const float cw = std::max(lw - ox, 1.0f), ch = std::max(lh - oy, 1.0f);
+
+  std::string status;
+  if (View* v = content.view()) {
+    v->resize(cw, ch);
+    status = v->status();
+  } else if (Page* p = content.page()) {
+    p->ed.view_w = cw;
+    p->ed.view_h = ch;
+    p->layout.ensure_layout(p->ed);
+    status = " — " + std::to_string(p->ed.words()) + " " + std::string(tr("từ", "words"));
+  } else if (DocContent* d = content.doc()) {
+    // The page area fills the content area until the ribbon and status bar surround it.
+    d->ed.view_w = cw;
+    d->ed.view_h = std::max(1.0f, ch);
+    const size_t words = d->ed.stats().words;
+    FontMetrics metrics(fonts, d->images);
+    const layout::Layout& lay = d->ed.fresh(metrics);
+    const editor::Sel& sel = d->ed.sel;
+    std::optional<layout::Caret> c = lay.caret(sel.focus.slot, sel.focus.offset, sel.affinity);
+    status = " — " + std::string(tr("Trang", "Page")) + " " + std::to_string(c ? c->page + 1 : 1) + "/" +
+             std::to_string(lay.pages) + " · " + std::to_string(words) + " " + std::string(tr("từ", "words"));
+  }
+  if (current && !edit) status += " · " + std::string(tr("Chỉ xem", "Viewing"));
+  if (save_failed) status += " · " + std::string(tr("Không lưu được", "Couldn't save"));
+  std::string line = (item_title.empty() ? std::string("Vornic") : item_title) + status;
+
+  static const render::ImageMap no_images;
+  std::vector<caret::Mark> marks;
+  {
+    DocContent* doc = content.doc();
+    SkPainter painter(frame, fonts, doc ? doc->images : no_images, static_cast<float>(s));
+    painter.origin_x = ox;
+    painter.origin_y = oy;
+    if (View* v = content.view()) {
+      ViewCtx c = ctx();
+      v->paint(c, painter, true);
+    } else if (Page* p = content.page()) {
+      p->layout.paint(p->ed, painter);
+    } else if (doc) {
+      FontMetrics metrics(fonts, doc->images);
+      doc->ed.paint(metrics, painter, true);
+      painter.transform(1, 0, 0);
+      painter.clip(std::nullopt);
+    } else if (const Unsupported* u = content.unsupported()) {
+      std::string heading = std::string(tr("Chưa mở được loại mục", "This app can't open")) + " “" + u->kind + "”";
+      paint_notice(painter, cw, ch, heading,
+                   tr("Mở mục này trên dịch vụ trực tuyến; bản máy tính đang thêm dần từng loại mục.",
+                      "Open it on the online service; the desktop app is adding item types one by one."));
+    } else {
+      paint_notice(painter, cw, ch, tr("Chưa mở mục nào", "Nothing open"),
+                   tr("⌘N trang mới · ⌘⇧N Doc mới · ⌘K mở nhanh", "⌘N new page · ⌘⇧N new Doc · ⌘K quick open"));
+    }
+    const Instant t1 = now();
+
+    if (sidebar_shown) {
+      painter.origin_x = 0;
+      painter.origin_y = 0;
+      caret::Patch r;
+      r.x = 0;
+      r.y = static_cast<int32_t>(std::min<uint32_t>(round_u32(oy * s), static_cast<uint32_t>(INT32_MAX)));
+      r.w = std::min(round_u32(kSidebarWidth * s), w);
+      uint32_t ry = static_cast<uint32_t>(r.y);
+      r.h = std::min(round_u32(ch * s), h > ry ? h - ry : 0);
+      const uint64_t key = sidebar.paint_key(ch, static_cast<float>(s), oy);
+      if (side_cache && side_cache->key == key && side_cache->x == 0 && side_cache->y == ry &&
+          side_cache->w == r.w && side_cache->h == r.h && caret::copy_in(frame, r, side_cache->pixels)) {
+        painter.transform(1, 0, 0);
+        painter.clip(std::nullopt);
+        painter.touch(render::FRect{0, oy, kSidebarWidth, oy + ch}, 0);
+      } else {
+        sidebar.paint(fonts, painter, ch);
+        if (whole(oy * s) && whole(kSidebarWidth * s) && whole(ch * s) && r.w > 0 && r.h > 0)
+          side_cache = SideCache{0, ry, r.w, r.h, key, caret::copy_out(frame, r)};
+        else
+          side_cache.reset();
+      }
+    }
+    if (prof)
+      std::fprintf(stderr, "[prof] content %.2f ms · side %.2f ms\n", ms_between(t0, t1), ms_between(t1, now()));
+    // The command overlay paints here, over everything, once it exists.
+    marks = painter.take_marks();
+  }
+  const double paint_ms = ms_between(t0, now());
+  fonts.end_frame();
+
+  std::optional<caret::Blink> patch = caret::build(frame, marks);
+  if (patch && !gfx->layer && caret_on) caret::copy_in(frame, patch->patch, patch->lit);
+  present();
+  if (gfx->layer) {
+    if (patch) gfx->layer->set(patch->lit, patch->patch, s, caret_on);
+    else gfx->layer->hide();
+  }
+  blink = std::move(patch);
+  if (prof) std::fprintf(stderr, "[prof] paint %.2f ms\n", paint_ms);
+
+  std::optional<CaretView> cv;
+  if (View* v = content.view()) {
+    ViewCtx c = ctx();
+    cv = v->caret_view(c);
+  } else if (Page* p = content.page()) {
+    if (auto box = p->ed.caret_view(p->layout)) cv = CaretView{box->x, box->y, box->h};
+  } else if (DocContent* d = content.doc()) {
+    FontMetrics metrics(fonts, d->images);
+    if (auto box = d->ed.caret_view(metrics)) cv = CaretView{box->x, box->y, box->height};
+  }
+  if (cv) win.set_ime_cursor_area(cv->x + ox, cv->y + oy, 1, cv->h);
+
+  if (line != title) {
+    win.set_title(line);
+    title = line;
+  }
+  // The preview web view is placed here once it exists; until then nothing shows one.
+}
+
+void App::present() {
+  if (!gfx || !gfx->frame) return;
+  const Instant t = now();
+  render::Image& f = *gfx->frame;
+  const uint32_t w = static_cast<uint32_t>(f.w), h = static_cast<uint32_t>(f.h);
+  const double s = gfx->window->scale_factor();
+  bool shown = gfx->present && gfx->present->present(f.px.data(), w, h, s);
+  // Frame pixels are 0xAARRGGBB: the plain buffer reads the colour bytes and ignores the top one.
+  if (!shown) gfx->window->present_pixels(f.px.data(), w, h);
+  if (prof) {
+    std::fprintf(stderr, "[prof] present %.2f ms\n", ms_between(t, now()));
+    static bool first = true;
+    if (std::exchange(first, false)) {
+      const std::optional<Instant>& st = started();
+      std::fprintf(stderr, "[prof] first frame %.0f ms\n", st ? ms_between(*st, now()) : 0.0);
+    }
+  }
+}
+
+void App::blink_step(Instant t) {
+  caret_on = !caret_on;
+  blink_at = t + std::chrono::milliseconds(530);
+  if (gfx && gfx->layer) {
+    gfx->layer->show(caret_on);
+  } else if (gfx && gfx->frame && blink) {
+    caret::copy_in(*gfx->frame, blink->patch, caret_on ? blink->lit : blink->dark);
+    present();
+  }
+}
+
+void App::about_to_wait(platform::Loop& loop) {
+  const Instant t = now();
+  if (View* v = content.view()) {
+    if (v->tick()) request_redraw();
+    if (v->take_dirty()) save_at = t + std::chrono::milliseconds(700);
+  }
+  if (save_at && t >= *save_at) flush();
+  const bool blinking = focused && !occluded && blink.has_value();
+  if (blinking && t >= blink_at) blink_step(t);
+  std::optional<Instant> wake = save_at;
+  if (blinking) wake = wake ? std::min(*wake, blink_at) : blink_at;
+  // A document's status message expires here once documents open in the content area.
+  if (redraw_at) {
+    if (t >= *redraw_at) {
+      redraw_at.reset();
+      request_redraw();
+    } else {
+      wake = wake ? std::min(*wake, *redraw_at) : *redraw_at;
+    }
+  }
+  if (content_dragging()) {
+    Instant d = t + std::chrono::milliseconds(16);
+    wake = wake ? std::min(*wake, d) : d;
+  }
+  loop.wait_until(wake);
+}
+
+}  // namespace shell

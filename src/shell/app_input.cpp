@@ -1,0 +1,401 @@
+#include <cmath>
+#include <type_traits>
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include "render/font_metrics.h"
+#include "shell/app.h"
+#include "shell/open_url.h"
+#include "shell/text.h"
+#include "shell/tr.h"
+
+namespace shell {
+namespace {
+
+using platform::CursorShape;
+
+CursorShape shape_of(Cursor c) {
+  switch (c) {
+    case Cursor::Text:
+      return CursorShape::Text;
+    case Cursor::Hand:
+      return CursorShape::Hand;
+    case Cursor::Move:
+      return CursorShape::Move;
+    case Cursor::Crosshair:
+      return CursorShape::Crosshair;
+    case Cursor::ResizeLR:
+      return CursorShape::ResizeLR;
+    case Cursor::ResizeUD:
+      return CursorShape::ResizeUD;
+    default:
+      return CursorShape::Arrow;
+  }
+}
+
+// Decodes the first UTF-8 character of `s` (none for an invalid or empty text).
+std::optional<uint32_t> only_char(std::string_view s) {
+  if (s.empty()) return std::nullopt;
+  auto b = static_cast<unsigned char>(s[0]);
+  size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+  if (n == 0 || n != s.size()) return std::nullopt;
+  uint32_t c = n == 1 ? b : n == 2 ? b & 0x1f : n == 3 ? b & 0x0f : b & 0x07;
+  for (size_t i = 1; i < n; ++i) c = c << 6 | (static_cast<unsigned char>(s[i]) & 0x3f);
+  return c;
+}
+
+// Whether a committing key may go on as typed text: none of its characters is a letter, a
+// digit, a control character or a private-use function-key character.
+bool typeable(std::string_view k) {
+  int32_t i = 0, n = static_cast<int32_t>(k.size());
+  while (i < n) {
+    UChar32 c;
+    U8_NEXT(k.data(), i, n, c);
+    if (c < 0) return false;
+    if (c < 32 || (c >= 127 && c <= 159) || (c >= 0xF700 && c <= 0xF8FF)) return false;
+    if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC)) return false;
+    if (u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE) return false;
+  }
+  return true;
+}
+
+// The shortest decimal text that reads back as the same 32-bit float.
+std::string shortest(float v, const char* fallback) {
+  char buf[32];
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(v));
+    if (std::strtof(buf, nullptr) == v) return buf;
+  }
+  return fallback;
+}
+
+}  // namespace
+
+void App::resumed(platform::Loop& loop) {
+  if (gfx) return;
+  std::shared_ptr<platform::Window> window = loop.create_window({"Vornic", 1280, 860, 560, 360});
+  if (!window) {
+    std::fputs("không mở được cửa sổ\n", stderr);
+    std::exit(1);
+  }
+  Gfx g;
+  g.window = window;
+  if (services.make_presenter) g.present = services.make_presenter(*window);
+  if (services.make_layer) g.layer = services.make_layer(*window);
+  gfx = std::move(g);
+  poke();
+}
+
+void App::window_event(platform::Loop& loop, const platform::WindowEvent& event) {
+  namespace ev = platform::ev;
+  std::visit(
+      [&](const auto& e) {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<E, ev::Resized> || std::is_same_v<E, ev::ScaleChanged>) {
+          poke();
+        } else if constexpr (std::is_same_v<E, ev::CloseRequested>) {
+          close(loop);
+        } else if constexpr (std::is_same_v<E, ev::FileDropped>) {
+          // Importing dropped files arrives with import and export.
+          poke();
+        } else if constexpr (std::is_same_v<E, ev::Focus>) {
+          focus(e.focused);
+        } else if constexpr (std::is_same_v<E, ev::Occluded>) {
+          occluded = e.occluded;
+          if (!occluded) poke();
+        } else if constexpr (std::is_same_v<E, ev::ModifiersChanged>) {
+          modifiers = e.mods;
+        } else if constexpr (std::is_same_v<E, ev::Key>) {
+          key(loop, e);
+        } else if constexpr (std::is_same_v<E, ev::Preedit>) {
+          preedit(e);
+        } else if constexpr (std::is_same_v<E, ev::Commit>) {
+          commit(e);
+        } else if constexpr (std::is_same_v<E, ev::PointerButton>) {
+          button(e);
+        } else if constexpr (std::is_same_v<E, ev::PointerMoved>) {
+          moved(e);
+        } else if constexpr (std::is_same_v<E, ev::Wheel>) {
+          wheel(e);
+        } else if constexpr (std::is_same_v<E, ev::RedrawRequested>) {
+          repaint();
+        }
+      },
+      event);
+}
+
+void App::close(platform::Loop& loop) {
+  if (!leave(std::nullopt) && services.dialogs) {
+    bool quit = services.dialogs->confirm(
+        std::string(tr("Không lưu được", "Couldn't save")),
+        std::string(tr("Mục đang mở chưa lưu được. Vẫn thoát và bỏ thay đổi?",
+                       "The open item could not be saved. Quit anyway and lose the changes?")),
+        std::string(tr("Thoát", "Quit")), std::string(tr("Ở lại", "Stay")));
+    if (!quit) {
+      poke();
+      return;
+    }
+  }
+  loop.exit();
+}
+
+void App::focus(bool f) {
+  focused = f;
+  if (DocContent* d = content.doc()) d->ed.focused = f;
+  else if (Page* p = content.page()) p->ed.focused = f;
+  else if (View* v = content.view()) v->set_focused(f);
+  if (!f) flush();
+  poke();
+}
+
+bool App::content_composing() const {
+  if (DocContent* d = content.doc()) return d->ed.composition.has_value();
+  if (Page* p = content.page()) return p->ed.composing.has_value();
+  if (View* v = content.view()) return v->composing();
+  return false;
+}
+
+bool App::content_key(std::string_view name, Mods m) {
+  if (View* v = content.view()) {
+    ViewCtx c = ctx();
+    return v->key(c, name, m);
+  }
+  if (Page* p = content.page()) return p->ed.key(p->layout, name, m);
+  if (DocContent* d = content.doc()) {
+    FontMetrics metrics(fonts, d->images);
+    return d->ed.key(metrics, name, editor::KeyMods{m.shift, m.option, m.command});
+  }
+  return false;
+}
+
+void App::content_text(std::string_view text) {
+  if (View* v = content.view()) {
+    ViewCtx c = ctx();
+    v->type_text(c, text);
+  } else if (Page* p = content.page()) {
+    p->ed.type_text(text);
+  } else if (DocContent* d = content.doc()) {
+    d->ed.type_text(text);
+  }
+}
+
+void App::key(platform::Loop& loop, const platform::ev::Key& e) {
+  const std::string& name = e.name;
+  if (name.empty()) return;
+  Mods m = mods();
+  // Quitting by its shortcut, until the menu bar carries it.
+  if (m.command && !m.option && (name == "q" || name == "Q")) {
+    close(loop);
+    return;
+  }
+  // The command overlay takes every key while it is open; it joins with the overlay.
+  if (current && !edit && (name == "e" || name == "E") && !modifiers.option && !modifiers.command &&
+      !modifiers.control) {
+    act(overlay::Act::ToggleMode, "");
+    return;
+  }
+  if (content.empty() || content.unsupported()) return;
+  bool consumed = false;
+  if (content.view()) consumed = content_key(name, m);
+  else if ((content.page() || content.doc()) && name != " ") consumed = content_key(name, m);
+  if (consumed) {
+    poke();
+    return;
+  }
+  if (m.command || content_composing()) return;
+  std::string text = strip_controls(e.text);
+  if (text.empty()) return;
+  content_text(text);
+  poke();
+}
+
+void App::preedit(const platform::ev::Preedit& e) {
+  if (e.text.empty() && !content_composing()) {
+    poke();
+    return;
+  }
+  if (View* v = content.view()) {
+    ViewCtx c = ctx();
+    v->compose_update(c, e.text);
+  } else if (Page* p = content.page()) {
+    p->ed.compose_update(e.text);
+  } else if (DocContent* d = content.doc()) {
+    d->ed.compose_update(e.text);
+  }
+  poke();
+}
+
+void App::commit(const platform::ev::Commit& e) {
+  if (View* v = content.view()) {
+    ViewCtx c = ctx();
+    v->compose_end(c, e.text);
+  } else if (Page* p = content.page()) {
+    p->ed.compose_end(e.text);
+  } else if (DocContent* d = content.doc()) {
+    d->ed.compose_end(e.text);
+  } else {
+    poke();
+    return;
+  }
+  const std::string& k = e.committing_key;
+  if (!k.empty() && !(e.text.size() >= k.size() && e.text.compare(e.text.size() - k.size(), k.size(), k) == 0)) {
+    std::optional<uint32_t> c = only_char(k);
+    const char* named = nullptr;
+    if (c == 13u || c == 10u || c == 3u) named = "Enter";
+    else if (c == 9u || c == 25u) named = "Tab";
+    else if (c == 0xF700u) named = "ArrowUp";
+    else if (c == 0xF701u) named = "ArrowDown";
+    else if (c == 0xF702u) named = "ArrowLeft";
+    else if (c == 0xF703u) named = "ArrowRight";
+    if (named) content_key(named, mods());
+    else if (typeable(k)) content_text(k);
+  }
+  poke();
+}
+
+void App::button(const platform::ev::PointerButton& e) {
+  const float height = gfx ? static_cast<float>(gfx->window->inner_size().height / gfx->window->scale_factor()) : 0;
+  if (e.pressed && sidebar_shown && !content_dragging()) {
+    if (std::optional<Hit> h = sidebar.hit(height, e.x, e.y)) {
+      side_click(*h, static_cast<uint16_t>(e.button), e.x, e.y);
+      return;
+    }
+  }
+  if (e.button != platform::ev::Button::Primary) return;
+  const float x = e.x - content_x(), y = e.y;
+  if (!e.pressed) {
+    if (View* v = content.view()) {
+      ViewCtx c = ctx();
+      v->pointer_up(c, x, y);
+    } else if (Page* p = content.page()) {
+      p->ed.dragging = false;
+    } else if (DocContent* d = content.doc()) {
+      d->ed.drag.reset();
+    }
+    poke();
+    return;
+  }
+  const Instant t = now();
+  const bool again = t - press_at < std::chrono::milliseconds(450) && std::hypot(x - press_x, y - press_y) < 5;
+  uint32_t count = again ? presses + 1 : 1;
+  press_at = t;
+  press_x = x;
+  press_y = y;
+  presses = count;
+  if (View* v = content.view()) {
+    ViewCtx c = ctx();
+    v->pointer_down(c, x, y, modifiers.shift, static_cast<int>(count));
+    ModeRequest r = v->take_mode_request();
+    if (r != ModeRequest::None) {
+      edit = r == ModeRequest::Edit;
+      apply_mode();
+    }
+  } else if (Page* p = content.page()) {
+    std::optional<std::string> link;
+    if (modifiers.command) link = p->layout.link_at(p->ed, x, y);
+    if (link) open_url(*link);
+    else page_pointer_down(p->ed, p->layout, x, y, modifiers.shift, count);
+  } else if (DocContent* d = content.doc()) {
+    FontMetrics metrics(fonts, d->images);
+    std::optional<std::string> link;
+    if (modifiers.command) link = d->ed.link_at(metrics, x, y);
+    if (link) open_url(*link);
+    else d->ed.pointer_down(metrics, x, y, modifiers.shift, count);
+  }
+  poke();
+}
+
+void App::set_cursor(platform::CursorShape shape) {
+  if (gfx) gfx->window->set_cursor(shape);
+}
+
+void App::moved(const platform::ev::PointerMoved& e) {
+  pointer_x = e.x;
+  pointer_y = e.y;
+  const float height = gfx ? static_cast<float>(gfx->window->inner_size().height / gfx->window->scale_factor()) : 0;
+  const bool dragging = content_dragging();
+  if (sidebar_shown && !dragging) {
+    if (std::optional<Hit> h = sidebar.hit(height, e.x, e.y)) {
+      if (sidebar.hover != h) {
+        sidebar.hover = h;
+        poke();
+      }
+      set_cursor(CursorShape::Arrow);
+      return;
+    }
+  }
+  if (sidebar.hover) {
+    sidebar.hover.reset();
+    poke();
+  }
+  const float x = e.x - content_x(), y = e.y;
+  CursorShape shape = CursorShape::Arrow;
+  if (View* v = content.view()) {
+    ViewCtx c = ctx();
+    if (v->dragging()) v->pointer_move(c, x, y);
+    shape = shape_of(v->hover(c, x, y));
+  } else if (Page* p = content.page()) {
+    if (p->ed.dragging) {
+      page_pointer_move(p->ed, p->layout, x, y);
+    } else if (modifiers.command && p->layout.link_at(p->ed, x, y)) {
+      shape = CursorShape::Hand;
+    }
+    if (shape != CursorShape::Hand) shape = CursorShape::Text;
+  } else if (DocContent* d = content.doc()) {
+    FontMetrics metrics(fonts, d->images);
+    shape = CursorShape::Text;
+    if (d->ed.drag) d->ed.pointer_move(metrics, x, y);
+    else if (d->ed.check_at(metrics, x, y).first || (modifiers.command && d->ed.link_at(metrics, x, y)))
+      shape = CursorShape::Hand;
+  }
+  if (content_dragging() || content.view()) poke();
+  set_cursor(shape);
+}
+
+void App::wheel(const platform::ev::Wheel& e) {
+  const double s = gfx ? gfx->window->scale_factor() : 1;
+  // The platform's deltas are positive when the content moves right and down; ours are positive
+  // when it moves up.
+  float dx = 0, dy = 0;
+  if (e.lines) {
+    dx = static_cast<float>(-48 * e.dx);
+    dy = static_cast<float>(-48 * e.dy);
+  } else {
+    dx = static_cast<float>(-e.dx / s);
+    dy = static_cast<float>(-e.dy / s);
+  }
+  const float height = gfx ? static_cast<float>(gfx->window->inner_size().height / s) : 0;
+  if (sidebar_shown && pointer_x < kSidebarWidth) {
+    sidebar.scroll_by(height, dy);
+  } else if (View* v = content.view()) {
+    if (modifiers.control || modifiers.command) {
+      float f = std::clamp(1 + dy / -400.0f, 0.5f, 2.0f);
+      v->zoom_at(pointer_x - content_x(), pointer_y, f);
+    } else {
+      if (modifiers.shift && dx == 0) std::swap(dx, dy);
+      v->scroll_by(dx, dy);
+    }
+  } else if (Page* p = content.page()) {
+    p->ed.scroll_by(p->layout, dy);
+  } else if (DocContent* d = content.doc()) {
+    if (modifiers.control) {
+      float z = (1 + dy / -400.0f) * d->ed.zoom;
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(z));
+      d->ed.command("zoom", shortest(z, buf));
+    } else {
+      d->ed.scroll_by(dy);
+    }
+  }
+  request_redraw();
+}
+
+bool App::content_dragging() const {
+  if (DocContent* d = content.doc()) return d->ed.drag.has_value();
+  if (Page* p = content.page()) return p->ed.dragging;
+  if (View* v = content.view()) return v->dragging();
+  return false;
+}
+
+}  // namespace shell

@@ -1,0 +1,39 @@
+#pragma once
+// The window and what shows its frames: the frame buffer, the presenter that hands frames to the
+// window's content layer, and the caret layer that blinks without a repaint. Presenter and caret
+// layer are optional; without them frames go through the window's plain pixel buffer and the
+// caret is copied into the frame at each blink.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "platform/window.h"
+#include "render/caret.h"
+#include "render/image.h"
+
+namespace shell {
+
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+  // Hands the frame (w × h device pixels) to the window; false when it could not.
+  virtual bool present(const uint32_t* pixels, uint32_t w, uint32_t h, double scale) = 0;
+};
+
+class CaretLayer {
+ public:
+  virtual ~CaretLayer() = default;
+  virtual void set(std::span<const uint32_t> lit, caret::Patch patch, double scale, bool visible) = 0;
+  virtual void hide() = 0;
+  virtual void show(bool visible) = 0;
+};
+
+struct Gfx {
+  std::shared_ptr<platform::Window> window;
+  std::optional<render::Image> frame;  // device size; made by the first repaint
+  std::unique_ptr<Presenter> present;
+  std::unique_ptr<CaretLayer> layer;
+};
+
+}  // namespace shell

@@ -1,0 +1,146 @@
+#include "doc-core/html_read.h"
+#include "fixture.h"
+
+using namespace shell_test;
+namespace ev = platform::ev;
+
+class SaveTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    Store s = open_store();
+    auto sp = s.current_space();
+    id = *s.create_item(sp->id, std::nullopt, "note", "# Plan\nbody");
+    start();
+  }
+  std::string id;
+};
+
+TEST_F(SaveTest, TypingSavesSevenHundredMillisecondsAfterTheLastKeyAndTheTitleFollows) {
+  ASSERT_EQ(app->current, id);
+  page()->ed.caret = page()->ed.anchor = {0, 6};
+  type("X");
+  wait(500);
+  type("Y");
+  wait(600);  // 600 ms after the last key: not yet
+  EXPECT_EQ(source_of(id), "# Plan\nbody");
+  wait(100);
+  EXPECT_EQ(source_of(id), "# PlanXY\nbody");
+  EXPECT_FALSE(app->save_at);
+  for (const auto& r : app->sidebar.rows)
+    if (r.id == id) {
+      EXPECT_EQ(r.title, "PlanXY");
+    }
+  EXPECT_EQ(loop->window()->title.rfind("PlanXY — ", 0), 0u);
+}
+
+TEST_F(SaveTest, LosingFocusWritesAPendingSaveAtOnce) {
+  type("Z");
+  emit(ev::Focus{false});
+  EXPECT_EQ(source_of(id), "Z# Plan\nbody");
+  EXPECT_FALSE(page()->ed.focused);
+}
+
+TEST_F(SaveTest, AFailedSaveStaysPendingIsShownAndIsRetried) {
+  std::string other = *app->store.create_item(app->sidebar.space->id, std::nullopt, "note", "other");
+  type("Q");
+  exec(app->store.conn, "PRAGMA query_only = 1");
+  wait(700);
+  EXPECT_TRUE(app->save_failed);
+  EXPECT_TRUE(app->save_at);
+  EXPECT_NE(loop->window()->title.find("Couldn't save"), std::string::npos) << loop->window()->title;
+  // Opening another item does not leave this one while its change cannot be written.
+  app->open_item(other);
+  EXPECT_EQ(app->current, id);
+  exec(app->store.conn, "PRAGMA query_only = 0");
+  wait(2000);
+  EXPECT_EQ(source_of(id), "Q# Plan\nbody");
+  EXPECT_FALSE(app->save_failed);
+  EXPECT_EQ(loop->window()->title.find("Couldn't save"), std::string::npos);
+}
+
+TEST_F(SaveTest, AnEmptyNewItemIsRemovedWhenLeftButNotWhenReopened) {
+  app->create("note", "");
+  std::string fresh = *app->current;
+  ASSERT_NE(fresh, id);
+  app->open_item(fresh);  // reopening keeps it
+  EXPECT_NE(source_of(fresh), "<missing>");
+  app->open_item(id);
+  EXPECT_EQ(source_of(fresh), "<missing>");
+  for (const auto& r : app->sidebar.rows) EXPECT_NE(r.id, fresh);
+}
+
+TEST_F(SaveTest, AnEmptyItemRemovedOnLeavingIsNoLongerShown) {
+  app->create("note", "");
+  ASSERT_NE(page(), nullptr);
+  app->open_item("nosuchitem00");
+  settle();
+  EXPECT_TRUE(app->content.empty());
+  EXPECT_EQ(loop->window()->title, "Vornic");
+}
+
+TEST_F(SaveTest, AnEmptyItemThatWasSynchronisedIsKept) {
+  app->create("note", "");
+  std::string fresh = *app->current;
+  exec(app->store.conn, "UPDATE item SET remote = 1 WHERE id = '" + fresh + "'");
+  app->open_item(id);
+  EXPECT_EQ(source_of(fresh), "");
+}
+
+TEST_F(SaveTest, AnEditAViewCommitsWhenItIsLeftIsSaved) {
+  auto v = std::make_unique<FakeView>();
+  v->commit_on_flush = true;
+  app->content.v = std::move(v);
+  std::string other = *app->store.create_item(app->sidebar.space->id, std::nullopt, "note", "other");
+  app->open_item(other);
+  EXPECT_EQ(source_of(id), "fake committed");
+}
+
+TEST_F(SaveTest, AViewReportsChangesAtTheIdleStep) {
+  auto v = std::make_unique<FakeView>();
+  FakeView* fv = v.get();
+  app->content.v = std::move(v);
+  fv->dirty = true;
+  app->about_to_wait(*loop);
+  EXPECT_TRUE(app->save_at);
+  wait(700);
+  EXPECT_EQ(source_of(id), "fake");
+}
+
+TEST_F(SaveTest, DuplicatingCopiesWithANewTitleAndOpensTheCopy) {
+  app->duplicate(id);
+  ASSERT_NE(app->current, id);
+  EXPECT_EQ(source_of(*app->current), "# Plan (copy)\nbody");
+  EXPECT_EQ(app->sidebar.items.size(), 2u);
+}
+
+TEST_F(SaveTest, ClosingLeavesTheItemAndEndsTheLoop) {
+  type("W");
+  emit(ev::CloseRequested{});
+  EXPECT_TRUE(loop->core().exiting());
+  EXPECT_EQ(source_of(id), "W# Plan\nbody");
+}
+
+TEST_F(SaveTest, TypingIntoADocumentSavesItsSourceText) {
+  const std::string src = "<!--vorn:doc {\"title\":\"Report\",\"size\":\"letter\"}-->\n<p>Body</p>";
+  std::string doc = *app->store.create_item(app->sidebar.space->id, std::nullopt, "doc", src);
+  app->reload_tree();
+  app->open_item(doc);
+  settle();
+  ASSERT_NE(app->content.doc(), nullptr);
+  EXPECT_EQ(loop->window()->title, "Report — Page 1/1 · 1 words");
+  type("New ");
+  emit(ev::Key{" ", " ", {}, false});  // the space bar reaches a document as text only
+  wait(700);
+  model::Doc saved = html::parse_source(source_of(doc));
+  EXPECT_EQ(saved.title, "Report");
+  EXPECT_EQ(saved.page, model::PageSize::Letter);
+  ASSERT_EQ(saved.blocks.size(), 1u);
+  EXPECT_EQ(saved.blocks[0].as_para()->runs[0].text, "New  Body");
+  // Viewing mode: typing changes nothing.
+  app->act(overlay::Act::ToggleMode, "");
+  type("x");
+  wait(700);
+  EXPECT_EQ(html::parse_source(source_of(doc)).blocks[0].as_para()->runs[0].text, "New  Body");
+  EXPECT_EQ(loop->window()->title, "Report — Page 1/1 · 2 words · Viewing");
+}

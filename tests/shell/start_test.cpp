@@ -1,0 +1,115 @@
+#include <set>
+
+#include "fixture.h"
+#include "doc-core/html_read.h"
+#include "store/titles.h"
+
+using namespace shell_test;
+
+TEST_F(AppTest, FirstStartSeedsTheWelcomeItemsAndOpensTheNewestOnce) {
+  shell::App& a = start();
+  ASSERT_TRUE(a.sidebar.space);
+  EXPECT_EQ(a.sidebar.space->name, "My space");
+  std::multiset<std::string> kinds;
+  std::string doc_id;
+  for (const auto& it : a.sidebar.items) {
+    kinds.insert(it.kind);
+    if (it.kind == "doc") doc_id = it.id;
+  }
+  EXPECT_EQ(kinds, (std::multiset<std::string>{"doc", "note"}));
+  ASSERT_TRUE(a.current);
+  ASSERT_NE(page(), nullptr);
+  EXPECT_EQ(page()->ed.lines[0], "# Welcome to Vornic");
+  EXPECT_EQ(a.store.meta("last"), a.current);
+  auto doc = a.store.item(doc_id);
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->first.title, "Welcome to Doc");
+  EXPECT_EQ(doc->first.folder_id, a.store.drafts_folder(a.sidebar.space->id));
+  // The window exists with its fixed size and a title naming the page.
+  auto w = loop->window();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->spec.width, 1280u);
+  EXPECT_EQ(w->spec.height, 860u);
+  EXPECT_EQ(w->spec.min_width, 560u);
+  EXPECT_EQ(w->spec.min_height, 360u);
+  EXPECT_EQ(w->title.rfind("Welcome to Vornic — ", 0), 0u) << w->title;
+
+  start();
+  EXPECT_EQ(app->sidebar.items.size(), 2u);
+  EXPECT_EQ(app->store.spaces().size(), 1u);
+}
+
+TEST_F(AppTest, TheDarkSettingIsDarkOnlyWhenItIsOne) {
+  for (auto [value, dark] : std::vector<std::pair<std::string, bool>>{{"1", true}, {"true", false}, {"0", false}, {"", false}}) {
+    {
+      Store s = open_store();
+      exec(s.conn, "INSERT INTO meta (k, v) VALUES ('dark', '" + value + "') ON CONFLICT(k) DO UPDATE SET v = excluded.v");
+    }
+    EXPECT_EQ(start().dark, dark) << value;
+    EXPECT_EQ(app->sidebar.dark, dark);
+  }
+}
+
+TEST_F(AppTest, ReopeningSkipsItemsInTheTrashAndInDeletedSpaces) {
+  std::string page_id, doc_id, other;
+  {
+    Store s = open_store();
+    auto sp = s.current_space();
+    doc_id = *s.create_item(sp->id, std::nullopt, "note", "# Older");
+    page_id = *s.create_item(sp->id, std::nullopt, "note", "# Newest");
+    // "last" names a trashed item: the newest live item opens instead.
+    exec(s.conn, "INSERT INTO meta (k, v) VALUES ('last', '" + doc_id + "')");
+    s.trash(doc_id, false);
+  }
+  EXPECT_EQ(start().current, page_id);
+
+  {
+    Store s = open_store();
+    auto sp2 = s.create_space("Gone");
+    other = *s.create_item(sp2->id, std::nullopt, "note", "# Elsewhere");
+    exec(s.conn, "UPDATE meta SET v = '" + other + "' WHERE k = 'last'");
+    exec(s.conn, "UPDATE space SET deleted_at = '2020-01-01T00:00:00.000Z' WHERE id = '" + sp2->id + "'");
+  }
+  EXPECT_EQ(start().current, page_id);
+}
+
+TEST_F(AppTest, ALastItemThatIsGoneAndAnEmptySpaceLeaveTheContentEmpty) {
+  {
+    Store s = open_store();
+    auto sp = s.current_space();
+    std::string id = *s.create_item(sp->id, std::nullopt, "note", "x");
+    exec(s.conn, "DELETE FROM item");
+    exec(s.conn, "INSERT INTO meta (k, v) VALUES ('last', '" + id + "')");
+  }
+  shell::App& a = start();
+  EXPECT_TRUE(a.content.empty());
+  EXPECT_FALSE(a.current);
+  EXPECT_EQ(loop->window()->title, "Vornic");
+}
+
+TEST(Welcome, TheDocumentReadsBackAsItsTitleAHeadingOneSentenceAndAnEmptyParagraph) {
+  model::Doc doc = html::parse_source(shell::welcome_doc());
+  EXPECT_EQ(doc.title, "Welcome to Doc");
+  EXPECT_EQ(doc.page, model::PageSize::A4);
+  ASSERT_EQ(doc.blocks.size(), 3u);
+  const model::Para* h = doc.blocks[0].as_para();
+  ASSERT_TRUE(h);
+  EXPECT_EQ(h->ptype, model::PType::H1);
+  const model::Para* p = doc.blocks[1].as_para();
+  ASSERT_TRUE(p);
+  int bold = 0;
+  for (const auto& r : p->runs) bold += r.marks.bold;
+  EXPECT_EQ(bold, 1);
+  EXPECT_EQ(store::title_of("doc", shell::welcome_doc()), "Welcome to Doc");
+}
+
+TEST(Welcome, ThePageInBothLanguages) {
+  EXPECT_EQ(shell::welcome_page(false),
+            "# Welcome to Vornic\nPages are written in **Markdown**. Everything is saved on this device.\n\n"
+            "- ⌘N new page, ⌘⇧N new Doc\n- ⌘K quick open, ⌘\\ toggle the sidebar\n"
+            "- Click the space name above to switch spaces");
+  EXPECT_EQ(shell::welcome_page(true),
+            "# Chào mừng tới Vornic\nTrang chữ viết bằng **Markdown**. Mọi thứ lưu trên máy này.\n\n"
+            "- ⌘N trang mới, ⌘⇧N Doc mới\n- ⌘K mở nhanh, ⌘\\ ẩn / hiện thanh bên\n- Bấm tên space ở trên để đổi space");
+  EXPECT_EQ(store::title_of("note", shell::welcome_page(true)), "Chào mừng tới Vornic");
+}
