@@ -79,14 +79,14 @@ std::string welcome_page(bool vi) {
     return "# Chào mừng tới Vornic\n"
            "Trang chữ viết bằng **Markdown**. Mọi thứ lưu trên máy này.\n"
            "\n"
-           "- ⌘N trang mới, ⌘⇧N Doc mới\n"
-           "- ⌘K mở nhanh, ⌘\\ ẩn / hiện thanh bên\n"
+           "- Ctrl+N trang mới, Ctrl+Shift+N Doc mới\n"
+           "- Ctrl+K mở nhanh, Ctrl+\\ ẩn / hiện thanh bên\n"
            "- Bấm tên space ở trên để đổi space";
   return "# Welcome to Vornic\n"
          "Pages are written in **Markdown**. Everything is saved on this device.\n"
          "\n"
-         "- ⌘N new page, ⌘⇧N new Doc\n"
-         "- ⌘K quick open, ⌘\\ toggle the sidebar\n"
+         "- Ctrl+N new page, Ctrl+Shift+N new Doc\n"
+         "- Ctrl+K quick open, Ctrl+\\ toggle the sidebar\n"
          "- Click the space name above to switch spaces";
 }
 

@@ -107,7 +107,7 @@ void App::repaint() {
                       "Open it on the online service; the desktop app is adding item types one by one."));
     } else {
       paint_notice(painter, cw, ch, tr("Chưa mở mục nào", "Nothing open"),
-                   tr("⌘N trang mới · ⌘⇧N Doc mới · ⌘K mở nhanh", "⌘N new page · ⌘⇧N new Doc · ⌘K quick open"));
+                   tr("Ctrl+N trang mới · Ctrl+Shift+N Doc mới · Ctrl+K mở nhanh", "Ctrl+N new page · Ctrl+Shift+N new Doc · Ctrl+K quick open"));
     }
     const Instant t1 = now();
 

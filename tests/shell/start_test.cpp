@@ -106,10 +106,10 @@ TEST(Welcome, TheDocumentReadsBackAsItsTitleAHeadingOneSentenceAndAnEmptyParagra
 TEST(Welcome, ThePageInBothLanguages) {
   EXPECT_EQ(shell::welcome_page(false),
             "# Welcome to Vornic\nPages are written in **Markdown**. Everything is saved on this device.\n\n"
-            "- ⌘N new page, ⌘⇧N new Doc\n- ⌘K quick open, ⌘\\ toggle the sidebar\n"
+            "- Ctrl+N new page, Ctrl+Shift+N new Doc\n- Ctrl+K quick open, Ctrl+\\ toggle the sidebar\n"
             "- Click the space name above to switch spaces");
   EXPECT_EQ(shell::welcome_page(true),
             "# Chào mừng tới Vornic\nTrang chữ viết bằng **Markdown**. Mọi thứ lưu trên máy này.\n\n"
-            "- ⌘N trang mới, ⌘⇧N Doc mới\n- ⌘K mở nhanh, ⌘\\ ẩn / hiện thanh bên\n- Bấm tên space ở trên để đổi space");
+            "- Ctrl+N trang mới, Ctrl+Shift+N Doc mới\n- Ctrl+K mở nhanh, Ctrl+\\ ẩn / hiện thanh bên\n- Bấm tên space ở trên để đổi space");
   EXPECT_EQ(store::title_of("note", shell::welcome_page(true)), "Chào mừng tới Vornic");
 }
