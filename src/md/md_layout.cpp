@@ -51,6 +51,16 @@ std::optional<std::string_view> display_formula(std::string_view line) {
   return std::nullopt;
 }
 
+// Replaces v[lo, old_hi) by new_hi − lo elements, moving the tail at most once; kept
+// elements are overwritten by the caller.
+template <class T>
+void splice(std::vector<T>& v, std::size_t lo, std::size_t old_hi, std::size_t new_hi, const T& fill) {
+  if (new_hi > old_hi) v.insert(v.begin() + static_cast<std::ptrdiff_t>(old_hi), new_hi - old_hi, fill);
+  else if (old_hi > new_hi)
+    v.erase(v.begin() + static_cast<std::ptrdiff_t>(new_hi), v.begin() + static_cast<std::ptrdiff_t>(old_hi));
+  (void)lo;
+}
+
 }  // namespace
 
 KindMetrics kind_metrics(const Kind& k) {
@@ -129,7 +139,7 @@ float stop_x_in(std::span<const Stop> st, std::size_t byte) {
 // fence state before each line, and the inputs every key depends on.
 struct PageLayout::State {
   Lines lines;
-  std::vector<const std::string*> ptrs;
+  std::vector<const std::string*> ptrs, spare;  // spare: the buffer of the previous list
   std::vector<uint8_t> fence_before;
   uint64_t theme = 0;
   bool laid_out = false;
@@ -234,11 +244,10 @@ PageLayout::Changes PageLayout::analyse(std::span<const std::string* const> old,
     if (is_heading(kinds_new.back())) headings = true;
     if (line(i).find("[^") != std::string_view::npos) cites = true;
   }
-  an_.kinds.erase(an_.kinds.begin() + static_cast<std::ptrdiff_t>(lo), an_.kinds.begin() + static_cast<std::ptrdiff_t>(old_hi));
-  an_.kinds.insert(an_.kinds.begin() + static_cast<std::ptrdiff_t>(lo), kinds_new.begin(), kinds_new.end());
-  st.fence_before.erase(st.fence_before.begin() + static_cast<std::ptrdiff_t>(lo),
-                        st.fence_before.begin() + static_cast<std::ptrdiff_t>(old_hi));
-  st.fence_before.insert(st.fence_before.begin() + static_cast<std::ptrdiff_t>(lo), fence_new.begin(), fence_new.end());
+  splice(an_.kinds, lo, old_hi, new_hi, Kind{});
+  splice(st.fence_before, lo, old_hi, new_hi, uint8_t{0});
+  std::copy(kinds_new.begin(), kinds_new.end(), an_.kinds.begin() + static_cast<std::ptrdiff_t>(lo));
+  std::copy(fence_new.begin(), fence_new.end(), st.fence_before.begin() + static_cast<std::ptrdiff_t>(lo));
   std::size_t conv = new_hi;
   while (conv < n && (st.fence_before[conv] != 0) != sc.in_fence) {
     st.fence_before[conv] = sc.in_fence;
@@ -281,10 +290,13 @@ PageLayout::Changes PageLayout::analyse(std::span<const std::string* const> old,
                          static_cast<std::size_t>(static_cast<std::ptrdiff_t>(t.end) + delta)};
     if (m.first >= b) tables.push_back(m);
   }
+  const bool same_tables = tables == an_.tables && delta == 0 && an_.table_of.size() == n;
   an_.tables = std::move(tables);
-  an_.table_of.assign(n, kNoTable);
-  for (std::size_t k = 0; k < an_.tables.size(); ++k)
-    for (std::size_t i = an_.tables[k].first; i < an_.tables[k].end; ++i) an_.table_of[i] = static_cast<uint32_t>(k);
+  if (!same_tables) {
+    an_.table_of.assign(n, kNoTable);
+    for (std::size_t k = 0; k < an_.tables.size(); ++k)
+      for (std::size_t i = an_.tables[k].first; i < an_.tables[k].end; ++i) an_.table_of[i] = static_cast<uint32_t>(k);
+  }
   if (b > a) ch.dirty.emplace_back(a, b);
 
   // Citation numbering: only a change that involves a reference can change it.
@@ -323,12 +335,12 @@ PageLayout::Changes PageLayout::analyse(std::span<const std::string* const> old,
   } else if (delta != 0) {
     for (auto& e : an_.section_end)
       if (e >= old_hi) e = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(e) + delta);
-    an_.section_end.erase(an_.section_end.begin() + static_cast<std::ptrdiff_t>(lo),
-                          an_.section_end.begin() + static_cast<std::ptrdiff_t>(old_hi));
-    an_.section_end.insert(an_.section_end.begin() + static_cast<std::ptrdiff_t>(lo), new_hi - lo, 0);
-    an_.heading_of.erase(an_.heading_of.begin() + static_cast<std::ptrdiff_t>(lo),
-                         an_.heading_of.begin() + static_cast<std::ptrdiff_t>(old_hi));
-    an_.heading_of.insert(an_.heading_of.begin() + static_cast<std::ptrdiff_t>(lo), new_hi - lo, Analysis::kNoKey);
+    splice(an_.section_end, lo, old_hi, new_hi, std::size_t{0});
+    splice(an_.heading_of, lo, old_hi, new_hi, Analysis::kNoKey);
+    std::fill(an_.section_end.begin() + static_cast<std::ptrdiff_t>(lo),
+              an_.section_end.begin() + static_cast<std::ptrdiff_t>(new_hi), 0);
+    std::fill(an_.heading_of.begin() + static_cast<std::ptrdiff_t>(lo),
+              an_.heading_of.begin() + static_cast<std::ptrdiff_t>(new_hi), Analysis::kNoKey);
   }
   return ch;
 }
@@ -664,7 +676,8 @@ void PageLayout::ensure_layout(MdEditor& ed) {
   Changes ch;
   std::size_t lo = 0, old_hi = 0, new_hi = 0;
   if (text_changed) {
-    std::vector<const std::string*> cur;
+    std::vector<const std::string*> cur = std::move(st.spare);
+    cur.clear();
     cur.reserve(n);
     for (const std::string& s : ed.lines) cur.push_back(&s);
     std::vector<const std::string*> old = std::move(st.ptrs);
@@ -684,6 +697,7 @@ void PageLayout::ensure_layout(MdEditor& ed) {
     }
     ch = analyse(old, lo, old_hi, new_hi);
     st.lines = ed.lines;  // keeps the storage of the lines just analysed alive and shared
+    st.spare = std::move(old);
     ed.words_cache.reset();
   }
   unfold_caret(ed, an_);
@@ -709,9 +723,13 @@ void PageLayout::ensure_layout(MdEditor& ed) {
 
   std::size_t geom_from = static_cast<std::size_t>(-1);
   if (text_changed && !first) {
-    layouts_.erase(layouts_.begin() + static_cast<std::ptrdiff_t>(lo), layouts_.begin() + static_cast<std::ptrdiff_t>(old_hi));
-    layouts_.insert(layouts_.begin() + static_cast<std::ptrdiff_t>(lo), new_hi - lo, LineLayout{});
-    if (old_hi != new_hi) geom_from = lo;
+    // Lines replaced one for one keep their old layout until re-keyed below, so that a line
+    // whose rows keep their shape is patched in place.
+    splice(layouts_, lo, old_hi, new_hi, LineLayout{});
+    if (old_hi != new_hi) {
+      geom_from = lo;
+      for (std::size_t i = lo; i < new_hi; ++i) layouts_[i] = LineLayout{};
+    }
   }
   st.dirty.assign(n, full ? 1 : 0);
   if (first) {
