@@ -39,11 +39,11 @@ FUZZ_SECONDS ?= 60
 fuzz: test-deps
 	@bash scripts/install-deps.sh --fuzz
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNIC_FUZZ=ON
-	cmake --build build-fuzz --target fuzz_zip fuzz_xml fuzz_docx -j $(JOBS)
-	@for t in zip xml docx; do \
+	cmake --build build-fuzz --target fuzz_zip fuzz_xml fuzz_docx fuzz_html fuzz_json -j $(JOBS)
+	@for t in zip xml docx html json; do \
 	  mkdir -p build-fuzz/corpus/$$t; \
 	  build-fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 build-fuzz/corpus/$$t fuzz/seeds || exit 1; \
 	done
 
 clean:
-	rm -rf build build-san build-bench
+	rm -rf build build-san build-bench build-fuzz

@@ -127,14 +127,18 @@ Decls css(const std::optional<std::string_view>& style, Names allowed) {
       if (name == "text-align" && value == "start") value = "left";
       if (name == "text-decoration-line") name = "text-decoration";
       if (name == "font-family") std::replace(value.begin(), value.end(), '"', '\'');
-      std::string lv = text::lower_ascii(value);
       bool keep = std::find(allowed.begin(), allowed.end(), name) != allowed.end();
-      if (keep && (lv == "400" || lv == "none" || lv == "start" || lv == "normal" || lv == "inherit" || lv == "initial" ||
-                   lv == "baseline" || lv == "transparent" || without_blanks(lv) == "rgba(0,0,0,0)"))
-        keep = false;
-      if (keep && (value.find_first_of("\\;{}<>") != std::string::npos || lv.find("url(") != std::string::npos ||
-                   lv.find("expression") != std::string::npos || value.find("/*") != std::string::npos))
-        keep = false;
+      if (keep) {
+        std::string lv = text::lower_ascii(value);
+        if (lv == "400" || lv == "none" || lv == "start" || lv == "normal" || lv == "inherit" || lv == "initial" ||
+            lv == "baseline" || lv == "transparent" || (lv.starts_with("rgba") && without_blanks(lv) == "rgba(0,0,0,0)"))
+          keep = false;
+        else if (std::any_of(value.begin(), value.end(),
+                             [](char c) { return c == '\\' || c == ';' || c == '{' || c == '}' || c == '<' || c == '>'; }) ||
+                 lv.find("url(") != std::string::npos || lv.find("expression") != std::string::npos ||
+                 value.find("/*") != std::string::npos)
+          keep = false;
+      }
       if (keep && name == "text-decoration") {
         std::string kept;
         std::size_t i = 0;
@@ -161,18 +165,27 @@ Decls css(const std::optional<std::string_view>& style, Names allowed) {
 }
 
 Decls block_decls(const std::vector<std::pair<std::string, std::string>>& attrs, Names extra) {
+  const std::string* align = nullptr;
+  const std::string* style_attr = nullptr;
+  for (const auto& [n, v] : attrs) {
+    if (!align && n == "align") align = &v;
+    if (!style_attr && n == "style") style_attr = &v;
+  }
+  if (!align && !style_attr) return {};
   std::string style;
-  for (const auto& [n, v] : attrs)
-    if (n == "align") {
-      std::string a = text::lower_ascii(v);
-      if (a == "left" || a == "right" || a == "center" || a == "justify") style = "text-align:" + a + ";";
-      break;
-    }
-  for (const auto& [n, v] : attrs)
-    if (n == "style") {
-      style += v;
-      break;
-    }
+  if (align) {
+    std::string a = text::lower_ascii(*align);
+    if (a == "left" || a == "right" || a == "center" || a == "justify") style = "text-align:" + a + ";";
+  }
+  if (style_attr) style += *style_attr;
+  static const std::vector<std::string_view> block_inline = [] {
+    std::vector<std::string_view> n(kBlockNames.begin(), kBlockNames.end());
+    n.insert(n.end(), kInlineNames.begin(), kInlineNames.end());
+    return n;
+  }();
+  if (extra.empty()) return css(std::string_view(style), kBlockNames);
+  if (extra.data() == kInlineNames.data() && extra.size() == kInlineNames.size())
+    return css(std::string_view(style), block_inline);
   std::vector<std::string_view> names(kBlockNames.begin(), kBlockNames.end());
   names.insert(names.end(), extra.begin(), extra.end());
   return css(std::string_view(style), names);
@@ -242,31 +255,33 @@ void apply_inline_css(model::Marks& m, const Decls& decls) {
   }
 }
 
-bool is_color(std::string_view text) {
-  std::string s = text::lower_ascii(text);
+bool is_color(std::string_view s) {
   if (s.empty()) return false;
+  auto hex = [](char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
   if (s[0] == '#') {
-    std::string_view h = std::string_view(s).substr(1);
-    return h.size() >= 3 && h.size() <= 8 &&
-           std::all_of(h.begin(), h.end(), [](char c) { return is_digit(c) || (c >= 'a' && c <= 'f'); });
+    std::string_view h = s.substr(1);
+    return h.size() >= 3 && h.size() <= 8 && std::all_of(h.begin(), h.end(), hex);
   }
   std::string_view inner;
-  if (s.ends_with(')') && s.starts_with("rgb(")) inner = std::string_view(s).substr(4, s.size() - 5);
-  else if (s.ends_with(')') && s.starts_with("rgba(")) inner = std::string_view(s).substr(5, s.size() - 6);
+  if (s.ends_with(')') && text::starts_with_nocase(s, "rgb("))
+    inner = s.substr(4, s.size() - 5);
+  else if (s.ends_with(')') && text::starts_with_nocase(s, "rgba("))
+    inner = s.substr(5, s.size() - 6);
   else
     return s.size() >= 3 && s.size() <= 20 && std::all_of(s.begin(), s.end(), text::is_alpha);
-  std::vector<std::string_view> parts;
+  std::string_view parts[4];
+  std::size_t count = 0;
   while (true) {
     std::size_t c = inner.find(',');
-    parts.push_back(text::trim(inner.substr(0, c)));
+    if (count == 4) return false;
+    parts[count++] = text::trim(inner.substr(0, c));
     if (c == std::string_view::npos) break;
     inner.remove_prefix(c + 1);
-    if (parts.size() > 4) return false;
   }
-  if (parts.size() < 3 || parts.size() > 4) return false;
+  if (count < 3) return false;
   for (std::size_t k = 0; k < 3; ++k)
     if (parts[k].empty() || parts[k].size() > 3 || !all_digits(parts[k])) return false;
-  if (parts.size() == 4) {
+  if (count == 4) {
     std::string_view a = parts[3];
     if (a == "0" || a == "1") return true;
     std::size_t z = 0;

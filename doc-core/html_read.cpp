@@ -41,47 +41,96 @@ void line_break(std::vector<Run>& out, const Marks& marks) {
     }
 }
 
-void inline_node(const Node& node, const Marks& marks, int depth, bool pre, std::vector<Run>& out);
+// The inline walk works on one set of marks that each element changes for its children and
+// restores afterwards, so that nesting does not copy the marks at every level.
+void inline_node(const Node& node, Marks& marks, int depth, bool pre, std::vector<Run>& out);
 
-void inline_children(const std::vector<Node>& nodes, const Marks& marks, int depth, bool pre, std::vector<Run>& out) {
+void inline_children(const std::vector<Node>& nodes, Marks& marks, int depth, bool pre, std::vector<Run>& out) {
   for (const Node& n : nodes) inline_node(n, marks, depth, pre, out);
 }
 
 std::optional<std::string> font_size_attr(std::string_view v) {
   if (v.starts_with('+')) v.remove_prefix(1);
-  if (v.empty() || v.size() > 2 || !std::all_of(v.begin(), v.end(), text::is_digit)) return std::nullopt;
-  int n = std::stoi(std::string(v));
+  if (v.empty() || !std::all_of(v.begin(), v.end(), text::is_digit)) return std::nullopt;
+  while (v.size() > 1 && v[0] == '0') v.remove_prefix(1);
+  if (v.size() > 1) return std::nullopt;
+  int n = v[0] - '0';
   static constexpr const char* kSizes[] = {"8pt", "10pt", "12pt", "14pt", "18pt", "24pt", "36pt"};
   if (n < 1 || n > 7) return std::nullopt;
   return kSizes[n - 1];
 }
 
-void inline_node(const Node& node, const Marks& marks, int depth, bool pre, std::vector<Run>& out) {
+// Tags that change the marks by themselves (without a style attribute).
+bool changes_marks(const std::string& t) {
+  switch (t.size()) {
+    case 1: return t[0] == 'b' || t[0] == 'i' || t[0] == 'u' || t[0] == 's' || t[0] == 'a';
+    case 2: return t == "em";
+    case 3: return t == "ins" || t == "del" || t == "sub" || t == "sup";
+    case 4: return t == "code" || t == "mark" || t == "font";
+    case 6: return t == "strong" || t == "strike";
+    default: return false;
+  }
+}
+
+struct Flags {
+  bool bold, italic, underline, strike, sup, sub, code;
+  static Flags of(const Marks& m) { return {m.bold, m.italic, m.underline, m.strike, m.sup, m.sub, m.code}; }
+  void into(Marks& m) const {
+    m.bold = bold;
+    m.italic = italic;
+    m.underline = underline;
+    m.strike = strike;
+    m.sup = sup;
+    m.sub = sub;
+    m.code = code;
+  }
+};
+
+// Sets the flag of a formatting tag; false for tags that set no flag.
+bool set_flag(const std::string& tag, Marks& m) {
+  if (tag == "b" || tag == "strong") m.bold = true;
+  else if (tag == "i" || tag == "em") m.italic = true;
+  else if (tag == "u" || tag == "ins") m.underline = true;
+  else if (tag == "s" || tag == "del" || tag == "strike") m.strike = true;
+  else if (tag == "sub") {
+    m.sub = true;
+    m.sup = false;
+  } else if (tag == "sup") {
+    m.sup = true;
+    m.sub = false;
+  }
+  else if (tag == "code") m.code = true;
+  else return false;
+  return true;
+}
+
+void inline_node(const Node& node, Marks& marks, int depth, bool pre, std::vector<Run>& out) {
   if (const Text* t = node.text()) {
-    std::string s;
-    s.reserve(t->text.size());
     const std::string& in = t->text;
-    if (!pre) {
-      for (std::size_t i = 0; i < in.size(); ++i) {
-        char c = in[i];
-        if (c == '\t' || c == '\n' || c == '\r') {
-          s += ' ';
-          while (i + 1 < in.size() && (in[i + 1] == '\t' || in[i + 1] == '\n' || in[i + 1] == '\r')) ++i;
-        } else {
-          s += c;
-        }
-      }
-    } else {
-      for (std::size_t i = 0; i < in.size(); ++i) {
-        if (in[i] == '\r') {
-          s += '\n';
-          if (i + 1 < in.size() && in[i + 1] == '\n') ++i;
-        } else {
-          s += in[i];
-        }
+    if (in.empty()) return;
+    std::string s;
+    s.reserve(in.size());
+    // One compare for the common byte; only control characters look further.
+    auto is_break = [pre](char c) {
+      return static_cast<unsigned char>(c) <= '\r' && (c == '\r' || (!pre && (c == '\n' || c == '\t')));
+    };
+    std::size_t i = 0;
+    while (i < in.size()) {
+      std::size_t j = i;
+      while (j < in.size() && !is_break(in[j])) ++j;
+      s.append(in, i, j - i);
+      if (j == in.size()) break;
+      if (pre) {
+        // CR LF and a lone CR both become LF.
+        s += '\n';
+        i = j + 1 < in.size() && in[j + 1] == '\n' ? j + 2 : j + 1;
+      } else {
+        s += ' ';
+        i = j;
+        while (i < in.size() && is_break(in[i])) ++i;
       }
     }
-    if (!s.empty()) out.push_back(Run::text_run(std::move(s), marks));
+    out.push_back(Run::text_run(std::move(s), marks));
     return;
   }
   const El& e = *node.el();
@@ -116,34 +165,33 @@ void inline_node(const Node& node, const Marks& marks, int depth, bool pre, std:
     line_break(out, marks);
     return;
   }
-  Marks m = marks;
+  const std::string* style_attr = e.attr("style");
+  if (!style_attr && !changes_marks(tag)) {
+    inline_children(e.children, marks, depth + 1, pre, out);
+    return;
+  }
+  if (!style_attr && tag != "mark" && tag != "a" && tag != "font") {
+    const Flags saved = Flags::of(marks);
+    set_flag(tag, marks);
+    inline_children(e.children, marks, depth + 1, pre, out);
+    saved.into(marks);
+    return;
+  }
+  const Marks saved = marks;
+  Marks& m = marks;
   if (tag == "b") {
     std::string st;
-    if (const std::string* s = e.attr("style"))
-      for (char c : *s)
+    if (style_attr)
+      for (char c : *style_attr)
         if (c != ' ') st += c;
     if (st.find("font-weight:normal") == std::string::npos && st.find("font-weight:400") == std::string::npos)
       m.bold = true;
-  } else if (tag == "strong") {
-    m.bold = true;
-  } else if (tag == "i" || tag == "em") {
-    m.italic = true;
-  } else if (tag == "u" || tag == "ins") {
-    m.underline = true;
-  } else if (tag == "s" || tag == "del" || tag == "strike") {
-    m.strike = true;
-  } else if (tag == "sub") {
-    m.sub = true;
-    m.sup = false;
-  } else if (tag == "sup") {
-    m.sup = true;
-    m.sub = false;
-  } else if (tag == "code") {
-    m.code = true;
   } else if (tag == "mark") {
     m.background = "#ffff00";
   } else if (tag == "a") {
     if (auto href = safe_href(attr_of(e, "href"))) m.link = std::move(*href);
+  } else {
+    set_flag(tag, m);
   }
   if (tag == "font") {
     std::vector<std::string> parts;
@@ -151,7 +199,7 @@ void inline_node(const Node& node, const Marks& marks, int depth, bool pre, std:
     if (const std::string* f = e.attr("face")) parts.push_back("font-family:" + *f);
     if (const std::string* z = e.attr("size"))
       if (auto pt = font_size_attr(*z)) parts.push_back("font-size:" + *pt);
-    if (const std::string* s = e.attr("style")) parts.push_back(*s);
+    if (style_attr) parts.push_back(*style_attr);
     std::string style;
     for (std::size_t k = 0; k < parts.size(); ++k) {
       if (k) style += ';';
@@ -159,9 +207,10 @@ void inline_node(const Node& node, const Marks& marks, int depth, bool pre, std:
     }
     apply_inline_css(m, css(std::string_view(style), kInlineNames));
   } else {
-    apply_inline_css(m, css(attr_of(e, "style"), kInlineNames));
+    if (style_attr) apply_inline_css(m, css(std::string_view(*style_attr), kInlineNames));
   }
   inline_children(e.children, m, depth + 1, pre, out);
+  marks = saved;
 }
 
 Para finish_para(model::PType ptype, std::vector<Run> runs, const Marks& marks) {
@@ -172,9 +221,27 @@ Para finish_para(model::PType ptype, std::vector<Run> runs, const Marks& marks) 
       if (!it->img && it->text.back() == '\n') it->text.pop_back();
       break;
     }
-  if (runs.empty()) runs.push_back(Run::text_run("", marks));
+  // Normalised in place: empty runs go, neighbouring text runs with equal marks merge, and
+  // without any text left one empty run keeps the marks of the first run (or the given ones).
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    Run& r = runs[i];
+    if (r.text.empty() && !r.img) continue;
+    if (kept > 0 && !r.img && !runs[kept - 1].img && runs[kept - 1].marks == r.marks) {
+      runs[kept - 1].text += r.text;
+      continue;
+    }
+    if (kept != i) runs[kept] = std::move(r);
+    ++kept;
+  }
+  if (kept == 0) {
+    Marks first = runs.empty() ? marks : std::move(runs.front().marks);
+    runs.clear();
+    runs.push_back(Run::text_run("", std::move(first)));
+  } else {
+    runs.erase(runs.begin() + std::ptrdiff_t(kept), runs.end());
+  }
   p.runs = std::move(runs);
-  p.normalize();  // also leaves one empty run with the first run's marks when no text is left
   return p;
 }
 
@@ -216,18 +283,21 @@ std::uint8_t span_attr(const El& e, std::string_view name) {
 }  // namespace
 
 void inline_runs(const std::vector<Node>& nodes, const Marks& marks, int depth, bool pre, std::vector<Run>& out) {
-  inline_children(nodes, marks, depth, pre, out);
+  Marks m = marks;
+  inline_children(nodes, m, depth, pre, out);
 }
 
 Para para_from(model::PType ptype, const NodeRefs& nodes, const Marks& marks, bool pre) {
   std::vector<Run> runs;
-  for (const Node* n : nodes) inline_node(*n, marks, 0, pre, runs);
+  Marks m = marks;
+  for (const Node* n : nodes) inline_node(*n, m, 0, pre, runs);
   return finish_para(ptype, std::move(runs), marks);
 }
 
 Para para_from(model::PType ptype, const std::vector<Node>& nodes, const Marks& marks, bool pre) {
   std::vector<Run> runs;
-  inline_children(nodes, marks, 0, pre, runs);
+  Marks m = marks;
+  inline_children(nodes, m, 0, pre, runs);
   return finish_para(ptype, std::move(runs), marks);
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 
 #include "doc-core/html_text.h"
 
@@ -25,11 +26,20 @@ constexpr std::array<std::string_view, 36> kBlock = {
     "tbody", "thead",   "tfoot",   "section", "article", "header", "footer", "main", "nav",
     "aside", "figure",  "figcaption", "dl",  "dt",   "dd",    "address",    "center", "caption"};
 
-template <std::size_t N>
-bool in(const std::array<std::string_view, N>& set, std::string_view t) {
-  for (std::string_view s : set)
-    if (s == t) return true;
-  return false;
+enum : std::uint8_t { kIsBlock = 1, kIsVoid = 2, kIsDropped = 4 };
+
+// Class bits of every known name; looked up once per tag instead of scanning the lists.
+std::uint8_t tag_class(std::string_view t) {
+  static const std::unordered_map<std::string_view, std::uint8_t> classes = [] {
+    std::unordered_map<std::string_view, std::uint8_t> m;
+    for (std::string_view n : kBlock) m[n] |= kIsBlock;
+    for (std::string_view n : kVoid) m[n] |= kIsVoid;
+    for (std::string_view n : kDropped) m[n] |= kIsDropped;
+    return m;
+  }();
+  if (t.empty() || t.size() > 10) return 0;
+  auto it = classes.find(t);
+  return it == classes.end() ? 0 : it->second;
 }
 
 bool is_name_char(char c) { return text::is_alpha(c) || text::is_digit(c) || c == '-' || c == ':' || c == '_'; }
@@ -154,9 +164,9 @@ const std::string* El::attr(std::string_view name) const {
   return nullptr;
 }
 
-bool is_block_tag(std::string_view tag) { return in(kBlock, tag); }
-bool is_void_tag(std::string_view tag) { return in(kVoid, tag); }
-bool is_dropped_tag(std::string_view tag) { return in(kDropped, tag); }
+bool is_block_tag(std::string_view tag) { return tag_class(tag) & kIsBlock; }
+bool is_void_tag(std::string_view tag) { return tag_class(tag) & kIsVoid; }
+bool is_dropped_tag(std::string_view tag) { return tag_class(tag) & kIsDropped; }
 
 std::string decode(std::string_view s) {
   std::string out;
@@ -292,7 +302,8 @@ El parse_tree(std::string_view s) {
     }
     p = q;
 
-    if (is_dropped_tag(name)) {
+    const std::uint8_t cls = tag_class(name);
+    if (cls & kIsDropped) {
       std::string_view rest = s.substr(p);
       std::size_t k = find_end_tag(rest, name);
       if (k == npos) break;
@@ -301,7 +312,7 @@ El parse_tree(std::string_view s) {
       p += gt + 1;
       continue;
     }
-    if (is_block_tag(name) && st.open.size() > 1) {
+    if ((cls & kIsBlock) && st.open.size() > 1) {
       for (std::size_t k = st.open.size(); k-- > 1;) {
         const std::string& t = st.open[k].tag;
         if (t == "p") {
@@ -326,7 +337,7 @@ El parse_tree(std::string_view s) {
       else if (st.inside("th"))
         st.close_to("th");
     }
-    bool is_void = is_void_tag(name);
+    bool is_void = cls & kIsVoid;
     El el{std::move(name), std::move(attrs), {}};
     if (is_void || self_closing || st.open.size() > kMaxOpen)
       st.top().children.push_back(Node{std::move(el)});

@@ -52,6 +52,7 @@ TEST(HtmlRead, InlineMarks) {
       {"<font size=\"+2\" color=\"red\" face=\"Arial\">x</font>", "p:[x|color=red|size=10.000000|font=Arial]\n"},
       {"<font size=\"8\" style=\"font-style:italic\">x</font>", "p:[x|i]\n"},
       {"<font size=\"-1\">x</font><font size=\"7\">y</font>", "p:[x][y|size=36.000000]\n"},
+      {"<font size=\"007\">x</font><font size=\"0\">y</font><font size=\"+\">z</font>", "p:[x|size=36.000000][yz]\n"},
       {"<a href=\"javascript:x\">t</a>", "p:[t]\n"},
       {"<a href=\"https://a\">t<a href=\"/b\">u</a><a href=\"data:x\">v</a></a>",
        "p:[t|link=https://a][u|link=/b][v|link=https://a]\n"},
