@@ -150,8 +150,8 @@ struct PageLayout::State {
   uint64_t last_table_key = 0, table_key = 0;
 };
 
-PageLayout::PageLayout(Fonts& fonts, BoxServices boxes)
-    : fonts_(fonts), boxes_(std::move(boxes)), st_(std::make_unique<State>()) {}
+PageLayout::PageLayout(Fonts& fonts, std::optional<BoxServices> boxes)
+    : fonts_(fonts), boxes_(boxes ? std::move(*boxes) : default_boxes(fonts)), st_(std::make_unique<State>()) {}
 PageLayout::~PageLayout() = default;
 
 std::pair<std::size_t, std::size_t> PageLayout::line_rows(std::size_t line) const {
@@ -704,8 +704,11 @@ void PageLayout::ensure_layout(MdEditor& ed) {
   auto new_active = active_range(ed, an_);
   const uint64_t theme = theme_digest(ed.palette);
   if (!text_changed && std::fabs(W - layout_w_) < 0.5f && new_active == active_ && ed.edit_gen == ed.layout_gen &&
-      layouts_.size() == n && theme == st.theme)
+      layouts_.size() == n && theme == st.theme) {
+    // Nothing to lay out, but a caret moved within its line may still need scrolling to.
+    if (ed.reveal_caret) finish_layout(*this, ed);
     return;
+  }
 
   const bool full = first || std::fabs(W - layout_w_) >= 0.5f || theme != st.theme || ch.all;
   const bool folds_changed = ed.edit_gen != ed.layout_gen;

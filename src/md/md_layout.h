@@ -124,7 +124,8 @@ float stop_x_in(std::span<const Stop> stops, std::size_t byte);
 
 class PageLayout final : public PageGeometry {
  public:
-  explicit PageLayout(Fonts& fonts, BoxServices boxes = default_boxes());
+  // Without services the page uses default_boxes(fonts).
+  explicit PageLayout(Fonts& fonts, std::optional<BoxServices> boxes = std::nullopt);
   ~PageLayout() override;
 
   void ensure_layout(MdEditor& ed) override;

@@ -43,6 +43,7 @@ struct TexBox {
 }  // namespace md
 #endif
 
+class Fonts;
 class SkPainter;
 
 namespace md {
@@ -65,7 +66,8 @@ struct BoxServices {
 // Stand-ins used until the media code is wired: no image or embed lines, nothing readable,
 // formulas as empty boxes sized from their text.
 BoxServices placeholder_boxes();
-// The services the page uses by default.
-BoxServices default_boxes();
+// The services the page uses by default: the media code's parsers, image cache and formula
+// layout when they are part of the build, else the stand-ins.
+BoxServices default_boxes(Fonts& fonts);
 
 }  // namespace md

@@ -41,7 +41,9 @@ std::vector<R> runs(std::string_view line, bool render = true, bool bold = false
     std::string c = r.color == "#1f1f1f" ? "T" : r.color == "#b0b0b6" ? "M" : r.color == "#1a6fd8" ? "L" : r.color;
     out.push_back({std::string(line.substr(r.start, r.end - r.start)), r.font, c, r.atom.has_value()});
   }
-  if (!rs.empty()) EXPECT_EQ(at, e) << line;
+  if (!rs.empty()) {
+    EXPECT_EQ(at, e) << line;
+  }
   return out;
 }
 
