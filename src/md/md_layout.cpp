@@ -570,11 +570,6 @@ std::shared_ptr<const LineCore> PageLayout::build_core(std::string_view line, st
     }
   }
   if (runs.empty()) run(0, 0, plain, tc);
-  // Drop empty marker runs (a quote without ">"), keeping one run for an empty line.
-  if (runs.size() > 1)
-    runs.erase(std::remove_if(runs.begin(), runs.end(), [](const Run& r) { return r.start == r.end && !r.atom; }),
-               runs.end());
-  if (runs.empty()) run(0, 0, plain, tc);
 
   core->stops = measure(line, runs, line.size(), fonts_);
   float ascent = 0.9f * size, descent = 0.18f * size;

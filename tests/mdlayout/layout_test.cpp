@@ -256,3 +256,68 @@ TEST(PageLayout, IncrementalPassesMatchAFreshLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PageLayout, LineCoresByKind) {
+  Page p("top\n# Title *x*\n- [x] done *it*\n[^a]: https://a.org\nsee [^a]\nmath $\\frac{a}{b}$ here\n$$y$$\n> q");
+  const auto& h = *p.line(1).core;
+  EXPECT_EQ(h.runs[0].font, "bold 30px sans-serif");
+  EXPECT_EQ(h.runs[0].end, 2u);
+  EXPECT_EQ(h.runs[0].color, "#b0b0b6");
+  EXPECT_EQ(h.runs[1].font, "bold 30px sans-serif");
+  // A checked task: the box atom, then dimmed struck text.
+  const auto& t = *p.line(2).core;
+  ASSERT_TRUE(t.runs[0].atom);
+  EXPECT_EQ(t.runs[0].atom->tag, md::Atom::Tag::Check);
+  EXPECT_TRUE(t.runs[0].atom->checked);
+  EXPECT_EQ(t.runs[0].end, 6u);
+  EXPECT_FLOAT_EQ(*t.check_x, 4);
+  for (std::size_t k = 1; k < t.runs.size(); ++k) {
+    EXPECT_TRUE(t.runs[k].strike);
+    EXPECT_EQ(t.runs[k].color, "#b0b0b6");
+  }
+  // A citation definition shows its number in a pill; the reference uses the same number.
+  const auto& d = *p.line(3).core;
+  ASSERT_TRUE(d.runs[0].atom);
+  EXPECT_EQ(d.runs[0].atom->number, 1u);
+  EXPECT_EQ(d.runs[0].end, 6u);
+  EXPECT_EQ(p.line(4).core->runs[1].atom->number, 1u);
+  // Inline math taller than the text raises the line; display math is a centred block.
+  const auto& m = *p.line(5).core;
+  const md::TexBox* box = m.runs[1].atom->math.get();
+  const float asc = std::max(0.9f * 16, box->ascent + 2), dsc = std::max(0.18f * 16, box->depth + 2);
+  EXPECT_EQ(m.height, std::max(25.0f, std::round(0.4f * 16 + asc + dsc)));
+  const auto* dm = p.line(6).core->block.math();
+  ASSERT_NE(dm, nullptr);
+  EXPECT_EQ(p.line(6).core->height, std::round(std::max(dm->ascent + dm->depth + 20, 25.0f)));
+  EXPECT_EQ(p.line(7).core->runs[0].end, 2u);
+  // On the caret's line markers stay source: the task box is text, no check_x.
+  p.ed.caret = p.ed.anchor = {2, 0};
+  p.lay.ensure_layout(p.ed);
+  EXPECT_FALSE(p.line(2).core->check_x);
+  EXPECT_TRUE(p.line(2).core->runs[1].strike);  // still struck while checked
+  p.ed.caret = p.ed.anchor = {3, 0};
+  p.lay.ensure_layout(p.ed);
+  EXPECT_FALSE(p.line(3).core->runs[0].atom);
+  EXPECT_EQ(p.line(3).core->runs[0].font, "14.4px sans-serif");
+}
+
+TEST(PageLayout, CaretInViewAndScrollClamp) {
+  std::string src;
+  for (int i = 0; i < 200; ++i) src += "line " + std::to_string(i) + "\n";
+  Page p(src);
+  p.ed.caret = p.ed.anchor = {150, 0};
+  p.ed.reveal_caret = true;
+  p.lay.ensure_layout(p.ed);
+  const auto box = md::caret_xy(p.lay, p.ed);
+  ASSERT_TRUE(box);
+  EXPECT_FLOAT_EQ(p.ed.scroll, box->y + box->h - 600 + 24);
+  p.ed.scroll = 1e6;
+  p.ed.caret = p.ed.anchor = {150, 2};  // same line: the pass is skipped but the scroll still clamps
+  p.ed.reveal_caret = true;
+  p.lay.ensure_layout(p.ed);
+  EXPECT_LE(p.ed.scroll, box->y + 24);
+}
+
+}  // namespace
