@@ -1,0 +1,225 @@
+#pragma once
+// The editing state of one open document: the document, the selection, undo and redo, the view
+// (size, scroll, zoom), the cached page layout, the formatting of the next typed text, an
+// input-method composition, drag state and find results. The shell and the document chrome drive
+// it with keys, pointer input, named commands, the clipboard and find and replace, and set some of
+// its fields directly. It never saves: its owner reads and clears `changed` and writes `doc`.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "doc-core/edit_format.h"
+#include "doc-core/layout.h"
+#include "doc-core/metrics.h"
+#include "doc-core/model.h"
+#include "doc-core/paint.h"
+#include "doc-core/painter.h"
+
+namespace editor {
+
+using model::Pos;
+
+// The modifier flags the editor reads. The shell maps its own flags onto these: `command` is the
+// platform's shortcut key (Ctrl on Linux), `option` the word-wise modifier (Alt).
+struct KeyMods {
+  bool shift = false;
+  bool option = false;
+  bool command = false;
+};
+
+struct Sel {
+  Pos anchor;
+  Pos focus;        // the caret end
+  bool affinity = false;  // at a wrap point: true at the end of the upper line
+  bool operator==(const Sel&) const = default;
+
+  bool collapsed() const { return anchor == focus; }
+  Pos start() const { return anchor < focus ? anchor : focus; }
+  Pos end() const { return anchor < focus ? focus : anchor; }
+};
+
+// One undo step: the document's title, blocks and page size with the selection. Blocks are held
+// immutable and shared between steps, so a step costs a pointer per unchanged block.
+struct Snapshot {
+  std::string title;
+  std::vector<std::shared_ptr<const model::Block>> blocks;
+  model::PageSize page = model::PageSize::A4;
+  Sel sel;
+
+  model::Doc doc() const;
+  // Whether the document's blocks equal the snapshot's.
+  bool same_blocks(const model::Doc& doc) const;
+};
+
+enum class DragUnit : std::uint8_t { Char, Word, Para };
+
+// A pointer drag in progress: its unit and the range the first press selected.
+struct Drag {
+  DragUnit unit = DragUnit::Char;
+  Pos start, end;
+  bool operator==(const Drag&) const = default;
+};
+
+// The input-method preedit, which lies in the document while it is shown.
+struct Composition {
+  Pos start;
+  std::size_t len = 0;
+  bool operator==(const Composition&) const = default;
+};
+
+// The caret in view coordinates.
+struct CaretView {
+  float x = 0, y = 0, height = 0;
+  bool operator==(const CaretView&) const = default;
+};
+
+struct StatsCache {
+  std::uint64_t version = 0;
+  std::size_t words = 0, chars = 0;
+};
+
+// The formatting the ribbon shows for the selection.
+struct Format {
+  model::Marks marks;
+  std::optional<float> line_height;
+  float indent = 0;
+  bool in_table = false;
+  std::optional<model::ListInfo> list;
+  model::Align align;
+  model::PType ptype;
+  bool operator==(const Format&) const = default;
+};
+
+// The HTML fragment and plain text of a copied range.
+struct Clip {
+  std::string html;
+  std::string text;
+};
+
+inline constexpr std::uint8_t kKindTyping = 0;
+inline constexpr std::uint8_t kKindDeleting = 1;
+inline constexpr std::uint8_t kKindOther = 2;
+inline constexpr std::uint8_t kKindNone = 255;
+inline constexpr std::size_t kMaxUndo = 300;
+
+struct Editor {
+  model::Doc doc;
+  paint::Theme theme = paint::Theme::light();
+  Sel sel;
+  std::deque<Snapshot> undo_stack;  // oldest first, at most kMaxUndo
+  std::vector<Snapshot> redo_stack;
+  std::uint8_t last_kind = kKindNone;
+  std::optional<layout::Layout> layout;
+  std::optional<layout::LayoutCache> layout_cache;
+  bool relayout = false;  // the document changed since `layout` was made
+  std::uint64_t version = 0;
+  bool changed = false;  // unsaved change; the owner reads and clears it
+  bool reveal = false;   // bring the caret into view at the next `fresh`
+  std::optional<model::Marks> pending_marks;
+  std::optional<float> goal_x;  // page units
+  std::optional<Drag> drag;     // the owner clears it when the pointer is released
+  std::optional<Composition> composition;
+  std::vector<std::pair<Pos, Pos>> find_matches;
+  std::optional<std::size_t> find_current;
+  std::optional<StatsCache> stats_cache;
+  float view_w = 1000, view_h = 800;
+  float scroll = 0;
+  float zoom = 1;
+  bool focused = true;
+  bool read_only = false;
+
+  // A blank source gives a new empty document; any other is read by the document formats.
+  static Editor from_source(std::string_view source);
+
+  // ---- state, undo, view (editor_state.cpp) ----
+
+  // Called before every change: starts a new undo step unless the edit continues a run of the
+  // same kind (typing, deleting).
+  void checkpoint(std::uint8_t kind);
+  // The current document and selection as an undo step, sharing unchanged blocks.
+  Snapshot snapshot();
+  // Records a step taken before a change whose effect was known only afterwards.
+  void push_undo(Snapshot before);
+  void push_undo(const model::Doc& before, const Sel& s);
+  void undo();
+  void redo();
+  bool can_undo() const { return !undo_stack.empty(); }
+  bool can_redo() const { return !redo_stack.empty(); }
+
+  // Brings the layout up to date and the caret into view when asked; returns the layout.
+  const layout::Layout& fresh(layout::Metrics& m);
+  // Drops the layout so the next `fresh` measures everything again (the metrics' answers changed,
+  // e.g. an image finished decoding).
+  void forget_layout();
+  void scroll_by(float dy);
+  // The caret (x, y, height) in view coordinates.
+  std::optional<CaretView> caret_view(layout::Metrics& m);
+  float caret_x() const;
+  void move_to(Pos p, bool affinity, bool extend, bool keep_goal);
+  void moved();
+  // Deletes a non-collapsed selection; returns where the caret goes.
+  Pos take_selection();
+  model::Stats stats();
+  std::uint32_t paint(layout::Metrics& m, paint::Painter& painter, bool show_caret);
+
+  paint::Viewport viewport() const { return {view_w, view_h, scroll, zoom}; }
+  // Page pitch in view pixels and the highest scroll offset, for the current layout.
+  float pitch() const;
+  float max_scroll() const;
+
+  // ---- input (editor_input.cpp) ----
+
+  bool key(layout::Metrics& m, std::string_view name, KeyMods mods);
+  void type_text(std::string_view text);
+  void compose_update(std::string_view preedit);
+  void compose_end(std::string_view text);
+  void pointer_down(layout::Metrics& m, float x, float y, bool shift, std::uint32_t clicks);
+  void pointer_move(layout::Metrics& m, float x, float y);
+  // Whether a check box lies under the point, and its slot.
+  std::pair<bool, std::size_t> check_at(layout::Metrics& m, float x, float y);
+  std::optional<std::string> link_at(layout::Metrics& m, float x, float y);
+  Pos char_step(std::size_t slot, std::size_t offset, int dir) const;
+  Pos word_step(std::size_t slot, std::size_t offset, int dir) const;
+  std::pair<Pos, Pos> word_span(std::size_t slot, std::size_t offset) const;
+
+  // ---- commands and clipboard (editor_commands.cpp, editor_clipboard.cpp) ----
+
+  bool command(std::string_view name, std::string_view arg);
+  void toggle(bool model::Marks::*flag, std::optional<bool> edit::MarkPatch::*patch_flag);
+  void apply_marks(const edit::MarkPatch& patch);
+  model::Marks typing_marks() const;
+  Format format() const;
+  std::optional<Clip> copy() const;
+  std::optional<Clip> cut();
+  void paste(std::string_view html, std::string_view text);
+  bool insert_image(std::string_view src, std::string_view alt, std::optional<std::uint32_t> width);
+
+  // ---- find and replace (editor_find.cpp) ----
+
+  std::pair<bool, std::size_t> find_step(int dir);
+  bool replace_current(std::string_view replacement);
+  std::size_t replace_all(std::string_view query, std::string_view replacement, bool match_case,
+                          bool match_accents);
+  Pos replace_span(Pos start, Pos end, std::string_view replacement);
+
+  // Collapses the selection at the clamped position after an edit (affinity false, goal cleared,
+  // caret revealed).
+  void land(Pos p);
+
+ private:
+  // The blocks of the newest snapshot taken, so the next one shares what did not change.
+  std::vector<std::shared_ptr<const model::Block>> shared_;
+  Snapshot share(const model::Doc& d, const Sel& s);
+  bool command_key(layout::Metrics& m, std::string_view name, KeyMods mods);
+  bool plain_key(layout::Metrics& m, std::string_view name, KeyMods mods);
+  bool delete_key(bool forward, std::uint8_t unit);
+  void restore(Snapshot s);
+};
+
+}  // namespace editor

@@ -1,0 +1,301 @@
+// The editor's state: construction, undo snapshots, the layout kept current, the caret kept in
+// view, view geometry and painting.
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "doc-core/edit_text.h"
+#include "doc-core/editor.h"
+#include "doc-core/html_read.h"
+
+namespace editor {
+
+namespace {
+
+bool blank(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+  });
+}
+
+}  // namespace
+
+model::Doc Snapshot::doc() const {
+  model::Doc d;
+  d.title = title;
+  d.page = page;
+  d.blocks.reserve(blocks.size());
+  for (const auto& b : blocks) d.blocks.push_back(*b);
+  return d;
+}
+
+bool Snapshot::same_blocks(const model::Doc& d) const {
+  if (d.blocks.size() != blocks.size()) return false;
+  for (std::size_t i = 0; i < blocks.size(); ++i)
+    if (!(*blocks[i] == d.blocks[i])) return false;
+  return true;
+}
+
+Editor Editor::from_source(std::string_view source) {
+  Editor e;
+  e.doc = blank(source) ? model::Doc::make_default() : html::parse_source(source);
+  // Stored values outside the editing ranges are held inside them, and a document without any
+  // paragraph gets one, so the caret always has a place.
+  e.doc.repair();
+  return e;
+}
+
+// ---- undo ----
+
+Snapshot Editor::snapshot() { return share(doc, sel); }
+
+Snapshot Editor::share(const model::Doc& d, const Sel& s) {
+  const std::vector<model::Block>& now = d.blocks;
+  const std::size_t n = now.size(), m = shared_.size();
+  // Edits change a stretch of blocks: the blocks before and after it are shared with the newest
+  // snapshot; so are equal blocks at the same index when the count did not change.
+  std::size_t pre = 0;
+  while (pre < n && pre < m && *shared_[pre] == now[pre]) ++pre;
+  std::size_t suf = 0;
+  while (suf < n - pre && suf < m - pre && *shared_[m - 1 - suf] == now[n - 1 - suf]) ++suf;
+  std::vector<std::shared_ptr<const model::Block>> out;
+  out.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i < pre) {
+      out.push_back(shared_[i]);
+    } else if (i >= n - suf) {
+      out.push_back(shared_[i - n + m]);
+    } else if (n == m && *shared_[i] == now[i]) {
+      out.push_back(shared_[i]);
+    } else {
+      out.push_back(std::make_shared<const model::Block>(now[i]));
+    }
+  }
+  shared_ = out;
+  return Snapshot{d.title, std::move(out), d.page, s};
+}
+
+void Editor::checkpoint(std::uint8_t kind) {
+  if (kind == kKindOther || kind != last_kind) {
+    undo_stack.push_back(snapshot());
+    while (undo_stack.size() > kMaxUndo) undo_stack.pop_front();
+  }
+  last_kind = kind;
+  redo_stack.clear();
+  relayout = changed = reveal = true;
+  ++version;
+}
+
+void Editor::push_undo(Snapshot before) {
+  undo_stack.push_back(std::move(before));
+  while (undo_stack.size() > kMaxUndo) undo_stack.pop_front();
+  redo_stack.clear();
+  last_kind = kKindNone;
+  relayout = changed = true;
+  ++version;
+}
+
+void Editor::push_undo(const model::Doc& before, const Sel& s) { push_undo(share(before, s)); }
+
+void Editor::restore(Snapshot s) {
+  // `shared_` describes the current blocks exactly (a snapshot was just taken), so blocks the
+  // restored step shares with it are moved over instead of copied.
+  std::unordered_map<const model::Block*, std::size_t> here;
+  here.reserve(shared_.size());
+  for (std::size_t i = 0; i < shared_.size() && i < doc.blocks.size(); ++i) here.emplace(shared_[i].get(), i);
+  std::vector<bool> taken(doc.blocks.size(), false);
+  std::vector<model::Block> blocks;
+  blocks.reserve(s.blocks.size());
+  for (const auto& b : s.blocks) {
+    auto it = here.find(b.get());
+    if (it != here.end() && !taken[it->second]) {
+      taken[it->second] = true;
+      blocks.push_back(std::move(doc.blocks[it->second]));
+    } else {
+      blocks.push_back(*b);
+    }
+  }
+  doc.title = s.title;
+  doc.page = s.page;
+  doc.blocks = std::move(blocks);
+  doc.touch();
+  sel.anchor = doc.clamp(s.sel.anchor);
+  sel.focus = doc.clamp(s.sel.focus);
+  sel.affinity = false;
+  shared_ = std::move(s.blocks);
+  ++version;
+  relayout = changed = reveal = true;
+  last_kind = kKindNone;
+  pending_marks.reset();
+  composition.reset();
+}
+
+void Editor::undo() {
+  if (read_only || undo_stack.empty()) return;
+  Snapshot s = std::move(undo_stack.back());
+  undo_stack.pop_back();
+  redo_stack.push_back(snapshot());
+  restore(std::move(s));
+}
+
+void Editor::redo() {
+  if (read_only || redo_stack.empty()) return;
+  Snapshot s = std::move(redo_stack.back());
+  redo_stack.pop_back();
+  undo_stack.push_back(snapshot());
+  while (undo_stack.size() > kMaxUndo) undo_stack.pop_front();
+  restore(std::move(s));
+}
+
+// ---- layout and view ----
+
+float Editor::pitch() const {
+  const float ph = layout ? layout->page_height : model::page_px(doc.page).second;
+  return ph * zoom + paint::kPageGap;
+}
+
+float Editor::max_scroll() const {
+  const float pages = layout ? static_cast<float>(layout->pages) : 1;
+  return std::max(0.0f, pages * pitch() + paint::kPageGap - view_h);
+}
+
+const layout::Layout& Editor::fresh(layout::Metrics& m) {
+  if (!layout || relayout) {
+    std::optional<layout::LayoutPair> prev;
+    if (relayout && layout && layout_cache) prev.emplace(std::move(*layout), std::move(*layout_cache));
+    layout::LayoutPair next = layout::relayout(doc, m, std::move(prev));
+    layout = std::move(next.first);
+    layout_cache = std::move(next.second);
+    relayout = false;
+  }
+  if (reveal) {
+    reveal = false;
+    if (auto c = layout->caret(sel.focus.slot, sel.focus.offset, sel.affinity)) {
+      const float top = paint::kPageGap + static_cast<float>(c->page) * pitch() - scroll + c->y * zoom;
+      const float bottom = top + c->height * zoom;
+      if (top < 40) {
+        scroll -= 40 - top;
+      } else if (bottom > view_h - 40) {
+        scroll += bottom - (view_h - 40);
+      }
+    }
+  }
+  scroll = std::clamp(scroll, 0.0f, max_scroll());
+  return *layout;
+}
+
+void Editor::forget_layout() {
+  layout.reset();
+  layout_cache.reset();
+  relayout = false;
+}
+
+void Editor::scroll_by(float dy) {
+  if (!std::isfinite(dy)) return;
+  scroll += dy;
+  if (layout) scroll = std::clamp(scroll, 0.0f, max_scroll());
+}
+
+std::optional<CaretView> Editor::caret_view(layout::Metrics& m) {
+  const float s = scroll;
+  const layout::Layout& lay = fresh(m);
+  auto c = lay.caret(sel.focus.slot, sel.focus.offset, sel.affinity);
+  if (!c) return std::nullopt;
+  const paint::Viewport v{view_w, view_h, s, zoom};
+  return CaretView{paint::page_left(lay, v) + c->x * zoom, paint::page_top(lay, v, c->page) + c->y * zoom,
+                   c->height * zoom};
+}
+
+float Editor::caret_x() const {
+  if (goal_x) return *goal_x;
+  if (relayout || !layout) return 0;
+  auto c = layout->caret(sel.focus.slot, sel.focus.offset, sel.affinity);
+  return c ? c->x : 0;
+}
+
+// ---- selection ----
+
+void Editor::move_to(Pos p, bool affinity, bool extend, bool keep_goal) {
+  p = doc.clamp(p);
+  if (!extend) sel.anchor = p;
+  sel.focus = p;
+  sel.affinity = affinity;
+  if (!keep_goal) goal_x.reset();
+  moved();
+}
+
+void Editor::moved() {
+  pending_marks.reset();
+  reveal = true;
+  last_kind = kKindNone;
+}
+
+Pos Editor::take_selection() {
+  if (!sel.collapsed()) return edit::delete_range(doc, sel.anchor, sel.focus);
+  return sel.focus;
+}
+
+void Editor::land(Pos p) {
+  sel.anchor = sel.focus = doc.clamp(p);
+  sel.affinity = false;
+  goal_x.reset();
+  reveal = true;
+}
+
+model::Stats Editor::stats() {
+  if (stats_cache && stats_cache->version == version) return {stats_cache->words, stats_cache->chars};
+  model::Stats sum;
+  if (layout_cache && !relayout) {
+    for (const model::Stats& s : layout_cache->stats) {
+      sum.words += s.words;
+      sum.chars += s.chars;
+    }
+  } else {
+    for (const model::Block& b : doc.blocks) {
+      model::Stats s = b.stats();
+      sum.words += s.words;
+      sum.chars += s.chars;
+    }
+  }
+  stats_cache = StatsCache{version, sum.words, sum.chars};
+  return sum;
+}
+
+// ---- painting ----
+
+std::uint32_t Editor::paint(layout::Metrics& m, paint::Painter& painter, bool show_caret) {
+  const layout::Layout& lay = fresh(m);
+  paint::PaintState st;
+  st.focused = focused;
+  if (sel.collapsed()) {
+    if (show_caret && focused) st.caret = lay.caret(sel.focus.slot, sel.focus.offset, sel.affinity);
+  } else {
+    st.selection = lay.selection_rects(sel.start(), sel.end());
+  }
+  const float p = pitch();
+  const auto first = static_cast<std::uint32_t>(std::floor(std::max(0.0f, (scroll - paint::kPageGap) / p)));
+  const auto last = static_cast<std::uint32_t>(std::floor(std::max(0.0f, (scroll + view_h) / p)));
+  for (std::size_t i = 0; i < find_matches.size(); ++i) {
+    std::vector<layout::PageRect> rs = lay.selection_rects(find_matches[i].first, find_matches[i].second);
+    const bool visible =
+        std::any_of(rs.begin(), rs.end(), [&](const layout::PageRect& r) { return r.page >= first && r.page <= last; });
+    if (!visible) continue;
+    auto& to = find_current && *find_current == i ? st.current : st.hits;
+    to.insert(to.end(), rs.begin(), rs.end());
+  }
+  const paint::Viewport v = viewport();
+  const std::uint32_t painted = paint::paint(lay, v, painter, st, theme);
+  if (composition) {
+    const Pos a = composition->start;
+    const Pos b{a.slot, a.offset + composition->len};
+    const float left = paint::page_left(lay, v);
+    for (const layout::PageRect& r : lay.selection_rects(a, b)) {
+      painter.transform(zoom, left, paint::page_top(lay, v, r.page));
+      painter.line(theme.caret, r.x, r.y + r.h - 2, r.x + r.w, r.y + r.h - 2, 1);
+    }
+    painter.transform(1, 0, 0);
+  }
+  return painted;
+}
+
+}  // namespace editor
