@@ -143,7 +143,8 @@ struct PageLayout::State {
   std::vector<uint8_t> fence_before;
   uint64_t theme = 0;
   bool laid_out = false;
-  std::vector<uint8_t> dirty;  // per line, for the running pass
+  std::vector<uint8_t> dirty;      // per line, for the running pass
+  std::vector<std::size_t> marked;  // the lines marked dirty by a pass that is not full
   // The table geometry of the last table line of the running pass, and the last table key.
   std::size_t last_block = static_cast<std::size_t>(-1);
   std::shared_ptr<const TableGeom> last_geom;
@@ -671,16 +672,25 @@ void PageLayout::ensure_layout(MdEditor& ed) {
   Changes ch;
   std::size_t lo = 0, old_hi = 0, new_hi = 0;
   if (text_changed) {
-    std::vector<const std::string*> cur = std::move(st.spare);
-    cur.clear();
-    cur.reserve(n);
-    for (const std::string& s : ed.lines) cur.push_back(&s);
     std::vector<const std::string*> old = std::move(st.ptrs);
     const std::size_t on = first ? 0 : old.size();
     if (first) old.clear();
     auto same = [](const std::string* a, const std::string* b) { return a == b || *a == *b; };
     const std::size_t m = std::min(on, n);
-    while (lo < m && same(old[lo], cur[lo])) ++lo;
+    // One walk over the lines collects them and finds the unchanged prefix on the way.
+    std::vector<const std::string*> cur = std::move(st.spare);
+    cur.resize(n);
+    {
+      const std::string** out = cur.data();
+      bool in_prefix = true;
+      for (const std::string& s : ed.lines) {
+        if (in_prefix) {
+          if (lo < m && same(old[lo], &s)) ++lo;
+          else in_prefix = false;
+        }
+        *out++ = &s;
+      }
+    }
     std::size_t suf = 0;
     while (suf < m - lo && same(old[on - 1 - suf], cur[n - 1 - suf])) ++suf;
     old_hi = on - suf;
@@ -734,8 +744,13 @@ void PageLayout::ensure_layout(MdEditor& ed) {
     layouts_.assign(n, LineLayout{});
     rows_.clear();
   }
+  st.marked.clear();
   auto mark = [&](std::size_t a, std::size_t b) {
-    for (std::size_t i = a; i < std::min(b, n); ++i) st.dirty[i] = 1;
+    for (std::size_t i = a; i < std::min(b, n); ++i)
+      if (!st.dirty[i]) {
+        st.dirty[i] = 1;
+        st.marked.push_back(i);
+      }
   };
   for (auto [a, b] : ch.dirty) mark(a, b);
   if (text_changed && lo == 0) mark(0, 2);
@@ -750,12 +765,14 @@ void PageLayout::ensure_layout(MdEditor& ed) {
     else mark(shift(old_active->first), std::max(shift(old_active->second), shift(old_active->first) + 1));
   }
 
+  std::sort(st.marked.begin(), st.marked.end());
   if (full || folds_changed || !ed.folded.empty()) {
     stack_from(ed, full ? 0 : std::min(geom_from, static_cast<std::size_t>(0)));
   } else {
     // Re-key only the dirty lines; a line that keeps its row count and height is patched in
     // place, anything else re-stacks the rows from there on.
-    for (std::size_t i = 0; i < n && i < geom_from; ++i) {
+    for (std::size_t i : st.marked) {
+      if (i >= geom_from) break;
       if (!st.dirty[i]) continue;
       LineLayout& ll = layouts_[i];
       auto core = core_for(ed, i);
