@@ -677,22 +677,29 @@ void PageLayout::ensure_layout(MdEditor& ed) {
     if (first) old.clear();
     auto same = [](const std::string* a, const std::string* b) { return a == b || *a == *b; };
     const std::size_t m = std::min(on, n);
-    // One walk over the lines collects them and finds the unchanged prefix on the way.
+    // One walk over the lines collects them and finds the unchanged prefix and suffix on the
+    // way: past the prefix, line i matches old line i − (n − on) when the counts differ.
     std::vector<const std::string*> cur = std::move(st.spare);
     cur.resize(n);
+    std::size_t suf = 0;
     {
-      const std::string** out = cur.data();
+      const std::ptrdiff_t shift = static_cast<std::ptrdiff_t>(n) - static_cast<std::ptrdiff_t>(on);
+      std::size_t i = 0;
       bool in_prefix = true;
       for (const std::string& s : ed.lines) {
         if (in_prefix) {
           if (lo < m && same(old[lo], &s)) ++lo;
           else in_prefix = false;
         }
-        *out++ = &s;
+        if (!in_prefix) {
+          const std::ptrdiff_t j = static_cast<std::ptrdiff_t>(i) - shift;
+          if (j >= 0 && static_cast<std::size_t>(j) < on && same(old[static_cast<std::size_t>(j)], &s)) ++suf;
+          else suf = 0;
+        }
+        cur[i++] = &s;
       }
+      suf = std::min(suf, m - lo);
     }
-    std::size_t suf = 0;
-    while (suf < m - lo && same(old[on - 1 - suf], cur[n - 1 - suf])) ++suf;
     old_hi = on - suf;
     new_hi = n - suf;
     st.ptrs = std::move(cur);
