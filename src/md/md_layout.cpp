@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #include "md/md_fold.h"
@@ -50,6 +51,35 @@ std::optional<std::string_view> display_formula(std::string_view line) {
   if (t.size() > 4 && t.starts_with("$$") && t.ends_with("$$")) return text::trim(t.substr(2, t.size() - 4));
   return std::nullopt;
 }
+
+// The field encoding of Digest into a buffer the caller keeps, so that keying a line costs no
+// allocation once the buffer has grown.
+struct KeyBuf {
+  std::string& b;
+  explicit KeyBuf(std::string& buf) : b(buf) { b.clear(); }
+  KeyBuf& text(std::string_view s) {
+    b.append(s);
+    b.push_back(static_cast<char>(0xFF));
+    return *this;
+  }
+  KeyBuf& u64(uint64_t v) {
+    char c[8];
+    for (int i = 0; i < 8; ++i) c[i] = static_cast<char>((v >> (8 * i)) & 0xff);
+    b.append(c, 8);
+    return *this;
+  }
+  KeyBuf& flag(bool f) {
+    b.push_back(f ? 1 : 0);
+    return *this;
+  }
+  KeyBuf& f32(float f) {
+    char c[4];
+    std::memcpy(c, &f, 4);
+    b.append(c, 4);
+    return *this;
+  }
+  uint64_t finish() const { return siphash13(b.data(), b.size()); }
+};
 
 // Replaces v[lo, old_hi) by new_hi − lo elements, moving the tail at most once; kept
 // elements are overwritten by the caller.
@@ -149,6 +179,7 @@ struct PageLayout::State {
   std::size_t last_block = static_cast<std::size_t>(-1);
   std::shared_ptr<const TableGeom> last_geom;
   uint64_t last_table_key = 0, table_key = 0;
+  std::string keybuf;
 };
 
 PageLayout::PageLayout(Fonts& fonts, std::optional<BoxServices> boxes)
@@ -349,7 +380,7 @@ PageLayout::Changes PageLayout::analyse(std::span<const std::string* const> old,
 std::shared_ptr<const TableGeom> PageLayout::table_geom(const MdEditor& ed, std::size_t block) {
   const auto& tb = an_.tables[block];
   const float W = layout_w_;
-  Digest d;
+  KeyBuf d(st_->keybuf);
   d.u64(tb.end - tb.first);
   for (std::size_t i = tb.first; i < tb.end; ++i) d.text(*st_->ptrs[i]);
   d.f32(W).u64(st_->theme).u64(tb.end - tb.first);
@@ -605,7 +636,7 @@ std::shared_ptr<const LineCore> PageLayout::core_for(const MdEditor& ed, std::si
   }
   std::string_view text = *st_->ptrs[i];
   const Kind& k = an_.kinds[i];
-  Digest d;
+  KeyBuf d(st_->keybuf);
   d.text(text).u64(static_cast<uint64_t>(k.tag));
   if (k.tag == Tag::Heading) d.u64(k.level);
   if (k.tag == Tag::List) d.u64(k.marker);
