@@ -245,7 +245,6 @@ Pos PageLayout::pos_in_row(std::size_t i, float x) const {
 
 struct PageLayout::Changes {
   std::vector<std::pair<std::size_t, std::size_t>> dirty;  // line ranges whose keys may change
-  bool all = false;
 };
 
 PageLayout::Changes PageLayout::analyse(std::span<const std::string* const> old, std::size_t lo, std::size_t old_hi,
@@ -753,7 +752,7 @@ void PageLayout::ensure_layout(MdEditor& ed) {
     return;
   }
 
-  const bool full = first || std::fabs(W - layout_w_) >= 0.5f || theme != st.theme || ch.all;
+  const bool full = first || std::fabs(W - layout_w_) >= 0.5f || theme != st.theme;
   const bool folds_changed = ed.edit_gen != ed.layout_gen;
   const auto old_active = active_;
   layout_w_ = W;
@@ -805,7 +804,8 @@ void PageLayout::ensure_layout(MdEditor& ed) {
 
   std::sort(st.marked.begin(), st.marked.end());
   if (full || folds_changed || !ed.folded.empty()) {
-    stack_from(ed, full ? 0 : std::min(geom_from, static_cast<std::size_t>(0)));
+    // Folds are resolved from the top, and a full pass re-keys every line anyway.
+    stack_from(ed, 0);
   } else {
     // Re-key only the dirty lines; a line that keeps its row count and height is patched in
     // place, anything else re-stacks the rows from there on.
