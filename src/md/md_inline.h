@@ -1,0 +1,63 @@
+#pragma once
+// Inline runs of a page line: the text split into styled pieces (emphasis, code spans, links,
+// inline math, citation references) with their markers kept and dimmed. Laid-out atoms stand
+// in for the text of task boxes, citation numbers and formulas shown rendered.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "md/md_cite.h"
+#include "md/md_editor.h"
+
+class Fonts;
+
+namespace md {
+
+struct TexBox;
+
+struct Atom {
+  enum class Tag : uint8_t { Check = 0, Cite = 1, Math = 2 };
+  Tag tag = Tag::Check;
+  bool checked = false;                  // Check
+  std::size_t number = 0;                // Cite; 0 shows as "?"
+  std::shared_ptr<const TexBox> math;    // Math
+};
+
+struct Run {
+  std::string font;
+  std::optional<Atom> atom;
+  std::string color;
+  std::size_t start = 0, end = 0;
+  float w = 0;  // advance of an atom; 0 for text runs
+  bool strike = false;
+};
+
+// Lays out one inline formula (the text between the dollars) at a size.
+using MathLayout = std::function<std::shared_ptr<const TexBox>(std::string_view formula, bool display, float size)>;
+
+// The shortest decimal that reads back as the same float ("16", "13.5", "14.4").
+std::string size_str(float size);
+// "{italic }{bold }{size}px {family}".
+std::string font_string(bool italic, bool bold, float size, std::string_view family);
+
+// Spans [opening "$", byte after the closing "$") of inline math, in order.
+std::vector<std::pair<std::size_t, std::size_t>> inline_math(std::string_view text);
+
+struct InlineCtx {
+  const Palette& palette;
+  const syntax::CiteNumbers& citations;
+  Fonts& fonts;
+  const MathLayout& math;
+};
+
+// Styled runs tiling [start, end) of a line; bold is the bold state at start.
+std::vector<Run> inline_runs(std::string_view text, std::size_t start, std::size_t end, bool bold, float size,
+                             bool render, const InlineCtx& ctx);
+
+}  // namespace md

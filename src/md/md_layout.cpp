@@ -1,0 +1,839 @@
+#include "md/md_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "md/md_fold.h"
+#include "md/md_hash.h"
+#include "md/md_syntax.h"
+#include "md/md_text.h"
+#include "render/font_metrics.h"
+#include "render/fonts.h"
+
+namespace md {
+
+namespace {
+
+float round_half(float v) { return std::round(v); }  // halves away from zero
+
+bool is_heading(const Kind& k) { return k.tag == Tag::Heading; }
+
+uint64_t theme_digest(const Palette& p) {
+  Digest d;
+  for (int i : {1, 0, 2, 5, 8, 11}) d.text(p[static_cast<std::size_t>(i)]);
+  return d.finish();
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> active_range(const MdEditor& ed, const Analysis& an) {
+  if (ed.read_only || ed.lines.empty()) return std::nullopt;
+  std::size_t c = std::min(ed.caret.line, ed.lines.size() - 1);
+  if (c < an.table_of.size() && an.table_of[c] != kNoTable) {
+    const auto& b = an.tables[an.table_of[c]];
+    return std::pair{b.first, b.end};
+  }
+  return std::pair{c, c + 1};
+}
+
+std::shared_ptr<const LineCore> empty_core() {
+  static const std::shared_ptr<const LineCore> core = [] {
+    auto c = std::make_shared<LineCore>();
+    c->stops.push_back({0, 0, false});
+    return std::shared_ptr<const LineCore>(std::move(c));
+  }();
+  return core;
+}
+
+// Display math: "$$…$$" (trailing whitespace removed) longer than four bytes.
+std::optional<std::string_view> display_formula(std::string_view line) {
+  std::string_view t = text::trim_end(line);
+  if (t.size() > 4 && t.starts_with("$$") && t.ends_with("$$")) return text::trim(t.substr(2, t.size() - 4));
+  return std::nullopt;
+}
+
+// The field encoding of Digest into a buffer the caller keeps, so that keying a line costs no
+// allocation once the buffer has grown.
+struct KeyBuf {
+  std::string& b;
+  explicit KeyBuf(std::string& buf) : b(buf) { b.clear(); }
+  KeyBuf& text(std::string_view s) {
+    b.append(s);
+    b.push_back(static_cast<char>(0xFF));
+    return *this;
+  }
+  KeyBuf& u64(uint64_t v) {
+    char c[8];
+    for (int i = 0; i < 8; ++i) c[i] = static_cast<char>((v >> (8 * i)) & 0xff);
+    b.append(c, 8);
+    return *this;
+  }
+  KeyBuf& flag(bool f) {
+    b.push_back(f ? 1 : 0);
+    return *this;
+  }
+  KeyBuf& f32(float f) {
+    char c[4];
+    std::memcpy(c, &f, 4);
+    b.append(c, 4);
+    return *this;
+  }
+  uint64_t finish() const { return siphash13(b.data(), b.size()); }
+};
+
+// Replaces v[lo, old_hi) by new_hi − lo elements, moving the tail at most once; kept
+// elements are overwritten by the caller.
+template <class T>
+void splice(std::vector<T>& v, std::size_t lo, std::size_t old_hi, std::size_t new_hi, const T& fill) {
+  if (new_hi > old_hi) v.insert(v.begin() + static_cast<std::ptrdiff_t>(old_hi), new_hi - old_hi, fill);
+  else if (old_hi > new_hi)
+    v.erase(v.begin() + static_cast<std::ptrdiff_t>(new_hi), v.begin() + static_cast<std::ptrdiff_t>(old_hi));
+  (void)lo;
+}
+
+}  // namespace
+
+KindMetrics kind_metrics(const Kind& k) {
+  switch (k.tag) {
+    case Tag::Fence:
+    case Tag::Code:
+      return {14, 22, 0};
+    case Tag::Heading:
+      if (k.level == 1) return {30, 39, 18};
+      if (k.level == 2) return {23, 30, 12};
+      if (k.level == 3) return {19, 25, 12};
+      return {17, 22, 12};
+    default:
+      return {16, 25, 0};
+  }
+}
+
+std::vector<Stop> measure(std::string_view text, std::span<const Run> runs, std::size_t end, Fonts& fonts) {
+  std::vector<Stop> out;
+  out.reserve(end + 1);
+  float x = 0;
+  std::string buf;
+  for (const Run& r : runs) {
+    std::string_view t = text.substr(r.start, r.end - r.start);
+    if (!r.atom) {
+      std::string_view shaped = t;
+      if (t.find('\t') != std::string_view::npos) {
+        buf.assign(t);
+        std::replace(buf.begin(), buf.end(), '\t', ' ');
+        shaped = buf;
+      }
+      std::vector<float> st = fonts.stops(r.font, shaped);
+      std::size_t k = 0;
+      for (std::size_t b = 0; b < t.size(); b = text::next_boundary(t, b), ++k)
+        out.push_back({r.start + b, x + (k < st.size() ? st[k] : st.empty() ? 0.0f : st.back()), false});
+      x += st.empty() ? 0.0f : st.back();
+    } else {
+      std::size_t n = 0;
+      for (std::size_t b = 0; b < t.size(); b = text::next_boundary(t, b)) ++n;
+      n = std::max<std::size_t>(n, 1);
+      std::size_t j = 0;
+      for (std::size_t b = 0; b < t.size(); b = text::next_boundary(t, b), ++j)
+        out.push_back({r.start + b, x + static_cast<float>(j) * r.w / static_cast<float>(n), j != 0});
+      x += r.w;
+    }
+  }
+  out.push_back({end, x, false});
+  return out;
+}
+
+std::string fit(Fonts& fonts, std::string_view text, std::string_view font, float max_w) {
+  if (fonts.shape(font, text).width <= max_w) return std::string(text);
+  std::vector<std::size_t> bounds{0};  // byte offset after k characters
+  for (std::size_t b = 0; b < text.size();) bounds.push_back(b = text::next_boundary(text, b));
+  std::size_t lo = 0, hi = bounds.size() - 1;
+  while (lo < hi) {
+    std::size_t mid = (lo + hi + 1) / 2;
+    std::string t(text.substr(0, bounds[mid]));
+    t += "\u2026";
+    if (fonts.shape(font, t).width <= max_w) lo = mid;
+    else hi = mid - 1;
+  }
+  return std::string(text.substr(0, bounds[lo])) + "\u2026";
+}
+
+float stop_x_in(std::span<const Stop> st, std::size_t byte) {
+  if (st.empty()) return 0;
+  auto it = std::lower_bound(st.begin(), st.end(), byte, [](const Stop& s, std::size_t c) { return s.byte < c; });
+  if (it != st.end() && it->byte == byte) return it->x;
+  if (it == st.begin()) return st.front().x;
+  return std::prev(it)->x;
+}
+
+// What the pass keeps between calls: the text it last laid out (a copy that shares the
+// editor's unchanged lines, so an edit shows as the few lines whose storage differs), the
+// fence state before each line, and the inputs every key depends on.
+struct PageLayout::State {
+  Lines lines;
+  std::vector<const std::string*> ptrs, spare;  // spare: the buffer of the previous list
+  std::vector<uint8_t> fence_before;
+  uint64_t theme = 0;
+  bool laid_out = false;
+  std::vector<uint8_t> dirty;      // per line, for the running pass
+  std::vector<std::size_t> marked;  // the lines marked dirty by a pass that is not full
+  // The table geometry of the last table line of the running pass, and the last table key.
+  std::size_t last_block = static_cast<std::size_t>(-1);
+  std::shared_ptr<const TableGeom> last_geom;
+  uint64_t last_table_key = 0, table_key = 0;
+  std::string keybuf;
+};
+
+PageLayout::PageLayout(Fonts& fonts, std::optional<BoxServices> boxes)
+    : fonts_(fonts), boxes_(boxes ? std::move(*boxes) : default_boxes(fonts)), st_(std::make_unique<State>()) {}
+PageLayout::~PageLayout() = default;
+
+std::pair<std::size_t, std::size_t> PageLayout::line_rows(std::size_t line) const {
+  if (line >= layouts_.size()) return {0, 0};
+  return {layouts_[line].first_row, layouts_[line].end_row};
+}
+
+float PageLayout::stop_x(std::size_t line, std::size_t column) const {
+  if (line >= layouts_.size()) return 0;
+  return stop_x_in(layouts_[line].core->stops, column);
+}
+
+std::size_t PageLayout::row_at(float y) const {
+  if (rows_.empty()) return 0;
+  auto it = std::upper_bound(rows_.begin(), rows_.end(), y, [](float v, const Row& r) { return v < r.y + r.h; });
+  if (it == rows_.end()) return rows_.size() - 1;
+  return static_cast<std::size_t>(it - rows_.begin());
+}
+
+Pos PageLayout::pos_in_row(std::size_t i, float x) const {
+  if (i >= rows_.size()) return {};
+  const Row& r = rows_[i];
+  const LineLayout& ll = layouts_[r.line];
+  const LineCore& core = *ll.core;
+  const std::size_t len = st_->ptrs[r.line]->size();
+  if (core.block.image() || core.block.embed() || core.block.math()) return {r.line, len};
+  if (const TableRow* t = core.block.table()) {
+    const TableGeom& g = *t->geom;
+    const auto& cells = g.cells[t->row];
+    if (cells.empty()) return {r.line, 0};
+    const std::size_t edges = g.col_x.size();
+    std::size_t j = cells.size() - 1;
+    while (j > 0 && g.col_x[std::min(j, edges - 1)] > x) --j;
+    float w = (j + 1 < edges ? g.col_x[j + 1] - g.col_x[j] : 0.0f) - 20;
+    w -= std::min(cells[j].width, w);
+    std::optional<syntax::Align> al = j < g.aligns.size() ? g.aligns[j] : std::nullopt;
+    float dx = 0;
+    if (al == syntax::Align::Center) dx = std::max(w * 0.5f, 0.0f);
+    else if (al == syntax::Align::Right) dx = std::max(w, 0.0f);
+    const Cell& c = cells[j];
+    if (c.stops.empty()) return {r.line, c.text_start};
+    const float target = x - (j < edges ? g.col_x[j] : 0.0f) - (dx + 10);
+    const Stop* best = &c.stops.front();
+    for (const Stop& s : c.stops)
+      if (std::fabs(s.x - target) < std::fabs(best->x - target)) best = &s;
+    return {r.line, best->byte};
+  }
+  const bool last = ll.end_row == i + 1;
+  const float target = x + r.x0;
+  const Stop* best = nullptr;
+  auto from = std::lower_bound(core.stops.begin(), core.stops.end(), r.start,
+                               [](const Stop& s, std::size_t c) { return s.byte < c; });
+  for (auto it = from; it != core.stops.end() && it->byte <= r.end; ++it) {
+    if (it->byte == r.end && !last) break;
+    if (!best || std::fabs(it->x - target) < std::fabs(best->x - target)) best = &*it;
+  }
+  return {r.line, best ? best->byte : r.start};
+}
+
+struct PageLayout::Changes {
+  std::vector<std::pair<std::size_t, std::size_t>> dirty;  // line ranges whose keys may change
+};
+
+PageLayout::Changes PageLayout::analyse(std::span<const std::string* const> old, std::size_t lo, std::size_t old_hi,
+                                        std::size_t new_hi) {
+  State& st = *st_;
+  Changes ch;
+  const auto& P = st.ptrs;  // the new lines
+  const std::size_t n = P.size();
+  const std::ptrdiff_t delta = static_cast<std::ptrdiff_t>(new_hi) - static_cast<std::ptrdiff_t>(old_hi);
+  auto line = [&](std::size_t i) -> std::string_view { return *P[i]; };
+
+  bool headings = false, cites = false;
+  for (std::size_t i = lo; i < old_hi; ++i) {
+    if (is_heading(an_.kinds[i])) headings = true;
+    if (old[i]->find("[^") != std::string::npos) cites = true;
+  }
+
+  // Kinds: the changed lines, then onwards while the fence state differs from before.
+  KindScanner sc;
+  sc.in_fence = lo == 0 ? false : (st.fence_before[lo - 1] != 0) != (an_.kinds[lo - 1].tag == Tag::Fence);
+  std::vector<Kind> kinds_new;
+  std::vector<uint8_t> fence_new;
+  kinds_new.reserve(new_hi - lo);
+  fence_new.reserve(new_hi - lo);
+  for (std::size_t i = lo; i < new_hi; ++i) {
+    fence_new.push_back(sc.in_fence);
+    kinds_new.push_back(sc.next(line(i)));
+    if (is_heading(kinds_new.back())) headings = true;
+    if (line(i).find("[^") != std::string_view::npos) cites = true;
+  }
+  splice(an_.kinds, lo, old_hi, new_hi, Kind{});
+  splice(st.fence_before, lo, old_hi, new_hi, uint8_t{0});
+  std::copy(kinds_new.begin(), kinds_new.end(), an_.kinds.begin() + static_cast<std::ptrdiff_t>(lo));
+  std::copy(fence_new.begin(), fence_new.end(), st.fence_before.begin() + static_cast<std::ptrdiff_t>(lo));
+  std::size_t conv = new_hi;
+  while (conv < n && (st.fence_before[conv] != 0) != sc.in_fence) {
+    st.fence_before[conv] = sc.in_fence;
+    Kind k = sc.next(line(conv));
+    if (is_heading(k) || is_heading(an_.kinds[conv])) headings = true;
+    an_.kinds[conv] = k;
+    ++conv;
+  }
+  if (conv > new_hi) {
+    cites = true;  // the numbering skips fenced lines
+    ch.dirty.emplace_back(new_hi, conv);
+  }
+  ch.dirty.emplace_back(lo, new_hi);
+  const std::size_t hi = conv;
+
+  // Tables: blocks live in runs of consecutive table lines, so only the run around the change
+  // is scanned again; blocks after it move by the change in line count.
+  auto code = [&](std::size_t i) { return an_.kinds[i].tag == Tag::Fence || an_.kinds[i].tag == Tag::Code; };
+  auto tline = [&](std::size_t i) { return !code(i) && syntax::table_cells(line(i)).has_value(); };
+  std::size_t a = lo, b = hi;
+  while (a > 0 && tline(a - 1)) --a;
+  while (b < n && tline(b)) ++b;
+  std::vector<syntax::TableBlock> tables;
+  tables.reserve(an_.tables.size() + 1);
+  for (const auto& t : an_.tables)
+    if (t.end <= a) tables.push_back(t);
+  if (b > a) {
+    std::vector<std::string_view> views;
+    std::vector<bool> in_code;
+    views.reserve(b - a);
+    for (std::size_t i = a; i < b; ++i) {
+      views.push_back(line(i));
+      in_code.push_back(code(i));
+    }
+    for (auto t : syntax::table_blocks(views, in_code)) tables.push_back({t.first + a, t.end + a});
+  }
+  for (const auto& t : an_.tables) {
+    if (t.first < old_hi) continue;
+    syntax::TableBlock m{static_cast<std::size_t>(static_cast<std::ptrdiff_t>(t.first) + delta),
+                         static_cast<std::size_t>(static_cast<std::ptrdiff_t>(t.end) + delta)};
+    if (m.first >= b) tables.push_back(m);
+  }
+  const bool same_tables = tables == an_.tables && delta == 0 && an_.table_of.size() == n;
+  an_.tables = std::move(tables);
+  if (!same_tables) {
+    an_.table_of.assign(n, kNoTable);
+    for (std::size_t k = 0; k < an_.tables.size(); ++k)
+      for (std::size_t i = an_.tables[k].first; i < an_.tables[k].end; ++i) an_.table_of[i] = static_cast<uint32_t>(k);
+  }
+  if (b > a) ch.dirty.emplace_back(a, b);
+
+  // Citation numbering: only a change that involves a reference can change it.
+  if (cites) {
+    std::vector<std::string_view> views;
+    views.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) views.push_back(line(i));
+    auto nums = syntax::citation_numbers(views);
+    if (nums != an_.citations) {
+      an_.citations = std::move(nums);
+      for (std::size_t i = 0; i < n; ++i)
+        if (line(i).find("[^") != std::string_view::npos) ch.dirty.emplace_back(i, i + 1);
+    }
+  }
+
+  // Sections and heading keys.
+  if (headings || an_.section_end.size() != old.size()) {
+    an_.section_end.assign(n, 0);
+    an_.heading_of.assign(n, Analysis::kNoKey);
+    an_.keys.clear();
+    std::vector<std::pair<std::size_t, uint8_t>> stack;
+    std::map<std::string_view, std::size_t> count;
+    for (std::size_t i = 0; i < n; ++i) {
+      const Kind& k = an_.kinds[i];
+      if (!is_heading(k)) continue;
+      while (!stack.empty() && stack.back().second >= k.level) {
+        an_.section_end[stack.back().first] = i;
+        stack.pop_back();
+      }
+      stack.emplace_back(i, k.level);
+      std::size_t& c = count[line(i)];
+      an_.heading_of[i] = static_cast<uint32_t>(an_.keys.size());
+      an_.keys.emplace_back(std::string(line(i)), c++);
+    }
+    for (auto& e : stack) an_.section_end[e.first] = n;
+  } else if (delta != 0) {
+    for (auto& e : an_.section_end)
+      if (e >= old_hi) e = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(e) + delta);
+    splice(an_.section_end, lo, old_hi, new_hi, std::size_t{0});
+    splice(an_.heading_of, lo, old_hi, new_hi, Analysis::kNoKey);
+    std::fill(an_.section_end.begin() + static_cast<std::ptrdiff_t>(lo),
+              an_.section_end.begin() + static_cast<std::ptrdiff_t>(new_hi), 0);
+    std::fill(an_.heading_of.begin() + static_cast<std::ptrdiff_t>(lo),
+              an_.heading_of.begin() + static_cast<std::ptrdiff_t>(new_hi), Analysis::kNoKey);
+  }
+  return ch;
+}
+
+std::shared_ptr<const TableGeom> PageLayout::table_geom(const MdEditor& ed, std::size_t block) {
+  const auto& tb = an_.tables[block];
+  const float W = layout_w_;
+  KeyBuf d(st_->keybuf);
+  d.u64(tb.end - tb.first);
+  for (std::size_t i = tb.first; i < tb.end; ++i) d.text(*st_->ptrs[i]);
+  d.f32(W).u64(st_->theme).u64(tb.end - tb.first);
+  std::string sigs;
+  for (std::size_t i = tb.first; i < tb.end; ++i) {
+    uint64_t s = cite_sig(*st_->ptrs[i], an_.citations);
+    for (int k = 0; k < 8; ++k) sigs.push_back(static_cast<char>(s >> (8 * k)));
+  }
+  d.text(sigs);
+  const uint64_t key = d.finish();
+  st_->table_key = key;
+  if (auto it = table_cache_.find(key); it != table_cache_.end()) return it->second;
+
+  auto g = std::make_shared<TableGeom>();
+  g->aligns = syntax::table_aligns(*st_->ptrs[tb.first + 1 < tb.end ? tb.first + 1 : tb.first]);
+  InlineCtx ctx{ed.palette, an_.citations, fonts_, boxes_.math};
+  std::size_t cols = 0;
+  for (std::size_t i = tb.first; i < tb.end; ++i) {
+    std::vector<Cell> row;
+    const std::size_t idx = i - tb.first;
+    std::string_view text = *st_->ptrs[i];
+    if (idx != 1) {
+      for (const auto& cs : syntax::table_cells(text).value_or(std::vector<syntax::CellSpan>{})) {
+        std::string_view raw = text.substr(cs.start, cs.end - cs.start);
+        std::string_view lead_trim = text::trim_start(raw);
+        std::string_view trimmed = text::trim_end(lead_trim);
+        const std::size_t s = cs.start + (raw.size() - lead_trim.size());
+        const std::size_t e = s + trimmed.size();
+        Cell c;
+        c.text_start = s;
+        c.runs = inline_runs(text, s, e, idx == 0, 15, true, ctx);
+        if (c.runs.empty()) {
+          Run r;
+          r.font = font_string(false, idx == 0, 15, "sans-serif");
+          r.color = ed.palette[1];
+          r.start = r.end = s;
+          c.runs.push_back(std::move(r));
+        }
+        c.stops = measure(text, c.runs, e, fonts_);
+        c.width = c.stops.back().x;
+        row.push_back(std::move(c));
+      }
+    }
+    cols = std::max(cols, row.size());
+    g->cells.push_back(std::move(row));
+  }
+  std::vector<float> w(cols, 0);
+  for (const auto& row : g->cells)
+    for (std::size_t j = 0; j < row.size(); ++j) w[j] = std::max(w[j], row[j].width + 20);
+  float sum = 0;
+  for (auto& x : w) {
+    x = std::ceil(std::max(x, 48.0f));
+    sum += x;
+  }
+  if (sum > W)
+    for (auto& x : w) x = std::floor(std::max(x * W / sum, 40.0f));
+  g->col_x.push_back(0);
+  for (float x : w) g->col_x.push_back(g->col_x.back() + x);
+  std::shared_ptr<const TableGeom> out = std::move(g);
+  table_cache_.emplace(key, out);
+  return out;
+}
+
+std::shared_ptr<const LineCore> PageLayout::build_core(std::string_view line, std::size_t i, bool active,
+                                                       const TableRow* table, const MdEditor& ed) {
+  ++built_;
+  auto core = std::make_shared<LineCore>();
+  const Kind kind = an_.kinds[i];
+  const KindMetrics km = kind_metrics(kind);
+  const float size = km.size;
+  float line_h = km.line_h;
+  core->kind = kind;
+  core->size = size;
+  core->gap = (is_heading(kind) && i > 0) ? km.gap : 0;
+  const std::string& tc = ed.palette[1];
+  const std::string& mc = ed.palette[2];
+  const bool heading = is_heading(kind);
+  const std::string family = (kind.tag == Tag::Fence || kind.tag == Tag::Code) ? "monospace" : "sans-serif";
+  const std::string plain = font_string(false, heading, size, family);
+  InlineCtx ctx{ed.palette, an_.citations, fonts_, boxes_.math};
+  const bool render = !active;
+  auto& runs = core->runs;
+  auto run = [&](std::size_t a, std::size_t b, std::string font, const std::string& color) {
+    Run r;
+    r.font = std::move(font);
+    r.color = color;
+    r.start = a;
+    r.end = b;
+    runs.push_back(std::move(r));
+  };
+  auto append = [&](std::vector<Run> more) {
+    for (auto& r : more) runs.push_back(std::move(r));
+  };
+  auto block = [&](Block b, float height) {
+    core->block = std::move(b);
+    core->runs.clear();
+    core->stops = {{0, 0, false}, {line.size(), 0, false}};
+    core->rows = {{0, line.size(), 0, 0, height}};
+    core->gap = 0;
+    core->height = height;
+    core->baseline = height * 0.5f;
+    return std::shared_ptr<const LineCore>(std::move(core));
+  };
+
+  if (table && !active) return block(Block{*table}, table->row == 1 ? 0.0f : table->geom->row_h);
+
+  switch (kind.tag) {
+    case Tag::Fence:
+    case Tag::Code:
+      run(0, line.size(), font_string(false, false, 14, "monospace"), kind.tag == Tag::Fence ? mc : tc);
+      break;
+    case Tag::Rule:
+      run(0, line.size(), font_string(false, false, 16, "sans-serif"), mc);
+      break;
+    case Tag::Heading: {
+      std::size_t m = std::min(text::leading_space_len(line) + kind.level + 1, line.size());
+      run(0, m, font_string(false, true, size, "sans-serif"), mc);
+      append(inline_runs(line, m, line.size(), true, size, render, ctx));
+      break;
+    }
+    case Tag::Quote: {
+      std::size_t m = quote_marker_end(line);
+      run(0, m, font_string(false, false, 16, "sans-serif"), mc);
+      append(inline_runs(line, m, line.size(), false, size, render, ctx));
+      break;
+    }
+    case Tag::List: {
+      auto cb = syntax::checkbox(line);
+      std::size_t m = kind.marker;
+      if (!active && cb) {
+        std::size_t lead = 0;
+        while (lead < line.size() && line[lead] == ' ') ++lead;
+        float indent = lead ? fonts_.shape(plain, line.substr(0, lead)).width : 0.0f;
+        Run r;
+        r.font = plain;
+        r.color = mc;
+        r.start = 0;
+        r.end = cb->content;
+        r.w = indent + 1.6f * size;
+        r.atom = Atom{Atom::Tag::Check, cb->checked, 0, nullptr};
+        runs.push_back(std::move(r));
+        core->check_x = indent + 0.25f * size;
+        m = cb->content;
+      } else {
+        run(0, m, plain, mc);
+      }
+      append(inline_runs(line, m, line.size(), false, size, render, ctx));
+      if (cb && cb->checked)
+        for (std::size_t k = 1; k < runs.size(); ++k)
+          if (!runs[k].atom) {
+            runs[k].color = mc;
+            runs[k].strike = true;
+          }
+      break;
+    }
+    case Tag::Paragraph: {
+      if (!active) {
+        if (auto f = display_formula(line)) {
+          auto box = boxes_.math(*f, true, 18);
+          float h = box ? box->ascent + box->depth + 20 : 25;
+          return block(Block{std::move(box)}, round_half(std::max(h, 25.0f)));
+        }
+        if (auto e = boxes_.parse_embed(line)) return block(Block{std::move(*e)}, 64);
+        if (auto im = boxes_.parse_image(line)) {
+          const float W = layout_w_;
+          std::optional<ImageSize> nat;
+          if (boxes_.readable(im->src)) nat = boxes_.image_size(im->src);
+          ImageBox ib;
+          ib.line = *im;
+          if (nat && nat->w > 0 && nat->h > 0) {
+            const float w = static_cast<float>(nat->w), h = static_cast<float>(nat->h);
+            float dw = std::max(std::min(im->width * W / 100, w), 8.0f);
+            float dh = std::max(h * dw / w, 8.0f);
+            ib.x = im->align == syntax::Align::Left ? 0 : im->align == syntax::Align::Center ? (W - dw) * 0.5f : W - dw;
+            ib.w = dw;
+            ib.h = dh;
+            ib.loaded = true;
+            float caption = text::trim(im->alt).empty() ? 0 : 24;
+            return block(Block{std::move(ib)}, round_half(dh + 12 + caption));
+          }
+          ib.x = 0;
+          ib.w = W;
+          ib.h = 56;
+          ib.loaded = false;
+          return block(Block{std::move(ib)}, 64);
+        }
+      }
+      std::size_t pe = 0;
+      std::optional<uint32_t> num;
+      if (i > 0) {
+        if (auto ref = syntax::cite_ref_at(line, 0); ref && ref->first < line.size() && line[ref->first] == ':') {
+          std::size_t after = ref->first + 1;
+          if (after == line.size() || line[after] == ' ') {
+            pe = after == line.size() ? after : after + 1;
+            num = syntax::cite_number(an_.citations, ref->second);
+          }
+        }
+      }
+      if (num) {
+        if (!active) {
+          static const render::ImageMap no_images;
+          FontMetrics fm(fonts_, no_images);
+          Run r;
+          r.font = cite_font(size);
+          r.color = ed.palette[9];
+          r.start = 0;
+          r.end = pe;
+          r.w = cite_w(*num, size, fm) + 0.25f * size;
+          r.atom = Atom{Atom::Tag::Cite, false, *num, nullptr};
+          runs.push_back(std::move(r));
+        } else {
+          run(0, pe, font_string(false, false, 0.9f * size, "sans-serif"), mc);
+        }
+        append(inline_runs(line, pe, line.size(), false, size, render, ctx));
+      } else {
+        runs = inline_runs(line, 0, line.size(), false, size, render, ctx);
+      }
+      break;
+    }
+  }
+  if (runs.empty()) run(0, 0, plain, tc);
+
+  core->stops = measure(line, runs, line.size(), fonts_);
+  float ascent = 0.9f * size, descent = 0.18f * size;
+  bool raised = false;
+  for (const Run& r : runs)
+    if (r.atom && r.atom->tag == Atom::Tag::Math && r.atom->math) {
+      if (r.atom->math->ascent + 2 > ascent) ascent = r.atom->math->ascent + 2, raised = true;
+      if (r.atom->math->depth + 2 > descent) descent = r.atom->math->depth + 2, raised = true;
+    }
+  if (raised) line_h = std::max(line_h, round_half(0.4f * size + ascent + descent));
+  auto spans = wrap_stops(line, core->stops, layout_w_);
+  for (std::size_t k = 0; k < spans.size(); ++k)
+    core->rows.push_back({spans[k].start, spans[k].end, spans[k].x0, static_cast<float>(k) * line_h, line_h});
+  core->height = static_cast<float>(spans.size()) * line_h;
+  core->baseline = ascent + (line_h - ascent - descent) * 0.5f;
+  return core;
+}
+
+std::shared_ptr<const LineCore> PageLayout::core_for(const MdEditor& ed, std::size_t i) {
+  const bool active = active_ && i >= active_->first && i < active_->second;
+  std::optional<TableRow> table;
+  uint64_t tkey = 0;
+  if (!active && an_.table_of[i] != kNoTable) {
+    const std::size_t b = an_.table_of[i];
+    if (st_->last_block != b || !st_->last_geom) {
+      st_->last_block = b;
+      st_->last_geom = table_geom(ed, b);
+      st_->last_table_key = st_->table_key;
+    }
+    table = TableRow{st_->last_geom, i - an_.tables[b].first};
+    tkey = st_->last_table_key;
+  }
+  std::string_view text = *st_->ptrs[i];
+  const Kind& k = an_.kinds[i];
+  KeyBuf d(st_->keybuf);
+  d.text(text).u64(static_cast<uint64_t>(k.tag));
+  if (k.tag == Tag::Heading) d.u64(k.level);
+  if (k.tag == Tag::List) d.u64(k.marker);
+  d.flag(active).f32(layout_w_).u64(st_->theme).u64(cite_sig(text, an_.citations)).u64(table ? 1 : 0);
+  if (table) d.u64(tkey).u64(table->row);
+  d.flag(i == 0);
+  const uint64_t key = d.finish();
+  if (auto it = line_cache_.find(key); it != line_cache_.end()) return it->second;
+  auto core = build_core(text, i, active, table ? &*table : nullptr, ed);
+  line_cache_.emplace(key, core);
+  return core;
+}
+
+void PageLayout::stack_from(const MdEditor& ed, std::size_t from) {
+  State& st = *st_;
+  const std::size_t n = layouts_.size();
+  if (from > n) from = n;
+  // Folds are resolved from the top, since any heading above may hide lines below.
+  if (!ed.folded.empty()) from = 0;
+  float y = kPageTop;
+  if (from > 0) {
+    const LineLayout& p = layouts_[from - 1];
+    y = p.top + p.core->height;
+  }
+  rows_.resize(from > 0 ? layouts_[from - 1].end_row : 0);
+  std::size_t fold_end = 0;
+  const auto hidden_core = empty_core();
+  for (std::size_t i = from; i < n; ++i) {
+    LineLayout& ll = layouts_[i];
+    const std::size_t len = st.ptrs[i]->size();
+    if (i < fold_end) {
+      ll.core = hidden_core;
+      ll.first_row = rows_.size();
+      rows_.push_back({i, 0, len, 0, y, 0});
+      ll.end_row = rows_.size();
+      ll.top = y;
+      ll.hidden = true;
+      continue;
+    }
+    if (!ed.folded.empty()) {
+      if (const HeadingKey* hk = an_.heading_key(i); hk && ed.folded.count(*hk)) fold_end = an_.section_end[i];
+    }
+    if (st.dirty[i] || ll.hidden || !ll.core) {
+      ll.core = core_for(ed, i);
+      st.dirty[i] = 0;
+    }
+    ll.hidden = false;
+    const LineCore& c = *ll.core;
+    y += c.gap;
+    ll.top = y;
+    ll.first_row = rows_.size();
+    for (const CoreRow& r : c.rows) rows_.push_back({i, r.start, r.end, r.x0, y + r.y, r.h});
+    ll.end_row = rows_.size();
+    y += c.height;
+  }
+}
+
+void PageLayout::ensure_layout(MdEditor& ed) {
+  State& st = *st_;
+  const float W = column_width(ed.view_w);
+  const std::size_t n = ed.lines.size();
+  const bool first = !st.laid_out;
+  const bool text_changed = first || ed.reanalyse || st.ptrs.size() != n;
+  Changes ch;
+  std::size_t lo = 0, old_hi = 0, new_hi = 0;
+  if (text_changed) {
+    std::vector<const std::string*> old = std::move(st.ptrs);
+    const std::size_t on = first ? 0 : old.size();
+    if (first) old.clear();
+    auto same = [](const std::string* a, const std::string* b) { return a == b || *a == *b; };
+    const std::size_t m = std::min(on, n);
+    // One walk over the lines collects them and finds the unchanged prefix and suffix on the
+    // way: past the prefix, line i matches old line i − (n − on) when the counts differ.
+    std::vector<const std::string*> cur = std::move(st.spare);
+    cur.resize(n);
+    std::size_t suf = 0;
+    {
+      const std::ptrdiff_t shift = static_cast<std::ptrdiff_t>(n) - static_cast<std::ptrdiff_t>(on);
+      std::size_t i = 0;
+      bool in_prefix = true;
+      for (const std::string& s : ed.lines) {
+        if (in_prefix) {
+          if (lo < m && same(old[lo], &s)) ++lo;
+          else in_prefix = false;
+        }
+        if (!in_prefix) {
+          const std::ptrdiff_t j = static_cast<std::ptrdiff_t>(i) - shift;
+          if (j >= 0 && static_cast<std::size_t>(j) < on && same(old[static_cast<std::size_t>(j)], &s)) ++suf;
+          else suf = 0;
+        }
+        cur[i++] = &s;
+      }
+      suf = std::min(suf, m - lo);
+    }
+    old_hi = on - suf;
+    new_hi = n - suf;
+    st.ptrs = std::move(cur);
+    if (first) {
+      an_ = Analysis{};
+      st.fence_before.clear();
+    }
+    ch = analyse(old, lo, old_hi, new_hi);
+    st.lines = ed.lines;  // keeps the storage of the lines just analysed alive and shared
+    st.spare = std::move(old);
+    ed.words_cache.reset();
+  }
+  unfold_caret(ed, an_);
+  auto new_active = active_range(ed, an_);
+  const uint64_t theme = theme_digest(ed.palette);
+  if (!text_changed && std::fabs(W - layout_w_) < 0.5f && new_active == active_ && ed.edit_gen == ed.layout_gen &&
+      layouts_.size() == n && theme == st.theme) {
+    // Nothing to lay out, but a caret moved within its line may still need scrolling to.
+    if (ed.reveal_caret) finish_layout(*this, ed);
+    return;
+  }
+
+  const bool full = first || std::fabs(W - layout_w_) >= 0.5f || theme != st.theme;
+  const bool folds_changed = ed.edit_gen != ed.layout_gen;
+  const auto old_active = active_;
+  layout_w_ = W;
+  ed.reanalyse = false;
+  active_ = new_active;
+  ed.layout_gen = ed.edit_gen;
+  st.theme = theme;
+  st.laid_out = true;
+  st.last_block = static_cast<std::size_t>(-1);
+  st.last_geom.reset();
+  if (line_cache_.size() > 3 * n + 2000) line_cache_.clear();
+  if (table_cache_.size() > 256) table_cache_.clear();
+
+  std::size_t geom_from = static_cast<std::size_t>(-1);
+  if (text_changed && !first) {
+    // Lines replaced one for one keep their old layout until re-keyed below, so that a line
+    // whose rows keep their shape is patched in place.
+    splice(layouts_, lo, old_hi, new_hi, LineLayout{});
+    if (old_hi != new_hi) {
+      geom_from = lo;
+      for (std::size_t i = lo; i < new_hi; ++i) layouts_[i] = LineLayout{};
+    }
+  }
+  st.dirty.assign(n, full ? 1 : 0);
+  if (first) {
+    layouts_.assign(n, LineLayout{});
+    rows_.clear();
+  }
+  st.marked.clear();
+  auto mark = [&](std::size_t a, std::size_t b) {
+    for (std::size_t i = a; i < std::min(b, n); ++i)
+      if (!st.dirty[i]) {
+        st.dirty[i] = 1;
+        st.marked.push_back(i);
+      }
+  };
+  for (auto [a, b] : ch.dirty) mark(a, b);
+  if (text_changed && lo == 0) mark(0, 2);
+  if (active_) mark(active_->first, active_->second);
+  if (old_active) {
+    auto shift = [&](std::size_t v) {
+      return v >= old_hi ? static_cast<std::size_t>(static_cast<std::ptrdiff_t>(v) + static_cast<std::ptrdiff_t>(new_hi) -
+                                                    static_cast<std::ptrdiff_t>(old_hi))
+                         : std::min(v, lo);
+    };
+    if (!text_changed) mark(old_active->first, old_active->second);
+    else mark(shift(old_active->first), std::max(shift(old_active->second), shift(old_active->first) + 1));
+  }
+
+  std::sort(st.marked.begin(), st.marked.end());
+  if (full || folds_changed || !ed.folded.empty()) {
+    // Folds are resolved from the top, and a full pass re-keys every line anyway.
+    stack_from(ed, 0);
+  } else {
+    // Re-key only the dirty lines; a line that keeps its row count and height is patched in
+    // place, anything else re-stacks the rows from there on.
+    for (std::size_t i : st.marked) {
+      if (i >= geom_from) break;
+      if (!st.dirty[i]) continue;
+      LineLayout& ll = layouts_[i];
+      auto core = core_for(ed, i);
+      st.dirty[i] = 0;
+      const LineCore* old = ll.core.get();
+      if (!old || ll.hidden || old->rows.size() != core->rows.size() || old->height != core->height ||
+          old->gap != core->gap) {
+        ll.core = std::move(core);
+        geom_from = i;
+        break;
+      }
+      ll.core = std::move(core);
+      for (std::size_t k = 0; k < ll.core->rows.size(); ++k) {
+        Row& r = rows_[ll.first_row + k];
+        const CoreRow& cr = ll.core->rows[k];
+        r.start = cr.start;
+        r.end = cr.end;
+        r.x0 = cr.x0;
+      }
+    }
+    if (geom_from < n || layouts_.size() != n || (n && layouts_.back().end_row != rows_.size())) stack_from(ed, geom_from);
+  }
+  finish_layout(*this, ed);
+}
+
+}  // namespace md

@@ -1,0 +1,176 @@
+#pragma once
+// Page layout on real fonts: lines classified and styled into runs, caret stops measured,
+// long lines wrapped at the column's width, image, embed, math and table lines laid out as
+// boxes, folded sections hidden, and every row stacked on the page. Laid-out lines are
+// cached by a digest of everything that shapes them, and a pass after an edit works only on
+// the lines whose text, kind or surroundings changed; the rest keep their place.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "md/md_cite.h"
+#include "md/md_editor.h"
+#include "md/md_geometry.h"
+#include "md/md_inline.h"
+#include "md/md_kinds.h"
+#include "md/md_layout_boxes.h"
+#include "md/md_table.h"
+
+class Fonts;
+
+namespace md {
+
+struct Cell {
+  std::vector<Run> runs;
+  std::vector<Stop> stops;  // byte offsets in the line; x from the cell text's start
+  std::size_t text_start = 0;
+  float width = 0;
+};
+
+struct TableGeom {
+  std::vector<float> col_x;  // column edges, first 0
+  std::vector<std::optional<syntax::Align>> aligns;
+  std::vector<std::vector<Cell>> cells;  // per line of the block; empty for the separator
+  float row_h = 35;
+  float size = 15;
+};
+
+struct ImageBox {
+  ImageLine line;
+  float x = 0, w = 0, h = 0;  // x from the column's left edge
+  bool loaded = false;
+};
+
+struct TableRow {
+  std::shared_ptr<const TableGeom> geom;
+  std::size_t row = 0;  // 0 header, 1 separator
+};
+
+// What a line shows instead of text; the variant index is the block's tag.
+struct Block {
+  std::variant<std::monostate, ImageBox, Embed, std::shared_ptr<const TexBox>, TableRow> v;
+  bool text() const { return v.index() == 0; }
+  const ImageBox* image() const { return std::get_if<ImageBox>(&v); }
+  const Embed* embed() const { return std::get_if<Embed>(&v); }
+  const TexBox* math() const {
+    auto p = std::get_if<std::shared_ptr<const TexBox>>(&v);
+    return p ? p->get() : nullptr;
+  }
+  const TableRow* table() const { return std::get_if<TableRow>(&v); }
+};
+
+struct CoreRow {
+  std::size_t start = 0, end = 0;
+  float x0 = 0, y = 0, h = 0;  // y from the line's top
+};
+
+// The laid-out content of one line; immutable once built and shared with the cache.
+struct LineCore {
+  std::vector<Run> runs;
+  std::vector<Stop> stops;
+  std::vector<CoreRow> rows;
+  Block block;
+  std::optional<float> check_x;
+  Kind kind;
+  float size = 16, height = 0, gap = 0, baseline = 0;
+};
+
+struct LineLayout {
+  std::shared_ptr<const LineCore> core;
+  std::size_t first_row = 0, end_row = 0;
+  float top = 0;
+  bool hidden = false;
+};
+
+using HeadingKey = std::pair<std::string, std::size_t>;
+
+struct Analysis {
+  std::vector<Kind> kinds;
+  std::vector<syntax::TableBlock> tables;
+  std::vector<uint32_t> table_of;  // all ones outside tables
+  std::vector<std::size_t> section_end;  // 0 for lines that are not headings
+  std::vector<uint32_t> heading_of;      // index into keys, kNoKey for other lines
+  std::vector<HeadingKey> keys;
+  syntax::CiteNumbers citations;
+
+  static constexpr uint32_t kNoKey = 0xFFFFFFFFu;
+  const HeadingKey* heading_key(std::size_t line) const {
+    return line < heading_of.size() && heading_of[line] != kNoKey ? &keys[heading_of[line]] : nullptr;
+  }
+};
+
+inline constexpr uint32_t kNoTable = 0xFFFFFFFFu;
+inline constexpr float kPageTop = 56;
+
+// Line metrics by kind: font size, line height and gap above (before the first-line rule).
+struct KindMetrics {
+  float size, line_h, gap;
+};
+KindMetrics kind_metrics(const Kind& k);
+
+// Caret stops of runs over a line (tabs measured as spaces; atoms entered as a whole).
+std::vector<Stop> measure(std::string_view text, std::span<const Run> runs, std::size_t end, Fonts& fonts);
+// The longest prefix of the text that fits the width followed by "…"; the text when it fits.
+std::string fit(Fonts& fonts, std::string_view text, std::string_view font, float max_w);
+// x of the stop at a byte (the last stop before it when none is at it; 0 without stops).
+float stop_x_in(std::span<const Stop> stops, std::size_t byte);
+
+class PageLayout final : public PageGeometry {
+ public:
+  // Without services the page uses default_boxes(fonts).
+  explicit PageLayout(Fonts& fonts, std::optional<BoxServices> boxes = std::nullopt);
+  ~PageLayout() override;
+
+  void ensure_layout(MdEditor& ed) override;
+  std::span<const Row> rows() const override { return rows_; }
+  std::size_t line_count() const override { return layouts_.size(); }
+  std::pair<std::size_t, std::size_t> line_rows(std::size_t line) const override;
+  float stop_x(std::size_t line, std::size_t column) const override;
+  Pos pos_in_row(std::size_t row, float x) const override;
+
+  const std::vector<LineLayout>& layouts() const { return layouts_; }
+  const Analysis& analysis() const { return an_; }
+  std::optional<std::pair<std::size_t, std::size_t>> active() const { return active_; }
+  float layout_w() const { return layout_w_; }
+  Fonts& fonts() { return fonts_; }
+  const BoxServices& boxes() const { return boxes_; }
+
+  // Cache sizes and the number of line cores built so far (for tests and benchmarks).
+  std::size_t line_cache_size() const { return line_cache_.size(); }
+  std::size_t table_cache_size() const { return table_cache_.size(); }
+  uint64_t cores_built() const { return built_; }
+
+  // Index of the row under a page y (bisection; the last row when below every row).
+  std::size_t row_at(float page_y) const;
+
+ private:
+  struct State;
+  struct Changes;
+  Changes analyse(std::span<const std::string* const> old, std::size_t lo, std::size_t old_hi, std::size_t new_hi);
+  std::shared_ptr<const LineCore> core_for(const MdEditor& ed, std::size_t i);
+  std::shared_ptr<const LineCore> build_core(std::string_view line, std::size_t i, bool active, const TableRow* table,
+                                             const MdEditor& ed);
+  std::shared_ptr<const TableGeom> table_geom(const MdEditor& ed, std::size_t block);
+  void stack_from(const MdEditor& ed, std::size_t from);
+
+  Fonts& fonts_;
+  BoxServices boxes_;
+  std::unique_ptr<State> st_;
+  Analysis an_;
+  std::vector<LineLayout> layouts_;
+  std::vector<Row> rows_;
+  std::optional<std::pair<std::size_t, std::size_t>> active_;
+  float layout_w_ = -1;
+  std::unordered_map<uint64_t, std::shared_ptr<const LineCore>> line_cache_;
+  std::unordered_map<uint64_t, std::shared_ptr<const TableGeom>> table_cache_;
+  uint64_t built_ = 0;
+};
+
+}  // namespace md

@@ -1,0 +1,73 @@
+#pragma once
+// What the page layout and painter need from the media side of a page: image and embed
+// lines, image sizes and pixels, and formula layout and drawing, as one set of callbacks so
+// that tests can stand in for any of them.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "md/md_inline.h"
+
+// The records of image and embed lines, image sizes and laid-out formulas come from the media
+// code; until it is part of the build, minimal records with the same names and fields stand in.
+#if __has_include("md/md_media.h") && __has_include("md/md_images.h") && __has_include("md/md_tex_layout.h")
+#define VORNIC_MD_MEDIA 1
+#include "md/md_images.h"
+#include "md/md_media.h"
+#include "md/md_tex_layout.h"
+#else
+#define VORNIC_MD_MEDIA 0
+#include <cstdint>
+#include <string>
+
+#include "md/md_syntax.h"
+#include "render/image.h"
+
+namespace md {
+struct ImageLine {
+  std::string alt, src;
+  float width = 100;
+  syntax::Align align = syntax::Align::Center;
+};
+struct Embed {
+  std::string label, kind, id, rest;
+};
+struct ImageSize {
+  uint32_t w = 0, h = 0;
+};
+using Pixmap = std::shared_ptr<const render::Image>;
+struct TexBox {
+  float width = 0, ascent = 0, depth = 0;
+};
+}  // namespace md
+#endif
+
+class Fonts;
+class SkPainter;
+
+namespace md {
+
+struct BoxServices {
+  std::function<std::optional<ImageLine>(std::string_view line)> parse_image;
+  std::function<std::optional<Embed>(std::string_view line)> parse_embed;
+  // Whether a source is ever read (a local file or a data URL).
+  std::function<bool(std::string_view src)> readable;
+  // Natural size of a readable source; none when it cannot be read or decoded.
+  std::function<std::optional<ImageSize>(std::string_view src)> image_size;
+  // Decoded pixels of a source; null when unavailable.
+  std::function<Pixmap(std::string_view src)> pixmap;
+  // Formula layout: inline (display false) at the line's size, display at 18 px.
+  MathLayout math;
+  // Draws a laid-out formula with its left baseline point at (x, y).
+  std::function<void(SkPainter&, const TexBox&, std::string_view color, float x, float y)> paint_math;
+};
+
+// Stand-ins used until the media code is wired: no image or embed lines, nothing readable,
+// formulas as empty boxes sized from their text.
+BoxServices placeholder_boxes();
+// The services the page uses by default: the media code's parsers, image cache and formula
+// layout when they are part of the build, else the stand-ins.
+BoxServices default_boxes(Fonts& fonts);
+
+}  // namespace md

@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "fixture.h"
+#include "md/md_fold.h"
+#include "md/md_layout.h"
+
+using md::MdEditor;
+using md::PageLayout;
+
+namespace {
+
+struct Page {
+  MdEditor ed;
+  PageLayout lay;
+  explicit Page(std::string_view src, float w = 800) : ed(src), lay(mdt::fonts(), mdt::test_boxes()) {
+    ed.view_w = w;
+    ed.view_h = 600;
+    lay.ensure_layout(ed);
+  }
+  const md::LineLayout& line(std::size_t i) const { return lay.layouts()[i]; }
+};
+
+TEST(PageLayout, EmptyPageHasOneRowAtTheTop) {
+  Page p("");
+  ASSERT_EQ(p.lay.rows().size(), 1u);
+  EXPECT_EQ(p.lay.rows()[0], (md::Row{0, 0, 0, 0, 56, 25}));
+  ASSERT_EQ(p.line(0).core->stops.size(), 1u);
+  EXPECT_EQ(p.line(0).core->stops[0].x, 0);
+  EXPECT_FALSE(p.ed.reanalyse);
+}
+
+TEST(PageLayout, ColumnWidthAndLeftEdge) {
+  struct Case {
+    float view, width, left;
+  };
+  for (Case c : {Case{800, 624, 88}, Case{400, 304, 48}, Case{100, 80, 48}}) {
+    EXPECT_EQ(md::column_width(c.view), c.width) << c.view;
+    EXPECT_EQ(md::column_left(c.view), c.left) << c.view;
+    Page p("text", c.view);
+    EXPECT_EQ(p.lay.layout_w(), c.width);
+  }
+}
+
+TEST(PageLayout, HeadingMetricsAndGaps) {
+  Page first("# Title\nbody");
+  EXPECT_EQ(first.line(0).top, 56);
+  EXPECT_EQ(first.line(0).core->height, 39);
+  EXPECT_EQ(first.line(1).top, 56 + 39);
+  struct Case {
+    std::string head;
+    float gap, height, size;
+  };
+  for (const Case& c : {Case{"# A", 18, 39, 30}, Case{"## A", 12, 30, 23}, Case{"### A", 12, 25, 19},
+                        Case{"#### A", 12, 22, 17}, Case{"###### A", 12, 22, 17}}) {
+    Page p("x\n" + c.head + "\ny");
+    p.ed.caret = p.ed.anchor = {2, 0};
+    p.lay.ensure_layout(p.ed);
+    EXPECT_EQ(p.line(1).top, 56 + 25 + c.gap) << c.head;
+    EXPECT_EQ(p.line(1).core->height, c.height) << c.head;
+    EXPECT_EQ(p.line(1).core->size, c.size) << c.head;
+  }
+  Page code("```\nint x;\n```");
+  EXPECT_EQ(code.line(1).core->height, 22);
+  EXPECT_EQ(code.line(1).core->runs[0].font, "14px monospace");
+  EXPECT_NEAR(Page("plain").line(0).core->baseline, 18.26f, 1e-4);
+}
+
+TEST(PageLayout, WrapsAtSpacesAndKeepsAtomsWhole) {
+  std::string words;
+  for (int i = 0; i < 40; ++i) words += "word ";
+  Page p(words + "end", 400);
+  const auto& core = *p.line(0).core;
+  ASSERT_GT(core.rows.size(), 1u);
+  for (std::size_t k = 0; k + 1 < core.rows.size(); ++k) {
+    EXPECT_EQ(words[core.rows[k].end - 1], ' ');  // the space stays at the row's end
+    EXPECT_EQ(core.rows[k].end, core.rows[k + 1].start);
+    EXPECT_LE(md::stop_x_in(core.stops, core.rows[k].end - 1) - core.rows[k].x0, 304.0f);
+  }
+  EXPECT_EQ(core.height, 25.0f * static_cast<float>(core.rows.size()));
+  // A word longer than the column breaks at the character that overflows.
+  Page longword(std::string(200, 'm'), 400);
+  EXPECT_GT(longword.line(0).core->rows.size(), 1u);
+  // Citation atoms are entered and left whole, and never split.
+  std::string cites = "intro";
+  for (int i = 0; i < 30; ++i) cites += " [^a]";
+  Page cp(cites + "\n[^a]: https://x.org", 400);
+  cp.ed.caret = cp.ed.anchor = {1, 0};
+  cp.lay.ensure_layout(cp.ed);
+  for (const auto& r : cp.line(0).core->rows) EXPECT_NE(cites[r.start], '^');
+}
+
+TEST(PageLayout, LineEndingWithSpaceAtTheEdgeLeavesNoEmptyRow) {
+  // Find a text that exactly fills rows, then add a trailing space: rows never end empty.
+  for (int n = 10; n < 80; ++n) {
+    Page p(std::string(static_cast<std::size_t>(n), 'a') + " ", 100);
+    for (const auto& r : p.line(0).core->rows) EXPECT_LT(r.start, r.end) << n;
+  }
+}
+
+TEST(PageLayout, TablesAndBlocks) {
+  Page p("text\n| a | b |\n|---|--:|\n| 1 | 2 |\n$$x^2$$\n$$$$\n![cap](big.png 50)\n![](big.png 50)\n![](small.png)\n"
+         "![x](https://e.com/a.png)\n![Doc](vorn://data/0123456789ab)");
+  const auto* t = p.line(1).core->block.table();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(p.line(1).core->height, 35);
+  EXPECT_EQ(p.line(2).core->height, 0);
+  EXPECT_EQ(p.line(3).core->height, 35);
+  EXPECT_EQ(t->geom, p.line(3).core->block.table()->geom);
+  EXPECT_EQ(t->geom->col_x.size(), 3u);
+  EXPECT_EQ(t->geom->col_x[1], 48);  // short cells get the 48 px minimum
+  ASSERT_TRUE(p.line(4).core->block.math());
+  EXPECT_TRUE(p.line(5).core->block.text());  // four dollars alone are text
+  const auto* big = p.line(6).core->block.image();
+  ASSERT_NE(big, nullptr);
+  EXPECT_TRUE(big->loaded);
+  EXPECT_EQ(big->w, 312);
+  EXPECT_EQ(big->h, 156);
+  EXPECT_EQ(p.line(6).core->height, 192);
+  EXPECT_EQ(p.line(7).core->height, 168);
+  EXPECT_EQ(p.line(8).core->block.image()->w, 400);
+  EXPECT_EQ(p.line(8).core->block.image()->h, 100);
+  EXPECT_FALSE(p.line(9).core->block.image()->loaded);
+  EXPECT_EQ(p.line(9).core->height, 64);
+  ASSERT_TRUE(p.line(10).core->block.embed());
+  EXPECT_EQ(p.line(10).core->height, 64);
+  // The caret's line shows its source.
+  p.ed.caret = p.ed.anchor = {4, 0};
+  p.lay.ensure_layout(p.ed);
+  EXPECT_TRUE(p.line(4).core->block.text());
+  p.ed.caret = p.ed.anchor = {2, 0};
+  p.lay.ensure_layout(p.ed);
+  EXPECT_TRUE(p.line(1).core->block.text());
+  EXPECT_TRUE(p.line(3).core->block.text());
+}
+
+TEST(PageLayout, WideTableScalesDownButNotBelowForty) {
+  std::string head = "|", sep = "|", row = "|";
+  for (int i = 0; i < 12; ++i) {
+    head += " a long header text |";
+    sep += "---|";
+    row += " x |";
+  }
+  Page p("top\n" + head + "\n" + sep + "\n" + row);
+  const auto& g = *p.line(1).core->block.table()->geom;
+  EXPECT_LE(g.col_x.back(), 624.0f);
+  for (std::size_t j = 0; j + 1 < g.col_x.size(); ++j) EXPECT_GE(g.col_x[j + 1] - g.col_x[j], 40.0f);
+}
+
+TEST(PageLayout, FoldingHidesSectionsAndCaretUnfolds) {
+  Page p("# A\na1\n## B\nb1\n# C\nc1\n# C\nc2");
+  auto fold = [&](std::size_t l) {
+    EXPECT_TRUE(md::toggle_fold(p.ed, p.lay.analysis(), l));
+    p.lay.ensure_layout(p.ed);
+  };
+  fold(2);  // ## B
+  EXPECT_TRUE(p.line(3).hidden);
+  EXPECT_FALSE(p.line(4).hidden);
+  fold(0);  // # A hides to the next level-1 heading
+  for (std::size_t i : {1u, 2u, 3u}) EXPECT_TRUE(p.line(i).hidden) << i;
+  EXPECT_EQ(p.line(4).top, 56 + 39 + 18);
+  fold(0);  // unfolding A shows B still folded
+  EXPECT_FALSE(p.line(2).hidden);
+  EXPECT_TRUE(p.line(3).hidden);
+  fold(6);  // the second "# C" folds alone
+  EXPECT_FALSE(p.line(5).hidden);
+  EXPECT_TRUE(p.line(7).hidden);
+  EXPECT_EQ(p.lay.rows()[p.line(7).first_row].h, 0);
+  // Moving the caret into a folded section unfolds it before the next paint.
+  p.ed.caret = p.ed.anchor = {3, 0};
+  p.lay.ensure_layout(p.ed);
+  EXPECT_FALSE(p.line(3).hidden);
+  EXPECT_TRUE(p.line(7).hidden);
+  // A heading with nothing under it has no section.
+  Page q("## A\n## B");
+  EXPECT_FALSE(md::toggle_fold(q.ed, q.lay.analysis(), 0));
+}
+
+TEST(PageLayout, SkipsUnchangedPassesAndReusesCachedLines) {
+  Page p("# Head\npara one\n- item\n\n| a |\n|---|\n| b |");
+  const auto built = p.lay.cores_built();
+  p.lay.ensure_layout(p.ed);
+  EXPECT_EQ(p.lay.cores_built(), built);
+  // Moving the caret rebuilds the two lines whose active state changed, once.
+  p.ed.caret = p.ed.anchor = {2, 0};
+  p.lay.ensure_layout(p.ed);
+  const auto after_move = p.lay.cores_built();
+  EXPECT_EQ(after_move, built + 2);
+  p.ed.caret = p.ed.anchor = {0, 0};
+  p.lay.ensure_layout(p.ed);
+  EXPECT_EQ(p.lay.cores_built(), after_move);  // both found in the cache
+  // Dark and back: everything once, then the cache serves.
+  p.ed.palette = md::dark_palette();
+  p.lay.ensure_layout(p.ed);
+  const auto dark = p.lay.cores_built();
+  EXPECT_GT(dark, after_move);
+  p.ed.palette = md::light_palette();
+  p.lay.ensure_layout(p.ed);
+  EXPECT_EQ(p.lay.cores_built(), dark);
+  EXPECT_LE(p.lay.line_cache_size(), 3 * 7 + 2000u);
+}
+
+// The incremental pass must give exactly what a fresh layout of the same text gives.
+void expect_same(const Page& a, const MdEditor& ed) {
+  PageLayout fresh(mdt::fonts(), mdt::test_boxes());
+  MdEditor copy = ed;
+  copy.reanalyse = true;
+  fresh.ensure_layout(copy);
+  ASSERT_EQ(a.lay.rows().size(), fresh.rows().size());
+  for (std::size_t i = 0; i < fresh.rows().size(); ++i) ASSERT_EQ(a.lay.rows()[i], fresh.rows()[i]) << "row " << i;
+  ASSERT_EQ(a.lay.layouts().size(), fresh.layouts().size());
+  for (std::size_t i = 0; i < fresh.layouts().size(); ++i) {
+    const auto &x = a.lay.layouts()[i], &y = fresh.layouts()[i];
+    ASSERT_EQ(x.top, y.top) << i;
+    ASSERT_EQ(x.hidden, y.hidden) << i;
+    ASSERT_EQ(x.core->kind, y.core->kind) << i;
+    ASSERT_EQ(x.core->runs.size(), y.core->runs.size()) << i;
+    ASSERT_EQ(x.core->block.v.index(), y.core->block.v.index()) << i;
+    ASSERT_EQ(x.core->stops.size(), y.core->stops.size()) << i;
+  }
+  const auto &an = a.lay.analysis(), &bn = fresh.analysis();
+  EXPECT_EQ(an.kinds, bn.kinds);
+  EXPECT_EQ(an.tables, bn.tables);
+  EXPECT_EQ(an.table_of, bn.table_of);
+  EXPECT_EQ(an.section_end, bn.section_end);
+  EXPECT_EQ(an.heading_of, bn.heading_of);
+  EXPECT_EQ(an.keys, bn.keys);
+  EXPECT_EQ(an.citations, bn.citations);
+}
+
+TEST(PageLayout, IncrementalPassesMatchAFreshLayout) {
+  const char* pieces[] = {"# Head", "## Sub", "text with [^a] ref", "[^a]: https://a.org", "| a | b |", "|---|---|",
+                          "| 1 | 2 |", "```", "code", "- [ ] task", "- [x] done", "> quote", "---", "$$x$$", "",
+                          "plain words here", "![cap](big.png)", "![D](vorn://data/0123456789ab)", "|", "# Head"};
+  std::mt19937 rng(7);
+  std::string src;
+  for (int i = 0; i < 60; ++i) src += std::string(pieces[rng() % std::size(pieces)]) + "\n";
+  Page p(src, 700);
+  for (int step = 0; step < 300; ++step) {
+    const std::size_t n = p.ed.lines.size();
+    std::size_t l = rng() % n;
+    p.ed.caret = p.ed.anchor = {l, p.ed.lines[l].size()};
+    switch (rng() % 7) {
+      case 0: p.ed.type_text("x"); break;
+      case 1: p.ed.type_text("\n"); break;
+      case 2: p.ed.key(p.lay, "Backspace", {}); break;
+      case 3: p.ed.type_text(std::string("\n") + pieces[rng() % std::size(pieces)]); break;
+      case 4: p.ed.caret = {l, 0}; p.ed.key(p.lay, "Backspace", {}); break;  // joins lines
+      case 5: if (p.ed.lines[l].starts_with('#')) md::toggle_fold(p.ed, p.lay.analysis(), l); break;
+      case 6: p.ed.undo(); break;
+    }
+    p.lay.ensure_layout(p.ed);
+    ASSERT_NO_FATAL_FAILURE(expect_same(p, p.ed)) << "step " << step;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PageLayout, LineCoresByKind) {
+  Page p("top\n# Title *x*\n- [x] done *it*\n[^a]: https://a.org\nsee [^a]\nmath $\\frac{a}{b}$ here\n$$y$$\n> q");
+  const auto& h = *p.line(1).core;
+  EXPECT_EQ(h.runs[0].font, "bold 30px sans-serif");
+  EXPECT_EQ(h.runs[0].end, 2u);
+  EXPECT_EQ(h.runs[0].color, "#b0b0b6");
+  EXPECT_EQ(h.runs[1].font, "bold 30px sans-serif");
+  // A checked task: the box atom, then dimmed struck text.
+  const auto& t = *p.line(2).core;
+  ASSERT_TRUE(t.runs[0].atom);
+  EXPECT_EQ(t.runs[0].atom->tag, md::Atom::Tag::Check);
+  EXPECT_TRUE(t.runs[0].atom->checked);
+  EXPECT_EQ(t.runs[0].end, 6u);
+  EXPECT_FLOAT_EQ(*t.check_x, 4);
+  for (std::size_t k = 1; k < t.runs.size(); ++k) {
+    EXPECT_TRUE(t.runs[k].strike);
+    EXPECT_EQ(t.runs[k].color, "#b0b0b6");
+  }
+  // A citation definition shows its number in a pill; the reference uses the same number.
+  const auto& d = *p.line(3).core;
+  ASSERT_TRUE(d.runs[0].atom);
+  EXPECT_EQ(d.runs[0].atom->number, 1u);
+  EXPECT_EQ(d.runs[0].end, 6u);
+  EXPECT_EQ(p.line(4).core->runs[1].atom->number, 1u);
+  // Inline math taller than the text raises the line; display math is a centred block.
+  const auto& m = *p.line(5).core;
+  const md::TexBox* box = m.runs[1].atom->math.get();
+  const float asc = std::max(0.9f * 16, box->ascent + 2), dsc = std::max(0.18f * 16, box->depth + 2);
+  EXPECT_EQ(m.height, std::max(25.0f, std::round(0.4f * 16 + asc + dsc)));
+  const auto* dm = p.line(6).core->block.math();
+  ASSERT_NE(dm, nullptr);
+  EXPECT_EQ(p.line(6).core->height, std::round(std::max(dm->ascent + dm->depth + 20, 25.0f)));
+  EXPECT_EQ(p.line(7).core->runs[0].end, 2u);
+  // On the caret's line markers stay source: the task box is text, no check_x.
+  p.ed.caret = p.ed.anchor = {2, 0};
+  p.lay.ensure_layout(p.ed);
+  EXPECT_FALSE(p.line(2).core->check_x);
+  EXPECT_TRUE(p.line(2).core->runs[1].strike);  // still struck while checked
+  p.ed.caret = p.ed.anchor = {3, 0};
+  p.lay.ensure_layout(p.ed);
+  EXPECT_FALSE(p.line(3).core->runs[0].atom);
+  EXPECT_EQ(p.line(3).core->runs[0].font, "14.4px sans-serif");
+}
+
+TEST(PageLayout, CaretInViewAndScrollClamp) {
+  std::string src;
+  for (int i = 0; i < 200; ++i) src += "line " + std::to_string(i) + "\n";
+  Page p(src);
+  p.ed.caret = p.ed.anchor = {150, 0};
+  p.ed.reveal_caret = true;
+  p.lay.ensure_layout(p.ed);
+  const auto box = md::caret_xy(p.lay, p.ed);
+  ASSERT_TRUE(box);
+  EXPECT_FLOAT_EQ(p.ed.scroll, box->y + box->h - 600 + 24);
+  p.ed.scroll = 1e6;
+  p.ed.caret = p.ed.anchor = {150, 2};  // same line: the pass is skipped but the scroll still clamps
+  p.ed.reveal_caret = true;
+  p.lay.ensure_layout(p.ed);
+  EXPECT_LE(p.ed.scroll, box->y + 24);
+}
+
+}  // namespace
