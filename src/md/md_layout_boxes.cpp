@@ -2,10 +2,8 @@
 
 #include <variant>
 
-#if VORNIC_MD_MEDIA
 #include "md/md_image_src.h"
 #include "md/md_tex_draw.h"
-#endif
 
 namespace md {
 
@@ -27,7 +25,6 @@ BoxServices placeholder_boxes() {
   return b;
 }
 
-#if VORNIC_MD_MEDIA
 BoxServices default_boxes(Fonts& fonts) {
   BoxServices b;
   auto media = std::make_shared<Media>();
@@ -45,8 +42,5 @@ BoxServices default_boxes(Fonts& fonts) {
   };
   return b;
 }
-#else
-BoxServices default_boxes(Fonts&) { return placeholder_boxes(); }
-#endif
 
 }  // namespace md

@@ -9,39 +9,9 @@
 
 #include "md/md_inline.h"
 
-// The records of image and embed lines, image sizes and laid-out formulas come from the media
-// code; until it is part of the build, minimal records with the same names and fields stand in.
-#if __has_include("md/md_media.h") && __has_include("md/md_images.h") && __has_include("md/md_tex_layout.h")
-#define VORNIC_MD_MEDIA 1
 #include "md/md_images.h"
 #include "md/md_media.h"
 #include "md/md_tex_layout.h"
-#else
-#define VORNIC_MD_MEDIA 0
-#include <cstdint>
-#include <string>
-
-#include "md/md_syntax.h"
-#include "render/image.h"
-
-namespace md {
-struct ImageLine {
-  std::string alt, src;
-  float width = 100;
-  syntax::Align align = syntax::Align::Center;
-};
-struct Embed {
-  std::string label, kind, id, rest;
-};
-struct ImageSize {
-  uint32_t w = 0, h = 0;
-};
-using Pixmap = std::shared_ptr<const render::Image>;
-struct TexBox {
-  float width = 0, ascent = 0, depth = 0;
-};
-}  // namespace md
-#endif
 
 class Fonts;
 class SkPainter;
@@ -63,11 +33,10 @@ struct BoxServices {
   std::function<void(SkPainter&, const TexBox&, std::string_view color, float x, float y)> paint_math;
 };
 
-// Stand-ins used until the media code is wired: no image or embed lines, nothing readable,
-// formulas as empty boxes sized from their text.
+// Stand-ins for tests: no image or embed lines, nothing readable, formulas as empty boxes sized
+// from their text.
 BoxServices placeholder_boxes();
-// The services the page uses by default: the media code's parsers, image cache and formula
-// layout when they are part of the build, else the stand-ins.
+// The services the page uses: the media code's parsers, image cache and formula layout.
 BoxServices default_boxes(Fonts& fonts);
 
 }  // namespace md
