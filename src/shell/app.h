@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "overlay/act.h"
 #include "platform/dialogs.h"
@@ -34,6 +35,10 @@ struct Services {
   std::function<std::unique_ptr<Presenter>(platform::Window&)> make_presenter;
   std::function<std::unique_ptr<CaretLayer>(platform::Window&)> make_layer;
 };
+
+// The online service's address; an embedded item that is not on this device opens on its page
+// there ("/n/" and the item id).
+inline constexpr std::string_view kServiceBase = "https://vornic.app";
 
 // The instant the program began, for the "first frame" timing line.
 std::optional<platform::Instant>& started();
@@ -129,6 +134,9 @@ class App final : public platform::LoopHandler {
   void content_text(std::string_view text);
   bool content_composing() const;
   void set_cursor(platform::CursorShape shape);
+  // Opens what an embed card of a page names: the item when this device has it, else its page on
+  // the online service; a video card opens the video.
+  void open_embed(const std::string& kind, const std::string& id);
   void paint_notice(SkPainter& p, float w, float h, std::string_view heading, std::string_view line);
   void blink_step(Instant t);
   std::optional<std::string> source_of_content();

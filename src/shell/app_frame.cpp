@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "md/md_paint.h"
 #include "render/font_metrics.h"
 #include "render/sk_painter.h"
 #include "shell/app.h"
@@ -94,7 +95,7 @@ void App::repaint() {
       ViewCtx c = ctx();
       v->paint(c, painter, true);
     } else if (Page* p = content.page()) {
-      p->layout.paint(p->ed, painter);
+      md::paint(p->ed, p->layout, painter, true);
     } else if (doc) {
       FontMetrics metrics(fonts, doc->images);
       doc->ed.paint(metrics, painter, true);

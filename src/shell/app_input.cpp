@@ -4,6 +4,8 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "md/md_media.h"
+#include "md/md_pointer.h"
 #include "render/font_metrics.h"
 #include "shell/app.h"
 #include "shell/open_url.h"
@@ -293,9 +295,10 @@ void App::button(const platform::ev::PointerButton& e) {
     }
   } else if (Page* p = content.page()) {
     std::optional<std::string> link;
-    if (modifiers.command) link = p->layout.link_at(p->ed, x, y);
+    if (modifiers.command) link = md::link_at(p->ed, p->layout, x, y);
     if (link) open_url(*link);
-    else page_pointer_down(p->ed, p->layout, x, y, modifiers.shift, count);
+    else if (auto card = md::embed_at(p->ed, p->layout, x, y)) open_embed(card->first, card->second);
+    else md::pointer_down(p->ed, p->layout, modifiers.shift, count, x, y);
   } else if (DocContent* d = content.doc()) {
     FontMetrics metrics(fonts, d->images);
     std::optional<std::string> link;
@@ -304,6 +307,17 @@ void App::button(const platform::ev::PointerButton& e) {
     else d->ed.pointer_down(metrics, x, y, modifiers.shift, count);
   }
   poke();
+}
+
+void App::open_embed(const std::string& kind, const std::string& id) {
+  // A video card names a video, not an item: it opens the video's watch page.
+  if (kind == "youtube") {
+    open_url("https://" + std::string(md::hosts::kVideo) + std::string(md::hosts::kWatchPath) + id);
+  } else if (store.item(id)) {
+    open_item(id);
+  } else {
+    open_url(std::string(kServiceBase) + "/n/" + id);
+  }
 }
 
 void App::set_cursor(platform::CursorShape shape) {
@@ -337,8 +351,8 @@ void App::moved(const platform::ev::PointerMoved& e) {
     shape = shape_of(v->hover(c, x, y));
   } else if (Page* p = content.page()) {
     if (p->ed.dragging) {
-      page_pointer_move(p->ed, p->layout, x, y);
-    } else if (modifiers.command && p->layout.link_at(p->ed, x, y)) {
+      md::pointer_move(p->ed, p->layout, x, y);
+    } else if (modifiers.command && md::link_at(p->ed, p->layout, x, y)) {
       shape = CursorShape::Hand;
     }
     if (shape != CursorShape::Hand) shape = CursorShape::Text;

@@ -11,14 +11,16 @@
 #include "doc-core/editor.h"
 #include "render/image.h"
 #include "md/md_editor.h"
-#include "shell/page_layout.h"
+#include "md/md_layout.h"
 #include "views/view.h"
 
 namespace shell {
 
+// A Markdown page: its editor and the page's layout on the shell's fonts, which also paints it and
+// places pointer presses.
 struct Page {
   md::MdEditor ed;
-  PageLayout layout;
+  md::PageLayout layout;
   Page(std::string_view source, Fonts& fonts) : ed(source), layout(fonts) {}
 };
 

@@ -176,7 +176,7 @@ TEST_F(InputTest, ACommandPressOnALinkOpensItInsteadOfPlacingTheCaret) {
   page()->ed = md::MdEditor("[x](https://example.org/)");
   page()->ed.caret = page()->ed.anchor = {0, 3};
   settle();
-  const float x = 264 + md::column_left(page()->ed.view_w) + 3, y = shell::PageLayout::kTop + 5;
+  const float x = 264 + md::column_left(page()->ed.view_w) + 3, y = md::kPageTop + 5;
   mods(Modifiers{false, false, false, true});
   emit(ev::PointerMoved{x, y});
   EXPECT_EQ(loop->window()->cursor, platform::CursorShape::Hand);
@@ -186,6 +186,7 @@ TEST_F(InputTest, ACommandPressOnALinkOpensItInsteadOfPlacingTheCaret) {
   EXPECT_EQ(launcher.launched[0].back(), "https://example.org/");
   EXPECT_EQ(page()->ed.caret, (md::Pos{0, 3}));
   mods({});
+  clock.advance(std::chrono::milliseconds(450));  // a single press, not the second of a double
   press(x, y);
   EXPECT_EQ(page()->ed.caret, (md::Pos{0, 0}));
 }
