@@ -329,42 +329,41 @@ void dense_from_sorted_nums(std::vector<std::pair<uint64_t, uint32_t>>& es, Rank
   out.count = es.empty() ? 0 : r + 1;
 }
 
-// Text keys of the kept records: folded text and unfolded text.
-struct TextKeys {
+// A text key with its first bytes held in place, so that most comparisons read no text.
+struct TextKey {
+  uint64_t f1, f2, r1, r2;  // folded bytes 0-15 and unfolded bytes 0-15
+  uint32_t j;               // the kept record
+  uint16_t fl, rl;          // lengths, capped (beyond 16 only "longer" matters)
+};
+
+TextKey text_key(std::string_view folded, std::string_view raw, size_t j) {
+  return {prefix_of(folded, 0), prefix_of(folded, 8), prefix_of(raw, 0), prefix_of(raw, 8), static_cast<uint32_t>(j),
+          static_cast<uint16_t>(std::min<size_t>(folded.size(), 0xFFFF)),
+          static_cast<uint16_t>(std::min<size_t>(raw.size(), 0xFFFF))};
+}
+
+// Texts of the kept records, read only where a text is longer than its held bytes: the folded
+// texts from byte 16 on, and the unfolded texts whole.
+struct TextTails {
   std::vector<std::string_view> folded, raw;
 };
 
-void rank_texts(const TextKeys& keys, const std::vector<char>& empty, Ranks& out) {
-  struct E {
-    uint64_t f1, f2, r1, r2;  // folded bytes 0-15 and unfolded bytes 0-15
-    uint32_t j;
-    uint16_t fl, rl;  // lengths, capped (only "longer than 16" matters beyond that)
-  };
-  const size_t m = keys.folded.size();
-  std::vector<E> es;
-  es.reserve(m);
-  for (size_t j = 0; j < m; ++j) {
-    if (empty[j]) continue;
-    const std::string_view f = keys.folded[j], r = keys.raw[j];
-    es.push_back({prefix_of(f, 0), prefix_of(f, 8), prefix_of(r, 0), prefix_of(r, 8), static_cast<uint32_t>(j),
-                  static_cast<uint16_t>(std::min<size_t>(f.size(), 0xFFFF)),
-                  static_cast<uint16_t>(std::min<size_t>(r.size(), 0xFFFF))});
-  }
-  // Negative, zero or positive; in-array fields decide unless a text is longer than 16 bytes.
-  auto cmp = [&](const E& a, const E& b) -> int {
+// Ranks the non-empty text keys; `es` is reordered.
+void rank_texts(std::vector<TextKey>& es, const TextTails& tails, Ranks& out) {
+  auto cmp = [&](const TextKey& a, const TextKey& b) -> int {
     if (a.f1 != b.f1) return a.f1 < b.f1 ? -1 : 1;
     if (a.f2 != b.f2) return a.f2 < b.f2 ? -1 : 1;
     if (a.fl > 16 || b.fl > 16) {
-      if (int c = cmp_tail(keys.folded[a.j], keys.folded[b.j], 16)) return c;
+      if (int c = tails.folded[a.j].compare(tails.folded[b.j])) return c;
     } else if (a.fl != b.fl) {
       return a.fl < b.fl ? -1 : 1;  // equal in the first 16 bytes: the shorter is a prefix
     }
     if (a.r1 != b.r1) return a.r1 < b.r1 ? -1 : 1;
     if (a.r2 != b.r2) return a.r2 < b.r2 ? -1 : 1;
-    if (a.rl > 16 || b.rl > 16) return cmp_tail(keys.raw[a.j], keys.raw[b.j], 16);
+    if (a.rl > 16 || b.rl > 16) return cmp_tail(tails.raw[a.j], tails.raw[b.j], 16);
     return a.rl == b.rl ? 0 : a.rl < b.rl ? -1 : 1;
   };
-  std::sort(es.begin(), es.end(), [&](const E& a, const E& b) { return cmp(a, b) < 0; });
+  std::sort(es.begin(), es.end(), [&](const TextKey& a, const TextKey& b) { return cmp(a, b) < 0; });
   uint32_t r = 0;
   for (size_t i = 0; i < es.size(); ++i) {
     if (i > 0 && cmp(es[i - 1], es[i]) != 0) ++r;
@@ -442,11 +441,12 @@ std::vector<size_t> order(const Table& t, size_t view) {
     std::vector<char> empty;
     std::vector<uint32_t> small;  // select and checkbox: the rank itself
     std::vector<uint64_t> num;    // number: num_bits, or kEmptyNum
-    std::vector<std::pair<uint32_t, uint32_t>> folded_at;  // text: offset and length in `arena`
+    std::vector<TextKey> texts;                            // text: the non-empty keys
+    std::vector<std::pair<uint32_t, uint32_t>> folded_at;  // text: long folded texts in `arena`
     std::vector<std::string_view> raw;
   };
   std::vector<LevelData> data(nl);
-  std::string arena;             // folded texts of the text keys
+  std::string arena;             // folded texts of text keys past their held bytes
   std::deque<std::string> made;  // `plain` texts that are not a cell's own text (stable addresses)
   // Select keys: position of the first option with each id.
   std::vector<std::unordered_map<std::string_view, uint32_t>> opt_pos(nl);
@@ -513,25 +513,25 @@ std::vector<size_t> order(const Table& t, size_t view) {
         }
         case Ty::Checkbox: d.small.push_back(empty ? 2 : v.is_boolean() && v.get<bool>() ? 0 : 1); break;
         case Ty::Number: d.num.push_back(!empty && v.is_number() ? num_bits(v.get<double>()) : kEmptyNum); break;
-        case Ty::Date: {
-          std::string_view s = !empty && v.is_string() ? std::string_view(v.get_ref<const std::string&>()) : "";
-          d.folded_at.push_back({static_cast<uint32_t>(arena.size()), static_cast<uint32_t>(s.size())});
-          arena.append(s);
-          d.raw.push_back({});
-          break;
-        }
+        case Ty::Date:
         case Ty::Multi:
         case Ty::Other: {
-          if (empty) {
-            d.folded_at.push_back({0, 0});
-            d.raw.push_back({});
-            break;
+          std::string_view f, raw;
+          if (lv.ty == Ty::Date) {
+            if (!empty && v.is_string()) f = v.get_ref<const std::string&>();  // dates sort by their stored text
+          } else if (!empty) {
+            f = folded_plain(lv.slot, lv.ty);
+            raw = v.is_string() ? std::string_view(v.get_ref<const std::string&>())
+                                : std::string_view(made.emplace_back(plain(*lv.col, v)));
           }
-          const std::string& f = folded_plain(lv.slot, lv.ty);
-          d.folded_at.push_back({static_cast<uint32_t>(arena.size()), static_cast<uint32_t>(f.size())});
-          arena.append(f);
-          if (v.is_string()) d.raw.push_back(v.get_ref<const std::string&>());
-          else d.raw.push_back(made.emplace_back(plain(*lv.col, v)));
+          const size_t j = idx.size() - 1;
+          if (!empty) d.texts.push_back(text_key(f, raw, j));
+          // The folded text lives in a buffer reused for the next record: keep what lies past
+          // the held bytes.
+          const std::string_view tail = f.substr(std::min<size_t>(16, f.size()));
+          d.folded_at.push_back({static_cast<uint32_t>(arena.size()), static_cast<uint32_t>(tail.size())});
+          arena.append(tail);
+          d.raw.push_back(raw);
           break;
         }
       }
@@ -577,11 +577,11 @@ std::vector<size_t> order(const Table& t, size_t view) {
       case Ty::Date:
       case Ty::Multi:
       case Ty::Other: {
-        TextKeys keys;
-        keys.folded.resize(m);
-        for (size_t j = 0; j < m; ++j) keys.folded[j] = std::string_view(arena).substr(d.folded_at[j].first, d.folded_at[j].second);
-        keys.raw = std::move(d.raw);
-        rank_texts(keys, d.empty, rk);
+        TextTails tails;
+        tails.folded.resize(m);
+        for (size_t j = 0; j < m; ++j) tails.folded[j] = std::string_view(arena).substr(d.folded_at[j].first, d.folded_at[j].second);
+        tails.raw = std::move(d.raw);
+        rank_texts(d.texts, tails, rk);
         ++rk.count;
         break;
       }
