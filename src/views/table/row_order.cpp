@@ -316,9 +316,10 @@ struct Ranks {
   uint32_t count = 0;
 };
 
-// Dense ranks from (key, j) pairs: empty keys carry `kEmpty`.
+// Marks the records whose number key is empty (no number in the cell).
 constexpr uint64_t kEmptyNum = UINT64_MAX;
 
+// Dense ranks from (num_bits, j) pairs of the non-empty number keys; `es` is sorted.
 void dense_from_sorted_nums(std::vector<std::pair<uint64_t, uint32_t>>& es, Ranks& out) {
   std::sort(es.begin(), es.end());
   uint32_t r = 0;
