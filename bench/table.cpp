@@ -1,5 +1,5 @@
-// A 100,000-row table with two filters and two sort keys: one cell change, the re-order and the
-// JSON write, beside SQLite ordering the same rows in memory.
+// A 100,000-row table with two filters and two sort keys: one cell change, the re-order, both
+// together, and the JSON write, beside SQLite ordering the same rows in memory.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <random>
@@ -51,6 +51,20 @@ static void BM_Order(benchmark::State& st) {
   Table& t = table();
   for (auto _ : st) benchmark::DoNotOptimize(order(t, 0));
 }
+// One cell change followed by the re-order: a record's title (a filtered and sorted column) flips
+// between its own text and another, so every run changes one cell and the table stays the same.
+static void BM_ChangeAndOrder(benchmark::State& st) {
+  Table& t = table();
+  Row& r = t.rows[4242];
+  const Json own = r.v.at("t");
+  bool flip = false;
+  for (auto _ : st) {
+    flip = !flip;
+    set_v(r.v, "t", flip ? Json("Đà Nẵng 7") : own);
+    benchmark::DoNotOptimize(order(t, 0));
+  }
+  set_v(r.v, "t", own);
+}
 static void BM_ToJson(benchmark::State& st) {
   Table& t = table();
   for (auto _ : st) benchmark::DoNotOptimize(t.to_json());
@@ -76,7 +90,7 @@ static void BM_Sqlite(benchmark::State& st) {
   for (auto _ : st) { std::vector<int64_t> out; while (sqlite3_step(q) == SQLITE_ROW) out.push_back(sqlite3_column_int64(q, 0)); sqlite3_reset(q); benchmark::DoNotOptimize(out); }
   sqlite3_finalize(q); sqlite3_close(db);
 }
-BENCHMARK(BM_SetCell); BENCHMARK(BM_Order)->Unit(benchmark::kMillisecond); BENCHMARK(BM_ToJson)->Unit(benchmark::kMillisecond); BENCHMARK(BM_Sqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetCell); BENCHMARK(BM_Order)->Unit(benchmark::kMillisecond); BENCHMARK(BM_ChangeAndOrder)->Unit(benchmark::kMillisecond); BENCHMARK(BM_ToJson)->Unit(benchmark::kMillisecond); BENCHMARK(BM_Sqlite)->Unit(benchmark::kMillisecond);
 static void BM_FilterOnly(benchmark::State& st) {
   Table t = table(); t.views[0].sort.clear();
   for (auto _ : st) benchmark::DoNotOptimize(order(t, 0));

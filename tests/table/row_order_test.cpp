@@ -145,6 +145,13 @@ TEST(TableOrder, CheckboxAndSelectKeys) {
   EXPECT_EQ(sorted("select", {"a", "z", "gone", nullptr}, true, opts), (Idx{0, 1, 2, 3}));
 }
 
+TEST(TableOrder, NumberKeysCompareByValue) {
+  // -0 equals 0, so position decides between them; integers and fractions interleave by value.
+  EXPECT_EQ(sorted("number", {0.0, -0.0, 0.0, -0.0}, false), (Idx{0, 1, 2, 3}));
+  EXPECT_EQ(sorted("number", {0.0, -0.0, 0.0, -0.0}, true), (Idx{0, 1, 2, 3}));
+  EXPECT_EQ(sorted("number", {2, -1.5, 1.5, -2, 18446744073709551615ull, 1e300, -1e300}, false), (Idx{6, 3, 1, 2, 0, 4, 5}));
+}
+
 TEST(TableOrder, DatesSortByStoredText) {
   EXPECT_EQ(sorted("date", {"2024-03-07", "2023-12-31", 5, nullptr, "2024-01-01"}, false), (Idx{2, 1, 4, 0, 3}));
 }
@@ -234,5 +241,63 @@ TEST(TableOrder, MatchesTheRulesOnGeneratedTables) {
     if (rng() % 2) v.extra["filters"] = Json::array({{{"pid", "c0"}, {"op", rng() % 2 ? "notempty" : "is"}, {"value", texts[rng() % 13]}}});
     t.views.push_back(v);
     ASSERT_EQ(order(t, 0), reference_order(t, 0)) << t.to_json();
+  }
+}
+
+// Wider generated tables: every operator, filters and sort keys on the same columns, long texts
+// that differ late, texts with NUL bytes, fractions and negative zero, many options with repeated
+// ids, tables large enough for the bulk sorting paths, and more sort keys than one integer holds.
+TEST(TableOrder, MatchesTheRulesOnWiderGeneratedTables) {
+  std::mt19937 rng(7);
+  const char* types[] = {"title", "text", "number", "select", "multi", "date", "checkbox", "url", "person", "files", "odd"};
+  const std::string texts[] = {"", "a", "A", "á", "b", "B", "Đà Nẵng", "da nang", "DA NANG",
+                               "a very long text that passes sixteen bytes", "a very long text that passes sixteen bytez",
+                               "A VERY LONG TEXT THAT PASSES SIXTEEN BYTES", "sixteen bytes ok", "sixteen bytes ok!",
+                               "sixteen bytes oK", std::string("a\0b", 3), std::string("a\0", 2), "2024-03-07",
+                               "2024-03-08", "2023-01-01", "o1", "o2", "o7", "1.000", "12", "Xong", "xong rồi", "İ", "Σ"};
+  const size_t ntexts = std::size(texts);
+  auto value = [&]() -> Json {
+    switch (rng() % 12) {
+      case 0: return static_cast<int64_t>(rng() % 7) - 3;
+      case 1: return static_cast<double>(static_cast<int>(rng() % 17) - 8) / 4.0;
+      case 2: return rng() % 2 ? -0.0 : 0.0;
+      case 3: return rng() % 2 == 0;
+      case 4: return Json::array({texts[rng() % ntexts], texts[rng() % ntexts]});
+      case 5: return Json::array();
+      case 6: return Json::object({{"k", texts[rng() % ntexts]}});
+      case 7: return static_cast<uint64_t>(18446744073709551615ull - rng() % 2);
+      default: return texts[rng() % ntexts];
+    }
+  };
+  const char* ops[] = {"is", "not", "gt", "lt", "contains", "empty", "notempty", "checked", "unchecked", "has"};
+  for (int round = 0; round < 150; ++round) {
+    Table t;
+    const size_t ncols = 2 + rng() % 4;
+    for (size_t c = 0; c < ncols; ++c) {
+      Prop p = Prop::make("c" + std::to_string(c), "", c == 0 ? "title" : types[rng() % std::size(types)]);
+      for (unsigned i = rng() % 13; i > 0; --i) p.options.push_back({"o" + std::to_string(rng() % 9), texts[rng() % ntexts], "gray"});
+      t.properties.push_back(p);
+    }
+    if (rng() % 4 == 0) t.properties.push_back(Prop::make("c1", "again", "number"));  // a second column with an id
+    const size_t nrows = round % 10 == 9 ? 700 + rng() % 200 : rng() % 80;
+    for (size_t i = 0; i < nrows; ++i) {
+      Row r;
+      r.id = std::to_string(i);
+      r.position = rng() % 3 == 0 ? static_cast<double>(rng() % 8) - 2.5 : static_cast<double>(rng() % 12);
+      for (size_t c = 0; c <= ncols; ++c)
+        if (rng() % 5) r.v["c" + std::to_string(c)] = value();
+      t.rows.push_back(r);
+    }
+    ViewDef v = ViewDef::make("V", counting_ids());
+    const int nkeys = round % 7 == 3 ? 12 : static_cast<int>(rng() % 4);
+    for (int k = 0; k < nkeys; ++k) v.sort.push_back({"c" + std::to_string(rng() % (ncols + 1)), rng() % 2 == 0});
+    Json filters = Json::array();
+    for (unsigned k = rng() % 4; k > 0; --k) {
+      Json value_of = rng() % 3 ? Json(texts[rng() % ntexts]) : value();
+      filters.push_back({{"pid", "c" + std::to_string(rng() % (ncols + 1))}, {"op", ops[rng() % std::size(ops)]}, {"value", value_of}});
+    }
+    v.extra["filters"] = filters;
+    t.views.push_back(v);
+    ASSERT_EQ(order(t, 0), reference_order(t, 0)) << "round " << round << "\n" << t.to_json();
   }
 }

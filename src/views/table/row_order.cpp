@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <deque>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "views/table/cells.h"
@@ -34,6 +40,7 @@ const std::vector<std::pair<int32_t, char>>& fold_table() {
   return table;
 }
 
+// Appends one already lower-cased character, dropping combining marks and folding accents.
 void fold_cp(std::string& out, int32_t cp) {
   if (cp >= 0x300 && cp <= 0x36F) return;
   const auto& t = fold_table();
@@ -42,10 +49,104 @@ void fold_cp(std::string& out, int32_t cp) {
   else utf8::append(out, cp);
 }
 
+void fold_cp_slow(std::string& out, int32_t cp) {
+  int32_t low[3];
+  for (int32_t k = 0, n = utf8::lower_into(cp, low); k < n; ++k) fold_cp(out, low[k]);
+}
+
+// The folded form of every two-byte character and of the Latin Extended Additional block (the
+// Vietnamese letters), worked out once so that folding them is a table read. A length of 0xFF
+// leaves the character to the general path.
+constexpr int32_t kTwoByteEnd = 0x800, kExtBegin = 0x1E00, kExtEnd = 0x1F00;
+struct FoldChar {
+  unsigned char len;
+  char s[3];
+};
+using FoldChars = std::array<FoldChar, kTwoByteEnd + (kExtEnd - kExtBegin)>;
+
+const FoldChars& fold_chars() {
+  static const FoldChars table = [] {
+    FoldChars t{};
+    auto fill = [](FoldChar& e, int32_t cp) {
+      std::string out;
+      fold_cp_slow(out, cp);
+      e.len = 0xFF;
+      if (out.size() > sizeof e.s) return;
+      e.len = static_cast<unsigned char>(out.size());
+      std::memcpy(e.s, out.data(), out.size());
+    };
+    for (int32_t cp = 0x80; cp < kTwoByteEnd; ++cp) fill(t[static_cast<size_t>(cp)], cp);
+    for (int32_t cp = kExtBegin; cp < kExtEnd; ++cp) fill(t[static_cast<size_t>(kTwoByteEnd + cp - kExtBegin)], cp);
+    return t;
+  }();
+  return table;
+}
+
+// Appends the folded form of `text` to `out`.
+void fold_into(std::string& out, std::string_view text) {
+  const FoldChars& chars = fold_chars();
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    size_t j = i;
+    while (j < n && static_cast<unsigned char>(text[j]) < 0x80) ++j;
+    if (j > i) {  // a run of ASCII: copy, then lower-case in place
+      const size_t o = out.size();
+      out.append(text.data() + i, j - i);
+      for (char *p = out.data() + o, *e = out.data() + out.size(); p != e; ++p)
+        if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p + 32);
+      i = j;
+      if (i == n) break;
+    }
+    size_t len;
+    const int32_t cp = utf8::decode(text, i, len);
+    if (cp < 0) {
+      out += text[i];  // a stray byte folds to itself
+    } else {
+      const FoldChar* e = cp < kTwoByteEnd                      ? &chars[static_cast<size_t>(cp)]
+                          : cp >= kExtBegin && cp < kExtEnd     ? &chars[static_cast<size_t>(kTwoByteEnd + cp - kExtBegin)]
+                                                                : nullptr;
+      if (e && e->len != 0xFF) out.append(e->s, e->len);
+      else fold_cp_slow(out, cp);
+    }
+    i += len;
+  }
+}
+
 bool has_text(const Json& arr, const std::string& t) {
   for (const auto& e : arr)
     if (e.is_string() && e.get_ref<const std::string&>() == t) return true;
   return false;
+}
+
+bool empty_cell(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null: return true;
+    case Json::value_t::string: return v.get_ref<const std::string&>().empty();
+    case Json::value_t::array: return v.empty();
+    default: return false;
+  }
+}
+
+// Column types as the filters and sort keys tell them apart.
+enum class Ty : unsigned char { Date, Number, Select, Checkbox, Multi, Other };
+
+Ty ty_of(const std::string& type) {
+  if (type == "date") return Ty::Date;
+  if (type == "number") return Ty::Number;
+  if (type == "select") return Ty::Select;
+  if (type == "checkbox") return Ty::Checkbox;
+  if (type == "multi" || type == "person" || type == "relation") return Ty::Multi;
+  return Ty::Other;
+}
+
+// Whether `plain` of a text cell is the text itself.
+bool plain_is_text(Ty ty) { return ty == Ty::Other || ty == Ty::Multi; }
+
+// Appends fold of `plain` of the cell.
+void fold_plain_into(std::string& out, const Prop& col, Ty ty, const Json& v) {
+  if (v.is_string() && plain_is_text(ty)) fold_into(out, v.get_ref<const std::string&>());
+  else fold_into(out, plain(col, v));
 }
 
 }  // namespace
@@ -53,23 +154,7 @@ bool has_text(const Json& arr, const std::string& t) {
 std::string fold(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    auto b = static_cast<unsigned char>(text[i]);
-    if (b < 0x80) {
-      out += static_cast<char>(b >= 'A' && b <= 'Z' ? b + 32 : b);
-      ++i;
-      continue;
-    }
-    size_t len;
-    int32_t cp = utf8::decode(text, i, len);
-    if (cp < 0) {
-      out += text[i];  // a stray byte folds to itself
-    } else {
-      int32_t low[3];
-      for (int32_t k = 0, n = utf8::lower_into(cp, low); k < n; ++k) fold_cp(out, low[k]);
-    }
-    i += len;
-  }
+  fold_into(out, text);
   return out;
 }
 
@@ -128,201 +213,414 @@ namespace {
 // A condition with its operand read once: the operand text, its folded form and its number.
 struct Cond {
   const Prop* col;
-  const Filter* f;
+  Ty ty;
   enum Op : unsigned char { Empty, NotEmpty, Checked, Unchecked, Always, Compare } op;
+  enum Cmp : unsigned char { Gt, Lt, Is, Not, Other } cmp;
+  size_t slot;  // which of the columns read per record
   std::string t, folded;
   std::optional<double> n;
 };
 
-Cond prepare(const Prop& col, const Filter& f) {
-  Cond c{&col, &f, Cond::Compare, {}, {}, std::nullopt};
+Cond prepare(const Prop& col, const Filter& f, size_t slot) {
+  Cond c{&col, ty_of(col.type), Cond::Compare, Cond::Other, slot, {}, {}, std::nullopt};
   if (f.op == "empty") c.op = Cond::Empty;
   else if (f.op == "notempty") c.op = Cond::NotEmpty;
   else if (f.op == "checked") c.op = Cond::Checked;
   else if (f.op == "unchecked") c.op = Cond::Unchecked;
   if (c.op != Cond::Compare) return c;
+  if (f.op == "gt") c.cmp = Cond::Gt;
+  else if (f.op == "lt") c.cmp = Cond::Lt;
+  else if (f.op == "is") c.cmp = Cond::Is;
+  else if (f.op == "not") c.cmp = Cond::Not;
   if (f.value.is_number()) c.t = num_string(f.value);
   else if (f.value.is_string()) c.t = f.value.get<std::string>();
   if (c.t.empty()) {
     c.op = Cond::Always;
     return c;
   }
-  if (col.type == "number") c.n = f.value.is_number() ? std::optional<double>(f.value.get<double>()) : parse_number(c.t);
+  if (c.ty == Ty::Number) c.n = f.value.is_number() ? std::optional<double>(f.value.get<double>()) : parse_number(c.t);
   c.folded = fold(c.t);
   return c;
 }
 
-bool holds(const Cond& c, const Json& v) {
+// `folded_plain()` yields fold of `plain` of the cell; only text comparisons call it.
+template <class FoldedPlain>
+bool holds(const Cond& c, const Json& v, FoldedPlain&& folded_plain) {
   const bool checked = v.is_boolean() && v.get<bool>();
   switch (c.op) {
-    case Cond::Empty: return is_empty(v);
-    case Cond::NotEmpty: return !is_empty(v);
+    case Cond::Empty: return empty_cell(v);
+    case Cond::NotEmpty: return !empty_cell(v);
     case Cond::Checked: return checked;
     case Cond::Unchecked: return !checked;
     case Cond::Always: return true;
     case Cond::Compare: break;
   }
-  const std::string& ty = c.col->type;
-  const std::string& op = c.f->op;
-  if (ty == "date") {
-    if (!v.is_string()) return false;
-    int cmp = v.get_ref<const std::string&>().compare(c.t);
-    if (op == "gt") return cmp > 0;
-    if (op == "lt") return cmp < 0;
-    return cmp == 0;
+  switch (c.ty) {
+    case Ty::Date: {
+      if (!v.is_string()) return false;
+      const int cmp = v.get_ref<const std::string&>().compare(c.t);
+      return c.cmp == Cond::Gt ? cmp > 0 : c.cmp == Cond::Lt ? cmp < 0 : cmp == 0;
+    }
+    case Ty::Number: {
+      if (!v.is_number() || !c.n) return false;
+      const double x = v.get<double>();
+      return c.cmp == Cond::Gt ? x > *c.n : c.cmp == Cond::Lt ? x < *c.n : x == *c.n;
+    }
+    case Ty::Select: {
+      const bool m = v.is_string() && v.get_ref<const std::string&>() == c.t;
+      return c.cmp == Cond::Not ? !m : m;
+    }
+    case Ty::Multi: return v.is_array() && has_text(v, c.t);
+    case Ty::Checkbox:
+    case Ty::Other: break;
   }
-  if (ty == "number") {
-    if (!v.is_number() || !c.n) return false;
-    double x = v.get<double>();
-    if (op == "gt") return x > *c.n;
-    if (op == "lt") return x < *c.n;
-    return x == *c.n;
-  }
-  if (ty == "select") {
-    bool m = v.is_string() && v.get_ref<const std::string&>() == c.t;
-    return op == "not" ? !m : m;
-  }
-  if (ty == "multi" || ty == "person" || ty == "relation") return v.is_array() && has_text(v, c.t);
-  // For a text cell of these types `plain` is the text itself (a check box shows nothing).
-  std::string a = v.is_string() && ty != "checkbox" ? fold(v.get_ref<const std::string&>()) : fold(plain(*c.col, v));
-  if (op == "is") return a == c.folded;
+  const std::string& a = folded_plain();
+  if (c.cmp == Cond::Is) return a == c.folded;
   return a.find(c.folded) != std::string::npos;
 }
 
-// Eight bytes of a text from `from`, big-endian and zero-padded, so that comparing them orders
-// like comparing those bytes of the texts.
-uint64_t prefix_of(const std::string& s, size_t from) {
+// ---- Sorting -------------------------------------------------------------------------------
+
+// Eight bytes of s[from..], big-endian and zero-padded, so that comparing them orders like
+// comparing those bytes of the texts.
+uint64_t prefix_of(std::string_view s, size_t from) {
+  if (from + 8 <= s.size()) {
+    uint64_t p;
+    std::memcpy(&p, s.data() + from, 8);
+    return __builtin_bswap64(p);
+  }
   uint64_t p = 0;
   for (size_t i = from; i < from + 8; ++i) p = p << 8 | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
   return p;
 }
 
-}  // namespace
-
-namespace {
-
-// Ranks one sort level over the cells: equal keys share a rank, ranks follow `cmp_key` (reversed
-// for a descending key) and empty keys get the largest rank. Writes ranks[k * stride].
-void rank_level(const Prop& col, const std::vector<const Json*>& cells, bool desc, uint32_t* ranks, size_t stride) {
-  static const std::string kNoText;
-  const size_t m = cells.size();
-  const std::string& ty = col.type;
-  const bool numeric = ty == "number" || ty == "select" || ty == "checkbox";
-  const bool date = ty == "date";
-  const bool plain_is_text = !numeric && !date;  // for text cells `plain` is the text itself
-  // Sorted as (leading bytes or number, record) pairs, so most comparisons stay in one array.
-  struct E {
-    uint64_t p1, p2, r1;  // folded bytes 0-7 and 8-15, unfolded bytes 0-7
-    double n;
-    uint32_t k;
-  };
-  std::vector<E> es;
-  es.reserve(m);
-  std::vector<const std::string*> folded(numeric ? 0 : m), raw(numeric ? 0 : m);
-  std::vector<std::string> fold_store(numeric || date ? 0 : m), plain_store(numeric || date ? 0 : m);
-  for (size_t k = 0; k < m; ++k) {
-    const Json& v = *cells[k];
-    ranks[k * stride] = UINT32_MAX;
-    if (is_empty(v)) continue;
-    E e{0, 0, 0, 0, static_cast<uint32_t>(k)};
-    if (numeric) {
-      Key key = key_of(col, v);
-      if (key.kind == Key::Empty) continue;
-      e.n = key.num;
-    } else {
-      if (date) {
-        folded[k] = v.is_string() ? &v.get_ref<const std::string&>() : &kNoText;
-        raw[k] = &kNoText;
-      } else {
-        if (plain_is_text && v.is_string()) {
-          raw[k] = &v.get_ref<const std::string&>();
-        } else {
-          plain_store[k] = plain(col, v);
-          raw[k] = &plain_store[k];
-        }
-        fold_store[k] = fold(*raw[k]);
-        folded[k] = &fold_store[k];
-      }
-      e.p1 = prefix_of(*folded[k], 0);
-      e.p2 = prefix_of(*folded[k], 8);
-      e.r1 = prefix_of(*raw[k], 0);
-    }
-    es.push_back(e);
-  }
-  auto less = [&](const E& a, const E& b) {
-    if (numeric) return a.n < b.n;
-    if (a.p1 != b.p1) return a.p1 < b.p1;
-    if (a.p2 != b.p2) return a.p2 < b.p2;
-    const std::string &fa = *folded[a.k], &fb = *folded[b.k];
-    if (fa.size() > 16 || fb.size() > 16) {
-      int c = fa.compare(fb);
-      if (c != 0) return c < 0;
-    } else if (fa.size() != fb.size()) {
-      return fa.size() < fb.size();  // equal first 16 bytes: the shorter text is a prefix
-    }
-    if (a.r1 != b.r1) return a.r1 < b.r1;
-    return raw[a.k]->compare(*raw[b.k]) < 0;
-  };
-  std::sort(es.begin(), es.end(), less);
-  uint32_t rank = 0;
-  for (size_t i = 0; i < es.size(); ++i) {
-    if (i > 0 && less(es[i - 1], es[i])) ++rank;
-    ranks[es[i].k * stride] = rank;
-  }
-  if (desc)
-    for (const E& e : es) ranks[e.k * stride] = rank - ranks[e.k * stride];
+// Compares two texts whose first `from` bytes are known to agree (as zero-padded prefixes).
+int cmp_tail(std::string_view a, std::string_view b, size_t from) {
+  return a.substr(std::min(from, a.size())).compare(b.substr(std::min(from, b.size())));
 }
 
+// Number keys as integers that order like the numbers; -0 and 0 are the same key.
+uint64_t num_bits(double x) {
+  if (std::isnan(x)) return UINT64_MAX - 1;  // JSON holds no NaN; park one after every number
+  x += 0.0;
+  uint64_t b;
+  std::memcpy(&b, &x, 8);
+  return b >> 63 ? ~b : b | (uint64_t(1) << 63);
+}
+
+// One sort key over the kept records: `rank[j]` for the j-th kept record (in record order),
+// equal keys sharing a rank, ranks following `cmp_key` (reversed for a descending key) and
+// empty keys taking the largest rank, `count - 1`.
+struct Ranks {
+  std::vector<uint32_t> rank;
+  uint32_t count = 0;
+};
+
+// Marks the records whose number key is empty (no number in the cell).
+constexpr uint64_t kEmptyNum = UINT64_MAX;
+
+// Dense ranks from (num_bits, j) pairs of the non-empty number keys; `es` is sorted.
+void dense_from_sorted_nums(std::vector<std::pair<uint64_t, uint32_t>>& es, Ranks& out) {
+  std::sort(es.begin(), es.end());
+  uint32_t r = 0;
+  for (size_t i = 0; i < es.size(); ++i) {
+    if (i > 0 && es[i].first != es[i - 1].first) ++r;
+    out.rank[es[i].second] = r;
+  }
+  out.count = es.empty() ? 0 : r + 1;
+}
+
+// A text key with its first bytes held in place, so that most comparisons read no text.
+struct TextKey {
+  uint64_t f1, f2, r1, r2;  // folded bytes 0-15 and unfolded bytes 0-15
+  uint32_t j;               // the kept record
+  uint16_t fl, rl;          // lengths, capped (beyond 16 only "longer" matters)
+};
+
+TextKey text_key(std::string_view folded, std::string_view raw, size_t j) {
+  return {prefix_of(folded, 0), prefix_of(folded, 8), prefix_of(raw, 0), prefix_of(raw, 8), static_cast<uint32_t>(j),
+          static_cast<uint16_t>(std::min<size_t>(folded.size(), 0xFFFF)),
+          static_cast<uint16_t>(std::min<size_t>(raw.size(), 0xFFFF))};
+}
+
+// Texts of the kept records, read only where a text is longer than its held bytes: the folded
+// texts from byte 16 on, and the unfolded texts whole.
+struct TextTails {
+  std::vector<std::string_view> folded, raw;
+};
+
+// Ranks the non-empty text keys; `es` is reordered.
+void rank_texts(std::vector<TextKey>& es, const TextTails& tails, Ranks& out) {
+  auto cmp = [&](const TextKey& a, const TextKey& b) -> int {
+    if (a.f1 != b.f1) return a.f1 < b.f1 ? -1 : 1;
+    if (a.f2 != b.f2) return a.f2 < b.f2 ? -1 : 1;
+    if (a.fl > 16 || b.fl > 16) {
+      if (int c = tails.folded[a.j].compare(tails.folded[b.j])) return c;
+    } else if (a.fl != b.fl) {
+      return a.fl < b.fl ? -1 : 1;  // equal in the first 16 bytes: the shorter is a prefix
+    }
+    if (a.r1 != b.r1) return a.r1 < b.r1 ? -1 : 1;
+    if (a.r2 != b.r2) return a.r2 < b.r2 ? -1 : 1;
+    if (a.rl > 16 || b.rl > 16) return cmp_tail(tails.raw[a.j], tails.raw[b.j], 16);
+    return a.rl == b.rl ? 0 : a.rl < b.rl ? -1 : 1;
+  };
+  std::sort(es.begin(), es.end(), [&](const TextKey& a, const TextKey& b) { return cmp(a, b) < 0; });
+  uint32_t r = 0;
+  for (size_t i = 0; i < es.size(); ++i) {
+    if (i > 0 && cmp(es[i - 1], es[i]) != 0) ++r;
+    out.rank[es[i].j] = r;
+  }
+  out.count = es.empty() ? 0 : r + 1;
+}
+
+// Sorts 64-bit keys by their low `bits` bits (the others being zero), least digit first.
+void radix_sort(std::vector<uint64_t>& keys, unsigned bits) {
+  if (keys.size() < 512) {
+    std::sort(keys.begin(), keys.end());
+    return;
+  }
+  constexpr unsigned kDigit = 11;
+  std::vector<uint64_t> tmp(keys.size());
+  std::vector<uint32_t> count(size_t(1) << kDigit);
+  for (unsigned shift = 0; shift < bits; shift += kDigit) {
+    std::fill(count.begin(), count.end(), 0u);
+    const uint64_t mask = (uint64_t(1) << kDigit) - 1;
+    for (uint64_t k : keys) ++count[(k >> shift) & mask];
+    uint32_t sum = 0;
+    for (auto& c : count) {
+      const uint32_t n = c;
+      c = sum;
+      sum += n;
+    }
+    for (uint64_t k : keys) tmp[count[(k >> shift) & mask]++] = k;
+    keys.swap(tmp);
+  }
+}
+
+unsigned bit_width(uint64_t x) { return x == 0 ? 0 : 64u - static_cast<unsigned>(__builtin_clzll(x)); }
+
 }  // namespace
 
-bool condition_holds(const Prop& col, const Filter& f, const Json& v) { return holds(prepare(col, f), v); }
+bool condition_holds(const Prop& col, const Filter& f, const Json& v) {
+  const Cond c = prepare(col, f, 0);
+  std::string buf;
+  return holds(c, v, [&]() -> const std::string& {
+    fold_plain_into(buf, col, c.ty, v);
+    return buf;
+  });
+}
 
 std::vector<size_t> order(const Table& t, size_t view) {
   const ViewDef* vd = view < t.views.size() ? &t.views[view] : nullptr;
-  std::vector<Filter> filters;
+
+  // The columns the view reads; each record's cell under each is looked up once.
+  std::vector<const Prop*> slots;
+  auto slot_of = [&](const Prop* p) {
+    for (size_t s = 0; s < slots.size(); ++s)
+      if (slots[s] == p) return s;
+    slots.push_back(p);
+    return slots.size() - 1;
+  };
+  struct Level {
+    const Prop* col;
+    Ty ty;
+    size_t slot;
+    bool desc;
+  };
   std::vector<Cond> conds;
-  std::vector<std::pair<const Prop*, bool>> sorts;
+  std::vector<Level> levels;
   if (vd) {
-    filters = vd->filters();
-    for (const auto& f : filters)
-      if (const Prop* p = t.prop(f.pid)) conds.push_back(prepare(*p, f));
+    for (const auto& f : vd->filters())
+      if (const Prop* p = t.prop(f.pid)) conds.push_back(prepare(*p, f, slot_of(p)));
     for (const auto& s : vd->sort)
-      if (const Prop* p = t.prop(s.pid)) sorts.push_back({p, s.desc});
+      if (const Prop* p = t.prop(s.pid)) levels.push_back({p, ty_of(p->type), slot_of(p), s.desc});
   }
+  const size_t ns = slots.size(), nl = levels.size();
+
+  // Per sort key, what the kept records need for it, gathered while their cells are at hand.
+  struct LevelData {
+    std::vector<char> empty;
+    std::vector<uint32_t> small;  // select and checkbox: the rank itself
+    std::vector<uint64_t> num;    // number: num_bits, or kEmptyNum
+    std::vector<TextKey> texts;                            // text: the non-empty keys
+    std::vector<std::pair<uint32_t, uint32_t>> folded_at;  // text: long folded texts in `arena`
+    std::vector<std::string_view> raw;
+  };
+  std::vector<LevelData> data(nl);
+  std::string arena;             // folded texts of text keys past their held bytes
+  std::deque<std::string> made;  // `plain` texts that are not a cell's own text (stable addresses)
+  // Select keys: position of the first option with each id.
+  std::vector<std::unordered_map<std::string_view, uint32_t>> opt_pos(nl);
+  for (size_t l = 0; l < nl; ++l)
+    if (levels[l].ty == Ty::Select) {
+      const auto& opts = levels[l].col->options;
+      for (size_t i = 0; i < opts.size(); ++i) opt_pos[l].emplace(opts[i].id, static_cast<uint32_t>(i));
+    }
+
+  // The cells of the current record, fetched on first use, and fold of `plain` of each.
+  std::vector<const Json*> cell(ns);
+  std::vector<size_t> cell_of(ns, SIZE_MAX), fold_of(ns, SIZE_MAX);
+  std::vector<std::string> fold_buf(ns);
+  static const Json kNull;
+  size_t row = 0;
+  auto get = [&](size_t s) -> const Json& {
+    if (cell_of[s] != row) {
+      const JsonMap& v = t.rows[row].v;
+      auto it = v.find(slots[s]->id);
+      cell[s] = it == v.end() ? &kNull : &it->second;
+      cell_of[s] = row;
+    }
+    return *cell[s];
+  };
+  auto folded_plain = [&](size_t s, Ty ty) -> const std::string& {
+    if (fold_of[s] != row) {
+      fold_buf[s].clear();
+      fold_plain_into(fold_buf[s], *slots[s], ty, get(s));
+      fold_of[s] = row;
+    }
+    return fold_buf[s];
+  };
+
   std::vector<size_t> idx;
   idx.reserve(t.rows.size());
-  for (size_t i = 0; i < t.rows.size(); ++i) {
-    const Row& r = t.rows[i];
-    bool keep = std::all_of(conds.begin(), conds.end(),
-                            [&](const Cond& c) { return holds(c, r.get(c.col->id)); });
-    if (keep) idx.push_back(i);
+  for (row = 0; row < t.rows.size(); ++row) {
+    bool keep = true;
+    for (const Cond& c : conds)
+      if (!holds(c, get(c.slot), [&]() -> const std::string& { return folded_plain(c.slot, c.ty); })) {
+        keep = false;
+        break;
+      }
+    if (!keep) continue;
+    idx.push_back(row);
+    for (size_t l = 0; l < nl; ++l) {
+      const Level& lv = levels[l];
+      LevelData& d = data[l];
+      const Json& v = get(lv.slot);
+      const bool empty = empty_cell(v);
+      d.empty.push_back(empty);
+      switch (lv.ty) {
+        case Ty::Select: {
+          // Ranks: 0 for an id that names no option, 1 + the option's position, then empty.
+          uint32_t r = static_cast<uint32_t>(lv.col->options.size()) + 1;
+          if (!empty) {
+            r = 0;
+            if (v.is_string()) {
+              auto it = opt_pos[l].find(v.get_ref<const std::string&>());
+              if (it != opt_pos[l].end()) r = it->second + 1;
+            }
+          }
+          d.small.push_back(r);
+          break;
+        }
+        case Ty::Checkbox: d.small.push_back(empty ? 2 : v.is_boolean() && v.get<bool>() ? 0 : 1); break;
+        case Ty::Number: d.num.push_back(!empty && v.is_number() ? num_bits(v.get<double>()) : kEmptyNum); break;
+        case Ty::Date:
+        case Ty::Multi:
+        case Ty::Other: {
+          std::string_view f, raw;
+          if (lv.ty == Ty::Date) {
+            if (!empty && v.is_string()) f = v.get_ref<const std::string&>();  // dates sort by their stored text
+          } else if (!empty) {
+            f = folded_plain(lv.slot, lv.ty);
+            raw = v.is_string() ? std::string_view(v.get_ref<const std::string&>())
+                                : std::string_view(made.emplace_back(plain(*lv.col, v)));
+          }
+          const size_t j = idx.size() - 1;
+          if (!empty) d.texts.push_back(text_key(f, raw, j));
+          // The folded text lives in a buffer reused for the next record: keep what lies past
+          // the held bytes.
+          const std::string_view tail = f.substr(std::min<size_t>(16, f.size()));
+          d.folded_at.push_back({static_cast<uint32_t>(arena.size()), static_cast<uint32_t>(tail.size())});
+          arena.append(tail);
+          d.raw.push_back(raw);
+          break;
+        }
+      }
+    }
   }
-  auto by_position = [&](size_t a, size_t b) { return t.rows[a].position < t.rows[b].position; };
-  if (!std::is_sorted(idx.begin(), idx.end(), by_position)) std::stable_sort(idx.begin(), idx.end(), by_position);
-  if (sorts.empty()) return idx;
 
-  // Each sort key becomes a dense rank per kept record, computed once before sorting, so the
-  // final stable sort compares small integers. Empty keys rank last in both directions.
-  const size_t m = idx.size(), levels = sorts.size();
-  std::vector<uint32_t> ranks(m * levels);
-  std::vector<const Json*> cells(m);
-  for (size_t s = 0; s < levels; ++s) {
-    const Prop& col = *sorts[s].first;
-    for (size_t k = 0; k < m; ++k) cells[k] = &t.rows[idx[k]].get(col.id);
-    rank_level(col, cells, sorts[s].second, ranks.data() + s, levels);
+  // Stable by position: perm[p] is the kept record (its place in `idx`) shown p-th.
+  const size_t m = idx.size();
+  std::vector<uint32_t> perm(m);
+  for (size_t k = 0; k < m; ++k) perm[k] = static_cast<uint32_t>(k);
+  auto by_position = [&](uint32_t a, uint32_t b) { return t.rows[idx[a]].position < t.rows[idx[b]].position; };
+  if (!std::is_sorted(perm.begin(), perm.end(), by_position)) std::stable_sort(perm.begin(), perm.end(), by_position);
+  auto result = [&](auto&& at) {
+    std::vector<size_t> out(m);
+    for (size_t p = 0; p < m; ++p) out[p] = idx[at(p)];
+    return out;
+  };
+  if (nl == 0) return result([&](size_t p) { return perm[p]; });
+
+  // Each sort key becomes a rank per kept record; empty keys rank last in both directions.
+  std::vector<Ranks> ranks(nl);
+  for (size_t l = 0; l < nl; ++l) {
+    const Level& lv = levels[l];
+    LevelData& d = data[l];
+    Ranks& rk = ranks[l];
+    rk.rank.assign(m, 0);
+    switch (lv.ty) {
+      case Ty::Select:
+      case Ty::Checkbox:
+        rk.rank = std::move(d.small);
+        rk.count = lv.ty == Ty::Select ? static_cast<uint32_t>(lv.col->options.size()) + 2 : 3;
+        break;
+      case Ty::Number: {
+        std::vector<std::pair<uint64_t, uint32_t>> es;
+        es.reserve(m);
+        for (size_t j = 0; j < m; ++j)
+          if (d.num[j] != kEmptyNum) es.push_back({d.num[j], static_cast<uint32_t>(j)});
+          else d.empty[j] = 1;
+        dense_from_sorted_nums(es, rk);
+        ++rk.count;  // the empty rank
+        break;
+      }
+      case Ty::Date:
+      case Ty::Multi:
+      case Ty::Other: {
+        TextTails tails;
+        tails.folded.resize(m);
+        for (size_t j = 0; j < m; ++j) tails.folded[j] = std::string_view(arena).substr(d.folded_at[j].first, d.folded_at[j].second);
+        tails.raw = std::move(d.raw);
+        rank_texts(d.texts, tails, rk);
+        ++rk.count;
+        break;
+      }
+    }
+    const uint32_t last = rk.count - 1;
+    for (size_t j = 0; j < m; ++j)
+      if (d.empty[j]) rk.rank[j] = last;
+      else if (lv.desc) rk.rank[j] = last - 1 - rk.rank[j];
   }
-  std::vector<uint32_t> pos(m);
-  for (size_t k = 0; k < m; ++k) pos[k] = static_cast<uint32_t>(k);
-  std::stable_sort(pos.begin(), pos.end(), [&](uint32_t a, uint32_t b) {
-    const uint32_t* ra = &ranks[a * levels];
-    const uint32_t* rb = &ranks[b * levels];
-    for (size_t s = 0; s < levels; ++s)
-      if (ra[s] != rb[s]) return ra[s] < rb[s];
+
+  // One integer per record: the ranks, most significant key first, then the place in position
+  // order, so that a plain sort of distinct integers is the stable multi-key sort.
+  unsigned bits = bit_width(m);
+  for (const Ranks& rk : ranks) bits += bit_width(rk.count - 1);
+  if (bits <= 64) {
+    const unsigned pbits = bit_width(m);
+    std::vector<uint64_t> keys(m);
+    for (size_t p = 0; p < m; ++p) {
+      const uint32_t j = perm[p];
+      uint64_t k = 0;
+      for (const Ranks& rk : ranks) k = k << bit_width(rk.count - 1) | rk.rank[j];
+      keys[p] = k << pbits | p;
+    }
+    radix_sort(keys, bits);
+    const uint64_t pmask = pbits == 64 ? UINT64_MAX : (uint64_t(1) << pbits) - 1;
+    return result([&](size_t p) { return perm[keys[p] & pmask]; });
+  }
+  std::vector<uint32_t> flat(m * nl);
+  for (size_t j = 0; j < m; ++j)
+    for (size_t l = 0; l < nl; ++l) flat[j * nl + l] = ranks[l].rank[j];
+  std::stable_sort(perm.begin(), perm.end(), [&](uint32_t a, uint32_t b) {
+    const uint32_t* ra = &flat[a * nl];
+    const uint32_t* rb = &flat[b * nl];
+    for (size_t l = 0; l < nl; ++l)
+      if (ra[l] != rb[l]) return ra[l] < rb[l];
     return false;
   });
-  std::vector<size_t> out(m);
-  for (size_t k = 0; k < m; ++k) out[k] = idx[pos[k]];
-  return out;
+  return result([&](size_t p) { return perm[p]; });
 }
 
 }  // namespace views::table::model
