@@ -10,6 +10,7 @@ namespace html {
 
 namespace {
 
+using namespace std::string_view_literals;
 using model::Block;
 using model::Marks;
 using model::Para;
@@ -45,7 +46,7 @@ void line_break(std::vector<Run>& out, const Marks& marks) {
 // restores afterwards, so that nesting does not copy the marks at every level.
 void inline_node(const Node& node, Marks& marks, int depth, bool pre, std::vector<Run>& out);
 
-void inline_children(const std::vector<Node>& nodes, Marks& marks, int depth, bool pre, std::vector<Run>& out) {
+void inline_children(const Nodes& nodes, Marks& marks, int depth, bool pre, std::vector<Run>& out) {
   for (const Node& n : nodes) inline_node(n, marks, depth, pre, out);
 }
 
@@ -61,7 +62,7 @@ std::optional<std::string> font_size_attr(std::string_view v) {
 }
 
 // Tags that change the marks by themselves (without a style attribute).
-bool changes_marks(const std::string& t) {
+bool changes_marks(std::string_view t) {
   switch (t.size()) {
     case 1: return t[0] == 'b' || t[0] == 'i' || t[0] == 'u' || t[0] == 's' || t[0] == 'a';
     case 2: return t == "em";
@@ -87,7 +88,7 @@ struct Flags {
 };
 
 // Sets the flag of a formatting tag; false for tags that set no flag.
-bool set_flag(const std::string& tag, Marks& m) {
+bool set_flag(std::string_view tag, Marks& m) {
   if (tag == "b" || tag == "strong") m.bold = true;
   else if (tag == "i" || tag == "em") m.italic = true;
   else if (tag == "u" || tag == "ins") m.underline = true;
@@ -142,7 +143,7 @@ void inline_node(const Node& node, Marks& marks, int depth, bool pre, std::vecto
     if (!s.empty()) out.push_back(Run::text_run(std::move(s), marks));
     return;
   }
-  const std::string& tag = e.tag;
+  const std::string_view tag = e.tag;
   if (tag == "br") {
     out.push_back(Run::text_run("\n", marks));
     return;
@@ -177,7 +178,7 @@ void inline_node(const Node& node, Marks& marks, int depth, bool pre, std::vecto
     saved.into(marks);
     return;
   }
-  const Marks saved = marks;
+  Marks saved = marks;
   Marks& m = marks;
   if (tag == "b") {
     std::string st;
@@ -210,7 +211,7 @@ void inline_node(const Node& node, Marks& marks, int depth, bool pre, std::vecto
     if (style_attr) apply_inline_css(m, css(std::string_view(*style_attr), kInlineNames));
   }
   inline_children(e.children, m, depth + 1, pre, out);
-  marks = saved;
+  marks = std::move(saved);
 }
 
 Para finish_para(model::PType ptype, std::vector<Run> runs, const Marks& marks) {
@@ -262,8 +263,8 @@ void walk_rows(const El& e, std::vector<const El*>& rows) {
   for (const Node& c : e.children) {
     const El* x = c.el();
     if (!x) continue;
-    if (x->tag == "tr") rows.push_back(x);
-    else if (x->tag == "tbody" || x->tag == "thead" || x->tag == "tfoot") walk_rows(*x, rows);
+    if (x->tag == "tr"sv) rows.push_back(x);
+    else if (x->tag == "tbody"sv || x->tag == "thead"sv || x->tag == "tfoot"sv) walk_rows(*x, rows);
   }
 }
 
@@ -282,7 +283,7 @@ std::uint8_t span_attr(const El& e, std::string_view name) {
 
 }  // namespace
 
-void inline_runs(const std::vector<Node>& nodes, const Marks& marks, int depth, bool pre, std::vector<Run>& out) {
+void inline_runs(const Nodes& nodes, const Marks& marks, int depth, bool pre, std::vector<Run>& out) {
   Marks m = marks;
   inline_children(nodes, m, depth, pre, out);
 }
@@ -294,7 +295,7 @@ Para para_from(model::PType ptype, const NodeRefs& nodes, const Marks& marks, bo
   return finish_para(ptype, std::move(runs), marks);
 }
 
-Para para_from(model::PType ptype, const std::vector<Node>& nodes, const Marks& marks, bool pre) {
+Para para_from(model::PType ptype, const Nodes& nodes, const Marks& marks, bool pre) {
   std::vector<Run> runs;
   Marks m = marks;
   inline_children(nodes, m, 0, pre, runs);
@@ -316,7 +317,7 @@ std::optional<Block> table_from(const El& table) {
     std::vector<model::Cell> cells;
     for (const Node& c : rows[r]->children) {
       const El* x = c.el();
-      if (!x || (x->tag != "td" && x->tag != "th")) continue;
+      if (!x || (x->tag != "td"sv && x->tag != "th"sv)) continue;
       if (cells.size() == model::Table::kMaxCols) break;
       model::Cell cell;
       cell.para = para_from(model::PType::P, x->children, Marks{}, false);
@@ -324,7 +325,7 @@ std::optional<Block> table_from(const El& table) {
       apply_block_css(cell.para, d);
       for (const auto& [n, v] : d)
         if (n == "background-color") cell.background = v;
-      cell.header = x->tag == "th";
+      cell.header = x->tag == "th"sv;
       cell.colspan = span_attr(*x, "colspan");
       cell.rowspan = span_attr(*x, "rowspan");
       cells.push_back(std::move(cell));
@@ -336,7 +337,7 @@ std::optional<Block> table_from(const El& table) {
 }
 
 void list_into(const El& list, int level, bool check, std::vector<Block>& out) {
-  const model::ListKind kind = list.tag == "ol"                           ? model::ListKind::ordered
+  const model::ListKind kind = list.tag == "ol"sv                           ? model::ListKind::ordered
                                : check || list.has_attr("data-check") ? model::ListKind::check
                                                                         : model::ListKind::bullet;
   const bool inner_check = kind == model::ListKind::check;
@@ -357,14 +358,14 @@ void list_into(const El& list, int level, bool check, std::vector<Block>& out) {
   };
   for (const Node& c : list.children) {
     const El* x = c.el();
-    if (x && x->tag == "li") {
+    if (x && x->tag == "li"sv) {
       flush_list();
       had_child_list = true;
       std::vector<const El*> lists;
       NodeRefs content;
       for (const Node& k : x->children) {
         const El* y = k.el();
-        if (y && (y->tag == "ul" || y->tag == "ol"))
+        if (y && (y->tag == "ul"sv || y->tag == "ol"sv))
           lists.push_back(y);
         else
           content.push_back(&k);
@@ -383,7 +384,7 @@ void list_into(const El& list, int level, bool check, std::vector<Block>& out) {
       p.list = model::ListInfo{kind, std::uint8_t(level), inner_check && x->has_attr("data-checked")};
       out.emplace_back(std::move(p));
       for (const El* l : lists) list_into(*l, level + 1, inner_check, out);
-    } else if (x && (x->tag == "ul" || x->tag == "ol")) {
+    } else if (x && (x->tag == "ul"sv || x->tag == "ol"sv)) {
       flush_list();
       had_child_list = true;
       list_into(*x, level + 1, inner_check, out);
@@ -399,7 +400,7 @@ void list_into(const El& list, int level, bool check, std::vector<Block>& out) {
   }
 }
 
-void blocks_into(const std::vector<Node>& nodes, int depth, std::vector<Block>& out) {
+void blocks_into(const Nodes& nodes, int depth, std::vector<Block>& out) {
   NodeRefs pending;
   for (const Node& n : nodes) {
     const El* e = n.el();
@@ -407,7 +408,7 @@ void blocks_into(const std::vector<Node>& nodes, int depth, std::vector<Block>& 
       pending.push_back(&n);
       continue;
     }
-    const std::string& tag = e->tag;
+    const std::string_view tag = e->tag;
     if (auto pt = tag == "p" || tag == "pre" || tag == "blockquote" ||
                           (tag.size() == 2 && tag[0] == 'h' && tag[1] >= '1' && tag[1] <= '6')
                       ? model::PType::from_name(tag)
