@@ -77,6 +77,13 @@ bool value_ok(std::string_view name, std::string_view v) {
 
 // Runs of Unicode white space become one blank.
 std::string collapse_space(std::string_view v) {
+  // Most values are printable ASCII with single blanks: nothing to collapse.
+  bool plain = true;
+  for (std::size_t i = 0; i < v.size() && plain; ++i) {
+    const unsigned char c = static_cast<unsigned char>(v[i]);
+    plain = (c > ' ' && c < 0x80) || (c == ' ' && (i == 0 || v[i - 1] != ' '));
+  }
+  if (plain) return std::string(v);
   std::string out;
   out.reserve(v.size());
   std::size_t i = 0;
@@ -137,13 +144,14 @@ Decls css(const std::optional<std::string_view>& style, Names allowed) {
         value = collapse_space(raw);
         if (name == "text-align" && value == "start") value = "left";
         if (name == "font-family") std::replace(value.begin(), value.end(), '"', '\'');
-        std::string lv = text::lower_ascii(value);
+        const std::string lower = text::lower_ascii(value);
+        const std::string_view lv = lower;
         if (lv == "400" || lv == "none" || lv == "start" || lv == "normal" || lv == "inherit" || lv == "initial" ||
             lv == "baseline" || lv == "transparent" || (lv.starts_with("rgba") && without_blanks(lv) == "rgba(0,0,0,0)"))
           keep = false;
         else if (std::any_of(value.begin(), value.end(),
                              [](char c) { return c == '\\' || c == ';' || c == '{' || c == '}' || c == '<' || c == '>'; }) ||
-                 lv.find("url(") != std::string::npos || lv.find("expression") != std::string::npos ||
+                 lv.find("url(") != std::string_view::npos || lv.find("expression") != std::string_view::npos ||
                  value.find("/*") != std::string::npos)
           keep = false;
       }

@@ -1,6 +1,7 @@
 #include "doc-core/html_read.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "doc-core/html_css.h"
 #include "doc-core/html_text.h"
@@ -44,10 +45,24 @@ void line_break(std::vector<Run>& out, const Marks& marks) {
 
 // The inline walk works on one set of marks that each element changes for its children and
 // restores afterwards, so that nesting does not copy the marks at every level.
-void inline_node(const Node& node, Marks& marks, int depth, bool pre, std::vector<Run>& out);
+// The declarations of the inline "style" attributes met in one walk, by their text: documents
+// repeat the same few styles on most of their runs, and each is read only once.
+class Styles {
+ public:
+  const Decls& inline_decls(std::string_view style) {
+    auto it = seen_.find(style);
+    if (it == seen_.end()) it = seen_.emplace(style, css(style, kInlineNames)).first;
+    return it->second;
+  }
 
-void inline_children(const Nodes& nodes, Marks& marks, int depth, bool pre, std::vector<Run>& out) {
-  for (const Node& n : nodes) inline_node(n, marks, depth, pre, out);
+ private:
+  std::unordered_map<std::string_view, Decls> seen_;  // keys point into the tree being read
+};
+
+void inline_node(const Node& node, Marks& marks, int depth, bool pre, std::vector<Run>& out, Styles& styles);
+
+void inline_children(const Nodes& nodes, Marks& marks, int depth, bool pre, std::vector<Run>& out, Styles& styles) {
+  for (const Node& n : nodes) inline_node(n, marks, depth, pre, out, styles);
 }
 
 std::optional<std::string> font_size_attr(std::string_view v) {
@@ -105,7 +120,7 @@ bool set_flag(std::string_view tag, Marks& m) {
   return true;
 }
 
-void inline_node(const Node& node, Marks& marks, int depth, bool pre, std::vector<Run>& out) {
+void inline_node(const Node& node, Marks& marks, int depth, bool pre, std::vector<Run>& out, Styles& styles) {
   if (const Text* t = node.text()) {
     const std::string& in = t->text;
     if (in.empty()) return;
@@ -162,19 +177,19 @@ void inline_node(const Node& node, Marks& marks, int depth, bool pre, std::vecto
   }
   if (is_block_tag(tag)) {
     line_break(out, marks);
-    inline_children(e.children, marks, depth + 1, pre || tag == "pre", out);
+    inline_children(e.children, marks, depth + 1, pre || tag == "pre", out, styles);
     line_break(out, marks);
     return;
   }
   const std::string* style_attr = e.attr("style");
   if (!style_attr && !changes_marks(tag)) {
-    inline_children(e.children, marks, depth + 1, pre, out);
+    inline_children(e.children, marks, depth + 1, pre, out, styles);
     return;
   }
   if (!style_attr && tag != "mark" && tag != "a" && tag != "font") {
     const Flags saved = Flags::of(marks);
     set_flag(tag, marks);
-    inline_children(e.children, marks, depth + 1, pre, out);
+    inline_children(e.children, marks, depth + 1, pre, out, styles);
     saved.into(marks);
     return;
   }
@@ -208,9 +223,9 @@ void inline_node(const Node& node, Marks& marks, int depth, bool pre, std::vecto
     }
     apply_inline_css(m, css(std::string_view(style), kInlineNames));
   } else {
-    if (style_attr) apply_inline_css(m, css(std::string_view(*style_attr), kInlineNames));
+    if (style_attr) apply_inline_css(m, styles.inline_decls(*style_attr));
   }
-  inline_children(e.children, m, depth + 1, pre, out);
+  inline_children(e.children, m, depth + 1, pre, out, styles);
   marks = std::move(saved);
 }
 
@@ -246,12 +261,14 @@ Para finish_para(model::PType ptype, std::vector<Run> runs, const Marks& marks) 
   return p;
 }
 
+Para para_from(model::PType ptype, const NodeRefs& nodes, const Marks& marks, bool pre, Styles& styles);
+
 // Makes the pending inline nodes of a block walk into a paragraph, unless they hold nothing
 // but white space.
-void flush(NodeRefs& pending, std::vector<Block>& out) {
+void flush(NodeRefs& pending, std::vector<Block>& out, Styles& styles) {
   bool any = std::any_of(pending.begin(), pending.end(), [](const Node* n) { return !is_space_text(*n); });
   if (any) {
-    Para p = para_from(model::PType::P, pending, Marks{}, false);
+    Para p = para_from(model::PType::P, pending, Marks{}, false, styles);
     bool blank = std::all_of(p.runs.begin(), p.runs.end(),
                              [](const Run& r) { return !r.img && text::all_space(r.text); });
     if (!blank) out.emplace_back(std::move(p));
@@ -281,35 +298,21 @@ std::uint8_t span_attr(const El& e, std::string_view name) {
   return std::uint8_t(std::stoi(std::string(s)));
 }
 
-}  // namespace
-
-void inline_runs(const Nodes& nodes, const Marks& marks, int depth, bool pre, std::vector<Run>& out) {
-  Marks m = marks;
-  inline_children(nodes, m, depth, pre, out);
-}
-
-Para para_from(model::PType ptype, const NodeRefs& nodes, const Marks& marks, bool pre) {
+Para para_from(model::PType ptype, const NodeRefs& nodes, const Marks& marks, bool pre, Styles& styles) {
   std::vector<Run> runs;
   Marks m = marks;
-  for (const Node* n : nodes) inline_node(*n, m, 0, pre, runs);
+  for (const Node* n : nodes) inline_node(*n, m, 0, pre, runs, styles);
   return finish_para(ptype, std::move(runs), marks);
 }
 
-Para para_from(model::PType ptype, const Nodes& nodes, const Marks& marks, bool pre) {
+Para para_from(model::PType ptype, const Nodes& nodes, const Marks& marks, bool pre, Styles& styles) {
   std::vector<Run> runs;
   Marks m = marks;
-  inline_children(nodes, m, 0, pre, runs);
+  inline_children(nodes, m, 0, pre, runs, styles);
   return finish_para(ptype, std::move(runs), marks);
 }
 
-bool has_block(const Node& node) {
-  const El* e = node.el();
-  if (!e) return false;
-  if (is_block_tag(e->tag)) return true;
-  return std::any_of(e->children.begin(), e->children.end(), [](const Node& c) { return has_block(c); });
-}
-
-std::optional<Block> table_from(const El& table) {
+std::optional<Block> table_from(const El& table, Styles& styles) {
   std::vector<const El*> rows;
   walk_rows(table, rows);
   model::Table t;
@@ -320,7 +323,7 @@ std::optional<Block> table_from(const El& table) {
       if (!x || (x->tag != "td"sv && x->tag != "th"sv)) continue;
       if (cells.size() == model::Table::kMaxCols) break;
       model::Cell cell;
-      cell.para = para_from(model::PType::P, x->children, Marks{}, false);
+      cell.para = para_from(model::PType::P, x->children, Marks{}, false, styles);
       Decls d = css(attr_of(*x, "style"), kCellNames);
       apply_block_css(cell.para, d);
       for (const auto& [n, v] : d)
@@ -336,7 +339,7 @@ std::optional<Block> table_from(const El& table) {
   return Block(std::move(t));
 }
 
-void list_into(const El& list, int level, bool check, std::vector<Block>& out) {
+void list_into(const El& list, int level, bool check, std::vector<Block>& out, Styles& styles) {
   const model::ListKind kind = list.tag == "ol"sv                           ? model::ListKind::ordered
                                : check || list.has_attr("data-check") ? model::ListKind::check
                                                                         : model::ListKind::bullet;
@@ -349,7 +352,7 @@ void list_into(const El& list, int level, bool check, std::vector<Block>& out) {
   auto flush_list = [&] {
     bool any = std::any_of(pending.begin(), pending.end(), [](const Node* n) { return !is_space_text(*n); });
     if (any) {
-      Para p = para_from(model::PType::P, pending, Marks{}, false);
+      Para p = para_from(model::PType::P, pending, Marks{}, false, styles);
       apply_block_css(p, list_decls);
       p.list = plain;
       out.emplace_back(std::move(p));
@@ -378,16 +381,16 @@ void list_into(const El& list, int level, bool check, std::vector<Block>& out) {
       const Decls item_decls = block_decls(x->attrs, kInlineNames);
       Marks m;
       apply_inline_css(m, item_decls);
-      Para p = para_from(model::PType::P, content, m, false);
+      Para p = para_from(model::PType::P, content, m, false, styles);
       apply_block_css(p, list_decls);
       apply_block_css(p, item_decls);
       p.list = model::ListInfo{kind, std::uint8_t(level), inner_check && x->has_attr("data-checked")};
       out.emplace_back(std::move(p));
-      for (const El* l : lists) list_into(*l, level + 1, inner_check, out);
+      for (const El* l : lists) list_into(*l, level + 1, inner_check, out, styles);
     } else if (x && (x->tag == "ul"sv || x->tag == "ol"sv)) {
       flush_list();
       had_child_list = true;
-      list_into(*x, level + 1, inner_check, out);
+      list_into(*x, level + 1, inner_check, out, styles);
     } else {
       pending.push_back(&c);
     }
@@ -400,7 +403,7 @@ void list_into(const El& list, int level, bool check, std::vector<Block>& out) {
   }
 }
 
-void blocks_into(const Nodes& nodes, int depth, std::vector<Block>& out) {
+void blocks_into(const Nodes& nodes, int depth, std::vector<Block>& out, Styles& styles) {
   NodeRefs pending;
   for (const Node& n : nodes) {
     const El* e = n.el();
@@ -413,49 +416,89 @@ void blocks_into(const Nodes& nodes, int depth, std::vector<Block>& out) {
                           (tag.size() == 2 && tag[0] == 'h' && tag[1] >= '1' && tag[1] <= '6')
                       ? model::PType::from_name(tag)
                       : std::nullopt) {
-      flush(pending, out);
+      flush(pending, out, styles);
       const bool pre = tag == "pre";
-      Para p = para_from(*pt, e->children, Marks{}, pre);
+      Para p = para_from(*pt, e->children, Marks{}, pre, styles);
       if (!pre) apply_block_css(p, block_decls(e->attrs, {}));
       out.emplace_back(std::move(p));
     } else if (tag == "ul" || tag == "ol") {
-      flush(pending, out);
-      list_into(*e, 0, false, out);
+      flush(pending, out, styles);
+      list_into(*e, 0, false, out, styles);
     } else if (tag == "hr") {
-      flush(pending, out);
+      flush(pending, out, styles);
       out.emplace_back(model::Separator{e->has_attr("data-page")});
     } else if (tag == "table") {
-      flush(pending, out);
-      if (auto t = table_from(*e)) out.push_back(std::move(*t));
+      flush(pending, out, styles);
+      if (auto t = table_from(*e, styles)) out.push_back(std::move(*t));
     } else if (is_block_tag(tag)) {
       if (depth > kMaxBlockDepth) {
         pending.push_back(&n);
         continue;
       }
-      flush(pending, out);
+      flush(pending, out, styles);
       bool block_child = tag != "div" || std::any_of(e->children.begin(), e->children.end(), [](const Node& c) {
                            const El* x = c.el();
                            return x && is_block_tag(x->tag);
                          });
       if (!block_child) {
-        Para p = para_from(model::PType::P, e->children, Marks{}, false);
+        Para p = para_from(model::PType::P, e->children, Marks{}, false, styles);
         apply_block_css(p, block_decls(e->attrs, {}));
         out.emplace_back(std::move(p));
       } else {
-        blocks_into(e->children, depth + 1, out);
+        blocks_into(e->children, depth + 1, out, styles);
       }
     } else if (tag == "html" || tag == "body") {
-      flush(pending, out);
-      blocks_into(e->children, depth + 1, out);
+      flush(pending, out, styles);
+      blocks_into(e->children, depth + 1, out, styles);
     } else if (depth <= kMaxBlockDepth && std::any_of(e->children.begin(), e->children.end(),
                                                       [](const Node& c) { return has_block(c); })) {
-      flush(pending, out);
-      blocks_into(e->children, depth + 1, out);
+      flush(pending, out, styles);
+      blocks_into(e->children, depth + 1, out, styles);
     } else {
       pending.push_back(&n);
     }
   }
-  flush(pending, out);
+  flush(pending, out, styles);
+}
+
+}  // namespace
+
+void inline_runs(const Nodes& nodes, const Marks& marks, int depth, bool pre, std::vector<Run>& out) {
+  Styles styles;
+  Marks m = marks;
+  inline_children(nodes, m, depth, pre, out, styles);
+}
+
+Para para_from(model::PType ptype, const NodeRefs& nodes, const Marks& marks, bool pre) {
+  Styles styles;
+  return para_from(ptype, nodes, marks, pre, styles);
+}
+
+Para para_from(model::PType ptype, const Nodes& nodes, const Marks& marks, bool pre) {
+  Styles styles;
+  return para_from(ptype, nodes, marks, pre, styles);
+}
+
+bool has_block(const Node& node) {
+  const El* e = node.el();
+  if (!e) return false;
+  if (is_block_tag(e->tag)) return true;
+  return std::any_of(e->children.begin(), e->children.end(), [](const Node& c) { return has_block(c); });
+}
+
+std::optional<Block> table_from(const El& table) {
+  Styles styles;
+  return table_from(table, styles);
+}
+
+void list_into(const El& list, int level, bool check, std::vector<Block>& out) {
+  Styles styles;
+  list_into(list, level, check, out, styles);
+}
+
+void blocks_into(const Nodes& nodes, int depth, std::vector<Block>& out) {
+  Styles styles;
+  blocks_into(nodes, depth, out, styles);
 }
 
 std::vector<Block> parse_body(std::string_view text) {
