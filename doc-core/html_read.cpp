@@ -45,24 +45,28 @@ void line_break(std::vector<Run>& out, const Marks& marks) {
 
 // The inline walk works on one set of marks that each element changes for its children and
 // restores afterwards, so that nesting does not copy the marks at every level.
-// The declarations of the inline "style" attributes met in one walk, by their text: documents
-// repeat the same few styles on most of their runs, and each is read only once.
-class Styles {
+// What one walk over a tree reuses: the declarations of the inline "style" attributes met so far,
+// by their text (documents repeat the same few styles on most of their runs, and each is read
+// only once), and the list in which a paragraph's runs are gathered before they are copied out
+// at their final count.
+class Walk {
  public:
   const Decls& inline_decls(std::string_view style) {
-    auto it = seen_.find(style);
-    if (it == seen_.end()) it = seen_.emplace(style, css(style, kInlineNames)).first;
+    auto it = styles_.find(style);
+    if (it == styles_.end()) it = styles_.emplace(style, css(style, kInlineNames)).first;
     return it->second;
   }
 
+  std::vector<Run> runs;
+
  private:
-  std::unordered_map<std::string_view, Decls> seen_;  // keys point into the tree being read
+  std::unordered_map<std::string_view, Decls> styles_;  // keys point into the tree being read
 };
 
-void inline_node(const Node& node, Marks& marks, int depth, bool pre, std::vector<Run>& out, Styles& styles);
+void inline_node(const Node& node, Marks& marks, int depth, bool pre, std::vector<Run>& out, Walk& walk);
 
-void inline_children(const Nodes& nodes, Marks& marks, int depth, bool pre, std::vector<Run>& out, Styles& styles) {
-  for (const Node& n : nodes) inline_node(n, marks, depth, pre, out, styles);
+void inline_children(const Nodes& nodes, Marks& marks, int depth, bool pre, std::vector<Run>& out, Walk& walk) {
+  for (const Node& n : nodes) inline_node(n, marks, depth, pre, out, walk);
 }
 
 std::optional<std::string> font_size_attr(std::string_view v) {
@@ -120,7 +124,7 @@ bool set_flag(std::string_view tag, Marks& m) {
   return true;
 }
 
-void inline_node(const Node& node, Marks& marks, int depth, bool pre, std::vector<Run>& out, Styles& styles) {
+void inline_node(const Node& node, Marks& marks, int depth, bool pre, std::vector<Run>& out, Walk& walk) {
   if (const Text* t = node.text()) {
     const std::string& in = t->text;
     if (in.empty()) return;
@@ -177,19 +181,19 @@ void inline_node(const Node& node, Marks& marks, int depth, bool pre, std::vecto
   }
   if (is_block_tag(tag)) {
     line_break(out, marks);
-    inline_children(e.children, marks, depth + 1, pre || tag == "pre", out, styles);
+    inline_children(e.children, marks, depth + 1, pre || tag == "pre", out, walk);
     line_break(out, marks);
     return;
   }
   const std::string* style_attr = e.attr("style");
   if (!style_attr && !changes_marks(tag)) {
-    inline_children(e.children, marks, depth + 1, pre, out, styles);
+    inline_children(e.children, marks, depth + 1, pre, out, walk);
     return;
   }
   if (!style_attr && tag != "mark" && tag != "a" && tag != "font") {
     const Flags saved = Flags::of(marks);
     set_flag(tag, marks);
-    inline_children(e.children, marks, depth + 1, pre, out, styles);
+    inline_children(e.children, marks, depth + 1, pre, out, walk);
     saved.into(marks);
     return;
   }
@@ -223,13 +227,14 @@ void inline_node(const Node& node, Marks& marks, int depth, bool pre, std::vecto
     }
     apply_inline_css(m, css(std::string_view(style), kInlineNames));
   } else {
-    if (style_attr) apply_inline_css(m, styles.inline_decls(*style_attr));
+    if (style_attr) apply_inline_css(m, walk.inline_decls(*style_attr));
   }
-  inline_children(e.children, m, depth + 1, pre, out, styles);
+  inline_children(e.children, m, depth + 1, pre, out, walk);
   marks = std::move(saved);
 }
 
-Para finish_para(model::PType ptype, std::vector<Run> runs, const Marks& marks) {
+// The paragraph of the gathered runs; empties `runs` for the next one.
+Para finish_para(model::PType ptype, std::vector<Run>& runs, const Marks& marks) {
   Para p;
   p.ptype = ptype;
   for (auto it = runs.rbegin(); it != runs.rend(); ++it)
@@ -252,23 +257,22 @@ Para finish_para(model::PType ptype, std::vector<Run> runs, const Marks& marks) 
   }
   if (kept == 0) {
     Marks first = runs.empty() ? marks : std::move(runs.front().marks);
-    runs.clear();
-    runs.push_back(Run::text_run("", std::move(first)));
+    p.runs.assign(1, Run::text_run("", std::move(first)));
   } else {
-    runs.erase(runs.begin() + std::ptrdiff_t(kept), runs.end());
+    p.runs.assign(std::make_move_iterator(runs.begin()), std::make_move_iterator(runs.begin() + std::ptrdiff_t(kept)));
   }
-  p.runs = std::move(runs);
+  runs.clear();
   return p;
 }
 
-Para para_from(model::PType ptype, const NodeRefs& nodes, const Marks& marks, bool pre, Styles& styles);
+Para para_from(model::PType ptype, const NodeRefs& nodes, const Marks& marks, bool pre, Walk& walk);
 
 // Makes the pending inline nodes of a block walk into a paragraph, unless they hold nothing
 // but white space.
-void flush(NodeRefs& pending, std::vector<Block>& out, Styles& styles) {
+void flush(NodeRefs& pending, std::vector<Block>& out, Walk& walk) {
   bool any = std::any_of(pending.begin(), pending.end(), [](const Node* n) { return !is_space_text(*n); });
   if (any) {
-    Para p = para_from(model::PType::P, pending, Marks{}, false, styles);
+    Para p = para_from(model::PType::P, pending, Marks{}, false, walk);
     bool blank = std::all_of(p.runs.begin(), p.runs.end(),
                              [](const Run& r) { return !r.img && text::all_space(r.text); });
     if (!blank) out.emplace_back(std::move(p));
@@ -298,21 +302,21 @@ std::uint8_t span_attr(const El& e, std::string_view name) {
   return std::uint8_t(std::stoi(std::string(s)));
 }
 
-Para para_from(model::PType ptype, const NodeRefs& nodes, const Marks& marks, bool pre, Styles& styles) {
-  std::vector<Run> runs;
+Para para_from(model::PType ptype, const NodeRefs& nodes, const Marks& marks, bool pre, Walk& walk) {
+  walk.runs.clear();
   Marks m = marks;
-  for (const Node* n : nodes) inline_node(*n, m, 0, pre, runs, styles);
-  return finish_para(ptype, std::move(runs), marks);
+  for (const Node* n : nodes) inline_node(*n, m, 0, pre, walk.runs, walk);
+  return finish_para(ptype, walk.runs, marks);
 }
 
-Para para_from(model::PType ptype, const Nodes& nodes, const Marks& marks, bool pre, Styles& styles) {
-  std::vector<Run> runs;
+Para para_from(model::PType ptype, const Nodes& nodes, const Marks& marks, bool pre, Walk& walk) {
+  walk.runs.clear();
   Marks m = marks;
-  inline_children(nodes, m, 0, pre, runs, styles);
-  return finish_para(ptype, std::move(runs), marks);
+  inline_children(nodes, m, 0, pre, walk.runs, walk);
+  return finish_para(ptype, walk.runs, marks);
 }
 
-std::optional<Block> table_from(const El& table, Styles& styles) {
+std::optional<Block> table_from(const El& table, Walk& walk) {
   std::vector<const El*> rows;
   walk_rows(table, rows);
   model::Table t;
@@ -323,7 +327,7 @@ std::optional<Block> table_from(const El& table, Styles& styles) {
       if (!x || (x->tag != "td"sv && x->tag != "th"sv)) continue;
       if (cells.size() == model::Table::kMaxCols) break;
       model::Cell cell;
-      cell.para = para_from(model::PType::P, x->children, Marks{}, false, styles);
+      cell.para = para_from(model::PType::P, x->children, Marks{}, false, walk);
       Decls d = css(attr_of(*x, "style"), kCellNames);
       apply_block_css(cell.para, d);
       for (const auto& [n, v] : d)
@@ -339,7 +343,7 @@ std::optional<Block> table_from(const El& table, Styles& styles) {
   return Block(std::move(t));
 }
 
-void list_into(const El& list, int level, bool check, std::vector<Block>& out, Styles& styles) {
+void list_into(const El& list, int level, bool check, std::vector<Block>& out, Walk& walk) {
   const model::ListKind kind = list.tag == "ol"sv                           ? model::ListKind::ordered
                                : check || list.has_attr("data-check") ? model::ListKind::check
                                                                         : model::ListKind::bullet;
@@ -352,7 +356,7 @@ void list_into(const El& list, int level, bool check, std::vector<Block>& out, S
   auto flush_list = [&] {
     bool any = std::any_of(pending.begin(), pending.end(), [](const Node* n) { return !is_space_text(*n); });
     if (any) {
-      Para p = para_from(model::PType::P, pending, Marks{}, false, styles);
+      Para p = para_from(model::PType::P, pending, Marks{}, false, walk);
       apply_block_css(p, list_decls);
       p.list = plain;
       out.emplace_back(std::move(p));
@@ -381,16 +385,16 @@ void list_into(const El& list, int level, bool check, std::vector<Block>& out, S
       const Decls item_decls = block_decls(x->attrs, kInlineNames);
       Marks m;
       apply_inline_css(m, item_decls);
-      Para p = para_from(model::PType::P, content, m, false, styles);
+      Para p = para_from(model::PType::P, content, m, false, walk);
       apply_block_css(p, list_decls);
       apply_block_css(p, item_decls);
       p.list = model::ListInfo{kind, std::uint8_t(level), inner_check && x->has_attr("data-checked")};
       out.emplace_back(std::move(p));
-      for (const El* l : lists) list_into(*l, level + 1, inner_check, out, styles);
+      for (const El* l : lists) list_into(*l, level + 1, inner_check, out, walk);
     } else if (x && (x->tag == "ul"sv || x->tag == "ol"sv)) {
       flush_list();
       had_child_list = true;
-      list_into(*x, level + 1, inner_check, out, styles);
+      list_into(*x, level + 1, inner_check, out, walk);
     } else {
       pending.push_back(&c);
     }
@@ -403,7 +407,7 @@ void list_into(const El& list, int level, bool check, std::vector<Block>& out, S
   }
 }
 
-void blocks_into(const Nodes& nodes, int depth, std::vector<Block>& out, Styles& styles) {
+void blocks_into(const Nodes& nodes, int depth, std::vector<Block>& out, Walk& walk) {
   NodeRefs pending;
   for (const Node& n : nodes) {
     const El* e = n.el();
@@ -416,67 +420,67 @@ void blocks_into(const Nodes& nodes, int depth, std::vector<Block>& out, Styles&
                           (tag.size() == 2 && tag[0] == 'h' && tag[1] >= '1' && tag[1] <= '6')
                       ? model::PType::from_name(tag)
                       : std::nullopt) {
-      flush(pending, out, styles);
+      flush(pending, out, walk);
       const bool pre = tag == "pre";
-      Para p = para_from(*pt, e->children, Marks{}, pre, styles);
+      Para p = para_from(*pt, e->children, Marks{}, pre, walk);
       if (!pre) apply_block_css(p, block_decls(e->attrs, {}));
       out.emplace_back(std::move(p));
     } else if (tag == "ul" || tag == "ol") {
-      flush(pending, out, styles);
-      list_into(*e, 0, false, out, styles);
+      flush(pending, out, walk);
+      list_into(*e, 0, false, out, walk);
     } else if (tag == "hr") {
-      flush(pending, out, styles);
+      flush(pending, out, walk);
       out.emplace_back(model::Separator{e->has_attr("data-page")});
     } else if (tag == "table") {
-      flush(pending, out, styles);
-      if (auto t = table_from(*e, styles)) out.push_back(std::move(*t));
+      flush(pending, out, walk);
+      if (auto t = table_from(*e, walk)) out.push_back(std::move(*t));
     } else if (is_block_tag(tag)) {
       if (depth > kMaxBlockDepth) {
         pending.push_back(&n);
         continue;
       }
-      flush(pending, out, styles);
+      flush(pending, out, walk);
       bool block_child = tag != "div" || std::any_of(e->children.begin(), e->children.end(), [](const Node& c) {
                            const El* x = c.el();
                            return x && is_block_tag(x->tag);
                          });
       if (!block_child) {
-        Para p = para_from(model::PType::P, e->children, Marks{}, false, styles);
+        Para p = para_from(model::PType::P, e->children, Marks{}, false, walk);
         apply_block_css(p, block_decls(e->attrs, {}));
         out.emplace_back(std::move(p));
       } else {
-        blocks_into(e->children, depth + 1, out, styles);
+        blocks_into(e->children, depth + 1, out, walk);
       }
     } else if (tag == "html" || tag == "body") {
-      flush(pending, out, styles);
-      blocks_into(e->children, depth + 1, out, styles);
+      flush(pending, out, walk);
+      blocks_into(e->children, depth + 1, out, walk);
     } else if (depth <= kMaxBlockDepth && std::any_of(e->children.begin(), e->children.end(),
                                                       [](const Node& c) { return has_block(c); })) {
-      flush(pending, out, styles);
-      blocks_into(e->children, depth + 1, out, styles);
+      flush(pending, out, walk);
+      blocks_into(e->children, depth + 1, out, walk);
     } else {
       pending.push_back(&n);
     }
   }
-  flush(pending, out, styles);
+  flush(pending, out, walk);
 }
 
 }  // namespace
 
 void inline_runs(const Nodes& nodes, const Marks& marks, int depth, bool pre, std::vector<Run>& out) {
-  Styles styles;
+  Walk walk;
   Marks m = marks;
-  inline_children(nodes, m, depth, pre, out, styles);
+  inline_children(nodes, m, depth, pre, out, walk);
 }
 
 Para para_from(model::PType ptype, const NodeRefs& nodes, const Marks& marks, bool pre) {
-  Styles styles;
-  return para_from(ptype, nodes, marks, pre, styles);
+  Walk walk;
+  return para_from(ptype, nodes, marks, pre, walk);
 }
 
 Para para_from(model::PType ptype, const Nodes& nodes, const Marks& marks, bool pre) {
-  Styles styles;
-  return para_from(ptype, nodes, marks, pre, styles);
+  Walk walk;
+  return para_from(ptype, nodes, marks, pre, walk);
 }
 
 bool has_block(const Node& node) {
@@ -487,18 +491,18 @@ bool has_block(const Node& node) {
 }
 
 std::optional<Block> table_from(const El& table) {
-  Styles styles;
-  return table_from(table, styles);
+  Walk walk;
+  return table_from(table, walk);
 }
 
 void list_into(const El& list, int level, bool check, std::vector<Block>& out) {
-  Styles styles;
-  list_into(list, level, check, out, styles);
+  Walk walk;
+  list_into(list, level, check, out, walk);
 }
 
 void blocks_into(const Nodes& nodes, int depth, std::vector<Block>& out) {
-  Styles styles;
-  blocks_into(nodes, depth, out, styles);
+  Walk walk;
+  blocks_into(nodes, depth, out, walk);
 }
 
 std::vector<Block> parse_body(std::string_view text) {
