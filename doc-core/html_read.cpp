@@ -45,22 +45,50 @@ void line_break(std::vector<Run>& out, const Marks& marks) {
 
 // The inline walk works on one set of marks that each element changes for its children and
 // restores afterwards, so that nesting does not copy the marks at every level.
-// What one walk over a tree reuses: the declarations of the inline "style" attributes met so far,
-// by their text (documents repeat the same few styles on most of their runs, and each is read
-// only once), and the list in which a paragraph's runs are gathered before they are copied out
-// at their final count.
+// What one walk over a tree reuses: the declarations of the "style" (and "align") attributes met
+// so far, by their texts (documents repeat the same few styles on most of their runs and blocks,
+// and each is read only once), and the list in which a paragraph's runs are gathered before they
+// are copied out at their final count.
 class Walk {
  public:
+  // What a block element's attributes declare: for the block names (`block`), for the block and
+  // the inline names (`item`), or for a table cell.
+  enum Kind { block, item, cell };
+
   const Decls& inline_decls(std::string_view style) {
-    auto it = styles_.find(style);
-    if (it == styles_.end()) it = styles_.emplace(style, css(style, kInlineNames)).first;
+    auto it = inline_.find(style);
+    if (it == inline_.end()) it = inline_.emplace(style, css(style, kInlineNames)).first;
+    return it->second;
+  }
+
+  const Decls& block_decls(const El& e, Kind kind) {
+    // A missing attribute declares what an empty one does.
+    const std::string* align = kind == cell ? nullptr : e.attr("align");
+    const std::string* style = e.attr("style");
+    const Key key{align ? std::string_view(*align) : std::string_view{}, style ? std::string_view(*style) : std::string_view{}};
+    auto& seen = blocks_[kind];
+    auto it = seen.find(key);
+    if (it == seen.end()) {
+      Decls d = kind == cell    ? css(key.second, kCellNames)
+                : kind == item ? html::block_decls(e.attrs, kInlineNames)
+                               : html::block_decls(e.attrs, {});
+      it = seen.emplace(key, std::move(d)).first;
+    }
     return it->second;
   }
 
   std::vector<Run> runs;
 
  private:
-  std::unordered_map<std::string_view, Decls> styles_;  // keys point into the tree being read
+  using Key = std::pair<std::string_view, std::string_view>;  // align, style
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      return std::hash<std::string_view>{}(k.first) * 31 + std::hash<std::string_view>{}(k.second);
+    }
+  };
+  // Keys point into the tree being read.
+  std::unordered_map<std::string_view, Decls> inline_;
+  std::unordered_map<Key, Decls, KeyHash> blocks_[3];
 };
 
 void inline_node(const Node& node, Marks& marks, int depth, bool pre, std::vector<Run>& out, Walk& walk);
@@ -328,7 +356,7 @@ std::optional<Block> table_from(const El& table, Walk& walk) {
       if (cells.size() == model::Table::kMaxCols) break;
       model::Cell cell;
       cell.para = para_from(model::PType::P, x->children, Marks{}, false, walk);
-      Decls d = css(attr_of(*x, "style"), kCellNames);
+      const Decls& d = walk.block_decls(*x, Walk::cell);
       apply_block_css(cell.para, d);
       for (const auto& [n, v] : d)
         if (n == "background-color") cell.background = v;
@@ -349,7 +377,7 @@ void list_into(const El& list, int level, bool check, std::vector<Block>& out, W
                                                                         : model::ListKind::bullet;
   const bool inner_check = kind == model::ListKind::check;
   level = std::min(level, 8);
-  const Decls list_decls = block_decls(list.attrs, {});
+  const Decls& list_decls = walk.block_decls(list, Walk::block);
   const model::ListInfo plain{kind, std::uint8_t(level), false};
   NodeRefs pending;
   bool had_child_list = false;
@@ -382,7 +410,7 @@ void list_into(const El& list, int level, bool check, std::vector<Block>& out, W
         for (const Node& k : content[0]->el()->children) inner.push_back(&k);
         content = std::move(inner);
       }
-      const Decls item_decls = block_decls(x->attrs, kInlineNames);
+      const Decls& item_decls = walk.block_decls(*x, Walk::item);
       Marks m;
       apply_inline_css(m, item_decls);
       Para p = para_from(model::PType::P, content, m, false, walk);
@@ -423,7 +451,7 @@ void blocks_into(const Nodes& nodes, int depth, std::vector<Block>& out, Walk& w
       flush(pending, out, walk);
       const bool pre = tag == "pre";
       Para p = para_from(*pt, e->children, Marks{}, pre, walk);
-      if (!pre) apply_block_css(p, block_decls(e->attrs, {}));
+      if (!pre) apply_block_css(p, walk.block_decls(*e, Walk::block));
       out.emplace_back(std::move(p));
     } else if (tag == "ul" || tag == "ol") {
       flush(pending, out, walk);
@@ -446,7 +474,7 @@ void blocks_into(const Nodes& nodes, int depth, std::vector<Block>& out, Walk& w
                          });
       if (!block_child) {
         Para p = para_from(model::PType::P, e->children, Marks{}, false, walk);
-        apply_block_css(p, block_decls(e->attrs, {}));
+        apply_block_css(p, walk.block_decls(*e, Walk::block));
         out.emplace_back(std::move(p));
       } else {
         blocks_into(e->children, depth + 1, out, walk);
