@@ -131,8 +131,8 @@ void BM_ReadSource(benchmark::State& state) { read(state, typical_source()); }
 void BM_WriteDenseSource(benchmark::State& state) { write(state, dense_doc()); }
 void BM_ReadDenseSource(benchmark::State& state) { read(state, dense_source()); }
 
-void BM_ParseTree(benchmark::State& state) {
-  const std::string& src = typical_source();
+// The tree alone (built and freed), to tell its share of a read from the document walk's.
+void parse_tree(benchmark::State& state, const std::string& src) {
   for (auto _ : state) {
     html::El root = html::parse_tree(src);
     benchmark::DoNotOptimize(root);
@@ -140,10 +140,14 @@ void BM_ParseTree(benchmark::State& state) {
   state.SetBytesProcessed(std::int64_t(src.size()) * state.iterations());
 }
 
+void BM_ParseTree(benchmark::State& state) { parse_tree(state, typical_source()); }
+void BM_ParseDenseTree(benchmark::State& state) { parse_tree(state, dense_source()); }
+
 BENCHMARK(BM_WriteSource)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSource)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteDenseSource)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDenseSource)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseDenseTree)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -19,6 +19,10 @@ namespace {
 
 using text::is_digit;
 
+// Longer than every name a style may keep, "text-decoration-line" (read as "text-decoration")
+// included: longer names are passed over before anything is copied.
+constexpr std::size_t kMaxNameLength = 24;
+
 bool all_digits(std::string_view s) { return std::all_of(s.begin(), s.end(), is_digit); }
 
 // One to three digits, optionally "." and at least one digit, then "pt" or "px".
@@ -73,6 +77,13 @@ bool value_ok(std::string_view name, std::string_view v) {
 
 // Runs of Unicode white space become one blank.
 std::string collapse_space(std::string_view v) {
+  // Most values are printable ASCII with single blanks: nothing to collapse.
+  bool plain = true;
+  for (std::size_t i = 0; i < v.size() && plain; ++i) {
+    const unsigned char c = static_cast<unsigned char>(v[i]);
+    plain = (c > ' ' && c < 0x80) || (c == ' ' && (i == 0 || v[i - 1] != ' '));
+  }
+  if (plain) return std::string(v);
   std::string out;
   out.reserve(v.size());
   std::size_t i = 0;
@@ -116,26 +127,31 @@ Decls css(const std::optional<std::string_view>& style, Names allowed) {
     std::string_view piece = rest.substr(0, semi);
     rest = semi == std::string_view::npos ? std::string_view{} : rest.substr(semi + 1);
     std::size_t colon = piece.find(':');
-    if (colon != std::string_view::npos) {
-      std::string name = text::lower_ascii(text::trim(piece.substr(0, colon)));
-      std::string_view raw = text::trim(piece.substr(colon + 1));
-      if (raw.ends_with("!important") || raw.ends_with("!IMPORTANT")) {
-        raw.remove_suffix(10);
-        raw = text::trim_end(raw);
-      }
-      std::string value = collapse_space(raw);
-      if (name == "text-align" && value == "start") value = "left";
+    std::string_view raw_name = colon == std::string_view::npos ? std::string_view{} : text::trim(piece.substr(0, colon));
+    if (colon != std::string_view::npos && raw_name.size() <= kMaxNameLength) {
+      char buf[kMaxNameLength];
+      for (std::size_t i = 0; i < raw_name.size(); ++i) buf[i] = text::lower(raw_name[i]);
+      std::string_view name(buf, raw_name.size());
       if (name == "text-decoration-line") name = "text-decoration";
-      if (name == "font-family") std::replace(value.begin(), value.end(), '"', '\'');
       bool keep = std::find(allowed.begin(), allowed.end(), name) != allowed.end();
+      std::string value;
       if (keep) {
-        std::string lv = text::lower_ascii(value);
+        std::string_view raw = text::trim(piece.substr(colon + 1));
+        if (raw.ends_with("!important") || raw.ends_with("!IMPORTANT")) {
+          raw.remove_suffix(10);
+          raw = text::trim_end(raw);
+        }
+        value = collapse_space(raw);
+        if (name == "text-align" && value == "start") value = "left";
+        if (name == "font-family") std::replace(value.begin(), value.end(), '"', '\'');
+        const std::string lower = text::lower_ascii(value);
+        const std::string_view lv = lower;
         if (lv == "400" || lv == "none" || lv == "start" || lv == "normal" || lv == "inherit" || lv == "initial" ||
             lv == "baseline" || lv == "transparent" || (lv.starts_with("rgba") && without_blanks(lv) == "rgba(0,0,0,0)"))
           keep = false;
         else if (std::any_of(value.begin(), value.end(),
                              [](char c) { return c == '\\' || c == ';' || c == '{' || c == '}' || c == '<' || c == '>'; }) ||
-                 lv.find("url(") != std::string::npos || lv.find("expression") != std::string::npos ||
+                 lv.find("url(") != std::string_view::npos || lv.find("expression") != std::string_view::npos ||
                  value.find("/*") != std::string::npos)
           keep = false;
       }
@@ -156,7 +172,7 @@ Decls css(const std::optional<std::string_view>& style, Names allowed) {
       }
       if (keep && value_ok(name, value)) {
         std::erase_if(out, [&](const auto& d) { return d.first == name; });
-        out.emplace_back(std::move(name), std::move(value));
+        out.emplace_back(std::string(name), std::move(value));
       }
     }
     if (semi == std::string_view::npos) break;
@@ -164,7 +180,7 @@ Decls css(const std::optional<std::string_view>& style, Names allowed) {
   return out;
 }
 
-Decls block_decls(const std::vector<std::pair<std::string, std::string>>& attrs, Names extra) {
+Decls block_decls(std::span<const std::pair<std::string, std::string>> attrs, Names extra) {
   const std::string* align = nullptr;
   const std::string* style_attr = nullptr;
   for (const auto& [n, v] : attrs) {
@@ -192,7 +208,8 @@ Decls block_decls(const std::vector<std::pair<std::string, std::string>>& attrs,
 }
 
 void apply_block_css(model::Para& para, const Decls& decls) {
-  for (const auto& [name, v] : decls) {
+  for (const auto& [n, value] : decls) {
+    const std::string_view name = n, v = value;
     if (name == "text-align") {
       para.align = v == "center"                  ? model::Align::Center
                    : v == "right" || v == "end"   ? model::Align::Right
@@ -222,7 +239,8 @@ void apply_block_css(model::Para& para, const Decls& decls) {
 }
 
 void apply_inline_css(model::Marks& m, const Decls& decls) {
-  for (const auto& [name, v] : decls) {
+  for (const auto& [n, value] : decls) {
+    const std::string_view name = n, v = value;
     if (name == "color") {
       m.color = v;
     } else if (name == "background-color") {

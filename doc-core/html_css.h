@@ -27,7 +27,7 @@ extern const std::vector<std::string_view> kCellNames;
 // The allowed declarations of a style text; the last of a name wins.
 Decls css(const std::optional<std::string_view>& style, Names allowed);
 // The declarations of an element's "align" and "style" attributes for the block names plus extra.
-Decls block_decls(const std::vector<std::pair<std::string, std::string>>& attrs, Names extra);
+Decls block_decls(std::span<const std::pair<std::string, std::string>> attrs, Names extra);
 // Alignment, indent and line height from the declarations; others are ignored.
 void apply_block_css(model::Para& para, const Decls& decls);
 // Run formatting from the declarations; others are ignored.

@@ -1,6 +1,7 @@
 #include "doc-core/html_read.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "doc-core/html_css.h"
 #include "doc-core/html_text.h"
@@ -10,6 +11,7 @@ namespace html {
 
 namespace {
 
+using namespace std::string_view_literals;
 using model::Block;
 using model::Marks;
 using model::Para;
@@ -43,10 +45,56 @@ void line_break(std::vector<Run>& out, const Marks& marks) {
 
 // The inline walk works on one set of marks that each element changes for its children and
 // restores afterwards, so that nesting does not copy the marks at every level.
-void inline_node(const Node& node, Marks& marks, int depth, bool pre, std::vector<Run>& out);
+// What one walk over a tree reuses: the declarations of the "style" (and "align") attributes met
+// so far, by their texts (documents repeat the same few styles on most of their runs and blocks,
+// and each is read only once), and the list in which a paragraph's runs are gathered before they
+// are copied out at their final count.
+class Walk {
+ public:
+  // What a block element's attributes declare: for the block names (`block`), for the block and
+  // the inline names (`item`), or for a table cell.
+  enum Kind { block, item, cell };
 
-void inline_children(const std::vector<Node>& nodes, Marks& marks, int depth, bool pre, std::vector<Run>& out) {
-  for (const Node& n : nodes) inline_node(n, marks, depth, pre, out);
+  const Decls& inline_decls(std::string_view style) {
+    auto it = inline_.find(style);
+    if (it == inline_.end()) it = inline_.emplace(style, css(style, kInlineNames)).first;
+    return it->second;
+  }
+
+  const Decls& block_decls(const El& e, Kind kind) {
+    // A missing attribute declares what an empty one does.
+    const std::string* align = kind == cell ? nullptr : e.attr("align");
+    const std::string* style = e.attr("style");
+    const Key key{align ? std::string_view(*align) : std::string_view{}, style ? std::string_view(*style) : std::string_view{}};
+    auto& seen = blocks_[kind];
+    auto it = seen.find(key);
+    if (it == seen.end()) {
+      Decls d = kind == cell    ? css(key.second, kCellNames)
+                : kind == item ? html::block_decls(e.attrs, kInlineNames)
+                               : html::block_decls(e.attrs, {});
+      it = seen.emplace(key, std::move(d)).first;
+    }
+    return it->second;
+  }
+
+  std::vector<Run> runs;
+
+ private:
+  using Key = std::pair<std::string_view, std::string_view>;  // align, style
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      return std::hash<std::string_view>{}(k.first) * 31 + std::hash<std::string_view>{}(k.second);
+    }
+  };
+  // Keys point into the tree being read.
+  std::unordered_map<std::string_view, Decls> inline_;
+  std::unordered_map<Key, Decls, KeyHash> blocks_[3];
+};
+
+void inline_node(const Node& node, Marks& marks, int depth, bool pre, std::vector<Run>& out, Walk& walk);
+
+void inline_children(const Nodes& nodes, Marks& marks, int depth, bool pre, std::vector<Run>& out, Walk& walk) {
+  for (const Node& n : nodes) inline_node(n, marks, depth, pre, out, walk);
 }
 
 std::optional<std::string> font_size_attr(std::string_view v) {
@@ -61,7 +109,7 @@ std::optional<std::string> font_size_attr(std::string_view v) {
 }
 
 // Tags that change the marks by themselves (without a style attribute).
-bool changes_marks(const std::string& t) {
+bool changes_marks(std::string_view t) {
   switch (t.size()) {
     case 1: return t[0] == 'b' || t[0] == 'i' || t[0] == 'u' || t[0] == 's' || t[0] == 'a';
     case 2: return t == "em";
@@ -87,7 +135,7 @@ struct Flags {
 };
 
 // Sets the flag of a formatting tag; false for tags that set no flag.
-bool set_flag(const std::string& tag, Marks& m) {
+bool set_flag(std::string_view tag, Marks& m) {
   if (tag == "b" || tag == "strong") m.bold = true;
   else if (tag == "i" || tag == "em") m.italic = true;
   else if (tag == "u" || tag == "ins") m.underline = true;
@@ -104,7 +152,7 @@ bool set_flag(const std::string& tag, Marks& m) {
   return true;
 }
 
-void inline_node(const Node& node, Marks& marks, int depth, bool pre, std::vector<Run>& out) {
+void inline_node(const Node& node, Marks& marks, int depth, bool pre, std::vector<Run>& out, Walk& walk) {
   if (const Text* t = node.text()) {
     const std::string& in = t->text;
     if (in.empty()) return;
@@ -142,7 +190,7 @@ void inline_node(const Node& node, Marks& marks, int depth, bool pre, std::vecto
     if (!s.empty()) out.push_back(Run::text_run(std::move(s), marks));
     return;
   }
-  const std::string& tag = e.tag;
+  const std::string_view tag = e.tag;
   if (tag == "br") {
     out.push_back(Run::text_run("\n", marks));
     return;
@@ -161,23 +209,23 @@ void inline_node(const Node& node, Marks& marks, int depth, bool pre, std::vecto
   }
   if (is_block_tag(tag)) {
     line_break(out, marks);
-    inline_children(e.children, marks, depth + 1, pre || tag == "pre", out);
+    inline_children(e.children, marks, depth + 1, pre || tag == "pre", out, walk);
     line_break(out, marks);
     return;
   }
   const std::string* style_attr = e.attr("style");
   if (!style_attr && !changes_marks(tag)) {
-    inline_children(e.children, marks, depth + 1, pre, out);
+    inline_children(e.children, marks, depth + 1, pre, out, walk);
     return;
   }
   if (!style_attr && tag != "mark" && tag != "a" && tag != "font") {
     const Flags saved = Flags::of(marks);
     set_flag(tag, marks);
-    inline_children(e.children, marks, depth + 1, pre, out);
+    inline_children(e.children, marks, depth + 1, pre, out, walk);
     saved.into(marks);
     return;
   }
-  const Marks saved = marks;
+  Marks saved = marks;
   Marks& m = marks;
   if (tag == "b") {
     std::string st;
@@ -207,13 +255,14 @@ void inline_node(const Node& node, Marks& marks, int depth, bool pre, std::vecto
     }
     apply_inline_css(m, css(std::string_view(style), kInlineNames));
   } else {
-    if (style_attr) apply_inline_css(m, css(std::string_view(*style_attr), kInlineNames));
+    if (style_attr) apply_inline_css(m, walk.inline_decls(*style_attr));
   }
-  inline_children(e.children, m, depth + 1, pre, out);
-  marks = saved;
+  inline_children(e.children, m, depth + 1, pre, out, walk);
+  marks = std::move(saved);
 }
 
-Para finish_para(model::PType ptype, std::vector<Run> runs, const Marks& marks) {
+// The paragraph of the gathered runs; empties `runs` for the next one.
+Para finish_para(model::PType ptype, std::vector<Run>& runs, const Marks& marks) {
   Para p;
   p.ptype = ptype;
   for (auto it = runs.rbegin(); it != runs.rend(); ++it)
@@ -236,21 +285,22 @@ Para finish_para(model::PType ptype, std::vector<Run> runs, const Marks& marks) 
   }
   if (kept == 0) {
     Marks first = runs.empty() ? marks : std::move(runs.front().marks);
-    runs.clear();
-    runs.push_back(Run::text_run("", std::move(first)));
+    p.runs.assign(1, Run::text_run("", std::move(first)));
   } else {
-    runs.erase(runs.begin() + std::ptrdiff_t(kept), runs.end());
+    p.runs.assign(std::make_move_iterator(runs.begin()), std::make_move_iterator(runs.begin() + std::ptrdiff_t(kept)));
   }
-  p.runs = std::move(runs);
+  runs.clear();
   return p;
 }
 
+Para para_from(model::PType ptype, const NodeRefs& nodes, const Marks& marks, bool pre, Walk& walk);
+
 // Makes the pending inline nodes of a block walk into a paragraph, unless they hold nothing
 // but white space.
-void flush(NodeRefs& pending, std::vector<Block>& out) {
+void flush(NodeRefs& pending, std::vector<Block>& out, Walk& walk) {
   bool any = std::any_of(pending.begin(), pending.end(), [](const Node* n) { return !is_space_text(*n); });
   if (any) {
-    Para p = para_from(model::PType::P, pending, Marks{}, false);
+    Para p = para_from(model::PType::P, pending, Marks{}, false, walk);
     bool blank = std::all_of(p.runs.begin(), p.runs.end(),
                              [](const Run& r) { return !r.img && text::all_space(r.text); });
     if (!blank) out.emplace_back(std::move(p));
@@ -262,8 +312,8 @@ void walk_rows(const El& e, std::vector<const El*>& rows) {
   for (const Node& c : e.children) {
     const El* x = c.el();
     if (!x) continue;
-    if (x->tag == "tr") rows.push_back(x);
-    else if (x->tag == "tbody" || x->tag == "thead" || x->tag == "tfoot") walk_rows(*x, rows);
+    if (x->tag == "tr"sv) rows.push_back(x);
+    else if (x->tag == "tbody"sv || x->tag == "thead"sv || x->tag == "tfoot"sv) walk_rows(*x, rows);
   }
 }
 
@@ -280,35 +330,21 @@ std::uint8_t span_attr(const El& e, std::string_view name) {
   return std::uint8_t(std::stoi(std::string(s)));
 }
 
-}  // namespace
-
-void inline_runs(const std::vector<Node>& nodes, const Marks& marks, int depth, bool pre, std::vector<Run>& out) {
+Para para_from(model::PType ptype, const NodeRefs& nodes, const Marks& marks, bool pre, Walk& walk) {
+  walk.runs.clear();
   Marks m = marks;
-  inline_children(nodes, m, depth, pre, out);
+  for (const Node* n : nodes) inline_node(*n, m, 0, pre, walk.runs, walk);
+  return finish_para(ptype, walk.runs, marks);
 }
 
-Para para_from(model::PType ptype, const NodeRefs& nodes, const Marks& marks, bool pre) {
-  std::vector<Run> runs;
+Para para_from(model::PType ptype, const Nodes& nodes, const Marks& marks, bool pre, Walk& walk) {
+  walk.runs.clear();
   Marks m = marks;
-  for (const Node* n : nodes) inline_node(*n, m, 0, pre, runs);
-  return finish_para(ptype, std::move(runs), marks);
+  inline_children(nodes, m, 0, pre, walk.runs, walk);
+  return finish_para(ptype, walk.runs, marks);
 }
 
-Para para_from(model::PType ptype, const std::vector<Node>& nodes, const Marks& marks, bool pre) {
-  std::vector<Run> runs;
-  Marks m = marks;
-  inline_children(nodes, m, 0, pre, runs);
-  return finish_para(ptype, std::move(runs), marks);
-}
-
-bool has_block(const Node& node) {
-  const El* e = node.el();
-  if (!e) return false;
-  if (is_block_tag(e->tag)) return true;
-  return std::any_of(e->children.begin(), e->children.end(), [](const Node& c) { return has_block(c); });
-}
-
-std::optional<Block> table_from(const El& table) {
+std::optional<Block> table_from(const El& table, Walk& walk) {
   std::vector<const El*> rows;
   walk_rows(table, rows);
   model::Table t;
@@ -316,15 +352,15 @@ std::optional<Block> table_from(const El& table) {
     std::vector<model::Cell> cells;
     for (const Node& c : rows[r]->children) {
       const El* x = c.el();
-      if (!x || (x->tag != "td" && x->tag != "th")) continue;
+      if (!x || (x->tag != "td"sv && x->tag != "th"sv)) continue;
       if (cells.size() == model::Table::kMaxCols) break;
       model::Cell cell;
-      cell.para = para_from(model::PType::P, x->children, Marks{}, false);
-      Decls d = css(attr_of(*x, "style"), kCellNames);
+      cell.para = para_from(model::PType::P, x->children, Marks{}, false, walk);
+      const Decls& d = walk.block_decls(*x, Walk::cell);
       apply_block_css(cell.para, d);
       for (const auto& [n, v] : d)
         if (n == "background-color") cell.background = v;
-      cell.header = x->tag == "th";
+      cell.header = x->tag == "th"sv;
       cell.colspan = span_attr(*x, "colspan");
       cell.rowspan = span_attr(*x, "rowspan");
       cells.push_back(std::move(cell));
@@ -335,20 +371,20 @@ std::optional<Block> table_from(const El& table) {
   return Block(std::move(t));
 }
 
-void list_into(const El& list, int level, bool check, std::vector<Block>& out) {
-  const model::ListKind kind = list.tag == "ol"                           ? model::ListKind::ordered
+void list_into(const El& list, int level, bool check, std::vector<Block>& out, Walk& walk) {
+  const model::ListKind kind = list.tag == "ol"sv                           ? model::ListKind::ordered
                                : check || list.has_attr("data-check") ? model::ListKind::check
                                                                         : model::ListKind::bullet;
   const bool inner_check = kind == model::ListKind::check;
   level = std::min(level, 8);
-  const Decls list_decls = block_decls(list.attrs, {});
+  const Decls& list_decls = walk.block_decls(list, Walk::block);
   const model::ListInfo plain{kind, std::uint8_t(level), false};
   NodeRefs pending;
   bool had_child_list = false;
   auto flush_list = [&] {
     bool any = std::any_of(pending.begin(), pending.end(), [](const Node* n) { return !is_space_text(*n); });
     if (any) {
-      Para p = para_from(model::PType::P, pending, Marks{}, false);
+      Para p = para_from(model::PType::P, pending, Marks{}, false, walk);
       apply_block_css(p, list_decls);
       p.list = plain;
       out.emplace_back(std::move(p));
@@ -357,14 +393,14 @@ void list_into(const El& list, int level, bool check, std::vector<Block>& out) {
   };
   for (const Node& c : list.children) {
     const El* x = c.el();
-    if (x && x->tag == "li") {
+    if (x && x->tag == "li"sv) {
       flush_list();
       had_child_list = true;
       std::vector<const El*> lists;
       NodeRefs content;
       for (const Node& k : x->children) {
         const El* y = k.el();
-        if (y && (y->tag == "ul" || y->tag == "ol"))
+        if (y && (y->tag == "ul"sv || y->tag == "ol"sv))
           lists.push_back(y);
         else
           content.push_back(&k);
@@ -374,19 +410,19 @@ void list_into(const El& list, int level, bool check, std::vector<Block>& out) {
         for (const Node& k : content[0]->el()->children) inner.push_back(&k);
         content = std::move(inner);
       }
-      const Decls item_decls = block_decls(x->attrs, kInlineNames);
+      const Decls& item_decls = walk.block_decls(*x, Walk::item);
       Marks m;
       apply_inline_css(m, item_decls);
-      Para p = para_from(model::PType::P, content, m, false);
+      Para p = para_from(model::PType::P, content, m, false, walk);
       apply_block_css(p, list_decls);
       apply_block_css(p, item_decls);
       p.list = model::ListInfo{kind, std::uint8_t(level), inner_check && x->has_attr("data-checked")};
       out.emplace_back(std::move(p));
-      for (const El* l : lists) list_into(*l, level + 1, inner_check, out);
-    } else if (x && (x->tag == "ul" || x->tag == "ol")) {
+      for (const El* l : lists) list_into(*l, level + 1, inner_check, out, walk);
+    } else if (x && (x->tag == "ul"sv || x->tag == "ol"sv)) {
       flush_list();
       had_child_list = true;
-      list_into(*x, level + 1, inner_check, out);
+      list_into(*x, level + 1, inner_check, out, walk);
     } else {
       pending.push_back(&c);
     }
@@ -399,7 +435,7 @@ void list_into(const El& list, int level, bool check, std::vector<Block>& out) {
   }
 }
 
-void blocks_into(const std::vector<Node>& nodes, int depth, std::vector<Block>& out) {
+void blocks_into(const Nodes& nodes, int depth, std::vector<Block>& out, Walk& walk) {
   NodeRefs pending;
   for (const Node& n : nodes) {
     const El* e = n.el();
@@ -407,54 +443,94 @@ void blocks_into(const std::vector<Node>& nodes, int depth, std::vector<Block>& 
       pending.push_back(&n);
       continue;
     }
-    const std::string& tag = e->tag;
+    const std::string_view tag = e->tag;
     if (auto pt = tag == "p" || tag == "pre" || tag == "blockquote" ||
                           (tag.size() == 2 && tag[0] == 'h' && tag[1] >= '1' && tag[1] <= '6')
                       ? model::PType::from_name(tag)
                       : std::nullopt) {
-      flush(pending, out);
+      flush(pending, out, walk);
       const bool pre = tag == "pre";
-      Para p = para_from(*pt, e->children, Marks{}, pre);
-      if (!pre) apply_block_css(p, block_decls(e->attrs, {}));
+      Para p = para_from(*pt, e->children, Marks{}, pre, walk);
+      if (!pre) apply_block_css(p, walk.block_decls(*e, Walk::block));
       out.emplace_back(std::move(p));
     } else if (tag == "ul" || tag == "ol") {
-      flush(pending, out);
-      list_into(*e, 0, false, out);
+      flush(pending, out, walk);
+      list_into(*e, 0, false, out, walk);
     } else if (tag == "hr") {
-      flush(pending, out);
+      flush(pending, out, walk);
       out.emplace_back(model::Separator{e->has_attr("data-page")});
     } else if (tag == "table") {
-      flush(pending, out);
-      if (auto t = table_from(*e)) out.push_back(std::move(*t));
+      flush(pending, out, walk);
+      if (auto t = table_from(*e, walk)) out.push_back(std::move(*t));
     } else if (is_block_tag(tag)) {
       if (depth > kMaxBlockDepth) {
         pending.push_back(&n);
         continue;
       }
-      flush(pending, out);
+      flush(pending, out, walk);
       bool block_child = tag != "div" || std::any_of(e->children.begin(), e->children.end(), [](const Node& c) {
                            const El* x = c.el();
                            return x && is_block_tag(x->tag);
                          });
       if (!block_child) {
-        Para p = para_from(model::PType::P, e->children, Marks{}, false);
-        apply_block_css(p, block_decls(e->attrs, {}));
+        Para p = para_from(model::PType::P, e->children, Marks{}, false, walk);
+        apply_block_css(p, walk.block_decls(*e, Walk::block));
         out.emplace_back(std::move(p));
       } else {
-        blocks_into(e->children, depth + 1, out);
+        blocks_into(e->children, depth + 1, out, walk);
       }
     } else if (tag == "html" || tag == "body") {
-      flush(pending, out);
-      blocks_into(e->children, depth + 1, out);
+      flush(pending, out, walk);
+      blocks_into(e->children, depth + 1, out, walk);
     } else if (depth <= kMaxBlockDepth && std::any_of(e->children.begin(), e->children.end(),
                                                       [](const Node& c) { return has_block(c); })) {
-      flush(pending, out);
-      blocks_into(e->children, depth + 1, out);
+      flush(pending, out, walk);
+      blocks_into(e->children, depth + 1, out, walk);
     } else {
       pending.push_back(&n);
     }
   }
-  flush(pending, out);
+  flush(pending, out, walk);
+}
+
+}  // namespace
+
+void inline_runs(const Nodes& nodes, const Marks& marks, int depth, bool pre, std::vector<Run>& out) {
+  Walk walk;
+  Marks m = marks;
+  inline_children(nodes, m, depth, pre, out, walk);
+}
+
+Para para_from(model::PType ptype, const NodeRefs& nodes, const Marks& marks, bool pre) {
+  Walk walk;
+  return para_from(ptype, nodes, marks, pre, walk);
+}
+
+Para para_from(model::PType ptype, const Nodes& nodes, const Marks& marks, bool pre) {
+  Walk walk;
+  return para_from(ptype, nodes, marks, pre, walk);
+}
+
+bool has_block(const Node& node) {
+  const El* e = node.el();
+  if (!e) return false;
+  if (is_block_tag(e->tag)) return true;
+  return std::any_of(e->children.begin(), e->children.end(), [](const Node& c) { return has_block(c); });
+}
+
+std::optional<Block> table_from(const El& table) {
+  Walk walk;
+  return table_from(table, walk);
+}
+
+void list_into(const El& list, int level, bool check, std::vector<Block>& out) {
+  Walk walk;
+  list_into(list, level, check, out, walk);
+}
+
+void blocks_into(const Nodes& nodes, int depth, std::vector<Block>& out) {
+  Walk walk;
+  blocks_into(nodes, depth, out, walk);
 }
 
 std::vector<Block> parse_body(std::string_view text) {

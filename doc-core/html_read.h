@@ -24,14 +24,14 @@ model::Doc parse_source(std::string_view text);
 std::vector<model::Block> parse_body(std::string_view text);
 
 // Appends the blocks for a sequence of sibling nodes.
-void blocks_into(const std::vector<Node>& nodes, int depth, std::vector<model::Block>& out);
+void blocks_into(const Nodes& nodes, int depth, std::vector<model::Block>& out);
 // Appends the paragraphs of one "ul" or "ol" element and its nested lists.
 void list_into(const El& list, int level, bool check, std::vector<model::Block>& out);
 // One paragraph of the given type from inline nodes.
 model::Para para_from(model::PType ptype, const NodeRefs& nodes, const model::Marks& marks, bool pre);
-model::Para para_from(model::PType ptype, const std::vector<Node>& nodes, const model::Marks& marks, bool pre);
+model::Para para_from(model::PType ptype, const Nodes& nodes, const model::Marks& marks, bool pre);
 // Appends the runs for a sequence of nodes (`inline` in the format's terms; the name is a keyword).
-void inline_runs(const std::vector<Node>& nodes, const model::Marks& marks, int depth, bool pre,
+void inline_runs(const Nodes& nodes, const model::Marks& marks, int depth, bool pre,
                  std::vector<model::Run>& out);
 // A table block from a "table" element, or none when it has no row with cells.
 std::optional<model::Block> table_from(const El& table);

@@ -2,7 +2,7 @@
 
 #include <array>
 #include <cstdint>
-#include <unordered_map>
+#include <type_traits>
 
 #include "doc-core/html_text.h"
 
@@ -28,18 +28,38 @@ constexpr std::array<std::string_view, 36> kBlock = {
 
 enum : std::uint8_t { kIsBlock = 1, kIsVoid = 2, kIsDropped = 4 };
 
-// Class bits of every known name; looked up once per tag instead of scanning the lists.
+// Class bits of every known name, in a small open-addressed table: one hash and usually one
+// compare per tag.
 std::uint8_t tag_class(std::string_view t) {
-  static const std::unordered_map<std::string_view, std::uint8_t> classes = [] {
-    std::unordered_map<std::string_view, std::uint8_t> m;
-    for (std::string_view n : kBlock) m[n] |= kIsBlock;
-    for (std::string_view n : kVoid) m[n] |= kIsVoid;
-    for (std::string_view n : kDropped) m[n] |= kIsDropped;
-    return m;
+  struct Slot {
+    std::string_view name;
+    std::uint8_t bits = 0;
+  };
+  constexpr std::size_t kSlots = 128;
+  auto hash = [](std::string_view n) {
+    std::uint32_t h = 2166136261u;
+    for (char c : n) h = (h ^ std::uint8_t(c)) * 16777619u;
+    return h % kSlots;
+  };
+  static const std::array<Slot, kSlots> table = [&] {
+    std::array<Slot, kSlots> tb{};
+    auto add = [&](std::string_view n, std::uint8_t bit) {
+      std::size_t k = hash(n);
+      while (!tb[k].name.empty() && tb[k].name != n) k = (k + 1) % kSlots;
+      tb[k].name = n;
+      tb[k].bits |= bit;
+    };
+    for (std::string_view n : kBlock) add(n, kIsBlock);
+    for (std::string_view n : kVoid) add(n, kIsVoid);
+    for (std::string_view n : kDropped) add(n, kIsDropped);
+    return tb;
   }();
   if (t.empty() || t.size() > 10) return 0;
-  auto it = classes.find(t);
-  return it == classes.end() ? 0 : it->second;
+  for (std::size_t k = hash(t);; k = (k + 1) % kSlots) {
+    const Slot& slot = table[k];
+    if (slot.name.empty()) return 0;
+    if (slot.name == t) return slot.bits;
+  }
 }
 
 bool is_name_char(char c) { return text::is_alpha(c) || text::is_digit(c) || c == '-' || c == ':' || c == '_'; }
@@ -111,16 +131,34 @@ std::size_t find_end_tag(std::string_view s, std::string_view name) {
   return std::string_view::npos;
 }
 
-// The parser's stack of open elements; the root always at the bottom.
-struct Stack {
-  std::vector<El> open;
+// An element whose end tag has not been seen yet.
+struct Open {
+  std::string tag;
+  Attrs attrs;
+  std::size_t first;  // index of its first child in Stack::kids
+};
 
-  El& top() { return open.back(); }
-  void close_top() {
-    El e = std::move(open.back());
+// The parser's stack of open elements; the root always at the bottom. The children of all open
+// elements wait in one list, each element's after its parent's, and move into an exactly sized
+// list in the arena when the element closes.
+struct Stack {
+  std::pmr::polymorphic_allocator<> alloc;
+  std::vector<Open> open;
+  std::vector<Node> kids;
+
+  void push(std::string tag, Attrs attrs) { open.push_back(Open{std::move(tag), std::move(attrs), kids.size()}); }
+  // Removes the top element with its children from the stack.
+  El take_top() {
+    Open& o = open.back();
+    Nodes children(alloc);
+    children.reserve(kids.size() - o.first);
+    for (std::size_t k = o.first; k < kids.size(); ++k) children.push_back(std::move(kids[k]));
+    kids.erase(kids.begin() + std::ptrdiff_t(o.first), kids.end());
+    El e(std::move(o.tag), std::move(o.attrs), std::move(children));
     open.pop_back();
-    open.back().children.push_back(Node{std::move(e)});
+    return e;
   }
+  void close_top() { kids.push_back(Node{take_top()}); }
   // Closes open elements down to and including entry k (k >= 1).
   void close_through(std::size_t k) {
     while (open.size() > k) close_top();
@@ -137,7 +175,7 @@ struct Stack {
   // Topmost `tag` above the nearest of the `stops`; 0 when a stop comes first or there is none.
   std::size_t find_before(std::string_view tag, std::string_view stop1, std::string_view stop2 = {}) const {
     for (std::size_t k = open.size(); k-- > 1;) {
-      const std::string& t = open[k].tag;
+      std::string_view t = open[k].tag;
       if (t == tag) return k;
       if (t == stop1 || (!stop2.empty() && t == stop2)) return 0;
     }
@@ -146,15 +184,19 @@ struct Stack {
   // Whether an element with that two-letter tag is open above the nearest open "tr".
   bool inside(std::string_view tag) const {
     for (std::size_t k = open.size(); k-- > 1;) {
-      const std::string& t = open[k].tag;
+      std::string_view t = open[k].tag;
       if (t.size() != 2) continue;
       if (t == "tr") return false;
       if (t == tag) return true;
     }
     return false;
   }
-  void add_text(std::string t) { top().children.push_back(Node{Text{std::move(t)}}); }
+  // Adds a node to the children of the top element.
+  void add(Node n) { kids.push_back(std::move(n)); }
+  void add_text(std::string t) { add(Node{Text{std::move(t)}}); }
 };
+
+static_assert(std::is_nothrow_move_constructible_v<Node>, "moving nodes must not copy their lists");
 
 }  // namespace
 
@@ -205,9 +247,11 @@ std::string text_of(const Node& node) {
 }
 
 El parse_tree(std::string_view s) {
-  Stack st;
+  auto arena = std::make_shared<std::pmr::monotonic_buffer_resource>(s.size() * 2 + 1024);
+  Stack st{arena.get(), {}, {}};
   st.open.reserve(64);
-  st.open.push_back(El{"#root", {}, {}});
+  st.kids.reserve(256);
+  st.push("#root", Attrs(st.alloc));
   const std::size_t n = s.size();
   constexpr auto npos = std::string_view::npos;
   std::size_t p = 0;
@@ -251,7 +295,7 @@ El parse_tree(std::string_view s) {
     std::size_t q = lt + 1;
     while (q < n && is_name_char(s[q])) ++q;
     std::string name = text::lower_ascii(s.substr(lt + 1, q - lt - 1));
-    std::vector<std::pair<std::string, std::string>> attrs;
+    Attrs attrs(st.alloc);
     bool self_closing = false, complete = false;
     while (true) {
       while (q < n && is_tag_ws(s[q])) ++q;
@@ -314,7 +358,7 @@ El parse_tree(std::string_view s) {
     }
     if ((cls & kIsBlock) && st.open.size() > 1) {
       for (std::size_t k = st.open.size(); k-- > 1;) {
-        const std::string& t = st.open[k].tag;
+        std::string_view t = st.open[k].tag;
         if (t == "p") {
           if (name != "li") st.close_through(k);
           break;
@@ -338,14 +382,15 @@ El parse_tree(std::string_view s) {
         st.close_to("th");
     }
     bool is_void = cls & kIsVoid;
-    El el{std::move(name), std::move(attrs), {}};
     if (is_void || self_closing || st.open.size() > kMaxOpen)
-      st.top().children.push_back(Node{std::move(el)});
+      st.add(Node{El(std::move(name), std::move(attrs))});
     else
-      st.open.push_back(std::move(el));
+      st.push(std::move(name), std::move(attrs));
   }
   while (st.open.size() > 1) st.close_top();
-  return std::move(st.open.front());
+  El root = st.take_top();
+  root.arena = std::move(arena);
+  return root;
 }
 
 }  // namespace html

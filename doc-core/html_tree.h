@@ -3,6 +3,8 @@
 // character references. It never fails: it repairs missing and stray end tags, drops what a
 // document has no use for (comments, scripts, styles, forms, media) and keeps every stretch of
 // text, white space included, as its own text node.
+#include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,12 +15,24 @@ namespace html {
 
 struct Node;
 
+using Attrs = std::pmr::vector<std::pair<std::string, std::string>>;
+using Nodes = std::pmr::vector<Node>;
+
 // One element: lower-case tag ("#root" for the root), attributes in written order with lower-case
 // names (first occurrence wins) and decoded values, children in document order.
+//
+// A parsed tree keeps its attribute and child lists in one arena owned by the root, so that
+// building and freeing a large tree costs a few big allocations instead of one per element.
+// Elements below the root live as long as their root; a copy of an element owns its own lists.
 struct El {
+  std::shared_ptr<std::pmr::memory_resource> arena;  // set on the root of a parsed tree only
   std::string tag;
-  std::vector<std::pair<std::string, std::string>> attrs;
-  std::vector<Node> children;
+  Attrs attrs;
+  Nodes children;
+
+  El() = default;
+  explicit El(std::string tag_, Attrs attrs_ = {}, Nodes children_ = {})
+      : tag(std::move(tag_)), attrs(std::move(attrs_)), children(std::move(children_)) {}
 
   // The value of the attribute of that (lower-case) name, or nullptr.
   const std::string* attr(std::string_view name) const;

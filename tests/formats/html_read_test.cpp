@@ -202,6 +202,22 @@ TEST(HtmlRead, HeaderWithoutItsEndKeepsTheBody) {
   EXPECT_EQ(show(d.blocks), "p:[]\n");
 }
 
+// A style text met again later in the same read gives the same marks, whatever element, block
+// or table cell it sits in, and never those of another text.
+TEST(HtmlRead, RepeatedStylesReadAlike) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"<span style=\"color:red\">a</span><span style=\"color:blue\">b</span><span style=\"color:red\">c</span>",
+       "p:[a|color=red][b|color=blue][c|color=red]\n"},
+      {"<span style=\"color:red\">a</span><font color=\"blue\" style=\"font-style:italic\">b</font>"
+       "<b style=\"font-style:italic\">c</b><span style=\"font-style:italic\">d</span>",
+       "p:[a|color=red][b|i|color=blue][c|b|i][d|i]\n"},
+      {"<p><i style=\"color:red\">a</i></p><ul><li><u style=\"color:red\">b</u></li></ul>"
+       "<table><tr><td><s style=\"color:red\">c</s></td></tr></table><p><span style=\"COLOR:red\">d</span></p>",
+       "p:[a|i|color=red]\np bullet0:[b|u|color=red]\ntable { <p:[c|s|color=red]> }\np:[d|color=red]\n"},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(read(in), want) << "input: " << in;
+}
+
 TEST(HtmlRead, HasBlock) {
   html::El root = html::parse_tree("<span><b><p>x</p></b></span><span>y</span>text");
   EXPECT_TRUE(html::has_block(root.children[0]));

@@ -145,6 +145,16 @@ TEST(HtmlDecode, References) {
   for (const auto& [in, want] : cases) EXPECT_EQ(html::decode(in), want) << "input: " << in;
 }
 
+// The lists of a parsed tree live in its root; a copied element owns its own and outlives it.
+TEST(HtmlTree, CopiedElementOutlivesItsTree) {
+  html::El copy;
+  {
+    html::El root = html::parse_tree("<div class=\"a long class name here\"><b>bold text that is long</b> tail</div>");
+    copy = *root.children.at(0).el();
+  }
+  EXPECT_EQ(dump(html::Node{copy}), R"x(div[class=a long class name here](b("bold text that is long")" tail"))x");
+}
+
 TEST(HtmlTree, TextOfConcatenates) {
   html::El root = html::parse_tree("<p>a<b>b<i>c</i></b>d</p>");
   EXPECT_EQ(html::text_of(root.children[0]), "abcd");
