@@ -53,12 +53,13 @@ constexpr int64_t log_cap_bytes = 64 << 20;
 // - The file is read through a memory map of up to 256 MB, so reading a page does not copy it
 //   into the page cache (a sidebar listing touches a page per item).
 // - The log is not copied back after the default 1000 pages, which made one save in a hundred
-//   slow, but only past the cap above; after such a copy the log file is cut back to the cap
-//   when a large transaction made it longer.
+//   slow, but only past the cap above. Its file is reused from the start after each full copy and
+//   removed when the store closes; it is not cut shorter in between, as cutting a long file made
+//   the save that did it slow.
 std::string connection_batch(int page_size) {
   int64_t cap_pages = log_cap_bytes / (page_size > 0 ? page_size : 4096);
   return "PRAGMA mmap_size = 268435456; PRAGMA wal_autocheckpoint = " + std::to_string(cap_pages) +
-         "; PRAGMA journal_size_limit = " + std::to_string(log_cap_bytes) + ";";
+         ";";
 }
 
 int page_size_of(sqlite3* db) {

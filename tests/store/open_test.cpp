@@ -314,7 +314,7 @@ TEST_F(OpenTest, SavesLeaveTheLogForTheCheckpoint) {
   EXPECT_EQ(in_file_alone(dir, title), "Two 149");
 }
 
-TEST_F(OpenTest, ALogPastItsCapIsCopiedBackAndCutDown) {
+TEST_F(OpenTest, ALogPastItsCapIsCopiedBackAndReused) {
   std::string error;
   auto s = Store::open_in(dir.string(), error);
   ASSERT_TRUE(s) << error;
@@ -327,10 +327,11 @@ TEST_F(OpenTest, ALogPastItsCapIsCopiedBackAndCutDown) {
   auto big = *s->create_item(sp.id, std::nullopt, "file", "");
   s->put_blob(big, "big.bin", "application/octet-stream", std::vector<uint8_t>(66 << 20, 2));
   EXPECT_EQ(in_file_alone(dir, "SELECT count(*) FROM blob"), "2");
-  EXPECT_GT(fs::file_size(dir / "vornic.db-wal"), 64u << 20);
-  // The next write starts the log over and cuts its file back to the cap.
-  ASSERT_TRUE(s->save_item(small, "# Small").written);
-  EXPECT_LE(fs::file_size(dir / "vornic.db-wal"), 64u << 20);
+  // Later writes start the log over at the beginning of its file instead of growing it.
+  auto log_size = fs::file_size(dir / "vornic.db-wal");
+  for (int i = 0; i < 20; ++i)
+    ASSERT_TRUE(s->save_item(small, "# Small " + std::to_string(i)).written);
+  EXPECT_EQ(fs::file_size(dir / "vornic.db-wal"), log_size);
   EXPECT_EQ(s->blob(big)->data.size(), 66u << 20);
 }
 
