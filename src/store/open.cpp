@@ -39,7 +39,7 @@ constexpr const char* schema_batch =
     "CREATE INDEX IF NOT EXISTS item_place ON item (space_id, folder_id);"
     "CREATE INDEX IF NOT EXISTS folder_place ON folder (space_id, parent_id);";
 
-// The page size a new file is made with. A 20 KB page source then fits in its row's own page
+// The page size a new file is made with. A source of 20 KB then fits in its row's own page
 // instead of a chain of overflow pages, so a save writes one page and a listing does not walk
 // the chains to reach the columns after the source. It takes effect only when the file is still
 // empty: an existing file keeps the page size it was made with.

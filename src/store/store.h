@@ -108,7 +108,7 @@ class Store {
   // Copies the changes held in the write-ahead log into the database file, without waiting for
   // other connections. Saves do not do this themselves (it made some of them slow), so the shell
   // calls it when idle: after a save has been written and nothing else is pending. When it is
-  // never called, a save copies the log itself once it passes 64 MB. True when the whole log was
+  // never called, the write that takes the log past 64 MB copies it. True when the whole log was
   // copied (also when it was empty).
   bool checkpoint();
 
