@@ -1,11 +1,13 @@
 // The local store on a workspace of 5,000 items of 20 KB in 500 folders, in a real file:
 // opening, the sidebar listing, saving an item (median and p99), the searchable texts of a space
-// and emptying a trash of 1,000 entries.
+// and emptying a trash of 1,000 entries; beside them what one durable write costs on this disk.
 #include "store/store.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +25,14 @@ constexpr int kItems = 5000;
 constexpr size_t kItemBytes = 20 * 1024;
 
 void exec(Store& s, const char* sql) { sqlite3_exec(s.conn, sql, nullptr, nullptr, nullptr); }
+
+int page_size(Store& s) {
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(s.conn, "PRAGMA page_size", -1, &st, nullptr);
+  int size = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+  sqlite3_finalize(st);
+  return size;
+}
 
 std::string page_text(int n, size_t bytes) {
   std::string s = "# Page " + std::to_string(n) + "\n\n";
@@ -61,6 +71,8 @@ struct Workspace {
       items.push_back(
           *store->create_item(space, folders[i % kFolders], "note", page_text(i, kItemBytes)));
     exec(*store, "COMMIT");
+    store->checkpoint();
+    ::sync();  // the build's writes are on disk before anything is timed
   }
   ~Workspace() {
     store.reset();
@@ -93,28 +105,93 @@ void BM_TreeListing(benchmark::State& state) {
   }
   state.counters["rows"] =
       static_cast<double>(w.store->items(w.space).size() + w.store->folders(w.space).size());
+  state.counters["page_size"] = static_cast<double>(page_size(*w.store));
+  state.counters["file_MB"] = static_cast<double>(fs::file_size(w.dir / "vornic.db")) / (1 << 20);
 }
 BENCHMARK(BM_TreeListing)->Unit(benchmark::kMillisecond);
 
+struct Percentiles {
+  std::vector<double> ms;
+  void report(benchmark::State& state, const std::string& prefix) {
+    std::sort(ms.begin(), ms.end());
+    state.counters[prefix + "median_ms"] = ms[ms.size() / 2];
+    state.counters[prefix + "p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    state.counters[prefix + "max_ms"] = ms.back();
+  }
+};
+
+double ms_since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Saves random items as the shell does: each save is followed, once idle, by a checkpoint (timed
+// apart, outside the save).
 void BM_SaveItem(benchmark::State& state) {
   auto& w = workspace();
   std::mt19937 rng(7);
-  std::vector<double> ms;
+  Percentiles save, checkpoint;
   int n = 0;
   for (auto _ : state) {
     const std::string& id = w.items[rng() % w.items.size()];
     std::string source = page_text(100000 + n++, kItemBytes);
     auto t0 = std::chrono::steady_clock::now();
     auto saved = w.store->save_item(id, source);
-    auto t1 = std::chrono::steady_clock::now();
+    save.ms.push_back(ms_since(t0));
     benchmark::DoNotOptimize(saved);
-    ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    state.PauseTiming();
+    t0 = std::chrono::steady_clock::now();
+    w.store->checkpoint();
+    checkpoint.ms.push_back(ms_since(t0));
+    state.ResumeTiming();
   }
-  std::sort(ms.begin(), ms.end());
-  state.counters["median_ms"] = ms[ms.size() / 2];
-  state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+  save.report(state, "");
+  checkpoint.report(state, "ckpt_");
 }
 BENCHMARK(BM_SaveItem)->Unit(benchmark::kMillisecond)->Iterations(1000);
+
+// The same when the shell never checkpoints: the log grows until its cap.
+void BM_SaveItemNoCheckpoint(benchmark::State& state) {
+  auto& w = workspace();
+  std::mt19937 rng(8);
+  Percentiles save;
+  int n = 0;
+  for (auto _ : state) {
+    const std::string& id = w.items[rng() % w.items.size()];
+    std::string source = page_text(200000 + n++, kItemBytes);
+    auto t0 = std::chrono::steady_clock::now();
+    auto saved = w.store->save_item(id, source);
+    save.ms.push_back(ms_since(t0));
+    benchmark::DoNotOptimize(saved);
+  }
+  save.report(state, "");
+  w.store->checkpoint();
+}
+BENCHMARK(BM_SaveItemNoCheckpoint)->Unit(benchmark::kMillisecond)->Iterations(1000);
+
+// What the disk itself gives: writing 32 KB in place and waiting for it to be on disk, the
+// least that a durable save can cost.
+void BM_DiskSync(benchmark::State& state) {
+  auto& w = workspace();
+  std::string path = (w.dir / "sync-probe").string();
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  std::string block(32768, 'x');
+  for (int i = 0; i < 64; ++i)
+    if (::pwrite(fd, block.data(), block.size(), i * 32768) < 0) break;
+  ::fsync(fd);
+  Percentiles sync;
+  int n = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    bool ok = ::pwrite(fd, block.data(), block.size(), (n++ % 64) * 32768) >= 0;
+    ok = ::fdatasync(fd) == 0 && ok;
+    sync.ms.push_back(ms_since(t0));
+    benchmark::DoNotOptimize(ok);
+  }
+  ::close(fd);
+  ::unlink(path.c_str());
+  sync.report(state, "");
+}
+BENCHMARK(BM_DiskSync)->Unit(benchmark::kMillisecond)->Iterations(1000);
 
 void BM_Texts(benchmark::State& state) {
   auto& w = workspace();

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -37,6 +38,34 @@ constexpr const char* schema_batch =
     " updated_at TEXT NOT NULL);"
     "CREATE INDEX IF NOT EXISTS item_place ON item (space_id, folder_id);"
     "CREATE INDEX IF NOT EXISTS folder_place ON folder (space_id, parent_id);";
+
+// The page size a new file is made with. A source of 20 KB then fits in its row's own page
+// instead of a chain of overflow pages, so a save writes one page and a listing does not walk
+// the chains to reach the columns after the source. It takes effect only when the file is still
+// empty: an existing file keeps the page size it was made with.
+constexpr int new_page_size = 32768;
+
+// The write-ahead log size past which a save copies it back itself. The shell normally does that
+// when idle (Store::checkpoint); this bounds the log when it does not.
+constexpr int64_t log_cap_bytes = 64 << 20;
+
+// Settings of this connection only; none of them is written to the file.
+// - The file is read through a memory map of up to 256 MB, so reading a page does not copy it
+//   into the page cache (a sidebar listing touches a page per item).
+// - The log is not copied back after the default 1000 pages, which made one save in a hundred
+//   slow, but only past the cap above. Its file is reused from the start after each full copy and
+//   removed when the store closes; it is not cut shorter in between, as cutting a long file made
+//   the save that did it slow.
+std::string connection_batch(int page_size) {
+  int64_t cap_pages = log_cap_bytes / (page_size > 0 ? page_size : 4096);
+  return "PRAGMA mmap_size = 268435456; PRAGMA wal_autocheckpoint = " + std::to_string(cap_pages) +
+         ";";
+}
+
+int page_size_of(sqlite3* db) {
+  Stmt st(db, "PRAGMA page_size");
+  return st.step() == SQLITE_ROW ? static_cast<int>(st.integer(0).value_or(0)) : 0;
+}
 
 // Creates the folder and every missing parent, each new one readable by its owner only.
 // Empty text on success, else the system's error text.
@@ -91,6 +120,9 @@ std::optional<Store> Store::open_in(const std::string& folder, std::string& erro
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 5000);
+  // Only records the size wanted for an empty file; it reads and writes nothing.
+  std::string page_size = "PRAGMA page_size = " + std::to_string(store::new_page_size);
+  store::run_batch(db, page_size);
   for (const char* batch : {store::pragma_batch, store::schema_batch}) {
     if (std::string why = store::run_batch(db, batch); !why.empty()) {
       error = why;
@@ -98,7 +130,15 @@ std::optional<Store> Store::open_in(const std::string& folder, std::string& erro
       return std::nullopt;
     }
   }
+  // Failures here leave the defaults, which work, only slower.
+  store::run_batch(db, store::connection_batch(store::page_size_of(db)));
   return Store(db);
+}
+
+bool Store::checkpoint() {
+  int logged = 0, copied = 0;
+  int rc = sqlite3_wal_checkpoint_v2(conn, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
+  return rc == SQLITE_OK && copied == logged;
 }
 
 Store& Store::operator=(Store&& other) noexcept {

@@ -105,6 +105,13 @@ class Store {
                 const std::vector<uint8_t>& bytes);
   std::optional<std::string> meta(const std::string& key);
 
+  // Copies the changes held in the write-ahead log into the database file, without waiting for
+  // other connections. Saves do not do this themselves (it made some of them slow), so the shell
+  // calls it when idle: after a save has been written and nothing else is pending. When it is
+  // never called, the write that takes the log past 64 MB copies it. True when the whole log was
+  // copied (also when it was empty).
+  bool checkpoint();
+
   // The one open connection; the shell runs its two own statements on it.
   sqlite3* conn = nullptr;
 

@@ -230,6 +230,111 @@ TEST_F(OpenTest, ReopeningAFileChangesNothing) {
   }
 }
 
+// A new file gets large pages; an existing one keeps its own, and opening it again leaves
+// every byte of it as it was.
+TEST_F(OpenTest, PageSizesOfNewAndExistingFiles) {
+  struct Case {
+    std::optional<int> made_with;  // none: the store makes the file
+    int page_size;
+    int log_cap_pages;  // 64 MB of pages
+  };
+  for (const Case& c : {Case{std::nullopt, 32768, 2048}, Case{4096, 4096, 16384}}) {
+    fs::path folder = dir / std::to_string(c.page_size);
+    fs::create_directory(folder);
+    if (c.made_with) {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open((folder / "vornic.db").c_str(), &db), SQLITE_OK);
+      ASSERT_TRUE(exec(db, "PRAGMA page_size = " + std::to_string(*c.made_with) +
+                               "; PRAGMA journal_mode = WAL;"
+                               "CREATE TABLE meta (k TEXT PRIMARY KEY, v TEXT NOT NULL);"
+                               "INSERT INTO meta VALUES ('dark', '1');"));
+      sqlite3_close(db);
+    }
+    std::string id;
+    {
+      std::string error;
+      auto s = Store::open_in(folder.string(), error);
+      ASSERT_TRUE(s) << error;
+      auto sp = *s->current_space();
+      id = *s->create_item(sp.id, s->drafts_folder(sp.id), "note", std::string(30000, 'x'));
+    }
+    std::string before = read_file(folder / "vornic.db");
+    for (int i = 0; i < 2; ++i) {
+      std::string error;
+      auto s = Store::open_in(folder.string(), error);
+      ASSERT_TRUE(s) << error;
+      EXPECT_EQ(query(s->conn, "PRAGMA page_size"), std::to_string(c.page_size));
+      EXPECT_EQ(query(s->conn, "PRAGMA wal_autocheckpoint"), std::to_string(c.log_cap_pages));
+      EXPECT_EQ(query(s->conn, "PRAGMA journal_mode"), "wal");
+      auto sp = s->spaces().at(0);
+      EXPECT_EQ(s->items(sp.id).size(), 1u);
+      EXPECT_EQ(s->item(id)->second.size(), 30000u);
+      EXPECT_EQ(s->texts(sp.id).size(), 1u);
+      if (c.made_with) {
+        EXPECT_EQ(s->meta("dark"), "1");
+      }
+    }
+    EXPECT_EQ(read_file(folder / "vornic.db"), before) << c.page_size;
+  }
+}
+
+// What the database file holds by itself, leaving out the write-ahead log: the first column of
+// the first row of the query on a copy of the file alone.
+std::string in_file_alone(const fs::path& folder, const std::string& sql) {
+  fs::path copy = folder / "alone";
+  fs::remove_all(copy);
+  fs::create_directory(copy);
+  fs::copy_file(folder / "vornic.db", copy / "vornic.db");
+  sqlite3* db = nullptr;
+  std::string out = "ERR";
+  if (sqlite3_open((copy / "vornic.db").c_str(), &db) == SQLITE_OK) out = query(db, sql);
+  sqlite3_close(db);
+  fs::remove_all(copy);
+  return out;
+}
+
+TEST_F(OpenTest, SavesLeaveTheLogForTheCheckpoint) {
+  std::string error;
+  auto s = Store::open_in(dir.string(), error);
+  ASSERT_TRUE(s) << error;
+  EXPECT_TRUE(s->checkpoint());  // an empty log
+  auto sp = *s->current_space();
+  auto id = *s->create_item(sp.id, std::nullopt, "note", "# One");
+  EXPECT_TRUE(s->checkpoint());
+  const std::string title = "SELECT title FROM item WHERE id = '" + id + "'";
+  EXPECT_EQ(in_file_alone(dir, title), "One");
+  // About 40 MB of saves: past the engine's own default for copying back, short of the cap.
+  for (int i = 0; i < 150; ++i) {
+    std::string body(256 << 10, static_cast<char>('a' + i % 26));  // every page changes
+    ASSERT_TRUE(s->save_item(id, "# Two " + std::to_string(i) + "\n" + body).written);
+  }
+  EXPECT_EQ(query(s->conn, title), "Two 149");
+  EXPECT_EQ(in_file_alone(dir, title), "One");  // no save copied the log back
+  EXPECT_TRUE(s->checkpoint());
+  EXPECT_EQ(in_file_alone(dir, title), "Two 149");
+}
+
+TEST_F(OpenTest, ALogPastItsCapIsCopiedBackAndReused) {
+  std::string error;
+  auto s = Store::open_in(dir.string(), error);
+  ASSERT_TRUE(s) << error;
+  auto sp = *s->current_space();
+  auto small = *s->create_item(sp.id, std::nullopt, "file", "");
+  ASSERT_TRUE(s->checkpoint());
+  s->put_blob(small, "small.bin", "application/octet-stream", std::vector<uint8_t>(1 << 20, 1));
+  EXPECT_EQ(in_file_alone(dir, "SELECT count(*) FROM blob"), "0");
+  // One write that takes the log past 64 MB is copied back right after it.
+  auto big = *s->create_item(sp.id, std::nullopt, "file", "");
+  s->put_blob(big, "big.bin", "application/octet-stream", std::vector<uint8_t>(66 << 20, 2));
+  EXPECT_EQ(in_file_alone(dir, "SELECT count(*) FROM blob"), "2");
+  // Later writes start the log over at the beginning of its file instead of growing it.
+  auto log_size = fs::file_size(dir / "vornic.db-wal");
+  for (int i = 0; i < 20; ++i)
+    ASSERT_TRUE(s->save_item(small, "# Small " + std::to_string(i)).written);
+  EXPECT_EQ(fs::file_size(dir / "vornic.db-wal"), log_size);
+  EXPECT_EQ(s->blob(big)->data.size(), 66u << 20);
+}
+
 TEST_F(OpenTest, AFileOfAnotherLayoutIsUsedUnchanged) {
   {
     sqlite3* db = nullptr;
