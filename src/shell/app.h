@@ -116,6 +116,9 @@ class App final : public platform::LoopHandler {
   bool edit = true;
   // The last save failed: it stays pending, is retried, and the title line says so.
   bool save_failed = false;
+  // A save was written since the store's log was last copied into the database file; the copy
+  // runs when the loop is idle, so it never lengthens a save.
+  bool checkpoint_due = false;
 
 
  private:

@@ -209,6 +209,10 @@ void App::about_to_wait(platform::Loop& loop) {
     if (v->take_dirty()) save_at = t + std::chrono::milliseconds(700);
   }
   if (save_at && t >= *save_at) flush();
+  if (checkpoint_due && !save_at) {
+    checkpoint_due = false;
+    store.checkpoint();  // one try per save; the log's size cap covers a failed one
+  }
   const bool blinking = focused && !occluded && blink.has_value();
   if (blinking && t >= blink_at) blink_step(t);
   std::optional<Instant> wake = save_at;

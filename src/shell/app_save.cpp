@@ -59,6 +59,7 @@ bool App::flush() {
     }
     return false;
   }
+  checkpoint_due = true;
   if (save_failed) {
     save_failed = false;
     request_redraw();
