@@ -1,6 +1,8 @@
 // Document model: UTF-8 helpers, run splitting and normalising, slot access, counts, grids.
 #include "doc-core/model.h"
 
+#include "doc-core/utf8.h"
+
 #include <unicode/uchar.h>
 
 #include <algorithm>
@@ -55,24 +57,7 @@ std::pair<std::string, std::string> split_at_char(std::string_view s, std::size_
   return {std::string(s.substr(0, b)), std::string(s.substr(b))};
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
+void append_utf8(std::string& out, char32_t c) { utf8::append(out, c); }
 
 std::u32string to_u32(std::string_view s) {
   // Every byte that is not a continuation byte starts one character, as in char_len, so that

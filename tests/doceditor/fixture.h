@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "doc-core/editor.h"
-#include "tests/doceditor/doubles.h"
+#include "tests/support/doc_doubles.h"
 
 namespace model {
 inline void PrintTo(const Pos& p, std::ostream* os) { *os << "(" << p.slot << ", " << p.offset << ")"; }
 }  // namespace model
 
 namespace doceditor_test {
+using namespace doc_test;
 
 using editor::Editor;
 using editor::KeyMods;

@@ -3,11 +3,12 @@
 #include "doc-core/font_css.h"
 #include "doc-core/layout.h"
 #include "tests/doclayout/build.h"
-#include "tests/doclayout/doubles.h"
+#include "tests/support/doc_doubles.h"
 
 namespace {
 
 using namespace doclayout_test;
+using namespace doc_test;
 using layout::relayout;
 
 constexpr float kBody = 16.866667f;  // one line of 11 pt body text

@@ -2,11 +2,12 @@
 
 #include "doc-core/paint.h"
 #include "tests/doclayout/build.h"
-#include "tests/doclayout/doubles.h"
+#include "tests/support/doc_doubles.h"
 
 namespace {
 
 using namespace doclayout_test;
+using namespace doc_test;
 using paint::Theme;
 using paint::Viewport;
 

@@ -3,11 +3,12 @@
 #include "doc-core/font_css.h"
 #include "doc-core/layout_para.h"
 #include "tests/doclayout/build.h"
-#include "tests/doclayout/doubles.h"
+#include "tests/support/doc_doubles.h"
 
 namespace {
 
 using namespace doclayout_test;
+using namespace doc_test;
 using layout::layout_para;
 
 // 15 pt is 20 px: every character of the fixed metrics advances 10 px.

@@ -2,7 +2,7 @@
 
 #include "doc-core/layout.h"
 #include "tests/doclayout/build.h"
-#include "tests/doclayout/doubles.h"
+#include "tests/support/doc_doubles.h"
 
 namespace layout {
 void PrintTo(const Caret& c, std::ostream* o) { *o << c.page << ":" << c.x << "," << c.y << " h" << c.height; }
@@ -13,6 +13,7 @@ void PrintTo(const PosAff& p, std::ostream* o) { *o << p.pos.slot << ":" << p.po
 namespace {
 
 using namespace doclayout_test;
+using namespace doc_test;
 using layout::PosAff;
 
 // Text at 15 pt: 20 px fonts, 10 px per character, 23 px lines.

@@ -5,11 +5,12 @@
 
 #include "doc-core/layout.h"
 #include "tests/doclayout/build.h"
-#include "tests/doclayout/doubles.h"
+#include "tests/support/doc_doubles.h"
 
 namespace {
 
 using namespace doclayout_test;
+using namespace doc_test;
 using layout::relayout;
 
 bool near(float a, float b) { return std::fabs(a - b) < 0.01f; }

@@ -2,28 +2,16 @@
 
 #include <unicode/uchar.h>
 
+#include "doc-core/utf8.h"
+
 namespace views::table::model::utf8 {
 
 int32_t decode(std::string_view s, size_t i, size_t& len) {
-  auto b = static_cast<unsigned char>(s[i]);
-  len = 1;
-  if (b < 0x80) return b;
-  int n;
-  int32_t cp;
-  if (b >= 0xC2 && b <= 0xDF) n = 1, cp = b & 0x1F;
-  else if (b >= 0xE0 && b <= 0xEF) n = 2, cp = b & 0x0F;
-  else if (b >= 0xF0 && b <= 0xF4) n = 3, cp = b & 0x07;
-  else return -1;
-  if (i + n >= s.size()) return -1;
-  for (int k = 1; k <= n; ++k) {
-    auto c = static_cast<unsigned char>(s[i + k]);
-    if ((c & 0xC0) != 0x80) return -1;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
-    return -1;
-  len = n + 1;
-  return cp;
+  size_t j = i;
+  char32_t c = ::utf8::next(s, j);
+  len = j - i;
+  // A malformed byte reads as a one-byte U+FFFD; a real U+FFFD takes three.
+  return c == 0xFFFD && len == 1 ? -1 : static_cast<int32_t>(c);
 }
 
 void append(std::string& out, int32_t cp) {

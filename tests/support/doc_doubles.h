@@ -12,7 +12,7 @@
 #include "doc-core/metrics.h"
 #include "doc-core/painter.h"
 
-namespace doclayout_test {
+namespace doc_test {
 
 // Every character advances half the font size (parsed from the "<n>px" token), so widths are
 // exact sums; counts the calls.
@@ -102,4 +102,4 @@ class RecordingPainter : public paint::Painter {
   }
 };
 
-}  // namespace doclayout_test
+}  // namespace doc_test
