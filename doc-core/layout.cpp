@@ -277,7 +277,8 @@ void Old::skip_to(std::size_t line, std::size_t deco) {
   next_deco = std::max(next_deco, deco);
 }
 
-LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<LayoutPair> prev) {
+LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<LayoutPair> prev,
+                    Unchanged hint) {
   const auto [pw, ph] = model::page_px(doc.page);
   const float Wc = pw - 2 * kMargin, Hc = ph - 2 * kMargin;
   std::vector<std::uint64_t> numbers = list_numbers(doc);
@@ -304,11 +305,21 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
   if (usable) {
     oc = pc->blocks.size();
     const std::size_t mn = std::min(n, oc);
+    // A hint lets the scans start at its ends. Its edge blocks are checked so that a hint for
+    // another document or an off-by-one count falls back to comparing everything.
+    const bool hinted =
+        hint.prefix <= mn && hint.suffix <= mn - hint.prefix &&
+        (hint.prefix == 0 || doc.blocks[hint.prefix - 1] == pc->blocks[hint.prefix - 1]) &&
+        (hint.suffix == 0 || doc.blocks[n - hint.suffix] == pc->blocks[oc - hint.suffix]);
+    if (hinted) prefix = hint.prefix;
     while (prefix < mn && doc.blocks[prefix] == pc->blocks[prefix]) ++prefix;
     if (n == oc && prefix == n) {
       prev->second.marker_widths = std::move(out.marker_widths);
       return std::move(*prev);
     }
+    // The blocks found equal past the hint's prefix may overlap its suffix: the suffix then
+    // stops where the prefix ends, as the full scan would.
+    if (hinted) suffix = std::min(hint.suffix, mn - prefix);
     while (suffix < mn - prefix && doc.blocks[n - 1 - suffix] == pc->blocks[oc - 1 - suffix])
       ++suffix;
     const BlockRec r = pc->recs[prefix];
