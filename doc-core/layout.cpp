@@ -352,6 +352,7 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
   }
 
   bool copied = false, replacing = false;
+  std::size_t made_end = 0;  // with a copied rest: the end of the lines made before it
   std::vector<Line> reused;  // one buffer for the old lines of each re-placed paragraph
   for (std::size_t i = prefix; i < n; ++i) {
     const model::Block& b = doc.blocks[i];
@@ -370,6 +371,7 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
         // The old entries between the kept prefix and the copied rest give way to the new ones.
         const std::size_t tail_line = kept_lines + f.lines.size();
         const std::size_t tail_deco = kept_decos + f.decos.size();
+        made_end = tail_line;
         splice(old.lines, kept_lines, ork.line - kept_lines, f.lines);
         splice(old.decos, kept_decos, ork.deco - kept_decos, f.decos);
         if (dslot != 0) {
@@ -440,8 +442,12 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
   lay.pages = out.recs.back().page + 1;
   lay.lines = std::move(f.lines);
   lay.decos = std::move(f.decos);
+  // The previous layout's lines were in order (a relayout that had to sort leaves no usable
+  // cache), and the kept prefix and the copied rest keep their order: only the lines made now and
+  // their two edges can be out of order.
   bool ordered = true;
-  for (std::size_t i = 1; i < lay.lines.size() && ordered; ++i) {
+  const std::size_t check_end = copied ? std::min(made_end + 1, lay.lines.size()) : lay.lines.size();
+  for (std::size_t i = std::max<std::size_t>(kept_lines, 1); i < check_end && ordered; ++i) {
     const Line& a = lay.lines[i - 1];
     const Line& b = lay.lines[i];
     ordered = a.slot < b.slot || (a.slot == b.slot && a.start <= b.start);
