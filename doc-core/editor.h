@@ -234,6 +234,7 @@ struct Editor {
     bool last_para = false;  // the document ends with a paragraph (no paragraph gets appended)
   };
   Touch will_touch(Pos a, Pos b) const;
+  bool run_command(std::string_view name, std::string_view arg);
   // Narrows the hint to the edit just made; called after its last version bump.
   void touched(const Touch& t);
   Snapshot share(const model::Doc& d, const Sel& s);

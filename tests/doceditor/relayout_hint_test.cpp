@@ -45,12 +45,17 @@ TEST(EditorRelayoutHint, TextEditsNameTheirBlocks) {
   EXPECT_EQ(e.layout_hint(), (layout::Unchanged{0, 17}));
   e.fresh(m);
 
+  // Formatting names the blocks of the selection.
+  e.move_to({5, 0}, false, false, false);
+  e.move_to({6, 2}, false, true, false);
+  ASSERT_TRUE(e.command("bold", ""));
+  EXPECT_EQ(e.layout_hint(), (layout::Unchanged{4, 12}));
+  e.fresh(m);
+
   // A change that does not say which blocks it touched voids the hint.
   e.move_to({5, 0}, false, false, false);
   e.type_text("z");
-  e.move_to({5, 0}, false, true, false);
-  e.move_to({6, 2}, false, true, false);
-  ASSERT_TRUE(e.command("bold", ""));
+  ASSERT_TRUE(e.command("rule", ""));
   EXPECT_EQ(e.layout_hint(), (layout::Unchanged{}));
   e.fresh(m);
   e.type_text("w");
@@ -192,7 +197,10 @@ class Steps {
       return "redo";
     }
     if (k == 13) {
-      static const char* kCmds[][2] = {{"bold", ""}, {"list", "ol"}, {"type", "h2"}, {"rule", ""}, {"indent", ""}};
+      static const char* kCmds[][2] = {{"bold", ""},       {"list", "ol"},     {"type", "h2"},  {"rule", ""},
+                                       {"indent", ""},     {"outdent", ""},    {"check", ""},   {"list", "check"},
+                                       {"align", "right"}, {"lineHeight", "2"}, {"size", "30"}, {"link", "https://x.test"},
+                                       {"clear", ""},      {"tableOp", "rowBelow"}};
       const auto* c = kCmds[pick(std::size(kCmds))];
       e.command(c[0], c[1]);
       return std::string("command ") + c[0];
