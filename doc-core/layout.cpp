@@ -281,7 +281,7 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
                     Unchanged hint) {
   const auto [pw, ph] = model::page_px(doc.page);
   const float Wc = pw - 2 * kMargin, Hc = ph - 2 * kMargin;
-  std::vector<std::uint64_t> numbers = list_numbers(doc);
+  std::vector<std::uint64_t> numbers;
   const std::size_t n = doc.blocks.size();
 
   bool usable = false;
@@ -322,6 +322,25 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
     if (hinted) suffix = std::min(hint.suffix, mn - prefix);
     while (suffix < mn - prefix && doc.blocks[n - 1 - suffix] == pc->blocks[oc - 1 - suffix])
       ++suffix;
+    // A list number depends only on the blocks up to its own, and every non-list block (number
+    // 0) starts the counts afresh: the kept prefix keeps its numbers, counting resumes at the
+    // start of the list run the prefix ends in, and after a non-list block of the unchanged
+    // suffix the numbers are the cached ones.
+    numbers.resize(n);
+    std::copy(pc->numbers.begin(), pc->numbers.begin() + static_cast<std::ptrdiff_t>(prefix),
+              numbers.begin());
+    std::size_t at = prefix;
+    while (at > 0 && pc->numbers[at - 1] != 0) --at;
+    ListCounter counter;
+    for (; at < n; ++at) {
+      const std::uint64_t v = counter.next(doc.blocks[at]);
+      if (at >= prefix) numbers[at] = v;
+      if (v == 0 && at >= n - suffix) {
+        ++at;
+        break;
+      }
+    }
+    for (; at < n; ++at) numbers[at] = pc->numbers[at + oc - n];
     const BlockRec r = pc->recs[prefix];
     Layout& pl = prev->first;
     // The previous lines and decorations stay where they are: the kept prefix in front, the
@@ -336,6 +355,7 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
     f.y = r.y;
     f.slot = r.slot;
   }
+  if (!usable) numbers = list_numbers(doc);
   out.recs.reserve(n + 1);
   out.stats.reserve(n);
 
