@@ -32,15 +32,15 @@ class FixedMetrics : public layout::Metrics {
 const char* const kWords[] = {"lorem", "ipsum", "dolor", "sit",    "amet",  "consectetur", "adipiscing",
                               "elit",  "sed",   "do",    "tempor", "magna", "aliqua",      "veniam"};
 
-// About 1 MB of text: 2,500 paragraphs of about 400 characters with bold runs and links, list
-// items, headings and a small table every 250 paragraphs.
-model::Doc big_doc() {
+// About 1 MB of text (or `bytes`): 2,500 paragraphs of about 400 characters with bold runs and
+// links, list items, headings and a small table every 250 paragraphs.
+model::Doc big_doc(std::size_t bytes = 1'000'000) {
   model::Doc d;
   model::Marks bold, link;
   bold.bold = true;
   link.link = "https://example.test/page";
   std::size_t w = 0, total = 0;
-  for (std::size_t i = 0; total < 1'000'000; ++i) {
+  for (std::size_t i = 0; total < bytes; ++i) {
     auto words = [&](std::size_t n) {
       std::string s;
       for (std::size_t k = 0; k < n; ++k) {
@@ -83,9 +83,9 @@ long status_kb(const char* key) {
 double heap_mb() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
 
 // An editor on the big document with its first layout made, the caret in the middle.
-editor::Editor open_editor(FixedMetrics& m) {
+editor::Editor open_editor(FixedMetrics& m, std::size_t bytes = 1'000'000) {
   editor::Editor e;
-  e.doc = big_doc();
+  e.doc = big_doc(bytes);
   e.doc.touch();
   e.fresh(m);
   const std::size_t mid = e.doc.slot_count() / 2;
@@ -129,6 +129,45 @@ void BM_TypeWordNoLayout(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(keys), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TypeWordNoLayout)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+
+// A letter typed and erased again in a paragraph of the usual size, each key followed by the
+// repaint's relayout: the cost of a keystroke should not grow with the document (10 kB vs 1 MB).
+void BM_TypeErase(benchmark::State& state) {
+  FixedMetrics m;
+  editor::Editor e = open_editor(m, static_cast<std::size_t>(state.range(0)));
+  std::size_t keys = 0;
+  for (auto _ : state) {
+    e.type_text("x");
+    e.fresh(m);
+    e.key(m, "Backspace", {});
+    e.fresh(m);
+    keys += 2;
+  }
+  state.counters["per_key"] =
+      benchmark::Counter(static_cast<double>(keys), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["blocks"] = static_cast<double>(e.doc.blocks.size());
+}
+BENCHMARK(BM_TypeErase)->ArgName("bytes")->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+
+// The same keystrokes, timing only the relayouts (the editor's own share, undo snapshots included,
+// is left out).
+void BM_TypeEraseRelayout(benchmark::State& state) {
+  FixedMetrics m;
+  editor::Editor e = open_editor(m, static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    e.type_text("x");
+    state.ResumeTiming();
+    e.fresh(m);
+    state.PauseTiming();
+    e.key(m, "Backspace", {});
+    state.ResumeTiming();
+    e.fresh(m);
+  }
+  state.counters["per_relayout"] = benchmark::Counter(static_cast<double>(state.iterations() * 2),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TypeEraseRelayout)->ArgName("bytes")->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 
 const char* const kFormats[][2] = {{"bold", ""},        {"italic", ""},       {"size", "14"},
                                    {"color", "#c00000"}, {"align", "center"}, {"list", "ol"},

@@ -80,10 +80,12 @@ BENCHMARK(BM_FullLayout)->Args({2000, 0})->Args({2000, 1})->Unit(benchmark::kMil
 
 // One keystroke: a letter typed into (and next time deleted from) the first or last paragraph,
 // or a line feed when the line count is to change; then relayout and paint of the caret's page.
+// With `hint`, relayout is told, as the editor tells it, that only the edited block changed.
 void BM_Keystroke(benchmark::State& state) {
   const std::size_t n = static_cast<std::size_t>(state.range(0));
   const bool at_end = state.range(1) != 0;
   const bool new_line = state.range(2) != 0;
+  const bool hinted = state.range(3) != 0;
   model::Doc d = make_doc(n);
   const std::size_t bi = at_end ? n - 1 : 0;
   // The same edited paragraph in every document size, so that the counts compare.
@@ -106,7 +108,8 @@ void BM_Keystroke(benchmark::State& state) {
     }
     inserted = !inserted;
     m.calls = 0;
-    pair = layout::relayout(d, m, std::move(pair));
+    const layout::Unchanged hint = hinted ? layout::Unchanged{bi, n - 1 - bi} : layout::Unchanged{};
+    pair = layout::relayout(d, m, std::move(pair), hint);
     calls += m.calls;
     ++keys;
     const layout::Layout& lay = pair.first;
@@ -124,8 +127,8 @@ void BM_Keystroke(benchmark::State& state) {
   state.counters["pages"] = pair.first.pages;
 }
 BENCHMARK(BM_Keystroke)
-    ->ArgNames({"paras", "at_end", "new_line"})
-    ->ArgsProduct({{20, 2000}, {1, 0}, {0, 1}})
+    ->ArgNames({"paras", "at_end", "new_line", "hint"})
+    ->ArgsProduct({{20, 2000}, {1, 0}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 void BM_LongToken(benchmark::State& state) {

@@ -117,7 +117,9 @@ struct Editor {
   std::uint8_t last_kind = kKindNone;
   std::optional<layout::Layout> layout;
   std::optional<layout::LayoutCache> layout_cache;
-  bool relayout = false;  // the document changed since `layout` was made
+  // The document changed since `layout` was made. Code that changes `doc` other than through
+  // the editor's functions sets it and bumps `version`.
+  bool relayout = false;
   std::uint64_t version = 0;
   bool changed = false;  // unsaved change; the owner reads and clears it
   bool reveal = false;   // bring the caret into view at the next `fresh`
@@ -157,6 +159,10 @@ struct Editor {
   // Drops the layout so the next `fresh` measures everything again (the metrics' answers changed,
   // e.g. an image finished decoding).
   void forget_layout();
+  // What the next relayout is told of the edits since the layout was made: the blocks they left
+  // alone at the start and the end. Zeros when some change since then did not say which blocks it
+  // touched (the relayout then compares every block).
+  layout::Unchanged layout_hint() const;
   void scroll_by(float dy);
   // The caret (x, y, height) in view coordinates.
   std::optional<CaretView> caret_view(layout::Metrics& m);
@@ -215,6 +221,22 @@ struct Editor {
  private:
   // The blocks of the newest snapshot taken, so the next one shares what did not change.
   std::vector<std::shared_ptr<const model::Block>> shared_;
+  // The layout hint, valid while `version` is `hint_version_` and the document has `hint_blocks_`
+  // blocks: a change that bumps the version without giving a new hint voids it.
+  layout::Unchanged hint_;
+  std::uint64_t hint_version_ = ~std::uint64_t{0};
+  std::size_t hint_blocks_ = 0;
+  // The blocks an edit about to change the range from a to b may touch (theirs and one on either
+  // side, which joining and deleting across a block edge reach), with the hint before it.
+  struct Touch {
+    layout::Unchanged before;
+    std::size_t first = 0, last = 0, blocks = 0;
+    bool last_para = false;  // the document ends with a paragraph (no paragraph gets appended)
+  };
+  Touch will_touch(Pos a, Pos b) const;
+  bool run_command(std::string_view name, std::string_view arg);
+  // Narrows the hint to the edit just made; called after its last version bump.
+  void touched(const Touch& t);
   Snapshot share(const model::Doc& d, const Sel& s);
   bool command_key(layout::Metrics& m, std::string_view name, KeyMods mods);
   bool plain_key(layout::Metrics& m, std::string_view name, KeyMods mods);

@@ -1,5 +1,6 @@
 // Named commands with their text argument, and the formatting the next typed text takes.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -112,6 +113,22 @@ Format Editor::format() const {
 }
 
 bool Editor::command(std::string_view name, std::string_view arg) {
+  // Formatting changes only the paragraphs and cells of the selection: the next relayout is told
+  // which blocks those are.
+  static constexpr std::array<std::string_view, 20> kInPlace = {
+      "bold",  "italic", "underline", "strike", "sup",   "sub",    "code",  "clear",      "color", "bg",
+      "size",  "font",   "link",      "type",   "list",  "check",  "align", "lineHeight", "indent", "outdent"};
+  if (std::find(kInPlace.begin(), kInPlace.end(), name) != kInPlace.end()) {
+    const Touch t = will_touch(sel.anchor, sel.focus);
+    const std::uint64_t v = version;
+    const bool done = run_command(name, arg);
+    if (version != v) touched(t);
+    return done;
+  }
+  return run_command(name, arg);
+}
+
+bool Editor::run_command(std::string_view name, std::string_view arg) {
   if (read_only && name != "zoom" && name != "selectAll") return false;
   using MP = edit::MarkPatch;
   using MK = model::Marks;

@@ -81,6 +81,7 @@ std::pair<Pos, Pos> Editor::word_span(std::size_t slot, std::size_t offset) cons
 
 bool Editor::delete_key(bool forward, std::uint8_t unit) {
   if (read_only) return false;
+  const Touch t = will_touch(sel.anchor, sel.focus);
   if (sel.collapsed()) {
     checkpoint(kKindDeleting);
     Pos p = forward ? edit::forward_delete(doc, sel.focus, unit) : edit::backspace(doc, sel.focus, unit);
@@ -90,6 +91,7 @@ bool Editor::delete_key(bool forward, std::uint8_t unit) {
     checkpoint(kKindOther);
     land(take_selection());
   }
+  touched(t);
   return true;
 }
 
@@ -168,6 +170,7 @@ bool Editor::plain_key(layout::Metrics& m, std::string_view name, KeyMods mods) 
   }
   if (name == "Enter") {
     if (read_only) return false;
+    const Touch t = will_touch(sel.anchor, sel.focus);
     if (shift) {
       model::Marks marks = typing_marks();
       last_kind = kKindNone;
@@ -184,6 +187,7 @@ bool Editor::plain_key(layout::Metrics& m, std::string_view name, KeyMods mods) 
       land(edit::split_para(doc, take_selection()));
       pending_marks.reset();
     }
+    touched(t);
     last_kind = kKindNone;
     return true;
   }
@@ -279,14 +283,18 @@ void Editor::type_text(std::string_view text) {
   if (text.empty() || read_only) return;
   model::Marks marks = typing_marks();
   if (!sel.collapsed() || starts_with_space(text)) last_kind = kKindNone;
+  const Touch t = will_touch(sel.anchor, sel.focus);
   checkpoint(text.find('\n') != std::string_view::npos ? kKindOther : kKindTyping);
   Pos p = take_selection();
   land(edit::insert_text(doc, p, text, marks));
+  touched(t);
 }
 
 void Editor::compose_update(std::string_view preedit) {
   if (read_only) return;
   model::Marks marks = typing_marks();
+  const Touch t = composition ? will_touch(composition->start, composition->start)
+                              : will_touch(sel.anchor, sel.focus);
   Pos at;
   if (!composition) {
     last_kind = kKindNone;
@@ -304,6 +312,7 @@ void Editor::compose_update(std::string_view preedit) {
   sel.affinity = false;
   relayout = changed = reveal = true;
   ++version;
+  touched(t);
 }
 
 void Editor::compose_end(std::string_view text) {
@@ -316,6 +325,7 @@ void Editor::compose_end(std::string_view text) {
     return;
   }
   const Composition c = *composition;
+  const Touch t = will_touch(c.start, c.start);
   model::Marks marks;
   if (pending_marks) {
     marks = *pending_marks;
@@ -329,6 +339,7 @@ void Editor::compose_end(std::string_view text) {
   ++version;
   relayout = changed = true;
   last_kind = kKindNone;
+  touched(t);
 }
 
 // ---- pointer ----

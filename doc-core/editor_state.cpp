@@ -2,6 +2,7 @@
 // view, view geometry and painting.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 
 #include "doc-core/edit_text.h"
@@ -163,10 +164,14 @@ const layout::Layout& Editor::fresh(layout::Metrics& m) {
   if (!layout || relayout) {
     std::optional<layout::LayoutPair> prev;
     if (relayout && layout && layout_cache) prev.emplace(std::move(*layout), std::move(*layout_cache));
-    layout::LayoutPair next = layout::relayout(doc, m, std::move(prev));
+    layout::LayoutPair next = layout::relayout(doc, m, std::move(prev), layout_hint());
     layout = std::move(next.first);
     layout_cache = std::move(next.second);
     relayout = false;
+    // Nothing changed since this layout: every block is unchanged until an edit narrows it.
+    hint_ = {std::numeric_limits<std::size_t>::max(), std::numeric_limits<std::size_t>::max()};
+    hint_version_ = version;
+    hint_blocks_ = doc.blocks.size();
   }
   if (reveal) {
     reveal = false;
@@ -188,6 +193,43 @@ void Editor::forget_layout() {
   layout.reset();
   layout_cache.reset();
   relayout = false;
+}
+
+layout::Unchanged Editor::layout_hint() const {
+  if (hint_version_ != version || hint_blocks_ != doc.blocks.size()) return {};
+  // The "nothing changed" mark is no hint for relayout (a change it did not hear of).
+  if (hint_.prefix > hint_blocks_ || hint_.suffix > hint_blocks_ - hint_.prefix) return {};
+  return hint_;
+}
+
+Editor::Touch Editor::will_touch(Pos a, Pos b) const {
+  Touch t;
+  t.blocks = doc.blocks.size();
+  t.before = hint_version_ == version && hint_blocks_ == t.blocks ? hint_ : layout::Unchanged{};
+  if (t.blocks == 0) return t;
+  t.last_para = doc.blocks.back().is_para();
+  auto block_of = [&](Pos p) {
+    const std::optional<model::Slot> s = doc.slot_at(doc.clamp(p).slot);
+    return s ? s->block : t.blocks - 1;
+  };
+  const std::size_t x = block_of(a), y = block_of(b);
+  t.first = std::min(x, y);
+  t.last = std::max(x, y);
+  if (t.first > 0) --t.first;
+  t.last = std::min(t.last + 1, t.blocks - 1);
+  return t;
+}
+
+void Editor::touched(const Touch& t) {
+  layout::Unchanged here;
+  if (t.blocks > 0) {
+    here.prefix = t.first;
+    // An edit may append a paragraph when the document does not end with one.
+    here.suffix = t.last_para ? t.blocks - 1 - t.last : 0;
+  }
+  hint_ = {std::min(t.before.prefix, here.prefix), std::min(t.before.suffix, here.suffix)};
+  hint_version_ = version;
+  hint_blocks_ = doc.blocks.size();
 }
 
 void Editor::scroll_by(float dy) {

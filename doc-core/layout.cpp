@@ -277,10 +277,11 @@ void Old::skip_to(std::size_t line, std::size_t deco) {
   next_deco = std::max(next_deco, deco);
 }
 
-LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<LayoutPair> prev) {
+LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<LayoutPair> prev,
+                    Unchanged hint) {
   const auto [pw, ph] = model::page_px(doc.page);
   const float Wc = pw - 2 * kMargin, Hc = ph - 2 * kMargin;
-  std::vector<std::uint64_t> numbers = list_numbers(doc);
+  std::vector<std::uint64_t> numbers;
   const std::size_t n = doc.blocks.size();
 
   bool usable = false;
@@ -304,13 +305,42 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
   if (usable) {
     oc = pc->blocks.size();
     const std::size_t mn = std::min(n, oc);
+    // A hint lets the scans start at its ends. Its edge blocks are checked so that a hint for
+    // another document or an off-by-one count falls back to comparing everything.
+    const bool hinted =
+        hint.prefix <= mn && hint.suffix <= mn - hint.prefix &&
+        (hint.prefix == 0 || doc.blocks[hint.prefix - 1] == pc->blocks[hint.prefix - 1]) &&
+        (hint.suffix == 0 || doc.blocks[n - hint.suffix] == pc->blocks[oc - hint.suffix]);
+    if (hinted) prefix = hint.prefix;
     while (prefix < mn && doc.blocks[prefix] == pc->blocks[prefix]) ++prefix;
     if (n == oc && prefix == n) {
       prev->second.marker_widths = std::move(out.marker_widths);
       return std::move(*prev);
     }
+    // The blocks found equal past the hint's prefix may overlap its suffix: the suffix then
+    // stops where the prefix ends, as the full scan would.
+    if (hinted) suffix = std::min(hint.suffix, mn - prefix);
     while (suffix < mn - prefix && doc.blocks[n - 1 - suffix] == pc->blocks[oc - 1 - suffix])
       ++suffix;
+    // A list number depends only on the blocks up to its own, and every non-list block (number
+    // 0) starts the counts afresh: the kept prefix keeps its numbers, counting resumes at the
+    // start of the list run the prefix ends in, and after a non-list block of the unchanged
+    // suffix the numbers are the cached ones.
+    numbers.resize(n);
+    std::copy(pc->numbers.begin(), pc->numbers.begin() + static_cast<std::ptrdiff_t>(prefix),
+              numbers.begin());
+    std::size_t at = prefix;
+    while (at > 0 && pc->numbers[at - 1] != 0) --at;
+    ListCounter counter;
+    for (; at < n; ++at) {
+      const std::uint64_t v = counter.next(doc.blocks[at]);
+      if (at >= prefix) numbers[at] = v;
+      if (v == 0 && at >= n - suffix) {
+        ++at;
+        break;
+      }
+    }
+    for (; at < n; ++at) numbers[at] = pc->numbers[at + oc - n];
     const BlockRec r = pc->recs[prefix];
     Layout& pl = prev->first;
     // The previous lines and decorations stay where they are: the kept prefix in front, the
@@ -325,6 +355,7 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
     f.y = r.y;
     f.slot = r.slot;
   }
+  if (!usable) numbers = list_numbers(doc);
   out.recs.reserve(n + 1);
   out.stats.reserve(n);
 
@@ -341,6 +372,7 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
   }
 
   bool copied = false, replacing = false;
+  std::size_t made_end = 0;  // with a copied rest: the end of the lines made before it
   std::vector<Line> reused;  // one buffer for the old lines of each re-placed paragraph
   for (std::size_t i = prefix; i < n; ++i) {
     const model::Block& b = doc.blocks[i];
@@ -359,6 +391,7 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
         // The old entries between the kept prefix and the copied rest give way to the new ones.
         const std::size_t tail_line = kept_lines + f.lines.size();
         const std::size_t tail_deco = kept_decos + f.decos.size();
+        made_end = tail_line;
         splice(old.lines, kept_lines, ork.line - kept_lines, f.lines);
         splice(old.decos, kept_decos, ork.deco - kept_decos, f.decos);
         if (dslot != 0) {
@@ -429,8 +462,12 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
   lay.pages = out.recs.back().page + 1;
   lay.lines = std::move(f.lines);
   lay.decos = std::move(f.decos);
+  // The previous layout's lines were in order (a relayout that had to sort leaves no usable
+  // cache), and the kept prefix and the copied rest keep their order: only the lines made now and
+  // their two edges can be out of order.
   bool ordered = true;
-  for (std::size_t i = 1; i < lay.lines.size() && ordered; ++i) {
+  const std::size_t check_end = copied ? std::min(made_end + 1, lay.lines.size()) : lay.lines.size();
+  for (std::size_t i = std::max<std::size_t>(kept_lines, 1); i < check_end && ordered; ++i) {
     const Line& a = lay.lines[i - 1];
     const Line& b = lay.lines[i];
     ordered = a.slot < b.slot || (a.slot == b.slot && a.start <= b.start);

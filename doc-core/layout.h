@@ -136,8 +136,20 @@ struct LayoutCache {
 
 using LayoutPair = std::pair<Layout, LayoutCache>;
 
+// What the caller knows of the edits since the previous layout: at least the first `prefix` and
+// the last `suffix` blocks of the document equal the blocks that layout was made of. It only saves
+// comparisons; the result is the same as without it. Zeros say nothing.
+struct Unchanged {
+  std::size_t prefix = 0, suffix = 0;
+  bool operator==(const Unchanged&) const = default;
+};
+
 // Lays out the document, reusing the previous pair (consumed) where the document did not change.
-LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<LayoutPair> prev = {});
+// With a hint, the unchanged blocks are found by comparing from its ends inward instead of from
+// the document's ends; a hint that does not fit the document or the previous blocks (counts, or
+// the blocks at its two edges differ) is ignored and every block compared.
+LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<LayoutPair> prev = {},
+                    Unchanged hint = {});
 
 // A cursor over the previous layout's lines and decorations that follow the kept prefix. It holds
 // the previous vectors whole (the kept prefix stays in front, untouched); indices are those of

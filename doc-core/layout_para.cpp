@@ -414,34 +414,34 @@ ParaBox layout_para(const model::Para& para, Metrics& metrics, bool bold, std::s
   return box;
 }
 
+std::uint64_t ListCounter::next(const model::Block& b) {
+  const model::Para* p = b.as_para();
+  if (!p || !p->list) {
+    counters.fill(0);
+    kinds.fill(std::nullopt);
+    return 0;
+  }
+  std::size_t L = std::min<std::size_t>(p->list->level, 8);
+  for (std::size_t d = L + 1; d < 9; ++d) {
+    counters[d] = 0;
+    kinds[d].reset();
+  }
+  std::uint64_t num;
+  if (!kinds[L] || *kinds[L] != p->list->kind.v) {
+    kinds[L] = p->list->kind.v;
+    num = 1;
+  } else {
+    num = counters[L] + 1;
+  }
+  counters[L] = num;
+  return num;
+}
+
 std::vector<std::uint64_t> list_numbers(const model::Doc& doc) {
   std::vector<std::uint64_t> out;
   out.reserve(doc.blocks.size());
-  std::array<std::uint64_t, 9> counters{};
-  std::array<std::optional<model::ListKind::V>, 9> kinds{};
-  for (const model::Block& b : doc.blocks) {
-    const model::Para* p = b.as_para();
-    if (!p || !p->list) {
-      counters.fill(0);
-      kinds.fill(std::nullopt);
-      out.push_back(0);
-      continue;
-    }
-    std::size_t L = std::min<std::size_t>(p->list->level, 8);
-    for (std::size_t d = L + 1; d < 9; ++d) {
-      counters[d] = 0;
-      kinds[d].reset();
-    }
-    std::uint64_t num;
-    if (!kinds[L] || *kinds[L] != p->list->kind.v) {
-      kinds[L] = p->list->kind.v;
-      num = 1;
-    } else {
-      num = counters[L] + 1;
-    }
-    counters[L] = num;
-    out.push_back(num);
-  }
+  ListCounter c;
+  for (const model::Block& b : doc.blocks) out.push_back(c.next(b));
   return out;
 }
 

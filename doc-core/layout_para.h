@@ -1,6 +1,7 @@
 #pragma once
 // Paragraph layout: one paragraph broken into lines of measured, positioned pieces; the styles by
 // paragraph type, list numbering and list marker texts.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -82,6 +83,15 @@ ParaBox layout_para(const model::Para& para, Metrics& metrics, bool bold, std::s
 
 // One list number per block; 0 for blocks that are not list paragraphs.
 std::vector<std::uint64_t> list_numbers(const model::Doc& doc);
+
+// The counting behind `list_numbers`, one block at a time from the start of the document or from
+// any block that follows a non-list block (every non-list block starts the counts afresh).
+struct ListCounter {
+  std::array<std::uint64_t, 9> counters{};
+  std::array<std::optional<model::ListKind::V>, 9> kinds{};
+  // The block's number; 0 when it is not a list paragraph.
+  std::uint64_t next(const model::Block& b);
+};
 
 // The marker text of a list paragraph: bullets by level, or numbers in decimal, letters and
 // lower-case roman numerals by level, with a period; empty for check lists.

@@ -191,6 +191,101 @@ model::Doc long_doc(std::size_t n) {
   return d;
 }
 
+// Two relayouts of one document agree bit for bit, down to what they measured.
+void expect_identical(const layout::LayoutPair& a, const layout::LayoutPair& b, const std::string& why) {
+  ASSERT_EQ(a.first.pages, b.first.pages) << why;
+  ASSERT_EQ(a.first.lines, b.first.lines) << why;
+  ASSERT_EQ(a.first.decos, b.first.decos) << why;
+  ASSERT_EQ(a.second.recs, b.second.recs) << why;
+  ASSERT_EQ(a.second.stats, b.second.stats) << why;
+  ASSERT_EQ(a.second.numbers, b.second.numbers) << why;
+  ASSERT_EQ(a.second.blocks, b.second.blocks) << why;
+}
+
+// The most a caller can truthfully say: the longest runs of equal blocks at both ends, the
+// trailing run not overlapping the leading one.
+layout::Unchanged true_unchanged(const model::Doc& was, const model::Doc& now) {
+  const std::size_t n = now.blocks.size(), o = was.blocks.size(), mn = std::min(n, o);
+  layout::Unchanged u;
+  while (u.prefix < mn && now.blocks[u.prefix] == was.blocks[u.prefix]) ++u.prefix;
+  while (u.suffix < mn - u.prefix && now.blocks[n - 1 - u.suffix] == was.blocks[o - 1 - u.suffix])
+    ++u.suffix;
+  return u;
+}
+
+// A relayout told which blocks stayed gives what one without the hint gives, with the same
+// measuring, whether the hint is the whole truth or less of it, and over several edits at once.
+TEST(Relayout, HintedEqualsUnhinted) {
+  FixedMetrics m;
+  m.images["known"] = layout::Size{300, 120};
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    Gen g(seed + 100);
+    model::Doc d = g.doc(8 + g.pick(30));
+    if (seed % 5 == 0) d.page = model::PageSize::Letter;
+    layout::LayoutPair cur = relayout(d, m);
+    for (int step = 0; step < 30; ++step) {
+      const model::Doc was = d;
+      std::string what;
+      const std::size_t edits = g.pick(3) + 1;
+      for (std::size_t e = 0; e < edits; ++e) what += g.edit(d) + "; ";
+      layout::Unchanged hint = true_unchanged(was, d);
+      // Sometimes less than the truth, as an editor that errs on the safe side says it.
+      if (g.pick(3) == 0) hint.prefix -= g.pick(hint.prefix + 1);
+      if (g.pick(3) == 0) hint.suffix -= g.pick(hint.suffix + 1);
+      const std::string why = "seed " + std::to_string(seed) + " step " + std::to_string(step) +
+                              ": " + what;
+      FixedMetrics mu = m, mh = m;
+      mu.width_calls = mh.width_calls = 0;
+      layout::LayoutPair plain = relayout(d, mu, cur);
+      cur = relayout(d, mh, std::move(cur), hint);
+      expect_identical(cur, plain, why);
+      if (HasFatalFailure()) return;
+      EXPECT_EQ(mh.width_calls, mu.width_calls) << why;
+      expect_same(cur, relayout(d, m), why);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+// Hints that cannot be true of the document are not trusted: every block is compared.
+TEST(Relayout, UnfittingHintsFallBackToComparingEveryBlock) {
+  model::Doc d = long_doc(40);
+  FixedMetrics m;
+  const layout::LayoutPair base = relayout(d, m);
+  d.blocks[10].as_para()->runs.back().text += " changed";
+  d.blocks[30].as_para()->runs.back().text += " changed";
+  struct Case {
+    const char* what;
+    layout::Unchanged hint;
+  };
+  const Case cases[] = {
+      {"prefix past the end", {41, 0}},
+      {"suffix past the end", {0, 41}},
+      {"prefix and suffix overlap", {25, 20}},
+      {"prefix one too long", {11, 0}},
+      {"suffix one too long", {0, 10}},
+      {"both ends one too long", {11, 10}},
+      {"both edits inside the claimed prefix", {31, 0}},
+  };
+  FixedMetrics f;
+  const layout::LayoutPair want = relayout(d, f);
+  for (const Case& c : cases) {
+    FixedMetrics mu, mh;
+    layout::LayoutPair plain = relayout(d, mu, base);
+    layout::LayoutPair got = relayout(d, mh, base, c.hint);
+    expect_identical(got, plain, c.what);
+    expect_same(got, want, c.what);
+    EXPECT_EQ(mh.width_calls, mu.width_calls) << c.what;
+  }
+  // A true hint touches only the edited stretch, and agrees too.
+  FixedMetrics mh;
+  expect_same(relayout(d, mh, base, {10, 9}), want, "true hint");
+  // An unchanged document with a hint comes back whole.
+  model::Doc same = long_doc(40);
+  layout::LayoutPair again = relayout(same, mh, base, {40, 0});
+  expect_identical(again, base, "unchanged");
+}
+
 std::size_t calls_for(const model::Doc& d, std::size_t block) {
   FixedMetrics m;
   model::Doc one = doc_of({d.blocks[block]});
