@@ -168,8 +168,7 @@ float stop_x_in(std::span<const Stop> st, std::size_t byte) {
 // editor's unchanged lines, so an edit shows as the few lines whose storage differs), the
 // fence state before each line, and the inputs every key depends on.
 struct PageLayout::State {
-  Lines lines;
-  std::vector<const std::string*> ptrs, spare;  // spare: the buffer of the previous list
+  Lines lines;  // the lines last analysed, shared with the editor's until it writes
   std::vector<uint8_t> fence_before;
   uint64_t theme = 0;
   bool laid_out = false;
@@ -208,7 +207,7 @@ Pos PageLayout::pos_in_row(std::size_t i, float x) const {
   const Row& r = rows_[i];
   const LineLayout& ll = layouts_[r.line];
   const LineCore& core = *ll.core;
-  const std::size_t len = st_->ptrs[r.line]->size();
+  const std::size_t len = st_->lines[r.line].size();
   if (core.block.image() || core.block.embed() || core.block.math()) return {r.line, len};
   if (const TableRow* t = core.block.table()) {
     const TableGeom& g = *t->geom;
@@ -247,19 +246,18 @@ struct PageLayout::Changes {
   std::vector<std::pair<std::size_t, std::size_t>> dirty;  // line ranges whose keys may change
 };
 
-PageLayout::Changes PageLayout::analyse(std::span<const std::string* const> old, std::size_t lo, std::size_t old_hi,
-                                        std::size_t new_hi) {
+PageLayout::Changes PageLayout::analyse(const Lines& old, std::size_t lo, std::size_t old_hi, std::size_t new_hi) {
   State& st = *st_;
   Changes ch;
-  const auto& P = st.ptrs;  // the new lines
+  const Lines& P = st.lines;  // the new lines
   const std::size_t n = P.size();
   const std::ptrdiff_t delta = static_cast<std::ptrdiff_t>(new_hi) - static_cast<std::ptrdiff_t>(old_hi);
-  auto line = [&](std::size_t i) -> std::string_view { return *P[i]; };
+  auto line = [&](std::size_t i) -> std::string_view { return P[i]; };
 
   bool headings = false, cites = false;
   for (std::size_t i = lo; i < old_hi; ++i) {
     if (is_heading(an_.kinds[i])) headings = true;
-    if (old[i]->find("[^") != std::string::npos) cites = true;
+    if (old[i].find("[^") != std::string::npos) cites = true;
   }
 
   // Kinds: the changed lines, then onwards while the fence state differs from before.
@@ -381,11 +379,11 @@ std::shared_ptr<const TableGeom> PageLayout::table_geom(const MdEditor& ed, std:
   const float W = layout_w_;
   KeyBuf d(st_->keybuf);
   d.u64(tb.end - tb.first);
-  for (std::size_t i = tb.first; i < tb.end; ++i) d.text(*st_->ptrs[i]);
+  for (std::size_t i = tb.first; i < tb.end; ++i) d.text(st_->lines[i]);
   d.f32(W).u64(st_->theme).u64(tb.end - tb.first);
   std::string sigs;
   for (std::size_t i = tb.first; i < tb.end; ++i) {
-    uint64_t s = cite_sig(*st_->ptrs[i], an_.citations);
+    uint64_t s = cite_sig(st_->lines[i], an_.citations);
     for (int k = 0; k < 8; ++k) sigs.push_back(static_cast<char>(s >> (8 * k)));
   }
   d.text(sigs);
@@ -394,13 +392,13 @@ std::shared_ptr<const TableGeom> PageLayout::table_geom(const MdEditor& ed, std:
   if (auto it = table_cache_.find(key); it != table_cache_.end()) return it->second;
 
   auto g = std::make_shared<TableGeom>();
-  g->aligns = syntax::table_aligns(*st_->ptrs[tb.first + 1 < tb.end ? tb.first + 1 : tb.first]);
+  g->aligns = syntax::table_aligns(st_->lines[tb.first + 1 < tb.end ? tb.first + 1 : tb.first]);
   InlineCtx ctx{ed.palette, an_.citations, fonts_, boxes_.math};
   std::size_t cols = 0;
   for (std::size_t i = tb.first; i < tb.end; ++i) {
     std::vector<Cell> row;
     const std::size_t idx = i - tb.first;
-    std::string_view text = *st_->ptrs[i];
+    std::string_view text = st_->lines[i];
     if (idx != 1) {
       for (const auto& cs : syntax::table_cells(text).value_or(std::vector<syntax::CellSpan>{})) {
         std::string_view raw = text.substr(cs.start, cs.end - cs.start);
@@ -633,7 +631,7 @@ std::shared_ptr<const LineCore> PageLayout::core_for(const MdEditor& ed, std::si
     table = TableRow{st_->last_geom, i - an_.tables[b].first};
     tkey = st_->last_table_key;
   }
-  std::string_view text = *st_->ptrs[i];
+  std::string_view text = st_->lines[i];
   const Kind& k = an_.kinds[i];
   KeyBuf d(st_->keybuf);
   d.text(text).u64(static_cast<uint64_t>(k.tag));
@@ -665,7 +663,7 @@ void PageLayout::stack_from(const MdEditor& ed, std::size_t from) {
   const auto hidden_core = empty_core();
   for (std::size_t i = from; i < n; ++i) {
     LineLayout& ll = layouts_[i];
-    const std::size_t len = st.ptrs[i]->size();
+    const std::size_t len = st.lines[i].size();
     if (i < fold_end) {
       ll.core = hidden_core;
       ll.first_row = rows_.size();
@@ -698,48 +696,56 @@ void PageLayout::ensure_layout(MdEditor& ed) {
   const float W = column_width(ed.view_w);
   const std::size_t n = ed.lines.size();
   const bool first = !st.laid_out;
-  const bool text_changed = first || ed.reanalyse || st.ptrs.size() != n;
+  const bool text_changed = first || ed.reanalyse || st.lines.size() != n;
   Changes ch;
   std::size_t lo = 0, old_hi = 0, new_hi = 0;
   if (text_changed) {
-    std::vector<const std::string*> old = std::move(st.ptrs);
+    Lines old = std::move(st.lines);
     const std::size_t on = first ? 0 : old.size();
-    if (first) old.clear();
-    auto same = [](const std::string* a, const std::string* b) { return a == b || *a == *b; };
-    const std::size_t m = std::min(on, n);
-    // One walk over the lines collects them and finds the unchanged prefix and suffix on the
-    // way: past the prefix, line i matches old line i − (n − on) when the counts differ.
-    std::vector<const std::string*> cur = std::move(st.spare);
-    cur.resize(n);
-    std::size_t suf = 0;
-    {
+    auto same = [](const std::string& a, const std::string& b) { return &a == &b || a == b; };
+    const Lines::Span span = ed.lines.take_span(this);
+    if (!first && span.known && span.from <= span.to && span.to <= n && on + span.to >= n + span.from) {
+      // The editor's lines report which of them were touched since the last pass: the
+      // unchanged prefix and suffix follow from that span without a walk over the page, and
+      // lines of the span that came back as they were are trimmed off its ends.
+      lo = span.from;
+      new_hi = span.to;
+      old_hi = on + span.to - n;
+      while (lo < new_hi && lo < old_hi && same(old[lo], ed.lines[lo])) ++lo;
+      while (new_hi > lo && old_hi > lo && same(old[old_hi - 1], ed.lines[new_hi - 1])) {
+        --old_hi;
+        --new_hi;
+      }
+    } else {
+      // One walk over the lines finds the unchanged prefix and suffix: past the prefix, line i
+      // matches old line i − (n − on) when the counts differ.
+      const std::size_t m = std::min(on, n);
       const std::ptrdiff_t shift = static_cast<std::ptrdiff_t>(n) - static_cast<std::ptrdiff_t>(on);
-      std::size_t i = 0;
+      std::size_t i = 0, suf = 0;
       bool in_prefix = true;
       for (const std::string& s : ed.lines) {
         if (in_prefix) {
-          if (lo < m && same(old[lo], &s)) ++lo;
+          if (lo < m && same(old[lo], s)) ++lo;
           else in_prefix = false;
         }
         if (!in_prefix) {
           const std::ptrdiff_t j = static_cast<std::ptrdiff_t>(i) - shift;
-          if (j >= 0 && static_cast<std::size_t>(j) < on && same(old[static_cast<std::size_t>(j)], &s)) ++suf;
+          if (j >= 0 && static_cast<std::size_t>(j) < on && same(old[static_cast<std::size_t>(j)], s)) ++suf;
           else suf = 0;
         }
-        cur[i++] = &s;
+        ++i;
       }
       suf = std::min(suf, m - lo);
+      old_hi = on - suf;
+      new_hi = n - suf;
     }
-    old_hi = on - suf;
-    new_hi = n - suf;
-    st.ptrs = std::move(cur);
+    // Shares the editor's storage, so the lines just analysed stay as they are while it writes.
+    st.lines = ed.lines;
     if (first) {
       an_ = Analysis{};
       st.fence_before.clear();
     }
     ch = analyse(old, lo, old_hi, new_hi);
-    st.lines = ed.lines;  // keeps the storage of the lines just analysed alive and shared
-    st.spare = std::move(old);
     ed.words_cache.reset();
   }
   unfold_caret(ed, an_);

@@ -153,7 +153,7 @@ class PageLayout final : public PageGeometry {
  private:
   struct State;
   struct Changes;
-  Changes analyse(std::span<const std::string* const> old, std::size_t lo, std::size_t old_hi, std::size_t new_hi);
+  Changes analyse(const Lines& old, std::size_t lo, std::size_t old_hi, std::size_t new_hi);
   std::shared_ptr<const LineCore> core_for(const MdEditor& ed, std::size_t i);
   std::shared_ptr<const LineCore> build_core(std::string_view line, std::size_t i, bool active, const TableRow* table,
                                              const MdEditor& ed);

@@ -31,8 +31,30 @@ const std::string& Lines::operator[](std::size_t i) const {
   return n->lines[i];
 }
 
+void Lines::touch(std::size_t a, std::size_t b) {
+  if (span_from_ == npos) {
+    span_from_ = a;
+    span_to_ = b;
+  } else {
+    span_from_ = std::min(span_from_, a);
+    span_to_ = std::max(span_to_, b);
+  }
+}
+
+Lines::Span Lines::take_span(const void* reader) {
+  Span s;
+  s.known = reader != nullptr && span_reader_ == reader;
+  s.from = span_from_ == npos ? size() : span_from_;
+  s.to = span_from_ == npos ? size() : span_to_;
+  span_reader_ = reader;
+  span_from_ = npos;
+  span_to_ = 0;
+  return s;
+}
+
 std::string& Lines::edit(std::size_t i) {
   changed_from_ = std::min(changed_from_, i);
+  touch(i, i + 1);
   if (last_edit_ && last_edit_line_ == i) return *last_edit_;
   const std::size_t line = i;
   read_leaf_ = nullptr;
@@ -124,6 +146,12 @@ void Lines::insert(std::size_t i, std::vector<std::string> v) {
   forget();
   if (!root_) root_ = Ref(new Node());
   i = std::min(i, size());
+  // Lines at or after i move down by the count inserted.
+  if (span_from_ != npos) {
+    span_from_ = std::min(span_from_, i);
+    if (span_to_ > i) span_to_ += v.size();
+  }
+  touch(i, i + v.size());
   std::vector<Ref> pieces = insert_in(root_, i, v);
   if (pieces.empty()) return;
   while (pieces.size() > 1) pieces = group(std::move(pieces));
@@ -166,6 +194,13 @@ void Lines::erase(std::size_t a, std::size_t b) {
   if (a >= b) return;
   changed_from_ = std::min(changed_from_, a);
   forget();
+  // Lines from b on move up to a; the lines erased leave an empty span at a.
+  if (span_from_ != npos) {
+    auto moved = [&](std::size_t v) { return v >= b ? v - (b - a) : std::min(v, a); };
+    span_from_ = moved(span_from_);
+    span_to_ = moved(span_to_);
+  }
+  touch(a, a);
   if (a == 0 && b == size()) {
     root_ = Ref();
     return;

@@ -44,13 +44,19 @@ class Lines {
   Lines() = default;
   explicit Lines(std::vector<std::string> v);
   // A copy or a moved-into value reports every line as changed (see take_changed_from).
+  // Either also ends the span watch of both sides (see take_span).
   Lines(const Lines& o) : root_(o.root_) { o.last_edit_ = nullptr; }
-  Lines(Lines&& o) noexcept : root_(std::move(o.root_)) { o.forget(); o.changed_from_ = 0; }
+  Lines(Lines&& o) noexcept : root_(std::move(o.root_)) {
+    o.forget();
+    o.changed_from_ = 0;
+    o.span_reader_ = nullptr;
+  }
   Lines& operator=(const Lines& o) {
     root_ = o.root_;
     forget();
     o.last_edit_ = nullptr;
     changed_from_ = 0;
+    span_reader_ = nullptr;
     return *this;
   }
   Lines& operator=(Lines&& o) noexcept {
@@ -59,6 +65,7 @@ class Lines {
     forget();
     o.forget();
     changed_from_ = o.changed_from_ = 0;
+    span_reader_ = o.span_reader_ = nullptr;
     return *this;
   }
 
@@ -80,6 +87,18 @@ class Lines {
   // cache of facts that depend only on the lines before it.
   std::size_t take_changed_from() { return std::exchange(changed_from_, npos); }
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+  // A second watch, for a reader that keeps a copy of the lines: the lines [from, to) (as
+  // indexed now) may differ from those at the reader's last take; the lines before `from`
+  // are unchanged, and so are the lines from `to` on, which were the last size() − to lines
+  // then too. `known` is false when the reader must compare every line itself: on its first
+  // take, after another reader took the span, and after this value was copied or assigned.
+  // Each take starts a new watch for that reader.
+  struct Span {
+    bool known = false;
+    std::size_t from = 0, to = 0;
+  };
+  Span take_span(const void* reader);
 
   std::vector<std::string> to_vector() const;
   std::vector<std::string_view> views() const;
@@ -128,6 +147,11 @@ class Lines {
 
   Ref root_;  // empty for no lines
   std::size_t changed_from_ = 0;
+  // The span watch: the reader that took it last (none: unknown), and the lines touched
+  // since (span_from_ npos when none).
+  const void* span_reader_ = nullptr;
+  std::size_t span_from_ = npos, span_to_ = 0;
+  void touch(std::size_t a, std::size_t b);
   // The line that edit() last returned, while its whole path is still owned by this value
   // alone: repeated edits of one line (typing) skip the walk down the tree. Copies,
   // inserts and erases drop it.

@@ -127,6 +127,86 @@ TEST(LinesSequence, ReportsTheFirstChangedLine) {
   EXPECT_EQ(b.take_changed_from(), 0u);
 }
 
+// Between two takes, the lines outside the span must be those of the reader's snapshot: the
+// prefix at the same indexes, the suffix at the same distance from the end.
+TEST(LinesSpan, CoversEveryChangeUnderRandomEdits) {
+  std::mt19937 rng(5);
+  std::vector<std::string> model(400);
+  for (std::size_t i = 0; i < model.size(); ++i) model[i] = "line " + std::to_string(i);
+  Lines lines(model);
+  const int reader = 0;
+  EXPECT_FALSE(lines.take_span(&reader).known);
+  std::vector<std::string> seen = model;
+  for (int round = 0; round < 400; ++round) {
+    const int edits = static_cast<int>(rng() % 4);
+    for (int e = 0; e < edits; ++e) {
+      const int op = static_cast<int>(rng() % 6);
+      if (op < 2 || model.empty()) {
+        std::size_t at = rng() % (model.size() + 2);  // past the end appends
+        std::vector<std::string> v(1 + rng() % (op == 0 ? 40 : 2));
+        for (auto& s : v) s = "new " + std::to_string(rng() % 1000);
+        model.insert(model.begin() + static_cast<long>(std::min(at, model.size())), v.begin(), v.end());
+        lines.insert(at, v);
+      } else if (op < 4) {
+        std::size_t a = rng() % model.size();
+        std::size_t b = std::min(model.size(), a + rng() % (op == 2 ? 50 : 3));
+        model.erase(model.begin() + static_cast<long>(a), model.begin() + static_cast<long>(b));
+        lines.erase(a, b);
+      } else {
+        std::size_t i = rng() % model.size();
+        model[i] += "x";
+        lines.edit(i) += "x";
+      }
+    }
+    ASSERT_EQ(lines, model);
+    const Lines::Span s = lines.take_span(&reader);
+    ASSERT_TRUE(s.known) << round;
+    ASSERT_LE(s.from, s.to);
+    ASSERT_LE(s.to, model.size());
+    const std::size_t suffix = model.size() - s.to;
+    ASSERT_LE(s.from + suffix, seen.size()) << round;
+    for (std::size_t i = 0; i < s.from; ++i) ASSERT_EQ(model[i], seen[i]) << round;
+    for (std::size_t k = 1; k <= suffix; ++k) ASSERT_EQ(model[model.size() - k], seen[seen.size() - k]) << round;
+    if (edits == 0) {
+      EXPECT_EQ(s.from, s.to) << round;
+    }
+    seen = model;
+  }
+}
+
+TEST(LinesSpan, IsUnknownAfterCopiesAssignmentsAndAnotherReader) {
+  const int me = 0, other = 0;
+  Lines a(std::vector<std::string>(100, "x"));
+  a.take_span(&me);
+  a.edit(50) = "y";
+  Lines::Span s = a.take_span(&me);
+  EXPECT_TRUE(s.known);
+  EXPECT_EQ(s.from, 50u);
+  EXPECT_EQ(s.to, 51u);
+  s = a.take_span(&me);  // nothing since
+  EXPECT_TRUE(s.known);
+  EXPECT_EQ(s.from, s.to);
+  a.erase(10, 20);
+  a.insert(5, {"p", "q"});
+  s = a.take_span(&me);
+  EXPECT_EQ(s.from, 5u);
+  EXPECT_EQ(s.to, 12u);  // the lines inserted, then where the erased ones were
+
+  Lines b = a;
+  EXPECT_FALSE(b.take_span(&me).known);
+  EXPECT_TRUE(a.take_span(&me).known);  // the source of a copy keeps its watch
+  b = Lines(std::vector<std::string>(3, "z"));
+  a = b;
+  EXPECT_FALSE(a.take_span(&me).known);
+  Lines c = std::move(a);
+  EXPECT_FALSE(c.take_span(&me).known);
+  EXPECT_FALSE(a.take_span(&me).known);
+
+  c.take_span(&other);
+  EXPECT_FALSE(c.take_span(&me).known);
+  EXPECT_FALSE(c.take_span(nullptr).known);
+}
+
 TEST(UndoSnapshots, KeepAtMostFiveHundredSteps) {
   MdEditor ed("0");
   for (int i = 1; i <= 501; ++i) {

@@ -255,6 +255,46 @@ TEST(PageLayout, IncrementalPassesMatchAFreshLayout) {
   }
 }
 
+// Several edits between passes, pastes and deletions over many lines, pages of repeated
+// lines, and another layout of the same editor in between: the pass still matches a fresh one.
+TEST(PageLayout, PassesAfterSeveralEditsAndAnotherLayoutMatchAFreshLayout) {
+  const char* pieces[] = {"# Head", "", "", "text", "text", "| a | b |", "|---|---|", "| 1 | 2 |", "```", "- item",
+                          "[^a]: https://a.org", "see [^a]"};
+  std::mt19937 rng(21);
+  std::string src;
+  for (int i = 0; i < 80; ++i) src += std::string(pieces[rng() % std::size(pieces)]) + "\n";
+  Page p(src, 700);
+  for (int step = 0; step < 200; ++step) {
+    const int edits = 1 + static_cast<int>(rng() % 3);
+    for (int e = 0; e < edits; ++e) {
+      const std::size_t n = p.ed.lines.size();
+      std::size_t l = rng() % n;
+      p.ed.caret = p.ed.anchor = {l, p.ed.lines[l].size()};
+      switch (rng() % 6) {
+        case 0: p.ed.type_text("x"); break;
+        case 1: p.ed.paste(std::string(pieces[rng() % std::size(pieces)]) + "\n" + pieces[rng() % std::size(pieces)] + "\n"); break;
+        case 2: {
+          std::size_t to = std::min(n - 1, l + rng() % 6);
+          p.ed.anchor = {l, 0};
+          p.ed.caret = {to, p.ed.lines[to].size()};
+          p.ed.key(p.lay, "Backspace", {});
+          break;
+        }
+        case 3: p.ed.type_text("\n"); break;
+        case 4: p.ed.caret = {l, 0}; p.ed.key(p.lay, "Backspace", {}); break;
+        case 5: p.ed.undo(); break;
+      }
+    }
+    if (step % 17 == 0) {
+      PageLayout other(mdt::fonts(), mdt::test_boxes());
+      other.ensure_layout(p.ed);
+      p.ed.reanalyse = true;
+    }
+    p.lay.ensure_layout(p.ed);
+    ASSERT_NO_FATAL_FAILURE(expect_same(p, p.ed)) << "step " << step;
+  }
+}
+
 }  // namespace
 
 namespace {
