@@ -74,9 +74,22 @@ void quiet_for_leak_checker() {
 #endif
 }
 
+// Everything we draw goes through cairo image surfaces; nothing asks GDK for OpenGL. Without
+// this GDK probes GLX while opening the display to choose GL-capable visuals, which loads the
+// system's GL driver and takes tens of milliseconds of the start. The flag is read once by
+// gtk_init; the variable is taken away again so that programs we launch do not inherit it.
+// A GDK_GL the user set is left as it is.
+static bool init_without_gl() {
+  bool ours = g_getenv("GDK_GL") == nullptr;
+  if (ours) g_setenv("GDK_GL", "disable", TRUE);
+  bool ok = gtk_init_check(nullptr, nullptr);
+  if (ours) g_unsetenv("GDK_GL");
+  return ok;
+}
+
 std::unique_ptr<RunLoop> gtk_loop(const Clock& clock) {
   quiet_for_leak_checker();
-  if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+  if (!init_without_gl()) return nullptr;
   g_set_application_name("Vornic");
   return std::make_unique<GtkLoop>(clock);
 }
