@@ -1,4 +1,5 @@
 #include "doc-core/html_tree.h"
+#include "doc-core/utf8.h"
 
 #include <array>
 #include <cstdint>
@@ -65,23 +66,6 @@ std::uint8_t tag_class(std::string_view t) {
 bool is_name_char(char c) { return text::is_alpha(c) || text::is_digit(c) || c == '-' || c == ':' || c == '_'; }
 bool is_tag_ws(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 
-void put_utf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
 
 // The character of a reference body (the text between "&" and ";"), or none.
 bool ref_char(std::string_view body, std::string& out) {
@@ -117,7 +101,7 @@ bool ref_char(std::string_view body, std::string& out) {
     v = v * base + x;  // at most 8 digits: no overflow
   }
   if (v == 0 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
-  put_utf8(out, std::uint32_t(v));
+  utf8::append(out, char32_t(v));
   return true;
 }
 

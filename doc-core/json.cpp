@@ -1,4 +1,5 @@
 #include "doc-core/json.h"
+#include "doc-core/utf8.h"
 
 #include <charconv>
 #include <cmath>
@@ -14,23 +15,6 @@ std::string at(std::string_view msg, std::size_t pos) {
   return out;
 }
 
-void put_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -180,7 +164,7 @@ std::string Parser::string() {
         } else if (hi >= 0xD800 && hi <= 0xDFFF) {
           c = 0xFFFD;
         }
-        put_utf8(out, c);
+        utf8::append(out, c);
         break;
       }
       default: out += e; break;

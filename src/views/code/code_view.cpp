@@ -286,28 +286,29 @@ void CodeView::after_swap(const Lines& replaced) {
   goal_col.reset();
 }
 
+void CodeView::swap_in(Snap s, bool to_redo) {
+  Lines replaced = std::move(lines);
+  lines = std::move(s.lines);
+  after_swap(replaced);
+  Snap back{std::move(replaced), caret, anchor};
+  if (to_redo) redo_stack.push_back(std::move(back));
+  else undo_stack.push_back(std::move(back));  // redo's counterpart is not trimmed
+  caret = clamp(s.caret);
+  anchor = clamp(s.anchor);
+}
+
 void CodeView::undo() {
   if (read_only || undo_stack.empty()) return;
   Snap s = std::move(undo_stack.back());
   undo_stack.pop_back();
-  Lines replaced = std::move(lines);
-  lines = std::move(s.lines);
-  after_swap(replaced);
-  redo_stack.push_back({std::move(replaced), caret, anchor});
-  caret = clamp(s.caret);
-  anchor = clamp(s.anchor);
+  swap_in(std::move(s), true);
 }
 
 void CodeView::redo() {
   if (read_only || redo_stack.empty()) return;
   Snap s = std::move(redo_stack.back());
   redo_stack.pop_back();
-  Lines replaced = std::move(lines);
-  lines = std::move(s.lines);
-  after_swap(replaced);
-  undo_stack.push_back({std::move(replaced), caret, anchor});
-  caret = clamp(s.caret);
-  anchor = clamp(s.anchor);
+  swap_in(std::move(s), false);
 }
 
 bool CodeView::take_dirty() {

@@ -137,6 +137,8 @@ class CodeView {
   void index_remove(size_t i);
   void cut_states(size_t line);
   void after_swap(const Lines& replaced);
+  // Puts a snapshot's text in place and keeps the replaced text on the other stack.
+  void swap_in(Snap s, bool to_redo);
   LinePos clamp(LinePos p) const;
 };
 
