@@ -110,6 +110,32 @@ void BM_TreeListing(benchmark::State& state) {
 }
 BENCHMARK(BM_TreeListing)->Unit(benchmark::kMillisecond);
 
+// The engine's own share of the listing: the same two statements stepped to the end with no
+// column read, the floor under BM_TreeListing.
+void BM_TreeListingStatementsOnly(benchmark::State& state) {
+  auto& w = workspace();
+  const std::string dead =
+      "WITH RECURSIVE dead(id) AS (SELECT id FROM folder WHERE space_id = ?1 AND deleted_at IS NOT "
+      "NULL UNION SELECT f.id FROM folder f JOIN dead d ON f.parent_id = d.id) ";
+  const std::string sqls[] = {
+      dead + "SELECT id, space_id, parent_id, name, position FROM folder WHERE space_id = ?1 AND "
+             "id NOT IN dead ORDER BY position, name",
+      dead + "SELECT id, space_id, folder_id, kind, title, position, updated_at FROM item WHERE "
+             "space_id = ?1 AND deleted_at IS NULL AND (folder_id IS NULL OR folder_id NOT IN "
+             "dead) ORDER BY position"};
+  for (auto _ : state) {
+    for (const auto& sql : sqls) {
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(w.store->conn, sql.c_str(), -1, &st, nullptr);
+      sqlite3_bind_text(st, 1, w.space.c_str(), -1, SQLITE_STATIC);
+      while (sqlite3_step(st) == SQLITE_ROW) {
+      }
+      sqlite3_finalize(st);
+    }
+  }
+}
+BENCHMARK(BM_TreeListingStatementsOnly)->Unit(benchmark::kMillisecond);
+
 struct Percentiles {
   std::vector<double> ms;
   void report(benchmark::State& state, const std::string& prefix) {

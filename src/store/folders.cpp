@@ -12,15 +12,23 @@ std::vector<Folder> Store::folders(const std::string& space_id) {
                     "?1 AND id NOT IN dead ORDER BY position, name";
   Stmt st(conn, sql);
   st.bind(1, space_id);
-  return store::read_list<Folder>(st, [](Stmt& s) -> std::optional<Folder> {
-    auto id = s.text(0);
-    auto space = s.text(1);
-    auto parent = s.opt_text(2);
-    auto name = s.text(3);
-    auto pos = s.real(4);
-    if (!id || !space || !parent || !name || !pos) return std::nullopt;
-    return Folder{std::move(*id), std::move(*space), std::move(*parent), std::move(*name), *pos};
-  });
+  // Rows are read in place at the end of the list; an unreadable one is dropped again.
+  std::vector<Folder> out;
+  while (st.step() == SQLITE_ROW) {
+    auto id = st.view(0);
+    auto space = st.view(1);
+    auto parent = st.opt_view(2);
+    auto name = st.view(3);
+    auto pos = st.real(4);
+    if (!id || !space || !parent || !name || !pos) continue;
+    Folder& f = out.emplace_back();
+    f.id = *id;
+    f.space_id = *space;
+    if (*parent) f.parent_id.emplace(**parent);
+    f.name = *name;
+    f.position = *pos;
+  }
+  return out;
 }
 
 double Store::bound(const std::string& space_id, const std::optional<std::string>& parent_id,

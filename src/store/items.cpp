@@ -11,18 +11,28 @@ namespace {
 
 constexpr const char* item_columns = "id, space_id, folder_id, kind, title, position, updated_at";
 
-std::optional<store::Item> read_item(const Stmt& s) {
-  auto id = s.text(0);
-  auto space = s.text(1);
-  auto folder = s.opt_text(2);
-  auto kind = s.text(3);
-  auto title = s.text(4);
+// Reads the item columns of the current row into out; false, leaving out unspecified, when one
+// of them is unreadable. The texts are copied once, straight from the statement into out.
+bool read_item(const Stmt& s, store::Item& out) {
+  auto id = s.view(0);
+  auto space = s.view(1);
+  auto folder = s.opt_view(2);
+  auto kind = s.view(3);
+  auto title = s.view(4);
   auto pos = s.real(5);
-  auto updated = s.text(6);
-  if (!id || !space || !folder || !kind || !title || !pos || !updated) return std::nullopt;
-  return store::Item{std::move(*id),     std::move(*space), std::move(*folder),
-                     std::move(*kind),   std::move(*title), *pos,
-                     std::move(*updated)};
+  auto updated = s.view(6);
+  if (!id || !space || !folder || !kind || !title || !pos || !updated) return false;
+  out.id = *id;
+  out.space_id = *space;
+  if (*folder)
+    out.folder_id.emplace(**folder);
+  else
+    out.folder_id.reset();
+  out.kind = *kind;
+  out.title = *title;
+  out.position = *pos;
+  out.updated_at = *updated;
+  return true;
 }
 
 }  // namespace
@@ -33,17 +43,23 @@ std::vector<store::Item> Store::items(const std::string& space_id) {
                     "OR folder_id NOT IN dead) ORDER BY position";
   Stmt st(conn, sql);
   st.bind(1, space_id);
-  return store::read_list<store::Item>(st, [](Stmt& s) { return read_item(s); });
+  // Rows are read in place at the end of the list; an unreadable one is dropped again.
+  std::vector<store::Item> out;
+  out.reserve(listed_items_ + listed_items_ / 8);
+  while (st.step() == SQLITE_ROW)
+    if (!read_item(st, out.emplace_back())) out.pop_back();
+  listed_items_ = out.size();
+  return out;
 }
 
 std::optional<std::pair<store::Item, std::string>> Store::item(const std::string& id) {
   Stmt st(conn, std::string("SELECT ") + item_columns + ", source FROM item WHERE id = ?");
   st.bind(1, id);
   if (st.step() != SQLITE_ROW) return std::nullopt;
-  auto it = read_item(st);
+  store::Item it;
   auto source = st.text(7);
-  if (!it || !source) return std::nullopt;
-  return std::pair{std::move(*it), std::move(*source)};
+  if (!read_item(st, it) || !source) return std::nullopt;
+  return std::pair{std::move(it), std::move(*source)};
 }
 
 std::optional<std::string> Store::latest_item(const std::string& space_id) {

@@ -145,6 +145,7 @@ Store& Store::operator=(Store&& other) noexcept {
   if (this != &other) {
     sqlite3_close_v2(conn);
     conn = std::exchange(other.conn, nullptr);
+    listed_items_ = other.listed_items_;
   }
   return *this;
 }

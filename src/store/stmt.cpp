@@ -55,20 +55,36 @@ int Stmt::exec() {
   return rc;
 }
 
-std::optional<std::string> Stmt::text(int col) const {
-  if (sqlite3_column_type(stmt_, col) != SQLITE_TEXT) return std::nullopt;
-  auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+std::optional<std::string_view> Stmt::view(int col) const {
+  // One lookup of the column's value instead of one per question asked of it: lists read
+  // thousands of rows. The value is read at once on the connection's own thread.
+  sqlite3_value* value = sqlite3_column_value(stmt_, col);
+  if (sqlite3_value_type(value) != SQLITE_TEXT) return std::nullopt;
+  auto p = reinterpret_cast<const char*>(sqlite3_value_text(value));
   if (!p) return std::nullopt;
-  std::string s(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col)));
-  if (!text::valid_utf8(s)) return std::nullopt;
-  return s;
+  std::string_view v(p, static_cast<size_t>(sqlite3_value_bytes(value)));
+  if (!text::valid_utf8(v)) return std::nullopt;
+  return v;
+}
+
+std::optional<std::optional<std::string_view>> Stmt::opt_view(int col) const {
+  if (sqlite3_column_type(stmt_, col) == SQLITE_NULL) return std::optional<std::string_view>{};
+  auto v = view(col);
+  if (!v) return std::nullopt;
+  return std::optional<std::string_view>{*v};
+}
+
+std::optional<std::string> Stmt::text(int col) const {
+  auto v = view(col);
+  if (!v) return std::nullopt;
+  return std::string(*v);
 }
 
 std::optional<std::optional<std::string>> Stmt::opt_text(int col) const {
-  if (sqlite3_column_type(stmt_, col) == SQLITE_NULL) return std::optional<std::string>{};
-  auto t = text(col);
-  if (!t) return std::nullopt;
-  return std::optional<std::string>{std::move(*t)};
+  auto v = opt_view(col);
+  if (!v) return std::nullopt;
+  if (!*v) return std::optional<std::string>{};
+  return std::optional<std::string>{std::string(**v)};
 }
 
 std::optional<double> Stmt::real(int col) const {

@@ -39,6 +39,10 @@ class Stmt {
 
   // Column readers for the current row; they refuse values of the wrong type.
   std::optional<std::string> text(int col) const;
+  // The text of a column without a copy, valid until the next step; none as text() gives none.
+  std::optional<std::string_view> view(int col) const;
+  // A text column that may be NULL, without a copy: outer none when unreadable, inner for NULL.
+  std::optional<std::optional<std::string_view>> opt_view(int col) const;
   // A text column that may be NULL: outer none when unreadable, inner none for NULL.
   std::optional<std::optional<std::string>> opt_text(int col) const;
   std::optional<double> real(int col) const;

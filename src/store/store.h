@@ -53,7 +53,8 @@ class Store {
   // The same in a given folder (created with its parents, mode 0700, when missing).
   static std::optional<Store> open_in(const std::string& folder, std::string& error);
 
-  Store(Store&& other) noexcept : conn(std::exchange(other.conn, nullptr)) {}
+  Store(Store&& other) noexcept
+      : conn(std::exchange(other.conn, nullptr)), listed_items_(other.listed_items_) {}
   Store& operator=(Store&& other) noexcept;
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
@@ -117,4 +118,9 @@ class Store {
 
  private:
   explicit Store(sqlite3* db) : conn(db) {}
+
+  // How many rows the last item listing gave. The next listing reserves that room up front: a
+  // list grown step by step moves every item several times and touches fresh memory each time,
+  // which for thousands of items cost more than reading them.
+  size_t listed_items_ = 0;
 };

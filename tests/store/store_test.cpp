@@ -304,21 +304,28 @@ TEST_F(StoreTest, ACycleOfFolderParentsEndsEveryWalk) {
 TEST_F(StoreTest, UnreadableRowsAreLeftOutOfListsAndSingleReads) {
   auto sp = *s().create_space("S");
   auto good = *s().create_item(sp.id, std::nullopt, "note", "# Good");
+  auto after = *s().create_item(sp.id, std::nullopt, "note", "# After");  // position 2
   run("INSERT INTO item (id, space_id, kind, title, source, position, created_at, updated_at) "
       "VALUES ('badtitle', '" +
       sp.id +
-      "', 'note', x'00ff', '', 1, 't', 't'), "
+      "', 'note', x'00ff', '', 1.5, 't', 't'), "
       "('badutf8', '" +
       sp.id +
-      "', 'note', CAST(x'ff' AS TEXT), '', 1, 't', 't'), "
+      "', 'note', CAST(x'ff' AS TEXT), '', 1.5, 't', 't'), "
       "('badpos', '" +
       sp.id + "', 'note', 'ok', '', 'high', 't', 't')");
   run("INSERT INTO folder (id, space_id, name, position, updated_at) VALUES "
       "('badname', '" +
       sp.id + "', x'07', 1, 't')");
-  auto items = s().items(sp.id);
-  ASSERT_EQ(items.size(), 1u);
-  EXPECT_EQ(items[0].id, good);
+  // The unreadable rows sort between the two good ones; a second listing gives the same.
+  for (int round = 0; round < 2; ++round) {
+    auto items = s().items(sp.id);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].id, good);
+    EXPECT_EQ(items[0].title, "Good");
+    EXPECT_EQ(items[1].id, after);
+    EXPECT_EQ(items[1].title, "After");
+  }
   EXPECT_FALSE(s().item("badtitle"));
   EXPECT_FALSE(s().item("badutf8"));
   EXPECT_FALSE(s().item("badpos"));
