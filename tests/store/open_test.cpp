@@ -1,8 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -376,33 +379,64 @@ TEST_F(OpenTest, AFolderThatCannotBeMadeIsReportedWithItsPath) {
   EXPECT_THAT(error, ::testing::HasSubstr("unable to open"));
 }
 
+// Runs a permission check as an ordinary user. The superuser passes every permission test, so
+// under root the folder is handed to "nobody" and the check runs in a child that has given up
+// root for that account. The check gives an empty text when it holds, else what went wrong.
+template <typename Check>
+void as_ordinary_user(const fs::path& dir, Check check) {
+  if (geteuid() != 0) {
+    EXPECT_EQ(check(), "");
+    return;
+  }
+  const passwd* nobody = getpwnam("nobody");
+  const uid_t uid = nobody ? nobody->pw_uid : 65534;
+  const gid_t gid = nobody ? nobody->pw_gid : 65534;
+  ASSERT_EQ(chown(dir.c_str(), uid, gid), 0);
+  EXPECT_EXIT(
+      {
+        if (setgid(gid) != 0 || setuid(uid) != 0) {
+          std::fprintf(stderr, "could not become nobody\n");
+          std::_Exit(2);
+        }
+        std::string failed = check();
+        std::fprintf(stderr, "%s\n", failed.c_str());
+        std::_Exit(failed.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(OpenTest, AFolderWithoutWritePermissionIsReported) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
-  fs::create_directory(dir / "ro");
-  fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
-  std::string error;
-  EXPECT_FALSE(Store::open_in((dir / "ro").string(), error));
-  EXPECT_THAT(error, ::testing::HasSubstr("unable to open"));
-  EXPECT_FALSE(Store::open_in((dir / "ro" / "sub").string(), error));
-  EXPECT_EQ(error, (dir / "ro" / "sub").string() + ": Permission denied");
+  as_ordinary_user(dir, [&]() -> std::string {
+    fs::create_directory(dir / "ro");
+    fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+    std::string error;
+    if (Store::open_in((dir / "ro").string(), error)) return "opened in a read-only folder";
+    if (error.find("unable to open") == std::string::npos) return "first error: " + error;
+    if (Store::open_in((dir / "ro" / "sub").string(), error)) return "made a folder in it";
+    if (error != (dir / "ro" / "sub").string() + ": Permission denied")
+      return "second error: " + error;
+    return "";
+  });
 }
 
 TEST_F(OpenTest, AWriteProtectedFileIsRefusedAndLeftAlone) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
-  {
+  as_ordinary_user(dir, [&]() -> std::string {
+    {
+      std::string error;
+      auto s = Store::open_in(dir.string(), error);
+      if (!s) return "first open: " + error;
+      s->current_space();
+    }
+    fs::remove(dir / "vornic.db-wal");
+    fs::remove(dir / "vornic.db-shm");
+    fs::permissions(dir / "vornic.db", fs::perms::owner_read);
+    std::string before = read_file(dir / "vornic.db");
     std::string error;
-    auto s = Store::open_in(dir.string(), error);
-    ASSERT_TRUE(s) << error;
-    s->current_space();
-  }
-  fs::remove(dir / "vornic.db-wal");
-  fs::remove(dir / "vornic.db-shm");
-  fs::permissions(dir / "vornic.db", fs::perms::owner_read);
-  std::string before = read_file(dir / "vornic.db");
-  std::string error;
-  EXPECT_FALSE(Store::open_in(dir.string(), error));
-  EXPECT_EQ(error, "attempt to write a readonly database");
-  EXPECT_EQ(read_file(dir / "vornic.db"), before);
+    if (Store::open_in(dir.string(), error)) return "opened a write-protected file";
+    if (error != "attempt to write a readonly database") return "error: " + error;
+    if (read_file(dir / "vornic.db") != before) return "the file changed";
+    return "";
+  });
 }
 
 TEST_F(OpenTest, ADatabaseLockedByAnotherConnectionIsReportedAfterWaiting) {
