@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -392,17 +393,35 @@ void as_ordinary_user(const fs::path& dir, Check check) {
   const uid_t uid = nobody ? nobody->pw_uid : 65534;
   const gid_t gid = nobody ? nobody->pw_gid : 65534;
   ASSERT_EQ(chown(dir.c_str(), uid, gid), 0);
-  EXPECT_EXIT(
-      {
-        if (setgid(gid) != 0 || setuid(uid) != 0) {
-          std::fprintf(stderr, "could not become nobody\n");
-          std::_Exit(2);
-        }
-        std::string failed = check();
-        std::fprintf(stderr, "%s\n", failed.c_str());
-        std::_Exit(failed.empty() ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(fds[0]);
+    std::string failed;
+    int code = 0;
+    if (setgid(gid) != 0 || setuid(uid) != 0) {
+      failed = "could not become nobody";
+    } else if (access(dir.c_str(), R_OK | W_OK | X_OK) != 0) {
+      code = 3;  // a folder above the temporary one keeps nobody out
+    } else {
+      failed = check();
+    }
+    if (!failed.empty()) code = 1;
+    if (write(fds[1], failed.data(), failed.size()) < 0) code = 1;
+    std::_Exit(code);
+  }
+  close(fds[1]);
+  std::string failed;
+  char buf[256];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) failed.append(buf, size_t(n));
+  close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "the check did not finish";
+  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "nobody cannot reach " << dir;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << failed;
 }
 
 TEST_F(OpenTest, AFolderWithoutWritePermissionIsReported) {
