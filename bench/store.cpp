@@ -1,6 +1,7 @@
 // The local store on a workspace of 5,000 items of 20 KB in 500 folders, in a real file:
 // opening, the sidebar listing, saving an item (median and p99), the searchable texts of a space
 // and emptying a trash of 1,000 entries; beside them what one durable write costs on this disk.
+#include "store/queries.h"
 #include "store/store.h"
 
 #include <benchmark/benchmark.h>
@@ -114,9 +115,7 @@ BENCHMARK(BM_TreeListing)->Unit(benchmark::kMillisecond);
 // column read, the floor under BM_TreeListing.
 void BM_TreeListingStatementsOnly(benchmark::State& state) {
   auto& w = workspace();
-  const std::string dead =
-      "WITH RECURSIVE dead(id) AS (SELECT id FROM folder WHERE space_id = ?1 AND deleted_at IS NOT "
-      "NULL UNION SELECT f.id FROM folder f JOIN dead d ON f.parent_id = d.id) ";
+  const std::string dead = std::string(store::dead_cte) + " ";
   const std::string sqls[] = {
       dead + "SELECT id, space_id, parent_id, name, position FROM folder WHERE space_id = ?1 AND "
              "id NOT IN dead ORDER BY position, name",

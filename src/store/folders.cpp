@@ -12,7 +12,8 @@ std::vector<Folder> Store::folders(const std::string& space_id) {
                     "?1 AND id NOT IN dead ORDER BY position, name";
   Stmt st(conn, sql);
   st.bind(1, space_id);
-  // Rows are read in place at the end of the list; an unreadable one is dropped again.
+  // Each row is built in place at the end of the list once all its columns read; an unreadable
+  // row is left out.
   std::vector<Folder> out;
   while (st.step() == SQLITE_ROW) {
     auto id = st.view(0);

@@ -11,8 +11,8 @@ namespace {
 
 constexpr const char* item_columns = "id, space_id, folder_id, kind, title, position, updated_at";
 
-// Reads the item columns of the current row into out; false, leaving out unspecified, when one
-// of them is unreadable. The texts are copied once, straight from the statement into out.
+// Reads the item columns of the current row into a fresh record; false, leaving it unspecified,
+// when one of them is unreadable. The texts are copied once, straight from the statement.
 bool read_item(const Stmt& s, store::Item& out) {
   auto id = s.view(0);
   auto space = s.view(1);
@@ -24,10 +24,7 @@ bool read_item(const Stmt& s, store::Item& out) {
   if (!id || !space || !folder || !kind || !title || !pos || !updated) return false;
   out.id = *id;
   out.space_id = *space;
-  if (*folder)
-    out.folder_id.emplace(**folder);
-  else
-    out.folder_id.reset();
+  if (*folder) out.folder_id.emplace(**folder);
   out.kind = *kind;
   out.title = *title;
   out.position = *pos;
