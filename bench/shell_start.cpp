@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,25 +20,14 @@
 #include "platform/fake_loop.h"
 #include "shell/app.h"
 #include "store/store.h"
+#include "workspace.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFolders = 500;
-constexpr int kItems = 5000;
-
-std::string page_text(int n, size_t bytes) {
-  std::string s = "# Page " + std::to_string(n) + "\n\n";
-  static const char* words[] = {"plan", "notes", "meeting", "budget", "draft", "review", "idea"};
-  std::mt19937 rng(static_cast<unsigned>(n));
-  while (s.size() < bytes) {
-    s += words[rng() % 7];
-    s += (rng() % 12 == 0) ? ".\n" : " ";
-  }
-  s.resize(bytes);
-  return s;
-}
+using bench::kItems;
+using bench::page_text;
 
 void set_meta(Store& s, const std::string& k, const std::string& v) {
   std::string sql = "INSERT INTO meta (k, v) VALUES ('" + k + "', '" + v + "') ON CONFLICT(k) DO UPDATE SET v = excluded.v";
@@ -57,17 +45,8 @@ struct Workspace {
     auto s = Store::open_in(folder, err);
     if (!s) std::abort();
     auto sp = s->current_space();
-    sqlite3_exec(s->conn, "BEGIN", nullptr, nullptr, nullptr);
-    std::vector<std::string> folders;
-    for (int f = 0; f < kFolders; ++f)
-      folders.push_back(*s->create_folder(sp->id, f < 50 || folders.empty() ? std::nullopt : std::optional(folders[f % 50]),
-                                          "Folder " + std::to_string(f)));
-    for (int i = 0; i < kItems; ++i) {
-      auto id = s->create_item(sp->id, folders[i % kFolders], "note", page_text(i, 2000));
-      if (i == kItems / 2) small_page = *id;
-    }
+    small_page = bench::fill_workspace(*s, sp->id, 2000)[kItems / 2];
     big_page = *s->create_item(sp->id, std::nullopt, "note", page_text(-1, 1 << 20));
-    sqlite3_exec(s->conn, "COMMIT", nullptr, nullptr, nullptr);
   }
   ~Workspace() {
     std::error_code ec;

@@ -3,6 +3,7 @@
 // and emptying a trash of 1,000 entries; beside them what one durable write costs on this disk.
 #include "store/queries.h"
 #include "store/store.h"
+#include "workspace.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -21,8 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFolders = 500;
-constexpr int kItems = 5000;
+using bench::page_text;
+
 constexpr size_t kItemBytes = 20 * 1024;
 
 void exec(Store& s, const char* sql) { sqlite3_exec(s.conn, sql, nullptr, nullptr, nullptr); }
@@ -33,18 +34,6 @@ int page_size(Store& s) {
   int size = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
   sqlite3_finalize(st);
   return size;
-}
-
-std::string page_text(int n, size_t bytes) {
-  std::string s = "# Page " + std::to_string(n) + "\n\n";
-  static const char* words[] = {"plan", "notes", "meeting", "budget", "draft", "review", "idea"};
-  std::mt19937 rng(static_cast<unsigned>(n));
-  while (s.size() < bytes) {
-    s += words[rng() % 7];
-    s += (rng() % 12 == 0) ? ".\n" : " ";
-  }
-  s.resize(bytes);
-  return s;
 }
 
 // One workspace for the whole run, built once in a transaction of our own.
@@ -61,17 +50,7 @@ struct Workspace {
     store = Store::open_in(dir.string(), error);
     if (!store) throw std::runtime_error(error);
     space = store->current_space()->id;
-    exec(*store, "BEGIN");
-    std::vector<std::string> folders;
-    for (int f = 0; f < kFolders; ++f) {
-      std::optional<std::string> parent;
-      if (f >= 50) parent = folders[f % 50];  // 50 top-level folders, 450 below them
-      folders.push_back(*store->create_folder(space, parent, "Folder " + std::to_string(f)));
-    }
-    for (int i = 0; i < kItems; ++i)
-      items.push_back(
-          *store->create_item(space, folders[i % kFolders], "note", page_text(i, kItemBytes)));
-    exec(*store, "COMMIT");
+    items = bench::fill_workspace(*store, space, kItemBytes);
     store->checkpoint();
     ::sync();  // the build's writes are on disk before anything is timed
   }

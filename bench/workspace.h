@@ -1,0 +1,50 @@
+#pragma once
+// The benchmarks' workspace: 500 folders (50 at the top, 450 below them) holding 5,000 notes of
+// generated text, built in one transaction.
+#include <sqlite3.h>
+
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "store/store.h"
+
+namespace bench {
+
+constexpr int kFolders = 500;
+constexpr int kItems = 5000;
+
+// A Markdown page of exactly `bytes` bytes: a heading and words, the same for the same n.
+inline std::string page_text(int n, size_t bytes) {
+  std::string s = "# Page " + std::to_string(n) + "\n\n";
+  static const char* words[] = {"plan", "notes", "meeting", "budget", "draft", "review", "idea"};
+  std::mt19937 rng(static_cast<unsigned>(n));
+  while (s.size() < bytes) {
+    s += words[rng() % 7];
+    s += (rng() % 12 == 0) ? ".\n" : " ";
+  }
+  s.resize(bytes);
+  return s;
+}
+
+// Fills the space with the folders and notes of `item_bytes` each, item i in folder i % 500;
+// the ids of the notes in the order they were made.
+inline std::vector<std::string> fill_workspace(Store& store, const std::string& space,
+                                               size_t item_bytes) {
+  sqlite3_exec(store.conn, "BEGIN", nullptr, nullptr, nullptr);
+  std::vector<std::string> folders;
+  for (int f = 0; f < kFolders; ++f) {
+    std::optional<std::string> parent;
+    if (f >= 50) parent = folders[f % 50];
+    folders.push_back(*store.create_folder(space, parent, "Folder " + std::to_string(f)));
+  }
+  std::vector<std::string> items;
+  for (int i = 0; i < kItems; ++i)
+    items.push_back(
+        *store.create_item(space, folders[i % kFolders], "note", page_text(i, item_bytes)));
+  sqlite3_exec(store.conn, "COMMIT", nullptr, nullptr, nullptr);
+  return items;
+}
+
+}  // namespace bench
