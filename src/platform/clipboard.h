@@ -13,7 +13,8 @@ class Clipboard {
   // The HTML on the clipboard (UTF-8); none when there is none.
   virtual std::optional<std::string> html() = 0;
   // Replaces the clipboard's contents with the given representations; with neither, clears it.
-  virtual void set(std::optional<std::string> html, std::optional<std::string> text) = 0;
+  // False when the system did not take them (a cut must then keep its content).
+  virtual bool set(std::optional<std::string> html, std::optional<std::string> text) = 0;
 };
 
 }  // namespace platform

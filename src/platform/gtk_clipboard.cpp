@@ -77,12 +77,12 @@ class GtkClipboardImpl final : public Clipboard {
     return out;
   }
 
-  void set(std::optional<std::string> html, std::optional<std::string> text) override {
+  bool set(std::optional<std::string> html, std::optional<std::string> text) override {
     GtkClipboard* cb = board();
-    if (!cb) return;
+    if (!cb) return false;
     if (!html && !text) {
       gtk_clipboard_clear(cb);
-      return;
+      return true;
     }
     GtkTargetList* list = gtk_target_list_new(nullptr, 0);
     if (html) gtk_target_list_add(list, gdk_atom_intern_static_string("text/html"), 0, kHtml);
@@ -90,12 +90,14 @@ class GtkClipboardImpl final : public Clipboard {
     gint n = 0;
     GtkTargetEntry* targets = gtk_target_table_new_from_list(list, &n);
     auto* offer = new Offer{std::move(html), std::move(text)};
-    if (!gtk_clipboard_set_with_data(cb, targets, static_cast<guint>(n), offer_get, offer_clear, offer))
+    const bool ok = gtk_clipboard_set_with_data(cb, targets, static_cast<guint>(n), offer_get, offer_clear, offer);
+    if (!ok)
       delete offer;
     else
       gtk_clipboard_set_can_store(cb, nullptr, 0);
     gtk_target_table_free(targets, n);
     gtk_target_list_unref(list);
+    return ok;
   }
 
  private:

@@ -48,7 +48,7 @@ SkPainter::~SkPainter() {
 
 render::Transform SkPainter::device_transform() const {
   float s = scale_ * device_scale_;
-  return {s, s, (origin_x + dx_) * device_scale_, (origin_y + dy_) * device_scale_};
+  return {s, s, (origin_x_ + dx_) * device_scale_, (origin_y_ + dy_) * device_scale_};
 }
 
 bool SkPainter::ready() const {
@@ -415,8 +415,8 @@ void SkPainter::text(std::string_view text, std::string_view font, std::string_v
   if (!visible(c) || !ready() || !finite({x, y}) || text.empty()) return;
   const Shaped& sh = fonts_.shape(font, text);
   if (sh.glyphs.empty()) return;
-  float ox = (x * scale_ + dx_ + origin_x) * device_scale_;
-  float oy = (y * scale_ + dy_ + origin_y) * device_scale_;
+  float ox = (x * scale_ + dx_ + origin_x_) * device_scale_;
+  float oy = (y * scale_ + dy_ + origin_y_) * device_scale_;
   float s = scale_ * device_scale_;
   if (!finite({ox, oy}) || !(s > 0)) return;
   // Glyphs far from the visible area are skipped before they are rendered.

@@ -3,7 +3,7 @@
 // cairo into the frame; text is composited by our own glyph blitter from the glyph images of
 // Fonts. Carets are recorded as marks for the caret patch instead of being drawn.
 //
-// One redraw: build a painter over the frame, set origin_x/origin_y before each region and let
+// One redraw: build a painter over the frame, set the origin before each region and let
 // each region draw; then take_marks(), Fonts::end_frame(), caret::build(frame, marks), present
 // the frame and set or hide the caret layer (or, with no layer, copy the lit patch in).
 #include <optional>
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "doc-core/painter.h"
+#include "render/canvas.h"
 #include "render/caret.h"
 #include "render/color.h"
 #include "render/fonts.h"
@@ -24,16 +24,13 @@
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 
-class SkPainter : public paint::Painter {
+class SkPainter final : public render::Canvas {
  public:
   // The frame, fonts and images are borrowed and must outlive the painter.
   SkPainter(render::Image& frame, Fonts& fonts, const render::ImageMap& images, float device_scale);
   ~SkPainter() override;
   SkPainter(const SkPainter&) = delete;
   SkPainter& operator=(const SkPainter&) = delete;
-
-  // Offset in CSS px of the screen region being painted; set by the shell before each region.
-  float origin_x = 0, origin_y = 0;
 
   // paint::Painter
   void transform(float scale, float dx, float dy) override;
@@ -46,15 +43,23 @@ class SkPainter : public paint::Painter {
   void clip(std::optional<paint::Rect> r) override;
   void caret(std::string_view color, float x, float y, float w, float h) override;
 
-  // Non-zero winding fill.
-  void fill_path(std::span<const Seg> segs, std::string_view color);
-  // Round caps and joins; dashed when the lengths are an even count ≥ 2, none negative, with a
-  // positive finite sum.
-  void stroke_path(std::span<const Seg> segs, std::string_view color, float width, std::span<const float> dashes = {});
-  void round_rect(std::string_view color, float x, float y, float w, float h, float radius);
-  void stroke_round_rect(std::string_view color, float x, float y, float w, float h, float radius, float width);
-  void ellipse(std::string_view color, float x, float y, float w, float h);
-  void pixmap(const render::Image& img, float x, float y, float w, float h);
+  // render::Canvas
+  void fill_path(std::span<const Seg> segs, std::string_view color) override;
+  void stroke_path(std::span<const Seg> segs, std::string_view color, float width,
+                   std::span<const float> dashes = {}) override;
+  void round_rect(std::string_view color, float x, float y, float w, float h, float radius) override;
+  void stroke_round_rect(std::string_view color, float x, float y, float w, float h, float radius,
+                         float width) override;
+  void ellipse(std::string_view color, float x, float y, float w, float h) override;
+  void pixmap(const render::Image& img, float x, float y, float w, float h) override;
+  float device_scale() const override { return device_scale_; }
+  float origin_x() const override { return origin_x_; }
+  float origin_y() const override { return origin_y_; }
+  void set_origin(float x, float y) override {
+    origin_x_ = x;
+    origin_y_ = y;
+  }
+
   // Tells the recorded marks that a drawing covers the rectangle (CSS px) grown by outset.
   void touch(std::optional<render::FRect> r, float outset);
 
@@ -85,6 +90,7 @@ class SkPainter : public paint::Painter {
   const render::ImageMap& images_;
   float device_scale_;
   float scale_ = 1, dx_ = 0, dy_ = 0;
+  float origin_x_ = 0, origin_y_ = 0;  // CSS px offset of the region being painted
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
   std::optional<render::FRect> clip_mask_;  // device rectangle, anti-aliased edges

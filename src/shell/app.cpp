@@ -6,6 +6,8 @@
 
 #include "doc-core/html_write.h"
 #include "doc-core/model.h"
+#include "shell/open_url.h"
+#include "shell/text.h"
 #include "shell/tr.h"
 #include "store/titles.h"
 #include "views/open.h"
@@ -121,6 +123,14 @@ App::App(Store s, const platform::Clock& c, Services sv)
   }
   if (sidebar.space)
     if (std::optional<std::string> id = store.latest_item(sidebar.space->id)) open_item(*id);
+}
+
+bool App::open_url(std::string_view url) { return shell::open_url(url); }
+
+void App::status(std::string_view message) {
+  view_message = strip_controls(message);
+  view_message_until = now() + std::chrono::seconds(4);
+  request_redraw();
 }
 
 void App::request_redraw() {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "overlay/act.h"
+#include "platform/clipboard.h"
 #include "platform/dialogs.h"
 #include "platform/loop.h"
 #include "render/caret.h"
@@ -31,6 +32,7 @@ struct SideCache {
 // What the application takes from the platform besides the loop. Every part may be absent.
 struct Services {
   platform::Dialogs* dialogs = nullptr;
+  platform::Clipboard* clipboard = nullptr;
   // Makes the presenter and the caret layer for the new window; null: the plain pixel buffer.
   std::function<std::unique_ptr<Presenter>(platform::Window&)> make_presenter;
   std::function<std::unique_ptr<CaretLayer>(platform::Window&)> make_layer;
@@ -43,7 +45,7 @@ inline constexpr std::string_view kServiceBase = "https://vornic.app";
 // The instant the program began, for the "first frame" timing line.
 std::optional<platform::Instant>& started();
 
-class App final : public platform::LoopHandler {
+class App final : public platform::LoopHandler, private ViewHost {
  public:
   using Instant = platform::Instant;
 
@@ -83,7 +85,9 @@ class App final : public platform::LoopHandler {
 
   Mods mods() const { return {modifiers.shift, modifiers.option, modifiers.command}; }
   bool content_dragging() const;
-  ViewCtx ctx() { return ViewCtx{fonts, store, current.value_or(std::string()), dark}; }
+  ViewCtx ctx() {
+    return ViewCtx{fonts, store, current.value_or(std::string()), dark, services.clipboard, services.dialogs, this};
+  }
   float content_x() const { return sidebar_shown ? kSidebarWidth : 0; }
 
   const platform::Clock& clock;
@@ -119,9 +123,19 @@ class App final : public platform::LoopHandler {
   // A save was written since the store's log was last copied into the database file; the copy
   // runs when the loop is idle, so it never lengthens a save.
   bool checkpoint_due = false;
+  // A view's status message and when it expires; an item a view asked to open next.
+  std::string view_message;
+  Instant view_message_until;
+  std::optional<std::string> open_next;
 
 
  private:
+  // ViewHost
+  bool open_url(std::string_view url) override;
+  void go_to_item(std::string_view id) override { open_next = std::string(id); }
+  void status(std::string_view message) override;
+  void redraw() override { request_redraw(); }
+
   Instant now() const { return clock.now(); }
   void request_redraw();
   void open_content(const std::string& kind, const std::string& source);

@@ -82,6 +82,7 @@ void App::repaint() {
   }
   if (current && !edit) status += " · " + std::string(tr("Chỉ xem", "Viewing"));
   if (save_failed) status += " · " + std::string(tr("Không lưu được", "Couldn't save"));
+  if (!view_message.empty() && now() < view_message_until) status += " · " + view_message;
   std::string line = (item_title.empty() ? std::string("Vornic") : item_title) + status;
 
   static const render::ImageMap no_images;
@@ -89,8 +90,7 @@ void App::repaint() {
   {
     DocContent* doc = content.doc();
     SkPainter painter(frame, fonts, doc ? doc->images : no_images, static_cast<float>(s));
-    painter.origin_x = ox;
-    painter.origin_y = oy;
+    painter.set_origin(ox, oy);
     if (View* v = content.view()) {
       ViewCtx c = ctx();
       v->paint(c, painter, true);
@@ -113,8 +113,7 @@ void App::repaint() {
     const Instant t1 = now();
 
     if (sidebar_shown) {
-      painter.origin_x = 0;
-      painter.origin_y = 0;
+      painter.set_origin(0, 0);
       caret::Patch r;
       r.x = 0;
       r.y = static_cast<int32_t>(std::min<uint32_t>(round_u32(oy * s), static_cast<uint32_t>(INT32_MAX)));
@@ -203,6 +202,11 @@ void App::blink_step(Instant t) {
 }
 
 void App::about_to_wait(platform::Loop& loop) {
+  if (open_next) {
+    std::string id = std::move(*open_next);
+    open_next.reset();
+    if (store.item(id)) open_item(id);
+  }
   const Instant t = now();
   if (View* v = content.view()) {
     if (v->tick()) request_redraw();
@@ -217,7 +221,14 @@ void App::about_to_wait(platform::Loop& loop) {
   if (blinking && t >= blink_at) blink_step(t);
   std::optional<Instant> wake = save_at;
   if (blinking) wake = wake ? std::min(*wake, blink_at) : blink_at;
-  // A document's status message expires here once documents open in the content area.
+  if (!view_message.empty()) {
+    if (t >= view_message_until) {
+      view_message.clear();
+      request_redraw();
+    } else {
+      wake = wake ? std::min(*wake, view_message_until) : view_message_until;
+    }
+  }
   if (redraw_at) {
     if (t >= *redraw_at) {
       redraw_at.reset();

@@ -62,8 +62,10 @@ int start() {
   }
   // The menu bar forwards its command ids through the loop's proxy once it is installed.
   std::unique_ptr<platform::Dialogs> dialogs = platform::gtk_dialogs(loop.get());
+  std::unique_ptr<platform::Clipboard> clipboard = platform::gtk_clipboard(loop.get());
   Services services;
   services.dialogs = dialogs.get();
+  services.clipboard = clipboard.get();
   services.make_presenter = [](platform::Window& w) -> std::unique_ptr<Presenter> {
     auto p = platform::gtk_present_for(w);
     return p ? std::make_unique<GtkFrames>(std::move(p), w) : nullptr;

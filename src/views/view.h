@@ -1,23 +1,45 @@
 #pragma once
-// The interface through which the shell drives every item view that is not a document or a
-// Markdown page. Coordinates are logical pixels from the content area's top-left corner.
+// The interface through which the shell drives every item view. Coordinates are logical pixels from the content area's top-left corner.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "keys.h"
+#include "render/canvas.h"
 
 class Fonts;
 class Store;
-class SkPainter;
 
-// What a view receives with most calls; built afresh by the shell for each call.
+namespace platform {
+class Clipboard;
+class Dialogs;
+}  // namespace platform
+
+// What a view may ask of the shell during a call. The shell implements it; tests fake it.
+class ViewHost {
+ public:
+  virtual ~ViewHost() = default;
+  // Hands a web address or one of our own private files to the system; false when refused.
+  virtual bool open_url(std::string_view url) = 0;
+  // Opens another item of the workspace once the current call has returned.
+  virtual void go_to_item(std::string_view id) = 0;
+  // A short message shown on the status line for a while.
+  virtual void status(std::string_view message) = 0;
+  // Asks for a new frame soon.
+  virtual void redraw() = 0;
+};
+
+// What a view receives with most calls; built afresh by the shell for each call. The pointers
+// are absent in tests that do not need them; a view treats an absent service as one that fails.
 struct ViewCtx {
   Fonts& fonts;
   Store& store;
   std::string id;  // the open item's id, empty when none
   bool dark = false;
+  platform::Clipboard* clipboard = nullptr;
+  platform::Dialogs* dialogs = nullptr;
+  ViewHost* host = nullptr;
 };
 
 // Pointer shapes a view's hover can ask for.
@@ -46,7 +68,7 @@ enum class ModeRequest : uint8_t { View = 0, Edit = 1, None = 2 };
 class View {
  public:
   virtual ~View() = default;
-  virtual void paint(ViewCtx& ctx, SkPainter& p, bool caret) = 0;
+  virtual void paint(ViewCtx& ctx, render::Canvas& p, bool caret) = 0;
   virtual void resize(float w, float h) = 0;
   virtual bool key(ViewCtx& ctx, std::string_view name, Mods mods) = 0;
   virtual void type_text(ViewCtx& ctx, std::string_view text) {}

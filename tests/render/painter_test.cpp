@@ -60,7 +60,7 @@ TEST(SkPainter, RectFillsAndRefusesBadGeometry) {
 
 TEST(SkPainter, TransformOriginAndDeviceScaleMapPoints) {
   Canvas c(100, 100, kWhite, 2);
-  c.p.origin_x = 5;
+  c.p.set_origin(5, c.p.origin_y());
   c.p.transform(2, 3, 0);
   c.p.rect("black", 1, 1, 2, 2);  // device x = (5 + 3 + 2·1)·2 = 20 to 28, y = 4 to 12
   EXPECT_EQ(pixel(c.frame, 20, 4), (Rgba{0, 0, 0, 255}));

@@ -39,7 +39,7 @@ struct FakeView final : View {
   std::vector<float> zooms;
   int clicks = 0;
 
-  void paint(ViewCtx&, SkPainter&, bool) override {}
+  void paint(ViewCtx&, render::Canvas&, bool) override {}
   void resize(float, float) override {}
   bool key(ViewCtx&, std::string_view name, Mods) override {
     keys.emplace_back(name);

@@ -1,0 +1,39 @@
+#pragma once
+// What an item view draws through: the document core's painter plus paths, rounded shapes,
+// ellipses and decoded pictures. The raster painter implements it for the frame; tests implement
+// it to record what a view draws.
+#include <span>
+#include <string_view>
+
+#include "doc-core/painter.h"
+#include "render/geom.h"
+#include "render/image.h"
+#include "render/seg.h"
+
+class Fonts;
+
+namespace render {
+
+class Canvas : public paint::Painter {
+ public:
+  // Non-zero winding fill.
+  virtual void fill_path(std::span<const Seg> segs, std::string_view color) = 0;
+  // Round caps and joins; dashed when the lengths are an even count of at least 2, none negative,
+  // with a positive finite sum.
+  virtual void stroke_path(std::span<const Seg> segs, std::string_view color, float width,
+                           std::span<const float> dashes = {}) = 0;
+  virtual void round_rect(std::string_view color, float x, float y, float w, float h, float radius) = 0;
+  virtual void stroke_round_rect(std::string_view color, float x, float y, float w, float h, float radius,
+                                 float width) = 0;
+  virtual void ellipse(std::string_view color, float x, float y, float w, float h) = 0;
+  // Draws a decoded picture scaled into the rectangle.
+  virtual void pixmap(const Image& img, float x, float y, float w, float h) = 0;
+  // Device pixels per CSS pixel.
+  virtual float device_scale() const = 0;
+  // The offset in CSS px of the region being painted; a view may move it and put it back.
+  virtual float origin_x() const = 0;
+  virtual float origin_y() const = 0;
+  virtual void set_origin(float x, float y) = 0;
+};
+
+}  // namespace render
