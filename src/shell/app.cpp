@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <sqlite3.h>
 
 #include "doc-core/html_write.h"
 #include "doc-core/model.h"
 #include "shell/open_url.h"
-#include "shell/text.h"
-#include "shell/tr.h"
+#include "base/text.h"
+#include "base/tr.h"
 #include "store/titles.h"
 #include "views/open.h"
 
@@ -28,19 +27,6 @@ bool first_start(Store& store, std::optional<std::string>& welcome) {
     welcome = store.create_item(space->id, folder, "note", welcome_page(lang_vi()));
   }
   return dark;
-}
-
-void set_meta(Store& store, const char* key, const std::string& value) {
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(store.conn, "INSERT INTO meta (k, v) VALUES (?1, ?2) ON CONFLICT(k) DO UPDATE SET v = ?2",
-                         -1, &st, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(st);
-    return;
-  }
-  sqlite3_bind_text(st, 1, key, -1, SQLITE_TRANSIENT);
-  sqlite3_bind_text(st, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-  sqlite3_step(st);
-  sqlite3_finalize(st);
 }
 
 // Whether the item is live: listed among its space's items (not in the trash, nor inside a
@@ -181,7 +167,7 @@ void App::open_item(const std::string& id) {
   if (View* v = content.view(); v && v->has_preview()) edit = false;
   current = id;
   save_failed = false;
-  set_meta(store, "last", id);
+  store.set_meta("last", id);  // a failure is ignored
   sidebar.current = id;
   sidebar.sel = id;
   sidebar.reveal(id);

@@ -15,6 +15,7 @@
 #include "render/caret.h"
 #include "render/fonts.h"
 #include "shell/content.h"
+#include "shell/decode_image.h"
 #include "shell/gfx.h"
 #include "shell/sidebar.h"
 #include "store/store.h"
@@ -87,7 +88,8 @@ class App final : public platform::LoopHandler, private ViewHost {
   // The context of a call to the open view, or to the view of the item `id` while it is built.
   ViewCtx ctx() { return ctx_for(current.value_or(std::string())); }
   ViewCtx ctx_for(const std::string& id) {
-    return ViewCtx{fonts, store, id, dark, services.clipboard, services.dialogs, this, mods(), modifiers.control};
+    return ViewCtx{fonts, store, id, dark, services.clipboard, services.dialogs, this, mods(),
+                   modifiers.control, &decoder};
   }
   float content_x() const { return sidebar_shown ? kSidebarWidth : 0; }
 
@@ -114,6 +116,7 @@ class App final : public platform::LoopHandler, private ViewHost {
   std::optional<Instant> redraw_at;
   float pointer_x = 0, pointer_y = 0;
   platform::Modifiers modifiers;
+  render::ImageDecoder decoder = system_image_decoder();
   bool sidebar_shown = true;
   bool caret_on = true;
   bool focused = true;

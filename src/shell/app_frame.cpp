@@ -4,7 +4,7 @@
 
 #include "render/sk_painter.h"
 #include "shell/app.h"
-#include "shell/tr.h"
+#include "base/tr.h"
 
 namespace shell {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "doc-core/html_write.h"
 #include "render/font_metrics.h"
-#include "shell/tr.h"
+#include "base/tr.h"
 
 namespace views {
 namespace {

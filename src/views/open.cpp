@@ -7,7 +7,7 @@
 namespace views {
 
 std::unique_ptr<View> open(std::string_view kind, std::string_view source, ViewCtx& ctx) {
-  if (kind == "note") return std::make_unique<PageView>(source, ctx.fonts, ctx.dark);
+  if (kind == "note") return std::make_unique<PageView>(source, ctx.fonts, ctx.dark, ctx.decoder);
   if (kind == "doc") return std::make_unique<DocView>(source, ctx.fonts, ctx.dark);
   // Each other kind's view joins here as it becomes a View: "fn" and "html" (code view), "db"
   // (table view over the item's data record), "board", "file" and "mindmap". Until then the

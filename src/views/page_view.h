@@ -18,7 +18,7 @@ inline constexpr std::string_view kServiceBase = "https://vornic.app";
 
 class PageView final : public View {
  public:
-  PageView(std::string_view source, Fonts& fonts, bool dark);
+  PageView(std::string_view source, Fonts& fonts, bool dark, const render::ImageDecoder* decoder = nullptr);
 
   void paint(ViewCtx& ctx, render::Canvas& p, bool caret) override;
   void resize(float w, float h) override;

@@ -13,6 +13,7 @@
 #include "platform/fake_dialogs.h"
 #include "platform/fake_loop.h"
 #include "shell/app.h"
+#include "tests/support/store_access.h"
 #include "views/doc_view.h"
 #include "views/page_view.h"
 

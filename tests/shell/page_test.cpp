@@ -23,7 +23,7 @@ class PageTest : public AppTest {
     {
       Store s = open_store();
       auto sp = s.current_space();
-      if (dark) exec(s.conn, "INSERT INTO meta (k, v) VALUES ('dark', '1')");
+      if (dark) s.set_meta("dark", "1");
       id = *s.create_item(sp->id, std::nullopt, "note", source);
     }
     start();

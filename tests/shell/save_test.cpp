@@ -44,7 +44,7 @@ TEST_F(SaveTest, LosingFocusWritesAPendingSaveAtOnce) {
 TEST_F(SaveTest, AFailedSaveStaysPendingIsShownAndIsRetried) {
   std::string other = *app->store.create_item(app->sidebar.space->id, std::nullopt, "note", "other");
   type("Q");
-  exec(app->store.conn, "PRAGMA query_only = 1");
+  exec(test_connection(app->store), "PRAGMA query_only = 1");
   wait(700);
   EXPECT_TRUE(app->save_failed);
   EXPECT_TRUE(app->save_at);
@@ -52,7 +52,7 @@ TEST_F(SaveTest, AFailedSaveStaysPendingIsShownAndIsRetried) {
   // Opening another item does not leave this one while its change cannot be written.
   app->open_item(other);
   EXPECT_EQ(app->current, id);
-  exec(app->store.conn, "PRAGMA query_only = 0");
+  exec(test_connection(app->store), "PRAGMA query_only = 0");
   wait(2000);
   EXPECT_EQ(source_of(id), "Q# Plan\nbody");
   EXPECT_FALSE(app->save_failed);
@@ -82,7 +82,7 @@ TEST_F(SaveTest, AnEmptyItemRemovedOnLeavingIsNoLongerShown) {
 TEST_F(SaveTest, AnEmptyItemThatWasSynchronisedIsKept) {
   app->create("note", "");
   std::string fresh = *app->current;
-  exec(app->store.conn, "UPDATE item SET remote = 1 WHERE id = '" + fresh + "'");
+  exec(test_connection(app->store), "UPDATE item SET remote = 1 WHERE id = '" + fresh + "'");
   app->open_item(id);
   EXPECT_EQ(source_of(fresh), "");
 }

@@ -43,7 +43,7 @@ TEST_F(AppTest, TheDarkSettingIsDarkOnlyWhenItIsOne) {
   for (auto [value, dark] : std::vector<std::pair<std::string, bool>>{{"1", true}, {"true", false}, {"0", false}, {"", false}}) {
     {
       Store s = open_store();
-      exec(s.conn, "INSERT INTO meta (k, v) VALUES ('dark', '" + value + "') ON CONFLICT(k) DO UPDATE SET v = excluded.v");
+      s.set_meta("dark", value);
     }
     EXPECT_EQ(start().dark, dark) << value;
     EXPECT_EQ(app->sidebar.dark, dark);
@@ -58,7 +58,7 @@ TEST_F(AppTest, ReopeningSkipsItemsInTheTrashAndInDeletedSpaces) {
     doc_id = *s.create_item(sp->id, std::nullopt, "note", "# Older");
     page_id = *s.create_item(sp->id, std::nullopt, "note", "# Newest");
     // "last" names a trashed item: the newest live item opens instead.
-    exec(s.conn, "INSERT INTO meta (k, v) VALUES ('last', '" + doc_id + "')");
+    s.set_meta("last", doc_id);
     s.trash(doc_id, false);
   }
   EXPECT_EQ(start().current, page_id);
@@ -67,8 +67,8 @@ TEST_F(AppTest, ReopeningSkipsItemsInTheTrashAndInDeletedSpaces) {
     Store s = open_store();
     auto sp2 = s.create_space("Gone");
     other = *s.create_item(sp2->id, std::nullopt, "note", "# Elsewhere");
-    exec(s.conn, "UPDATE meta SET v = '" + other + "' WHERE k = 'last'");
-    exec(s.conn, "UPDATE space SET deleted_at = '2020-01-01T00:00:00.000Z' WHERE id = '" + sp2->id + "'");
+    s.set_meta("last", other);
+    exec(test_connection(s), "UPDATE space SET deleted_at = '2020-01-01T00:00:00.000Z' WHERE id = '" + sp2->id + "'");
   }
   EXPECT_EQ(start().current, page_id);
 }
@@ -78,8 +78,8 @@ TEST_F(AppTest, ALastItemThatIsGoneAndAnEmptySpaceLeaveTheContentEmpty) {
     Store s = open_store();
     auto sp = s.current_space();
     std::string id = *s.create_item(sp->id, std::nullopt, "note", "x");
-    exec(s.conn, "DELETE FROM item");
-    exec(s.conn, "INSERT INTO meta (k, v) VALUES ('last', '" + id + "')");
+    exec(test_connection(s), "DELETE FROM item");
+    s.set_meta("last", id);
   }
   shell::App& a = start();
   EXPECT_TRUE(a.content.empty());
