@@ -200,7 +200,7 @@ void BM_AppStartHeadless(benchmark::State& state) {
     loop.attach(app);
     for (int i = 0; i < 10 && loop.turn().ready; ++i) {
     }
-    benchmark::DoNotOptimize(app.title);
+    benchmark::DoNotOptimize(app.title_line());
   }
 }
 BENCHMARK(BM_AppStartHeadless)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

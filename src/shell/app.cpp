@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "doc-core/html_write.h"
-#include "doc-core/model.h"
 #include "shell/open_url.h"
 #include "base/text.h"
 #include "base/tr.h"
@@ -46,38 +44,6 @@ std::optional<platform::Instant>& started() {
   return t;
 }
 
-std::string welcome_doc() {
-  model::Doc doc;
-  doc.title = "Welcome to Doc";
-  doc.page = model::PageSize::A4;
-  model::Para heading;
-  heading.ptype = model::PType::H1;
-  heading.runs = {model::Run::text_run("Doc")};
-  model::Marks bold;
-  bold.bold = true;
-  model::Para intro;
-  intro.runs = {model::Run::text_run("Doc is a "), model::Run::text_run("paged", bold),
-                model::Run::text_run(" document editor: write, format and print your documents page by page.")};
-  doc.blocks = {model::Block(heading), model::Block(intro), model::Block(model::Para{})};
-  return html::to_source(doc);
-}
-
-std::string welcome_page(bool vi) {
-  if (vi)
-    return "# Chào mừng tới Vornic\n"
-           "Trang chữ viết bằng **Markdown**. Mọi thứ lưu trên máy này.\n"
-           "\n"
-           "- Ctrl+N trang mới, Ctrl+Shift+N Doc mới\n"
-           "- Ctrl+K mở nhanh, Ctrl+\\ ẩn / hiện thanh bên\n"
-           "- Bấm tên space ở trên để đổi space";
-  return "# Welcome to Vornic\n"
-         "Pages are written in **Markdown**. Everything is saved on this device.\n"
-         "\n"
-         "- Ctrl+N new page, Ctrl+Shift+N new Doc\n"
-         "- Ctrl+K quick open, Ctrl+\\ toggle the sidebar\n"
-         "- Click the space name above to switch spaces";
-}
-
 App::App(Store s, const platform::Clock& c, Services sv)
     : clock(c),
       services(std::move(sv)),
@@ -87,7 +53,7 @@ App::App(Store s, const platform::Clock& c, Services sv)
       fonts(),
       prof(std::getenv("VORNIC_PROF") != nullptr),
       press_at(c.now() - std::chrono::seconds(5)),
-      blink_at(c.now() + std::chrono::milliseconds(530)) {
+      blink_at(c.now() + kBlinkPhase) {
   reload_tree();
   // The first start opens the welcome page, also when both welcome items carry the same time
   // of change (the newest item would then be either).

@@ -3,7 +3,6 @@
 namespace shell {
 namespace {
 
-constexpr auto kSaveDelay = std::chrono::milliseconds(700);
 // A failed save is tried again after this long.
 constexpr auto kRetryDelay = std::chrono::seconds(2);
 
@@ -11,7 +10,7 @@ constexpr auto kRetryDelay = std::chrono::seconds(2);
 
 void App::poke() {
   caret_on = true;
-  blink_at = now() + std::chrono::milliseconds(530);
+  blink_at = now() + kBlinkPhase;
   View* v = content.view();
   if (v && v->take_dirty()) save_at = now() + kSaveDelay;
   request_redraw();

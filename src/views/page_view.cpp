@@ -17,8 +17,7 @@ PageView::PageView(std::string_view source, Fonts& fonts, bool dark, const rende
 void PageView::paint(ViewCtx& ctx, render::Canvas& p, bool caret) { md::paint(ed, layout, p, caret); }
 
 void PageView::resize(float w, float h) {
-  ed.view_w = w;
-  ed.view_h = h;
+  ed.set_viewport(w, h);
   layout.ensure_layout(ed);
   words_ = ed.words();
 }
