@@ -10,7 +10,7 @@
 #include "render/fonts.h"
 #include "render/seg.h"
 #include "render/canvas.h"
-#include "shell/tr.h"
+#include "base/tr.h"
 
 namespace md {
 
