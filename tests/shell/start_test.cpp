@@ -79,11 +79,11 @@ TEST_F(AppTest, ASpaceAndItemWhoseTextsAreNotUtf8StillStartAndOpen) {
     Store s = open_store();
     auto sp = s.current_space();
     id = *s.create_item(sp->id, std::nullopt, "note", "# Mine");
-    exec(s.conn, "UPDATE space SET name = CAST(x'ff' AS TEXT)");
-    exec(s.conn, "UPDATE item SET title = CAST(x'ff' AS TEXT), source = CAST(x'2320ff' AS TEXT) WHERE id = '" + id + "'");
-    exec(s.conn, "INSERT INTO meta (k, v) VALUES ('last', '" + id + "') ON CONFLICT(k) DO UPDATE SET v = excluded.v");
+    exec(test_connection(s), "UPDATE space SET name = CAST(x'ff' AS TEXT)");
+    exec(test_connection(s), "UPDATE item SET title = CAST(x'ff' AS TEXT), source = CAST(x'2320ff' AS TEXT) WHERE id = '" + id + "'");
+    exec(test_connection(s), "INSERT INTO meta (k, v) VALUES ('last', '" + id + "') ON CONFLICT(k) DO UPDATE SET v = excluded.v");
   }
-  shell::App& a = start();
+  shell::AppProbe a(start());
   EXPECT_EQ(a.store.spaces().size(), 1u);
   ASSERT_TRUE(a.sidebar.space);
   EXPECT_EQ(a.sidebar.space->name, "\xEF\xBF\xBD");
