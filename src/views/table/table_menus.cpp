@@ -165,14 +165,13 @@ std::vector<DItem> TableView::drop_items() const {
   static const Json kNull;
   const Json& value = ri ? table.rows[*ri].get(col->id) : kNull;
   const std::string_view trimmed = model::utf8::trim(drop->search.text);
-  const std::string query = model::fold(trimmed);
+  // A created option keeps the first 100 characters of its name, so the query is that much of it.
+  const std::string query = model::fold(model::utf8::prefix_chars(trimmed, 100));
   if (query.empty() && col->type == "select" && !model::is_empty(value)) out.push_back(DItem{DItem::Clear});
   bool exact = false;
-  // A created option keeps the first 100 characters of its name; a longer query is matched so.
-  const std::string key = model::fold(model::utf8::prefix_chars(trimmed, 100));
   for (size_t i = 0; i < col->options.size(); ++i) {
     std::string name = model::fold(col->options[i].name);
-    if (name == key) exact = true;
+    if (name == query) exact = true;
     if (query.empty() || name.find(query) != std::string::npos) out.push_back(DItem{DItem::Choose, i});
   }
   if (!trimmed.empty() && !exact) out.push_back(DItem{DItem::Create, 0, std::string(trimmed)});
