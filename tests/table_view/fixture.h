@@ -40,6 +40,13 @@ inline const char* kTasks =
     R"("rows":[{"id":"r1","v":{"t":"apple","n":3},"position":0},{"id":"r2","v":{"t":"pear"},"position":1},)"
     R"({"id":"r3","v":{"t":"fig"},"position":2}],"views":[{"id":"v","name":"Table","type":"table"}]})";
 
+inline std::vector<doc_test::Op> named(const std::vector<doc_test::Op>& ops, std::string_view name) {
+  std::vector<doc_test::Op> out;
+  for (const auto& o : ops)
+    if (o.name == name) out.push_back(o);
+  return out;
+}
+
 class TableViewTest : public ::testing::Test {
  protected:
   static Fonts& fonts() {
@@ -109,11 +116,11 @@ class TableViewTest : public ::testing::Test {
     view->command(c, name);
   }
   // Paints once so that the boxes painting leaves behind (chips, editor box) are there.
-  view_test::RecordingCanvas paint(bool caret = true) {
+  std::vector<doc_test::Op> paint(bool caret = true) {
     view_test::RecordingCanvas canvas;
     ViewCtx c = ctx();
     view->paint(c, canvas, caret);
-    return canvas;
+    return canvas.ops;
   }
   // Number of writes of the data record so far.
   std::string updated() {
