@@ -4,6 +4,7 @@
 #include "views/doc_view.h"
 #include "views/file/file_view.h"
 #include "views/page_view.h"
+#include "views/table/table_view.h"
 
 namespace views {
 
@@ -12,9 +13,7 @@ std::unique_ptr<View> open(std::string_view kind, std::string_view source, ViewC
   if (kind == "doc") return std::make_unique<DocView>(source, ctx.fonts, ctx.dark);
   if (kind == "file") return std::make_unique<file::FileView>(source, ctx);
   if (kind == "board") return std::make_unique<board::BoardView>(source, ctx.dark);
-  // Each other kind's view joins here as it becomes a View: "fn" and "html" (code view), "db"
-  // (table view over the item's data record), "board" and "mindmap". Until then the shell
-  // shows the notice for a kind it does not open, and the item stays stored as it is.
+  if (kind == "db") return table::open_table(source, ctx);
   return nullptr;
 }
 
