@@ -1,6 +1,7 @@
 #include "views/open.h"
 
 #include "store/ids.h"
+#include "views/mindmap/mindmap_view.h"
 
 namespace views {
 
@@ -8,6 +9,7 @@ std::unique_ptr<View> open(std::string_view kind, std::string_view source, ViewC
   // Each kind's view joins here as it becomes a View: "fn" and "html" (code view), "db" (table
   // view over the item's data record), "board", "file" and "mindmap". Until then the shell
   // shows the notice for a kind it does not open, and the item stays stored as it is.
+  if (kind == "mindmap") return std::make_unique<mindmap::MindmapView>(source, ctx.dark);
   (void)kind;
   (void)source;
   (void)ctx;
