@@ -3,6 +3,7 @@
 #include "views/board/board_view.h"
 #include "views/doc_view.h"
 #include "views/file/file_view.h"
+#include "views/mindmap/mindmap_view.h"
 #include "views/page_view.h"
 #include "views/table/table_view.h"
 
@@ -14,6 +15,7 @@ std::unique_ptr<View> open(std::string_view kind, std::string_view source, ViewC
   if (kind == "file") return std::make_unique<file::FileView>(source, ctx);
   if (kind == "board") return std::make_unique<board::BoardView>(source, ctx.dark);
   if (kind == "db") return table::open_table(source, ctx);
+  if (kind == "mindmap") return std::make_unique<mindmap::MindmapView>(source, ctx.dark);
   return nullptr;
 }
 
