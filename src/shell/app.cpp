@@ -153,28 +153,12 @@ void App::reload_tree() {
   sidebar.rebuild();
 }
 
-void App::open_content(const std::string& kind, const std::string& source) {
-  if (kind == "note") {
-    auto page = std::make_unique<Page>(source, fonts);
-    page->ed.palette = page_palette(dark);
-    page->ed.focused = focused;
-    content.v = std::move(page);
+void App::open_content(const std::string& id, const std::string& kind, const std::string& source) {
+  ViewCtx c = ctx_for(id);
+  if (std::unique_ptr<View> v = views::open(kind, source, c)) {
+    v->set_focused(focused);
+    content.v = std::move(v);
     return;
-  }
-  if (kind == "doc") {
-    auto d = std::make_unique<DocContent>(DocContent{editor::Editor::from_source(source), {}, {}});
-    d->ed.theme = dark ? paint::Theme::dark() : paint::Theme::light();
-    d->ed.focused = focused;
-    content.v = std::move(d);
-    return;
-  }
-  {
-    ViewCtx c = ctx();
-    if (std::unique_ptr<View> v = views::open(kind, source, c)) {
-      v->set_focused(focused);
-      content.v = std::move(v);
-      return;
-    }
   }
   content.v = Unsupported{kind};
 }
@@ -191,10 +175,7 @@ void App::open_item(const std::string& id) {
       if (sp.id == item.space_id) sidebar.space = sp;
     reload_tree();
   }
-  // The view is built with the id of the item being opened.
-  std::optional<std::string> previous = std::exchange(current, id);
-  open_content(item.kind, source);
-  current = previous;
+  open_content(id, item.kind, source);
   if (item.kind == "doc" || item.kind == "db") edit = store.meta("open_mode") != std::optional<std::string>("view");
   else edit = true;
   if (View* v = content.view(); v && v->has_preview()) edit = false;
@@ -209,10 +190,7 @@ void App::open_item(const std::string& id) {
 }
 
 void App::apply_mode() {
-  bool read_only = !edit;
-  if (DocContent* d = content.doc()) d->ed.read_only = read_only;
-  else if (Page* p = content.page()) p->ed.read_only = read_only;
-  else if (View* v = content.view()) v->set_read_only(read_only);
+  if (View* v = content.view()) v->set_read_only(!edit);
 }
 
 void App::create(const std::string& kind, const std::string& source) {
@@ -263,14 +241,10 @@ void App::act(overlay::Act a, const std::string& text) {
     case Act::Duplicate:
       if (current) duplicate(current.value());
       break;
-    case Act::ToggleMode: {
-      bool was = edit;
+    case Act::ToggleMode:
       edit = !edit;
-      if (DocContent* d = content.doc()) d->ed.read_only = was;
-      else if (Page* p = content.page()) p->ed.read_only = was;
-      else if (View* v = content.view()) v->set_read_only(was);
+      apply_mode();
       break;
-    }
     default:
       // The remaining workspace commands arrive with the command overlay and the menus.
       break;

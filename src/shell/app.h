@@ -18,6 +18,7 @@
 #include "shell/gfx.h"
 #include "shell/sidebar.h"
 #include "store/store.h"
+#include "views/page_view.h"
 #include "views/view.h"
 
 namespace shell {
@@ -38,9 +39,7 @@ struct Services {
   std::function<std::unique_ptr<CaretLayer>(platform::Window&)> make_layer;
 };
 
-// The online service's address; an embedded item that is not on this device opens on its page
-// there ("/n/" and the item id).
-inline constexpr std::string_view kServiceBase = "https://vornic.app";
+using views::kServiceBase;
 
 // The instant the program began, for the "first frame" timing line.
 std::optional<platform::Instant>& started();
@@ -85,8 +84,10 @@ class App final : public platform::LoopHandler, private ViewHost {
 
   Mods mods() const { return {modifiers.shift, modifiers.option, modifiers.command}; }
   bool content_dragging() const;
-  ViewCtx ctx() {
-    return ViewCtx{fonts, store, current.value_or(std::string()), dark, services.clipboard, services.dialogs, this};
+  // The context of a call to the open view, or to the view of the item `id` while it is built.
+  ViewCtx ctx() { return ctx_for(current.value_or(std::string())); }
+  ViewCtx ctx_for(const std::string& id) {
+    return ViewCtx{fonts, store, id, dark, services.clipboard, services.dialogs, this, mods(), modifiers.control};
   }
   float content_x() const { return sidebar_shown ? kSidebarWidth : 0; }
 
@@ -138,7 +139,7 @@ class App final : public platform::LoopHandler, private ViewHost {
 
   Instant now() const { return clock.now(); }
   void request_redraw();
-  void open_content(const std::string& kind, const std::string& source);
+  void open_content(const std::string& id, const std::string& kind, const std::string& source);
   void key(platform::Loop& loop, const platform::ev::Key& e);
   void preedit(const platform::ev::Preedit& e);
   void commit(const platform::ev::Commit& e);
@@ -149,12 +150,8 @@ class App final : public platform::LoopHandler, private ViewHost {
   void close(platform::Loop& loop);
   bool content_key(std::string_view name, Mods m);
   void content_text(std::string_view text);
-  bool content_composing() const;
   void set_cursor(platform::CursorShape shape);
-  // Opens what an embed card of a page names: the item when this device has it, else its page on
-  // the online service; a video card opens the video.
-  void open_embed(const std::string& kind, const std::string& id);
-  void paint_notice(SkPainter& p, float w, float h, std::string_view heading, std::string_view line);
+  void paint_notice(render::Canvas& p, float w, float h, std::string_view heading, std::string_view line);
   void blink_step(Instant t);
   std::optional<std::string> source_of_content();
 };

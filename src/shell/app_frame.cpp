@@ -2,8 +2,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "md/md_paint.h"
-#include "render/font_metrics.h"
 #include "render/sk_painter.h"
 #include "shell/app.h"
 #include "shell/tr.h"
@@ -27,7 +25,7 @@ bool whole(double v) { return std::fabs(v - std::round(v)) <= 0.001; }
 
 }  // namespace
 
-void App::paint_notice(SkPainter& p, float w, float h, std::string_view heading, std::string_view line) {
+void App::paint_notice(render::Canvas& p, float w, float h, std::string_view heading, std::string_view line) {
   p.clip(paint::Rect{0, 0, w, h});
   p.rect(dark ? "#1b1b1d" : "#ffffff", 0, 0, w, h);
   float hw = fonts.shape("bold 18px sans-serif", heading).width;
@@ -60,25 +58,10 @@ void App::repaint() {
   const float cw = std::max(lw - ox, 1.0f), ch = std::max(lh - oy, 1.0f);
 
   std::string status;
-  if (View* v = content.view()) {
-    v->resize(cw, ch);
-    status = v->status();
-  } else if (Page* p = content.page()) {
-    p->ed.view_w = cw;
-    p->ed.view_h = ch;
-    p->layout.ensure_layout(p->ed);
-    status = " — " + std::to_string(p->ed.words()) + " " + std::string(tr("từ", "words"));
-  } else if (DocContent* d = content.doc()) {
-    // The page area fills the content area until the ribbon and status bar surround it.
-    d->ed.view_w = cw;
-    d->ed.view_h = std::max(1.0f, ch);
-    const size_t words = d->ed.stats().words;
-    FontMetrics metrics(fonts, d->images);
-    const layout::Layout& lay = d->ed.fresh(metrics);
-    const editor::Sel& sel = d->ed.sel;
-    std::optional<layout::Caret> c = lay.caret(sel.focus.slot, sel.focus.offset, sel.affinity);
-    status = " — " + std::string(tr("Trang", "Page")) + " " + std::to_string(c ? c->page + 1 : 1) + "/" +
-             std::to_string(lay.pages) + " · " + std::to_string(words) + " " + std::string(tr("từ", "words"));
+  View* view = content.view();
+  if (view) {
+    view->resize(cw, ch);
+    status = view->status();
   }
   if (current && !edit) status += " · " + std::string(tr("Chỉ xem", "Viewing"));
   if (save_failed) status += " · " + std::string(tr("Không lưu được", "Couldn't save"));
@@ -88,19 +71,11 @@ void App::repaint() {
   static const render::ImageMap no_images;
   std::vector<caret::Mark> marks;
   {
-    DocContent* doc = content.doc();
-    SkPainter painter(frame, fonts, doc ? doc->images : no_images, static_cast<float>(s));
+    SkPainter painter(frame, fonts, no_images, static_cast<float>(s));
     painter.set_origin(ox, oy);
-    if (View* v = content.view()) {
+    if (view) {
       ViewCtx c = ctx();
-      v->paint(c, painter, true);
-    } else if (Page* p = content.page()) {
-      md::paint(p->ed, p->layout, painter, true);
-    } else if (doc) {
-      FontMetrics metrics(fonts, doc->images);
-      doc->ed.paint(metrics, painter, true);
-      painter.transform(1, 0, 0);
-      painter.clip(std::nullopt);
+      view->paint(c, painter, true);
     } else if (const Unsupported* u = content.unsupported()) {
       std::string heading = std::string(tr("Chưa mở được loại mục", "This app can't open")) + " “" + u->kind + "”";
       paint_notice(painter, cw, ch, heading,
@@ -153,14 +128,9 @@ void App::repaint() {
   if (prof) std::fprintf(stderr, "[prof] paint %.2f ms\n", paint_ms);
 
   std::optional<CaretView> cv;
-  if (View* v = content.view()) {
+  if (view) {
     ViewCtx c = ctx();
-    cv = v->caret_view(c);
-  } else if (Page* p = content.page()) {
-    if (auto box = p->ed.caret_view(p->layout)) cv = CaretView{box->x, box->y, box->h};
-  } else if (DocContent* d = content.doc()) {
-    FontMetrics metrics(fonts, d->images);
-    if (auto box = d->ed.caret_view(metrics)) cv = CaretView{box->x, box->y, box->height};
+    cv = view->caret_view(c);
   }
   if (cv) win.set_ime_cursor_area(cv->x + ox, cv->y + oy, 1, cv->h);
 

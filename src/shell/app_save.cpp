@@ -1,6 +1,5 @@
 #include <sqlite3.h>
 
-#include "doc-core/html_write.h"
 #include "shell/app.h"
 
 namespace shell {
@@ -29,17 +28,12 @@ bool delete_if_empty(Store& store, const std::string& id) {
 void App::poke() {
   caret_on = true;
   blink_at = now() + std::chrono::milliseconds(530);
-  bool changed = false;
-  if (DocContent* d = content.doc()) changed = std::exchange(d->ed.changed, false);
-  else if (Page* p = content.page()) changed = std::exchange(p->ed.dirty, false);
-  else if (View* v = content.view()) changed = v->take_dirty();
-  if (changed) save_at = now() + kSaveDelay;
+  View* v = content.view();
+  if (v && v->take_dirty()) save_at = now() + kSaveDelay;
   request_redraw();
 }
 
 std::optional<std::string> App::source_of_content() {
-  if (DocContent* d = content.doc()) return html::to_source(d->ed.doc);
-  if (Page* p = content.page()) return p->ed.text();
   if (View* v = content.view()) return v->source();
   return std::nullopt;
 }
@@ -82,10 +76,6 @@ bool App::leave(const std::optional<std::string>& keep) {
     v->flush(c);
     // The view may have committed an open edit: that edit is saved with the rest.
     if (v->take_dirty()) save_at = now();
-  } else if (Page* p = content.page(); p && std::exchange(p->ed.dirty, false)) {
-    save_at = now();
-  } else if (DocContent* d = content.doc(); d && std::exchange(d->ed.changed, false)) {
-    save_at = now();
   }
   if (!flush()) return false;
   if (current && (!keep || *keep != *current)) {

@@ -2,18 +2,23 @@
 
 #include "store/ids.h"
 #include "views/code/code_view.h"
+#include "views/doc_view.h"
+#include "views/file/file_view.h"
+#include "views/page_view.h"
 
 namespace views {
 
 std::unique_ptr<View> open(std::string_view kind, std::string_view source, ViewCtx& ctx) {
-  // Each kind's view joins here as it becomes a View: "db" (table view over the item's data
-  // record), "board", "file" and "mindmap". Until then the shell shows the notice for a kind it
-  // does not open, and the item stays stored as it is.
-  (void)ctx;
+  if (kind == "note") return std::make_unique<PageView>(source, ctx.fonts, ctx.dark);
+  if (kind == "doc") return std::make_unique<DocView>(source, ctx.fonts, ctx.dark);
+  if (kind == "file") return std::make_unique<file::FileView>(source, ctx);
   if (kind == "html")
     return std::make_unique<code::CodeView>(code::CodeView::build(code::Kind::HtmlPage, code::Lang::Html, source, true));
   if (kind == "fn")
     return std::make_unique<code::CodeView>(code::CodeView::build(code::Kind::Script, code::Lang::Js, source, true));
+  // Each other kind's view joins here as it becomes a View: "db" (table view over the item's
+  // data record), "board" and "mindmap". Until then the shell shows the notice for a kind it
+  // does not open, and the item stays stored as it is.
   return nullptr;
 }
 

@@ -8,7 +8,8 @@
 
 namespace views {
 
-// The view for an item of `kind` built from its source; null for a kind no view opens.
+// The view for an item of `kind` built from its source, the Markdown page ("note") and the
+// document ("doc") among them; null for a kind no view opens. ctx.id is the item's id.
 std::unique_ptr<View> open(std::string_view kind, std::string_view source, ViewCtx& ctx);
 
 // The source of a new HTML page, in Vietnamese or English.

@@ -13,6 +13,8 @@
 #include "platform/fake_dialogs.h"
 #include "platform/fake_loop.h"
 #include "shell/app.h"
+#include "views/doc_view.h"
+#include "views/page_view.h"
 
 namespace shell_test {
 
@@ -128,7 +130,8 @@ class AppTest : public ::testing::Test {
     auto it = s.item(id);
     return it ? it->second : std::string("<missing>");
   }
-  shell::Page* page() { return app->content.page(); }
+  views::PageView* page() { return dynamic_cast<views::PageView*>(app->content.view()); }
+  views::DocView* doc_view() { return dynamic_cast<views::DocView*>(app->content.view()); }
 
   std::string folder;
   platform::FakeClock clock;

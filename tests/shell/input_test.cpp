@@ -198,8 +198,8 @@ TEST_F(InputTest, ControlWithTheWheelZoomsADocumentAndCommandScrollsIt) {
                                             "<!--vorn:doc {\"title\":\"Long\",\"size\":\"a4\"}-->\n" + body);
   app->open_item(doc);
   settle();
-  ASSERT_NE(app->content.doc(), nullptr);
-  auto& ed = app->content.doc()->ed;
+  ASSERT_NE(doc_view(), nullptr);
+  auto& ed = doc_view()->ed;
   emit(ev::PointerMoved{700, 300});
   mods(Modifiers{false, false, false, true});
   emit(ev::Wheel{true, 0, -2});

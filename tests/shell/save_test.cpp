@@ -127,7 +127,7 @@ TEST_F(SaveTest, TypingIntoADocumentSavesItsSourceText) {
   app->reload_tree();
   app->open_item(doc);
   settle();
-  ASSERT_NE(app->content.doc(), nullptr);
+  ASSERT_NE(doc_view(), nullptr);
   EXPECT_EQ(loop->window()->title, "Report — Page 1/1 · 1 words");
   type("New ");
   emit(ev::Key{" ", " ", {}, false});  // the space bar reaches a document as text only
