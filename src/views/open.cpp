@@ -1,6 +1,7 @@
 #include "views/open.h"
 
 #include "views/board/board_view.h"
+#include "views/code/code_view.h"
 #include "views/doc_view.h"
 #include "views/file/file_view.h"
 #include "views/mindmap/mindmap_view.h"
@@ -16,6 +17,10 @@ std::unique_ptr<View> open(std::string_view kind, std::string_view source, ViewC
   if (kind == "board") return std::make_unique<board::BoardView>(source, ctx.dark);
   if (kind == "db") return table::open_table(source, ctx);
   if (kind == "mindmap") return std::make_unique<mindmap::MindmapView>(source, ctx.dark);
+  if (kind == "html")
+    return std::make_unique<code::CodeView>(code::CodeView::build(code::Kind::HtmlPage, code::Lang::Html, source, true));
+  if (kind == "fn")
+    return std::make_unique<code::CodeView>(code::CodeView::build(code::Kind::Script, code::Lang::Js, source, true));
   return nullptr;
 }
 
