@@ -9,7 +9,7 @@ else
   SAN_FLAGS := -DVORNIC_SAN=OFF -DCMAKE_BUILD_TYPE=Release
 endif
 
-.PHONY: deps test-deps build run test bench fuzz clean
+.PHONY: deps test-deps build run test bench fuzz format format-check clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -34,16 +34,25 @@ bench: test-deps
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
-# Each fuzz target runs FUZZ_SECONDS (default 60) from the seeds under fuzz/seeds.
+# Each fuzz target (fuzz/<name>_fuzz.cpp) runs FUZZ_SECONDS (default 60) from the seeds under
+# fuzz/seeds.
 FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := $(patsubst fuzz/%_fuzz.cpp,%,$(wildcard fuzz/*_fuzz.cpp))
 fuzz: test-deps
 	@bash scripts/install-deps.sh --fuzz
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNIC_FUZZ=ON
-	cmake --build build-fuzz --target fuzz_zip fuzz_xml fuzz_docx fuzz_html fuzz_json -j $(JOBS)
-	@for t in zip xml docx html json; do \
+	cmake --build build-fuzz --target $(addprefix fuzz_,$(FUZZ_TARGETS)) -j $(JOBS)
+	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p build-fuzz/corpus/$$t; \
 	  build-fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 build-fuzz/corpus/$$t fuzz/seeds || exit 1; \
 	done
+
+# The tree's C++ files as .clang-format writes them: `format` rewrites, `format-check` only checks.
+format:
+	@bash scripts/check-format.sh --fix
+
+format-check:
+	@bash scripts/check-format.sh
 
 clean:
 	rm -rf build build-san build-bench build-fuzz
