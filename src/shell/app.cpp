@@ -6,6 +6,7 @@
 
 #include "doc-core/html_write.h"
 #include "doc-core/model.h"
+#include "shell/doc_images.h"
 #include "shell/open_url.h"
 #include "shell/text.h"
 #include "shell/tr.h"
@@ -30,6 +31,18 @@ bool first_start(Store& store, std::optional<std::string>& welcome) {
   return dark;
 }
 
+// Whether the item is live: listed among its space's items (not in the trash, nor inside a
+// folder that is). The sidebar already holds the list of its own space.
+bool is_live(Store& store, const Sidebar& sidebar, const store::Item& item) {
+  auto listed = [&](const std::vector<store::Item>& items) {
+    return std::any_of(items.begin(), items.end(), [&](const store::Item& it) { return it.id == item.id; });
+  };
+  if (sidebar.space && sidebar.space->id == item.space_id) return listed(sidebar.items);
+  return listed(store.items(item.space_id));
+}
+
+}  // namespace
+
 void set_meta(Store& store, const char* key, const std::string& value) {
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(store.conn, "INSERT INTO meta (k, v) VALUES (?1, ?2) ON CONFLICT(k) DO UPDATE SET v = ?2",
@@ -42,18 +55,6 @@ void set_meta(Store& store, const char* key, const std::string& value) {
   sqlite3_step(st);
   sqlite3_finalize(st);
 }
-
-// Whether the item is live: listed among its space's items (not in the trash, nor inside a
-// folder that is). The sidebar already holds the list of its own space.
-bool is_live(Store& store, const Sidebar& sidebar, const store::Item& item) {
-  auto listed = [&](const std::vector<store::Item>& items) {
-    return std::any_of(items.begin(), items.end(), [&](const store::Item& it) { return it.id == item.id; });
-  };
-  if (sidebar.space && sidebar.space->id == item.space_id) return listed(sidebar.items);
-  return listed(store.items(item.space_id));
-}
-
-}  // namespace
 
 std::optional<platform::Instant>& started() {
   static std::optional<platform::Instant> t;
@@ -165,6 +166,7 @@ void App::open_content(const std::string& kind, const std::string& source) {
     auto d = std::make_unique<DocContent>(DocContent{editor::Editor::from_source(source), {}, {}});
     d->ed.theme = dark ? paint::Theme::dark() : paint::Theme::light();
     d->ed.focused = focused;
+    if (current) load_images(*d, store, *current);
     content.v = std::move(d);
     return;
   }
@@ -244,6 +246,7 @@ void App::duplicate(const std::string& id) {
   if (!new_id) return;
   if (auto b = store.blob(id)) store.put_blob(*new_id, b->name, b->mime, b->data);
   if (auto d = store.data(id)) store.set_data(*new_id, *d);
+  store.copy_images(id, *new_id);
   reload_tree();
   open_item(*new_id);
 }
@@ -313,11 +316,6 @@ void App::side_click(const Hit& hit, uint16_t button, float x, float y) {
     return;
   }
   poke();
-}
-
-void App::user_event(platform::Loop& loop, UserEvent event) {
-  // Menu commands: only quitting is run until the menu bar arrives.
-  if (event.command == "quit") close(loop);
 }
 
 }  // namespace shell

@@ -12,6 +12,7 @@
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
 #include "platform/loop.h"
+#include "platform/menu_host.h"
 #include "render/caret.h"
 #include "render/fonts.h"
 #include "shell/content.h"
@@ -36,6 +37,8 @@ struct Services {
   // Makes the presenter and the caret layer for the new window; null: the plain pixel buffer.
   std::function<std::unique_ptr<Presenter>(platform::Window&)> make_presenter;
   std::function<std::unique_ptr<CaretLayer>(platform::Window&)> make_layer;
+  // Makes the menu bar host for the new window; null: no menu bar.
+  std::function<std::unique_ptr<platform::MenuHost>(platform::Window&)> make_menu;
 };
 
 // The online service's address; an embedded item that is not on this device opens on its page
@@ -65,6 +68,21 @@ class App final : public platform::LoopHandler, private ViewHost {
   void create(const std::string& kind, const std::string& source);
   void duplicate(const std::string& id);
   void act(overlay::Act act, const std::string& text);
+
+  // Menu commands: the workspace ids run here, every other id goes to the content.
+  void content_command(std::string_view id);
+  void set_theme(bool dark);
+  // Targets of menu ids that arrive with the command overlay, import and export, and the
+  // document chrome; until then they do nothing.
+  void new_menu();
+  void upload();
+  void quick_open();
+  void show_trash();
+  void import_file();
+  void export_file();
+  void open_find(bool replace);
+  // Asks for an image file and places it at the document's selection.
+  void insert_image();
 
   // Change tracking and saving.
   void poke();
@@ -105,6 +123,8 @@ class App final : public platform::LoopHandler, private ViewHost {
   std::optional<caret::Blink> blink;
   std::optional<SideCache> side_cache;
   std::optional<Gfx> gfx;
+  // The menu bar, made with the window and kept for the whole run.
+  std::unique_ptr<platform::MenuHost> menu;
   Instant press_at;
   float press_x = 0, press_y = 0;
   uint32_t presses = 0;
@@ -158,6 +178,9 @@ class App final : public platform::LoopHandler, private ViewHost {
   void blink_step(Instant t);
   std::optional<std::string> source_of_content();
 };
+
+// Writes one setting; a failure is ignored.
+void set_meta(Store& store, const char* key, const std::string& value);
 
 // The first-run welcome texts.
 std::string welcome_doc();

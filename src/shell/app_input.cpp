@@ -4,10 +4,12 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "base/text_keys.h"
 #include "md/md_media.h"
 #include "md/md_pointer.h"
 #include "render/font_metrics.h"
 #include "shell/app.h"
+#include "shell/menus.h"
 #include "shell/open_url.h"
 #include "shell/text.h"
 #include "shell/tr.h"
@@ -62,16 +64,6 @@ bool typeable(std::string_view k) {
   return true;
 }
 
-// The shortest decimal text that reads back as the same 32-bit float.
-std::string shortest(float v, const char* fallback) {
-  char buf[32];
-  for (int digits = 1; digits <= 9; ++digits) {
-    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(v));
-    if (std::strtof(buf, nullptr) == v) return buf;
-  }
-  return fallback;
-}
-
 }  // namespace
 
 void App::resumed(platform::Loop& loop) {
@@ -85,6 +77,8 @@ void App::resumed(platform::Loop& loop) {
   g.window = window;
   if (services.make_presenter) g.present = services.make_presenter(*window);
   if (services.make_layer) g.layer = services.make_layer(*window);
+  if (services.make_menu) menu = services.make_menu(*window);
+  if (menu) menu->install(build_menu());
   gfx = std::move(g);
   poke();
 }
@@ -186,7 +180,8 @@ void App::key(platform::Loop& loop, const platform::ev::Key& e) {
   const std::string& name = e.name;
   if (name.empty()) return;
   Mods m = mods();
-  // Quitting by its shortcut, until the menu bar carries it.
+  // Quitting by its shortcut where no menu bar took the key first (the menu's accelerator runs
+  // before the content sees it).
   if (m.command && !m.option && (name == "q" || name == "Q")) {
     close(loop);
     return;
@@ -199,8 +194,18 @@ void App::key(platform::Loop& loop, const platform::ev::Key& e) {
   }
   if (content.empty() || content.unsupported()) return;
   bool consumed = false;
-  if (content.view()) consumed = content_key(name, m);
-  else if ((content.page() || content.doc()) && name != " ") consumed = content_key(name, m);
+  if (content.view()) {
+    consumed = content_key(name, m);
+  } else if ((content.page() || content.doc()) && name != " ") {
+    // Pages and documents edit text: the Linux editing keys become the editors' own.
+    text_keys::EditorKey k = text_keys::translate(name, m, modifiers.control);
+    if (!k.command.empty()) {
+      content_command(k.command);
+      poke();
+      return;
+    }
+    consumed = content_key(k.name, k.mods);
+  }
   if (consumed) {
     poke();
     return;
@@ -395,9 +400,7 @@ void App::wheel(const platform::ev::Wheel& e) {
   } else if (DocContent* d = content.doc()) {
     if (modifiers.control) {
       float z = (1 + dy / -400.0f) * d->ed.zoom;
-      char buf[32];
-      std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(z));
-      d->ed.command("zoom", shortest(z, buf));
+      if (std::isfinite(z)) d->ed.command("zoom", shortest_decimal(z));
     } else {
       d->ed.scroll_by(dy);
     }

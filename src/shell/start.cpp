@@ -74,6 +74,7 @@ int start() {
     auto l = platform::gtk_caret_layer_for(w);
     return l ? std::make_unique<GtkCaret>(std::move(l)) : nullptr;
   };
+  services.make_menu = [run = loop.get()](platform::Window& w) { return platform::gtk_menu_host(*run, w); };
   auto app = std::make_unique<App>(std::move(*store), loop->clock(), std::move(services));
   loop->run(*app);
   loop.reset();

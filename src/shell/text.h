@@ -14,6 +14,9 @@ bool valid_utf8(std::string_view s);
 // Byte length of the last UTF-8 character of `s` (0 for an empty text).
 size_t last_char_len(std::string_view s);
 
+// The shortest decimal text that reads back as the same 32-bit float ("1.1", "1.3310001").
+std::string shortest_decimal(float v);
+
 inline char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace shell

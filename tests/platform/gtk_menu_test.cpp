@@ -45,8 +45,15 @@ struct MenuApp : LoopHandler {
     window = loop.create_window({title, 400, 300, 200, 100});
     menu = gtk_menu_host(*run_loop, *window);
     ASSERT_TRUE(menu);
-    menu->install({{"Vornic", {{"Quit", "quit", "<Control>q", {}}}},
-                   {"File", {{"New Page", "newPage", "<Control>n", {}}, {"", "", "", {}}, {"Close", "close", "<Control>w", {}}}}});
+    auto item = [](const char* label, const char* id, const char* accel) {
+      MenuItem it;
+      it.label = label;
+      it.id = id;
+      it.accel = accel;
+      return it;
+    };
+    menu->install({{"Vornic", {item("Quit", "quit", "<Control>q")}},
+                   {"File", {item("New Page", "newPage", "<Control>n"), MenuItem{}, item("Close", "close", "<Control>w")}}});
   }
   void window_event(Loop&, const WindowEvent& e) override {
     if (std::holds_alternative<ev::Resized>(e) && !driver.joinable()) {

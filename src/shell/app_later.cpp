@@ -1,0 +1,15 @@
+// Targets of menu commands whose features arrive later: the command overlay's lists, import and
+// export, and the document chrome's find bar. Each is reached already and does nothing yet.
+#include "shell/app.h"
+
+namespace shell {
+
+void App::new_menu() {}
+void App::upload() {}
+void App::quick_open() {}
+void App::show_trash() {}
+void App::import_file() {}
+void App::export_file() {}
+void App::open_find(bool replace) { (void)replace; }
+
+}  // namespace shell
