@@ -125,9 +125,8 @@ class E2eTest : public ::testing::Test {
                  "FONTCONFIG_FILE=" + std::string(VORNIC_SOURCE_DIR) + "/tests/fonts.conf"});
   }
 
-  // Output of an xdotool command on the test's display.
-  std::string xdo(const std::string& args) {
-    std::string cmd = "DISPLAY=" + display + " xdotool " + args + " 2>/dev/null";
+  // What a shell command writes on its standard output.
+  static std::string output_of(const std::string& cmd) {
     std::string out;
     if (FILE* p = popen(cmd.c_str(), "r")) {
       char buf[512];
@@ -135,6 +134,11 @@ class E2eTest : public ::testing::Test {
       while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
       pclose(p);
     }
+    return out;
+  }
+  // Output of an xdotool command on the test's display.
+  std::string xdo(const std::string& args) {
+    std::string out = output_of("DISPLAY=" + display + " xdotool " + args + " 2>/dev/null");
     while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
     return out;
   }

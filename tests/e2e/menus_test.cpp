@@ -33,16 +33,8 @@ class MenusTest : public E2eTest {
   std::string items() { return query("SELECT count(*) FROM item"); }
   // The clipboard as another program reads it.
   std::string outside(const std::string& target = "") {
-    std::string cmd = "DISPLAY=" + display + " timeout 5 xclip -selection clipboard -o" +
-                      (target.empty() ? "" : " -t " + target) + " 2>/dev/null";
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-      char buf[512];
-      size_t n;
-      while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-      pclose(p);
-    }
-    return out;
+    return output_of("DISPLAY=" + display + " timeout 5 xclip -selection clipboard -o" +
+                     (target.empty() ? "" : " -t " + target) + " 2>/dev/null");
   }
   // Another program takes the clipboard with this text.
   void put_outside(const std::string& text) {
@@ -93,6 +85,11 @@ TEST_F(MenusTest, DocumentBoldAndHtmlThroughTheClipboard) {
   type(*win, "bold me");
   keys("ctrl+a ctrl+b");
   EXPECT_TRUE(source_has("<strong>bold me</strong>"));
+  // Shortcuts on shifted digits and with Alt reach their items too.
+  keys("ctrl+shift+8");
+  EXPECT_TRUE(source_has("<ul>"));
+  keys("ctrl+shift+8 ctrl+alt+2");
+  EXPECT_TRUE(source_has("<h2>"));
   keys("ctrl+c");
   EXPECT_TRUE(wait_for([&] { return outside() == "bold me"; }, 3s)) << outside();
   const std::string html = outside("text/html");

@@ -424,3 +424,19 @@ TEST_F(CommandsTest, ViewsGetTheIdsUnchanged) {
   run("dark");
   EXPECT_TRUE(v.dark);
 }
+
+TEST(MenuLanguage, VietnameseLabelsKeepTheApplicationMenusName) {
+  // The language is settled once per process: the child starts afresh and sets it first.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("VORNIC_LANG", "vi", 1);
+        const auto bar = shell::build_menu();
+        const bool ok = bar[0].title == "Vornic" && bar[0].items[0].label == "Giới thiệu Vornic" &&
+                        bar[0].items[2].label == "Thoát Vornic" && bar[1].title == "Tệp" &&
+                        bar[1].items[0].label == "Trang mới" && bar[5].items[0].label == "Ẩn / hiện thanh bên" &&
+                        bar[6].title == "Cửa sổ" && bar[6].items[0].label == "Thu nhỏ";
+        std::exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
