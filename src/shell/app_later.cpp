@@ -1,5 +1,5 @@
 // Targets of menu commands whose features arrive later: the command overlay's lists, import and
-// export, and the document chrome's find bar. Each is reached already and does nothing yet.
+// export. Each is reached already and does nothing yet.
 #include "shell/app.h"
 
 namespace shell {
@@ -10,6 +10,5 @@ void App::quick_open() {}
 void App::show_trash() {}
 void App::import_file() {}
 void App::export_file() {}
-void App::open_find(bool replace) { (void)replace; }
 
 }  // namespace shell

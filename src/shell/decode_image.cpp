@@ -46,4 +46,13 @@ std::optional<Image> decode_image(std::span<const uint8_t> bytes) {
   return premultiply(raw->width, raw->height, std::move(raw->px));
 }
 
+render::ImageDecoder system_image_decoder() {
+  return [](std::string_view type, std::span<const uint8_t> bytes,
+            uint64_t max_pixels) -> std::optional<render::StraightImage> {
+    auto raw = platform::pixbuf_decode(type, bytes, max_pixels);
+    if (!raw) return std::nullopt;
+    return render::StraightImage{raw->width, raw->height, std::move(raw->px)};
+  };
+}
+
 }  // namespace shell

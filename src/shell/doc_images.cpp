@@ -5,7 +5,7 @@
 
 namespace shell {
 
-std::string image_source(const DocContent& doc, const std::string& name, const std::vector<uint8_t>& bytes) {
+std::string image_source(const views::DocView& doc, const std::string& name, const std::vector<uint8_t>& bytes) {
   for (const auto& [src, held] : doc.image_bytes)
     if (held == bytes) return src;
   const std::string base = "docx-media:";
@@ -18,7 +18,7 @@ std::string image_source(const DocContent& doc, const std::string& name, const s
   return src;
 }
 
-bool add_image(DocContent& doc, Store& store, const std::string& item_id, const std::string& src,
+bool add_image(views::DocView& doc, Store& store, const std::string& item_id, const std::string& src,
                std::vector<uint8_t> bytes) {
   std::optional<Image> pixels = decode_image(bytes);
   if (!pixels) return false;
@@ -28,7 +28,7 @@ bool add_image(DocContent& doc, Store& store, const std::string& item_id, const 
   return true;
 }
 
-void load_images(DocContent& doc, Store& store, const std::string& item_id) {
+void load_images(views::DocView& doc, Store& store, const std::string& item_id) {
   for (store::ItemImage& im : store.images(item_id)) {
     std::optional<Image> pixels = decode_image(im.bytes);
     if (!pixels) continue;

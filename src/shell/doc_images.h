@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/content.h"
+#include "views/doc_view.h"
 
 class Store;
 
@@ -13,14 +13,14 @@ namespace shell {
 // The source for an image file named `name` with these bytes: the source of an image already in
 // the document with the same bytes, else "docx-media:" and the name, made distinct ("photo-2.png")
 // when another image holds that source.
-std::string image_source(const DocContent& doc, const std::string& name, const std::vector<uint8_t>& bytes);
+std::string image_source(const views::DocView& doc, const std::string& name, const std::vector<uint8_t>& bytes);
 
 // Puts decoded pixels and bytes into both maps under the source and keeps the bytes with the item
 // (when `item_id` is not empty). False when the bytes do not decode; nothing changes then.
-bool add_image(DocContent& doc, Store& store, const std::string& item_id, const std::string& src,
+bool add_image(views::DocView& doc, Store& store, const std::string& item_id, const std::string& src,
                std::vector<uint8_t> bytes);
 
 // Fills both maps from the images kept with the item; images that no longer decode are skipped.
-void load_images(DocContent& doc, Store& store, const std::string& item_id);
+void load_images(views::DocView& doc, Store& store, const std::string& item_id);
 
 }  // namespace shell

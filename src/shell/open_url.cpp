@@ -7,7 +7,7 @@
 
 #include "platform/launcher.h"
 #include "shell/files.h"
-#include "shell/text.h"
+#include "base/text.h"
 
 namespace shell {
 
