@@ -11,7 +11,7 @@
 
 #include "md/md_images.h"
 #include "md/md_tex_layout.h"
-#include "shell/decode_image.h"
+#include "views/decode_image.h"
 #include "platform/pixbuf_decode.h"
 #include "render/fonts.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/launcher.h"
-#include "shell/files.h"
+#include "base/files.h"
 #include "base/text.h"
 
 namespace shell {

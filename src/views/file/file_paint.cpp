@@ -5,7 +5,7 @@
 #include "render/fonts.h"
 #include "render/image_scale.h"
 #include "render/seg.h"
-#include "shell/tr.h"
+#include "base/tr.h"
 #include "views/code/columns.h"
 #include "views/file/file_view.h"
 

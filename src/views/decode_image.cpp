@@ -1,4 +1,4 @@
-#include "shell/decode_image.h"
+#include "views/decode_image.h"
 
 #include <cstring>
 
