@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "shell/doc_images.h"
 #include "shell/open_url.h"
 #include "base/text.h"
 #include "base/tr.h"
@@ -110,7 +109,6 @@ void App::open_content(const std::string& id, const std::string& kind, const std
   ViewCtx c = ctx_for(id);
   if (std::unique_ptr<View> v = views::open(kind, source, c)) {
     v->set_focused(focused);
-    if (auto* d = dynamic_cast<views::DocView*>(v.get())) load_images(*d, store, id);
     content.v = std::move(v);
     return;
   }

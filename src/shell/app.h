@@ -21,7 +21,6 @@
 #include "shell/gfx.h"
 #include "shell/sidebar.h"
 #include "store/store.h"
-#include "views/doc_view.h"
 #include "views/page_view.h"
 #include "views/seeds.h"
 #include "views/view.h"
@@ -87,8 +86,6 @@ class App final : public platform::LoopHandler, private ViewHost {
   void show_trash();
   void import_file();
   void export_file();
-  // Asks for an image file and places it at the document's selection.
-  void insert_image(views::DocView& doc);
 
   // Change tracking and saving.
   void poke();

@@ -1,7 +1,7 @@
 #include "shell/menus.h"
 
-#include "shell/text.h"
-#include "shell/tr.h"
+#include "base/text.h"
+#include "base/tr.h"
 
 namespace shell {
 namespace {

@@ -3,6 +3,7 @@
 
 #include "base/text.h"
 #include "platform/clipboard.h"
+#include "views/doc_images.h"
 #include "views/doc_view.h"
 
 namespace views {
@@ -58,6 +59,10 @@ bool DocView::command(ViewCtx& ctx, std::string_view id) {
   }
   if (id == "cut" || id == "copy") {
     clip(ed, ctx.clipboard, id == "cut");
+    return true;
+  }
+  if (id == "image") {
+    insert_image(*this, ctx);
     return true;
   }
   if (id == "paste" || id == "pastePlain") {

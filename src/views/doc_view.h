@@ -44,8 +44,8 @@ class DocView final : public View {
   void set_focused(bool focused) override { ed.set_focus(focused); }
   void set_read_only(bool read_only) override { ed.read_only = read_only; }
   std::optional<CaretView> caret_view(ViewCtx& ctx) override;
-  // The menu's ids as editor commands, the clipboard (HTML and plain text) and the find bar;
-  // inserting an image is the shell's, which owns the file dialog and the decoder.
+  // The menu's ids as editor commands, the clipboard (HTML and plain text), image insertion and
+  // the find bar.
   bool command(ViewCtx& ctx, std::string_view id) override;
   // Opens the chrome's find bar, with the replace field when asked; the chrome comes later.
   void open_find(bool replace) { (void)replace; }

@@ -1,5 +1,6 @@
 #include "views/open.h"
 
+#include "views/doc_images.h"
 #include "views/doc_view.h"
 #include "views/file/file_view.h"
 #include "views/page_view.h"
@@ -8,7 +9,11 @@ namespace views {
 
 std::unique_ptr<View> open(std::string_view kind, std::string_view source, ViewCtx& ctx) {
   if (kind == "note") return std::make_unique<PageView>(source, ctx.fonts, ctx.dark, ctx.decoder);
-  if (kind == "doc") return std::make_unique<DocView>(source, ctx.fonts, ctx.dark);
+  if (kind == "doc") {
+    auto doc = std::make_unique<DocView>(source, ctx.fonts, ctx.dark);
+    if (!ctx.id.empty()) load_images(*doc, ctx.store, ctx.id);
+    return doc;
+  }
   if (kind == "file") return std::make_unique<file::FileView>(source, ctx);
   // Each other kind's view joins here as it becomes a View: "fn" and "html" (code view), "db"
   // (table view over the item's data record), "board" and "mindmap". Until then the shell

@@ -135,11 +135,14 @@ TEST_F(MenusTest, ADocumentKeepsItsInsertedImageAcrossARestart) {
       },
       5s))
       << "no file chooser";
-  std::this_thread::sleep_for(500ms);
-  xdo("type --delay 20 '" + path + "'");
-  std::this_thread::sleep_for(300ms);
+  // The location field takes the path; a busy machine gets time to show it.
+  std::this_thread::sleep_for(1s);
+  keys("ctrl+l");
+  std::this_thread::sleep_for(700ms);
+  xdo("type --delay 30 '" + path + "'");
+  std::this_thread::sleep_for(700ms);
   keys("Return");
-  ASSERT_TRUE(wait_for([&] { return query("SELECT count(*) FROM item_image") == "1"; }, 5s));
+  ASSERT_TRUE(wait_for([&] { return query("SELECT count(*) FROM item_image") == "1"; }, 8s));
   EXPECT_TRUE(source_has("src=\"docx-media:red.png\""));
   keys("ctrl+q");
   ASSERT_EQ(app.wait_exit(5s), 0);

@@ -64,7 +64,7 @@ class CommandsTest : public AppTest {
   FakeView& use_view() {
     auto v = std::make_unique<FakeView>();
     FakeView* p = v.get();
-    app->content.v = std::move(v);
+    state().content.v = std::move(v);
     return *p;
   }
   std::string file(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -80,7 +80,7 @@ class CommandsTest : public AppTest {
   }
   std::string count(const std::string& sql) {
     Store s = open_store();
-    store::Stmt st(s.conn, sql);
+    store::Stmt st(test_connection(s), sql);
     if (st.step() != SQLITE_ROW) return "";
     if (std::optional<int64_t> n = st.integer(0)) return std::to_string(*n);
     return st.text(0).value_or("");
@@ -154,23 +154,23 @@ TEST_F(CommandsTest, WorkspaceIdsRunInTheShell) {
   EXPECT_NE(page(), nullptr);
   run("newDoc");
   EXPECT_EQ(items(), "3");  // the page was left empty, so it went
-  EXPECT_NE(app->content.doc(), nullptr);
+  EXPECT_NE(doc_view(), nullptr);
   run("sidebar");
-  EXPECT_FALSE(app->sidebar_shown);
+  EXPECT_FALSE(state().sidebar_shown);
   run("sidebar");
-  EXPECT_TRUE(app->sidebar_shown);
+  EXPECT_TRUE(state().sidebar_shown);
   run("dark");
-  EXPECT_TRUE(app->dark);
-  EXPECT_TRUE(app->sidebar.dark);
-  EXPECT_EQ(app->content.doc()->ed.theme.page, paint::Theme::dark().page);
+  EXPECT_TRUE(state().dark);
+  EXPECT_TRUE(state().sidebar.dark);
+  EXPECT_EQ(doc_view()->ed.theme.page, paint::Theme::dark().page);
   EXPECT_EQ(count("SELECT v FROM meta WHERE k = 'dark'"), "1");
   run("light");
-  EXPECT_FALSE(app->dark);
+  EXPECT_FALSE(state().dark);
   EXPECT_EQ(count("SELECT v FROM meta WHERE k = 'dark'"), "0");
   run("mode");
-  EXPECT_FALSE(app->edit);
+  EXPECT_FALSE(state().edit);
   run("mode");
-  EXPECT_TRUE(app->edit);
+  EXPECT_TRUE(state().edit);
   // Ids whose targets come later are reached and change nothing.
   for (const char* later : {"newMenu", "upload", "search", "trashView", "import", "export", "newFolder", "rename",
                             "trash", "no such id"})
@@ -182,8 +182,8 @@ TEST_F(CommandsTest, WorkspaceIdsRunInTheShell) {
 
 TEST_F(CommandsTest, ItemCommandsWithNothingOpenChangeNothing) {
   start();
-  app->content.v = std::monostate{};
-  app->current.reset();
+  state().content.v = std::monostate{};
+  state().current.reset();
   for (const char* c : {"duplicate", "rename", "trash", "bold", "paste", "zoomIn", "image", "selectAll"}) run(c);
   EXPECT_EQ(count("SELECT count(*) FROM item"), "2");
   EXPECT_TRUE(dialogs.calls.empty());
@@ -272,8 +272,8 @@ TEST_F(CommandsTest, PageClipboardUndoAndSelectAll) {
 
 TEST_F(CommandsTest, DocumentCommands) {
   open("doc", "");
-  ASSERT_NE(app->content.doc(), nullptr);
-  editor::Editor& ed = app->content.doc()->ed;
+  ASSERT_NE(doc_view(), nullptr);
+  editor::Editor& ed = doc_view()->ed;
   ed.type_text("Hello world");
   run("selectAll");
   run("bold");
@@ -307,7 +307,7 @@ TEST_F(CommandsTest, DocumentCommands) {
 
 TEST_F(CommandsTest, DocumentClipboard) {
   open("doc", "");
-  editor::Editor& ed = app->content.doc()->ed;
+  editor::Editor& ed = doc_view()->ed;
   ed.type_text("Hello world");
   run("copy");
   EXPECT_EQ(clipboard.writes, 0);  // nothing selected
@@ -351,7 +351,7 @@ TEST_F(CommandsTest, ImagesInADocumentAreKeptWithTheItem) {
   ASSERT_EQ(dialogs.calls[0].filters.size(), 1u);
   EXPECT_EQ(dialogs.calls[0].filters[0].name, "Images");
   EXPECT_EQ(dialogs.calls[0].filters[0].extensions, (std::vector<std::string>{"png", "jpg", "jpeg", "gif", "webp"}));
-  shell::DocContent* d = app->content.doc();
+  views::DocView* d = doc_view();
   using Runs = std::vector<std::pair<std::string, std::string>>;
   EXPECT_EQ(image_runs(d->ed.doc), (Runs{{"docx-media:photo.png", "photo.png"}}));
   EXPECT_EQ(d->image_bytes.at("docx-media:photo.png"), kRed);
@@ -377,15 +377,15 @@ TEST_F(CommandsTest, ImagesInADocumentAreKeptWithTheItem) {
   wait(800);
   run("newPage");
   app->open_item(id);
-  d = app->content.doc();
+  d = doc_view();
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->image_bytes.at("docx-media:photo.png"), kRed);
   EXPECT_EQ(d->image_bytes.at("docx-media:photo-2.png"), kBlue);
   EXPECT_EQ(d->images.size(), 2u);
   run("duplicate");
-  const std::string copy = *app->current;
+  const std::string copy = *state().current;
   ASSERT_NE(copy, id);
-  EXPECT_EQ(app->content.doc()->image_bytes.size(), 2u);
+  EXPECT_EQ(doc_view()->image_bytes.size(), 2u);
   // Purging the original keeps the duplicate's images.
   {
     Store s = open_store();
@@ -417,10 +417,10 @@ TEST_F(CommandsTest, ViewsGetTheIdsUnchanged) {
   // Ctrl+E switches a view with a preview between viewing and editing instead.
   v.commands.clear();
   v.preview = true;
-  const bool was = app->edit;
+  const bool was = state().edit;
   run("al:center");
   EXPECT_TRUE(v.commands.empty());
-  EXPECT_NE(app->edit, was);
+  EXPECT_NE(state().edit, was);
   run("dark");
   EXPECT_TRUE(v.dark);
 }
