@@ -135,7 +135,7 @@ class GtkMenuHost final : public MenuHost {
     if (!win) return;
     switch (n->kind) {
       case NativeItem::About:
-        gtk_show_about_dialog(win, "program-name", "Vornic", "version", "0.2.2", "title", "Vornic", nullptr);
+        gtk_show_about_dialog(win, "program-name", "Vornic", "version", "0.2.2", nullptr);
         break;
       case NativeItem::FullScreen: {
         GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(win));

@@ -55,6 +55,12 @@ class MenusTest : public E2eTest {
 TEST_F(MenusTest, PageShortcutsUndoRedoCopyPasteAndQuit) {
   auto win = start();
   ASSERT_TRUE(win);
+  // The application menu's first item shows the About dialog.
+  keys("F10 Down Return");
+  auto about = window_named("^About Vornic$", 5s);
+  ASSERT_TRUE(about);
+  xdo("windowclose " + *about);
+  xdo("windowfocus --sync " + *win);
   keys("ctrl+n");
   ASSERT_TRUE(wait_for([&] { return items() == "3"; }, 4s));
   type(*win, "alpha beta");
