@@ -12,6 +12,7 @@
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
 #include "platform/loop.h"
+#include "platform/menu_host.h"
 #include "render/caret.h"
 #include "render/fonts.h"
 #include "render/sk_painter.h"
@@ -44,6 +45,8 @@ struct Services {
   // Makes the preview web view in the window; null: no preview can be shown.
   std::function<std::unique_ptr<platform::WebViewHost>(platform::Window&, const platform::WebInit&, std::string&)>
       make_web;
+  // Makes the menu bar host for the new window; null: no menu bar.
+  std::function<std::unique_ptr<platform::MenuHost>(platform::Window&)> make_menu;
 };
 
 using views::kServiceBase;
@@ -75,6 +78,18 @@ class App final : public platform::LoopHandler, private ViewHost {
   void create(const std::string& kind, const std::string& source);
   void duplicate(const std::string& id);
   void act(overlay::Act act, const std::string& text);
+
+  // Menu commands: the workspace ids run here, every other id goes to the content.
+  void content_command(std::string_view id);
+  void set_theme(bool dark);
+  // Targets of menu ids that arrive with the command overlay, import and export; until then
+  // they do nothing.
+  void new_menu();
+  void upload();
+  void quick_open();
+  void show_trash();
+  void import_file();
+  void export_file();
 
   // Change tracking and saving.
   void poke();
@@ -125,6 +140,8 @@ class App final : public platform::LoopHandler, private ViewHost {
   std::optional<SideCache> side_cache;
   std::optional<Gfx> gfx;
   std::optional<webview::WebHost> web;  // the preview, made on first need; goes before the window
+  // The menu bar, made with the window and kept for the whole run.
+  std::unique_ptr<platform::MenuHost> menu;
   Instant press_at;
   float press_x = 0, press_y = 0;
   uint32_t presses = 0;

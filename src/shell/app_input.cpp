@@ -5,6 +5,7 @@
 #include <unicode/utf8.h>
 
 #include "shell/app.h"
+#include "shell/menus.h"
 #include "shell/open_url.h"
 #include "base/text.h"
 #include "base/tr.h"
@@ -61,6 +62,8 @@ void App::resumed(platform::Loop& loop) {
   g.window = window;
   if (services.make_presenter) g.present = services.make_presenter(*window);
   if (services.make_layer) g.layer = services.make_layer(*window);
+  if (services.make_menu) menu = services.make_menu(*window);
+  if (menu) menu->install(build_menu());
   gfx = std::move(g);
   poke();
 }
@@ -143,7 +146,8 @@ void App::key(platform::Loop& loop, const platform::ev::Key& e) {
   const std::string& name = e.name;
   if (name.empty()) return;
   Mods m = mods();
-  // Quitting by its shortcut, until the menu bar carries it.
+  // Quitting by its shortcut where no menu bar took the key first (the menu's accelerator runs
+  // before the content sees it).
   if (m.command && !m.option && (name == "q" || name == "Q")) {
     close(loop);
     return;

@@ -52,7 +52,8 @@ void Store::purge(const std::string& id, bool is_folder) {
     if (!del.bind(1, id).run()) return;
     if (sqlite3_changes(conn) == 0) return;
     for (const char* sql :
-         {"DELETE FROM blob WHERE item_id = ?1", "DELETE FROM item_data WHERE id = ?1"})
+         {"DELETE FROM blob WHERE item_id = ?1", "DELETE FROM item_data WHERE id = ?1",
+          "DELETE FROM item_image WHERE item_id = ?1"})
       if (!Stmt(conn, sql).bind(1, id).run()) return;
     tx.commit();
     return;
@@ -60,6 +61,7 @@ void Store::purge(const std::string& id, bool is_folder) {
   for (const char* tail : {
            "DELETE FROM blob WHERE item_id IN (SELECT id FROM item WHERE folder_id IN sub)",
            "DELETE FROM item_data WHERE id IN (SELECT id FROM item WHERE folder_id IN sub)",
+           "DELETE FROM item_image WHERE item_id IN (SELECT id FROM item WHERE folder_id IN sub)",
            "DELETE FROM item WHERE folder_id IN sub",
            "DELETE FROM folder WHERE id IN sub",
        }) {
