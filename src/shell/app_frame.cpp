@@ -136,7 +136,10 @@ void App::repaint() {
     }
     if (prof)
       std::fprintf(stderr, "[prof] content %.2f ms · side %.2f ms\n", ms_between(t0, t1), ms_between(t1, now()));
-    // The command overlay paints here, over everything, once it exists.
+    if (overlay) {
+      painter.set_origin(0, 0);
+      overlay->paint(fonts, painter, dark, true, lw, lh);
+    }
     marks = painter.take_marks();
   }
   const double paint_ms = ms_between(t0, now());
@@ -162,7 +165,11 @@ void App::repaint() {
     FontMetrics metrics(fonts, d->images);
     if (auto box = d->ed.caret_view(metrics)) cv = CaretView{box->x, box->y, box->height};
   }
-  if (cv) win.set_ime_cursor_area(cv->x + ox, cv->y + oy, 1, cv->h);
+  if (overlay) {
+    if (std::optional<overlay::CaretArea> a = overlay->caret_view(fonts, lw, lh)) win.set_ime_cursor_area(a->x, a->y, 1, a->h);
+  } else if (cv) {
+    win.set_ime_cursor_area(cv->x + ox, cv->y + oy, 1, cv->h);
+  }
 
   if (line != title) {
     win.set_title(line);
