@@ -9,8 +9,8 @@
 #include "md/md_text.h"
 #include "render/fonts.h"
 #include "render/seg.h"
-#include "render/sk_painter.h"
-#include "shell/tr.h"
+#include "render/canvas.h"
+#include "base/tr.h"
 
 namespace md {
 
@@ -53,8 +53,8 @@ std::string src_title(std::string_view src) {
 
 }  // namespace
 
-void paint_runs(SkPainter& p, const Palette& pal, std::string_view line, std::span<const Run> runs, float s, float b,
-                float m, std::size_t a, std::size_t z, const std::function<float(std::size_t)>& X,
+void paint_runs(render::Canvas& p, Fonts& fonts, const Palette& pal, std::string_view line, std::span<const Run> runs,
+                float s, float b, float m, std::size_t a, std::size_t z, const std::function<float(std::size_t)>& X,
                 const BoxServices& boxes) {
   for (const Run& r : runs) {
     if (!r.atom) {
@@ -93,7 +93,7 @@ void paint_runs(SkPainter& p, const Palette& pal, std::string_view line, std::sp
         p.round_rect(pal[8], px, m - rr * 0.5f, pw, rr, rr * 0.5f);
         std::string label = r.atom->number == 0 ? "?" : std::to_string(r.atom->number);
         std::string font = cite_font(s);
-        float lw = p.fonts().shape(font, label).width;
+        float lw = fonts.shape(font, label).width;
         p.text(label, font, r.color, px + (pw - lw) * 0.5f, m + 0.22f * s);
         break;
       }
@@ -104,7 +104,7 @@ void paint_runs(SkPainter& p, const Palette& pal, std::string_view line, std::sp
   }
 }
 
-void paint(MdEditor& ed, PageLayout& lay, SkPainter& p, bool caret_flag) {
+void paint(MdEditor& ed, PageLayout& lay, render::Canvas& p, bool caret_flag) {
   lay.ensure_layout(ed);
   const Palette& pal = ed.palette;
   Fonts& fonts = lay.fonts();
@@ -234,7 +234,7 @@ void paint(MdEditor& ed, PageLayout& lay, SkPainter& p, bool caret_flag) {
         const float left = L + g.col_x[j] + 10 + off;
         const float mid = y + h * 0.5f;
         auto X = [&](std::size_t byte) { return left + stop_x_in(cell.stops, byte); };
-        paint_runs(p, pal, text, cell.runs, 15, mid + 0.36f * 15, mid, cell.text_start, cut, X, boxes);
+        paint_runs(p, fonts, pal, text, cell.runs, 15, mid + 0.36f * 15, mid, cell.text_start, cut, X, boxes);
         if (cutoff) p.text("\u2026", "15px sans-serif", pal[2], left + cut_x, mid + 0.36f * 15);
       }
       if (whole) p.rect(pal[6], L, y, tw, h);
@@ -257,7 +257,7 @@ void paint(MdEditor& ed, PageLayout& lay, SkPainter& p, bool caret_flag) {
         if (se.line > l && ri + 1 == it->end_row) x1 += 6;
         p.rect(pal[6], x0, ry, std::max(x1 - x0, 0.0f), r.h);
       }
-      paint_runs(p, pal, text, c.runs, c.size, ry + c.baseline, ry + r.h * 0.5f, r.start, r.end, X, boxes);
+      paint_runs(p, fonts, pal, text, c.runs, c.size, ry + c.baseline, ry + r.h * 0.5f, r.start, r.end, X, boxes);
       if (ed.composing && ed.composing->line == l && ed.composing->start >= r.start &&
           ed.composing->start + ed.composing->len <= r.end) {
         float by = ry + c.baseline + 3;

@@ -1,6 +1,6 @@
 #include "overlay/kinds.h"
 
-#include "shell/tr.h"
+#include "base/tr.h"
 
 namespace overlay {
 

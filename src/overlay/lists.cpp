@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "overlay/kinds.h"
-#include "shell/tr.h"
+#include "base/tr.h"
 #include "store/text.h"
 
 namespace overlay {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "overlay/fold.h"
-#include "shell/text.h"
+#include "base/text.h"
 #include "store/text.h"
 
 namespace overlay {

@@ -2,7 +2,7 @@
 #include "doc-core/painter.h"
 #include "overlay/overlay.h"
 #include "render/fonts.h"
-#include "shell/fit.h"
+#include "base/fit.h"
 
 namespace overlay {
 namespace {

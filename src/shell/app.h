@@ -15,10 +15,14 @@
 #include "platform/loop.h"
 #include "render/caret.h"
 #include "render/fonts.h"
+#include "render/sk_painter.h"
 #include "shell/content.h"
+#include "views/decode_image.h"
 #include "shell/gfx.h"
 #include "shell/sidebar.h"
 #include "store/store.h"
+#include "views/page_view.h"
+#include "views/seeds.h"
 #include "views/view.h"
 
 namespace shell {
@@ -39,9 +43,11 @@ struct Services {
   std::function<std::unique_ptr<CaretLayer>(platform::Window&)> make_layer;
 };
 
-// The online service's address; an embedded item that is not on this device opens on its page
-// there ("/n/" and the item id).
-inline constexpr std::string_view kServiceBase = "https://vornic.app";
+using views::kServiceBase;
+
+// How long each phase of the caret's blink lasts, and how long after the last change a save waits.
+inline constexpr auto kBlinkPhase = std::chrono::milliseconds(530);
+inline constexpr auto kSaveDelay = std::chrono::milliseconds(700);
 
 // The instant the program began, for the "first frame" timing line.
 std::optional<platform::Instant>& started();
@@ -99,10 +105,17 @@ class App final : public platform::LoopHandler, private ViewHost {
 
   Mods mods() const { return {modifiers.shift, modifiers.option, modifiers.command}; }
   bool content_dragging() const;
-  ViewCtx ctx() {
-    return ViewCtx{fonts, store, current.value_or(std::string()), dark, services.clipboard, services.dialogs, this};
+  // The context of a call to the open view, or to the view of the item `id` while it is built.
+  ViewCtx ctx() { return ctx_for(current.value_or(std::string())); }
+  ViewCtx ctx_for(const std::string& id) {
+    return ViewCtx{fonts, store, id, dark, services.clipboard, services.dialogs, this, mods(),
+                   modifiers.control, &decoder};
   }
   float content_x() const { return sidebar_shown ? kSidebarWidth : 0; }
+
+ private:
+  // Tests and benchmarks read and set the state through this (tests/support/app_probe.h).
+  friend struct AppProbe;
 
   const platform::Clock& clock;
   Services services;
@@ -127,6 +140,7 @@ class App final : public platform::LoopHandler, private ViewHost {
   std::optional<Instant> redraw_at;
   float pointer_x = 0, pointer_y = 0;
   platform::Modifiers modifiers;
+  render::ImageDecoder decoder = system_image_decoder();
   bool sidebar_shown = true;
   bool caret_on = true;
   bool focused = true;
@@ -144,8 +158,6 @@ class App final : public platform::LoopHandler, private ViewHost {
   // The command overlay while it is open.
   std::optional<overlay::Overlay> overlay;
 
-
- private:
   // ViewHost
   bool open_url(std::string_view url) override;
   void go_to_item(std::string_view id) override { open_next = std::string(id); }
@@ -154,7 +166,7 @@ class App final : public platform::LoopHandler, private ViewHost {
 
   Instant now() const { return clock.now(); }
   void request_redraw();
-  void open_content(const std::string& kind, const std::string& source);
+  void open_content(const std::string& id, const std::string& kind, const std::string& source);
   void key(platform::Loop& loop, const platform::ev::Key& e);
   void preedit(const platform::ev::Preedit& e);
   void commit(const platform::ev::Commit& e);
@@ -165,12 +177,13 @@ class App final : public platform::LoopHandler, private ViewHost {
   void close(platform::Loop& loop);
   bool content_key(std::string_view name, Mods m);
   void content_text(std::string_view text);
-  bool content_composing() const;
   void set_cursor(platform::CursorShape shape);
-  // Opens what an embed card of a page names: the item when this device has it, else its page on
-  // the online service; a video card opens the video.
-  void open_embed(const std::string& kind, const std::string& id);
-  void paint_notice(SkPainter& p, float w, float h, std::string_view heading, std::string_view line);
+  // The parts of a frame.
+  std::string title_for_frame();
+  void paint_content(SkPainter& painter, float cw, float ch);
+  void paint_sidebar(SkPainter& painter, render::Image& frame, double s, float oy, float ch);
+  void present_with_carets(const std::vector<caret::Mark>& marks, double s);
+  void paint_notice(render::Canvas& p, float w, float h, std::string_view heading, std::string_view line);
   void blink_step(Instant t);
   std::optional<std::string> source_of_content();
   // Workspace acts with more than one step.
@@ -189,7 +202,7 @@ class App final : public platform::LoopHandler, private ViewHost {
 };
 
 // The first-run welcome texts.
-std::string welcome_doc();
-std::string welcome_page(bool vi);
+using views::welcome_doc;
+using views::welcome_page;
 
 }  // namespace shell

@@ -5,7 +5,7 @@
 
 #include "overlay/lists.h"
 #include "shell/app.h"
-#include "shell/tr.h"
+#include "base/tr.h"
 #include "store/text.h"
 #include "views/open.h"
 
@@ -210,14 +210,10 @@ void App::act(const Cmd& c, const std::string& text) {
     case Act::EmptyTrash:
       empty_trash();
       break;
-    case Act::ToggleMode: {
-      bool was = edit;
+    case Act::ToggleMode:
       edit = !edit;
-      if (DocContent* d = content.doc()) d->ed.read_only = was;
-      else if (Page* p = content.page()) p->ed.read_only = was;
-      else if (View* v = content.view()) v->set_read_only(was);
+      apply_mode();
       break;
-    }
   }
   poke();
 }

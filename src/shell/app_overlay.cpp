@@ -1,6 +1,6 @@
 // Input to the command overlay while it is open: it takes every key, composition and press.
 #include "shell/app.h"
-#include "shell/text.h"
+#include "base/text.h"
 
 namespace shell {
 

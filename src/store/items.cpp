@@ -136,3 +136,9 @@ std::unordered_map<std::string, std::string> Store::texts(const std::string& spa
   }
   return out;
 }
+
+bool Store::delete_if_empty_unsynced(const std::string& id) {
+  Stmt st(conn, "DELETE FROM item WHERE id = ? AND source = '' AND remote = 0");
+  st.bind(1, id);
+  return st.run() && sqlite3_changes(conn) > 0;
+}

@@ -24,8 +24,8 @@ class ActsTest : public AppTest {
     ids["C"] = *s.create_folder(space, std::nullopt, "C");
     ids["Top"] = *s.create_item(space, std::nullopt, "note", "# Top\nbody");
     ids["Deep"] = *s.create_item(space, ids["B"], "note", "# Deep");
-    exec(s.conn, "UPDATE item SET updated_at = '2024-01-01T00:00:00.000Z' WHERE id = '" + ids["Top"] + "'");
-    exec(s.conn, "UPDATE item SET updated_at = '2024-02-01T00:00:00.000Z' WHERE id = '" + ids["Deep"] + "'");
+    exec(test_connection(s), "UPDATE item SET updated_at = '2024-01-01T00:00:00.000Z' WHERE id = '" + ids["Top"] + "'");
+    exec(test_connection(s), "UPDATE item SET updated_at = '2024-02-01T00:00:00.000Z' WHERE id = '" + ids["Deep"] + "'");
     start();
   }
 
@@ -33,11 +33,11 @@ class ActsTest : public AppTest {
   // selection with "<".
   std::string tree() {
     std::string out;
-    for (const shell::Row& r : app->sidebar.rows) {
+    for (const shell::Row& r : state().sidebar.rows) {
       if (!out.empty()) out += "|";
       out += std::string(2 * r.depth, ' ') + r.title + (r.is_folder ? "/" : "");
-      if (app->current == r.id) out += "*";
-      if (app->sidebar.sel == r.id) out += "<";
+      if (state().current == r.id) out += "*";
+      if (state().sidebar.sel == r.id) out += "<";
     }
     return out;
   }
@@ -46,7 +46,7 @@ class ActsTest : public AppTest {
     Store s = open_store();
     sqlite3_stmt* st = nullptr;
     std::string out;
-    if (sqlite3_prepare_v2(s.conn, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(test_connection(s), sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
       if (const unsigned char* t = sqlite3_column_text(st, 0)) out = reinterpret_cast<const char*>(t);
     sqlite3_finalize(st);
     return out;
@@ -110,10 +110,10 @@ TEST_F(ActsTest, EveryActOnTheStoreAndTheSidebar) {
     TearDown();  // a fresh workspace for every case
     SetUp();
     for (const Pre& p : c.pre) {
-      if (std::string_view(p.op) == "sel") app->sidebar.sel = id_of(p.name);
+      if (std::string_view(p.op) == "sel") state().sidebar.sel = id_of(p.name);
       else app->act(Cmd(Act::Trash, id_of(p.name), std::string_view(p.op) == "trashdir"), "");
     }
-    app->overlay.reset();
+    state().overlay.reset();
     for (bool a : c.answers) dialogs.confirm_answers.push_back(a);
     app->act(Cmd(c.act, id_of(c.arg), c.folder), c.text);
     settle();
@@ -131,9 +131,9 @@ TEST_F(ActsTest, TrashAndPurgeReachTheRows) {
   EXPECT_EQ(dialogs.calls[0].text, "This item will be removed from this device. You can't undo this.");
   EXPECT_EQ(dialogs.calls[0].buttons, (std::vector<std::string>{"Yes", "No"}));
   // Either answer shows the trash again.
-  ASSERT_TRUE(app->overlay);
-  EXPECT_EQ(app->overlay->title, "Search trash…");
-  EXPECT_EQ(app->overlay->entries.size(), 2u);
+  ASSERT_TRUE(state().overlay);
+  EXPECT_EQ(state().overlay->title, "Search trash…");
+  EXPECT_EQ(state().overlay->entries.size(), 2u);
   EXPECT_EQ(q("SELECT count(*) FROM folder WHERE id = '" + ids["A"] + "'"), "1");
 
   app->act(Cmd(Act::Trash, ids["Top"], false), "");
@@ -142,18 +142,18 @@ TEST_F(ActsTest, TrashAndPurgeReachTheRows) {
   EXPECT_EQ(dialogs.calls.back().title, "Empty trash?");
   EXPECT_EQ(q("SELECT count(*) FROM item"), "0");
   EXPECT_EQ(q("SELECT group_concat(name) FROM folder"), "Drafts,C");
-  EXPECT_EQ(app->current, std::nullopt);
-  EXPECT_TRUE(app->content.empty());
+  EXPECT_EQ(state().current, std::nullopt);
+  EXPECT_TRUE(state().content.empty());
 }
 
 TEST_F(ActsTest, RenamingTheOpenEmptyItemKeepsItAndItsMode) {
   app->act(Act::NewPage, "");
-  std::string fresh = *app->current;
+  std::string fresh = *state().current;
   app->act(Act::ToggleMode, "");
-  ASSERT_FALSE(app->edit);
+  ASSERT_FALSE(state().edit);
   app->act(Cmd(Act::RenameItem, fresh), "  Named  ");
-  EXPECT_EQ(app->current, fresh);
-  EXPECT_FALSE(app->edit);
+  EXPECT_EQ(state().current, fresh);
+  EXPECT_FALSE(state().edit);
   ASSERT_TRUE(page());
   EXPECT_TRUE(page()->ed.read_only);
   EXPECT_EQ(source_of(fresh), "# Named");
@@ -163,7 +163,7 @@ TEST_F(ActsTest, TrashingTheOpenItemSavesItsPendingChangeFirst) {
   type("x");
   app->act(Cmd(Act::Trash, ids["Deep"], false), "");
   EXPECT_EQ(source_of(ids["Deep"]), "x# Deep");
-  EXPECT_EQ(app->current, ids["Top"]);
+  EXPECT_EQ(state().current, ids["Top"]);
 }
 
 TEST_F(ActsTest, AFolderLoopEndsTheWalkAndKeepsTheOpenItem) {
@@ -171,32 +171,32 @@ TEST_F(ActsTest, AFolderLoopEndsTheWalkAndKeepsTheOpenItem) {
   {
     Store s = open_store();
     std::string x = *s.create_folder(space, ids["B"], "X");
-    exec(s.conn, "UPDATE folder SET parent_id = '" + x + "' WHERE id = '" + ids["B"] + "'");
+    exec(test_connection(s), "UPDATE folder SET parent_id = '" + x + "' WHERE id = '" + ids["B"] + "'");
   }
   app->reload_tree();
   app->act(Cmd(Act::Trash, ids["C"], true), "");
-  EXPECT_EQ(app->current, ids["Deep"]);
-  EXPECT_FALSE(app->content.empty());
+  EXPECT_EQ(state().current, ids["Deep"]);
+  EXPECT_FALSE(state().content.empty());
 }
 
 TEST_F(ActsTest, SpacesAreMadeSwitchedAndRenamed) {
   std::string first = space;
   app->act(Act::CreateSpace, "   ");
-  ASSERT_TRUE(app->sidebar.space);
-  EXPECT_EQ(app->sidebar.space->name, "New space");
-  EXPECT_NE(app->sidebar.space->id, first);
+  ASSERT_TRUE(state().sidebar.space);
+  EXPECT_EQ(state().sidebar.space->name, "New space");
+  EXPECT_NE(state().sidebar.space->id, first);
   EXPECT_EQ(tree(), "Drafts/");
-  EXPECT_EQ(app->current, std::nullopt);
-  EXPECT_TRUE(app->content.empty());
+  EXPECT_EQ(state().current, std::nullopt);
+  EXPECT_TRUE(state().content.empty());
   app->act(Act::RenameSpace, " Side ");
-  EXPECT_EQ(app->sidebar.space->name, "Side");
+  EXPECT_EQ(state().sidebar.space->name, "Side");
   app->act(Act::RenameSpace, "  ");
-  EXPECT_EQ(app->sidebar.space->name, "Side");
+  EXPECT_EQ(state().sidebar.space->name, "Side");
   app->act(Cmd(Act::OpenSpace, first), "");
-  EXPECT_EQ(app->sidebar.space->id, first);
-  EXPECT_EQ(app->current, ids["Deep"]);
-  EXPECT_TRUE(app->sidebar.open.count(ids["B"]));  // emptied, then the opened item revealed
-  EXPECT_FALSE(app->sidebar.open.count(ids["C"]));
+  EXPECT_EQ(state().sidebar.space->id, first);
+  EXPECT_EQ(state().current, ids["Deep"]);
+  EXPECT_TRUE(state().sidebar.open.count(ids["B"]));  // emptied, then the opened item revealed
+  EXPECT_FALSE(state().sidebar.open.count(ids["C"]));
 }
 
 TEST_F(ActsTest, CreateSeedsEachKind) {
@@ -218,11 +218,11 @@ TEST_F(ActsTest, CreateSeedsEachKind) {
   };
   for (const Case& c : cases) {
     app->act(Cmd(Act::Create, c.asked), "");
-    ASSERT_TRUE(app->current) << c.asked;
-    EXPECT_EQ(q("SELECT kind FROM item WHERE id = '" + *app->current + "'"), c.kind) << c.asked;
-    if (!c.source.empty()) EXPECT_EQ(source_of(*app->current), c.source) << c.asked;
+    ASSERT_TRUE(state().current) << c.asked;
+    EXPECT_EQ(q("SELECT kind FROM item WHERE id = '" + *state().current + "'"), c.kind) << c.asked;
+    if (!c.source.empty()) EXPECT_EQ(source_of(*state().current), c.source) << c.asked;
     // Created in the folder the sidebar had selected: the last new item's, Deep's folder.
-    EXPECT_EQ(q("SELECT folder_id FROM item WHERE id = '" + *app->current + "'"), ids["B"]) << c.asked;
+    EXPECT_EQ(q("SELECT folder_id FROM item WHERE id = '" + *state().current + "'"), ids["B"]) << c.asked;
   }
 }
 
@@ -244,34 +244,34 @@ TEST_F(ActsTest, PromptsOpenWithTheirTitleAndTextAndRunTheirActOnEnter) {
     Cmd cmd = c.act;
     cmd.arg = id_of(cmd.arg);
     app->act(cmd, "");
-    ASSERT_TRUE(app->overlay) << c.title;
-    EXPECT_TRUE(app->overlay->prompt());
-    EXPECT_EQ(app->overlay->title, c.title);
-    EXPECT_EQ(app->overlay->query, c.text);
+    ASSERT_TRUE(state().overlay) << c.title;
+    EXPECT_TRUE(state().overlay->prompt());
+    EXPECT_EQ(state().overlay->title, c.title);
+    EXPECT_EQ(state().overlay->query, c.text);
   }
   // Typing into the prompt and Enter rename the item.
   emit(platform::ev::Key{"Backspace", "", {}, false});
   app->act(Cmd(Act::RenameItemPrompt, ids["Top"]), "");
   type("!");
   emit(platform::ev::Key{"Enter", "\r", {}, false});
-  EXPECT_FALSE(app->overlay);
+  EXPECT_FALSE(state().overlay);
   EXPECT_EQ(source_of(ids["Top"]), "# Top!\nbody");
   // Escape closes a prompt and nothing runs.
   app->act(Act::NewFolderPrompt, "");
   type("Zed");
   emit(platform::ev::Key{"Escape", "", {}, false});
-  EXPECT_FALSE(app->overlay);
+  EXPECT_FALSE(state().overlay);
   EXPECT_EQ(q("SELECT count(*) FROM folder WHERE name = 'Zed'"), "0");
 }
 
 TEST_F(ActsTest, ToggleModeSwitchesThePageAndTheRowMenuOffersTheOtherMode) {
   app->row_menu(ids["Deep"], false, 10, 10);
-  EXPECT_EQ(app->overlay->entries[3].label, "View");
+  EXPECT_EQ(state().overlay->entries[3].label, "View");
   app->act(Act::ToggleMode, "");
-  EXPECT_FALSE(app->edit);
+  EXPECT_FALSE(state().edit);
   EXPECT_TRUE(page()->ed.read_only);
   app->row_menu(ids["Deep"], false, 10, 10);
-  EXPECT_EQ(app->overlay->entries[3].label, "Edit");
+  EXPECT_EQ(state().overlay->entries[3].label, "Edit");
   app->row_menu(ids["Top"], false, 10, 10);
-  EXPECT_EQ(app->overlay->entries.size(), 4u);
+  EXPECT_EQ(state().overlay->entries.size(), 4u);
 }

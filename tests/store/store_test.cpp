@@ -464,4 +464,27 @@ TEST_F(StoreTest, TheShellsOwnStatementsOnTheConnection) {
   EXPECT_EQ(s().meta("last"), std::nullopt);
 }
 
+TEST_F(StoreTest, SetMetaReplacesTheValue) {
+  EXPECT_TRUE(s().set_meta("last", "a"));
+  EXPECT_TRUE(s().set_meta("last", "b"));
+  EXPECT_EQ(s().meta("last"), "b");
+  EXPECT_EQ(q("SELECT count(*) FROM meta WHERE k = 'last'"), "1");
+}
+
+TEST_F(StoreTest, OnlyAnEmptyItemNeverSynchronisedIsDeletedWhenEmpty) {
+  const std::string sp = s().current_space()->id;
+  struct Case {
+    std::string source;
+    bool remote;
+    bool gone;
+  };
+  for (const Case& c : {Case{"", false, true}, Case{"x", false, false}, Case{"", true, false}}) {
+    std::string id = *s().create_item(sp, std::nullopt, "note", c.source);
+    if (c.remote) run("UPDATE item SET remote = 1 WHERE id = '" + id + "'");
+    EXPECT_EQ(s().delete_if_empty_unsynced(id), c.gone) << c.source << c.remote;
+    EXPECT_EQ(s().item(id).has_value(), !c.gone);
+  }
+  EXPECT_FALSE(s().delete_if_empty_unsynced("no-such-item"));
+}
+
 }  // namespace

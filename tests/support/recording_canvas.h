@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "render/canvas.h"
-#include "support/doc_doubles.h"
+#include "tests/support/doc_doubles.h"
 
 namespace view_test {
 

@@ -1,6 +1,6 @@
-#include "shell/fit.h"
+#include "base/fit.h"
 
-#include "shell/text.h"
+#include "base/text.h"
 
 namespace shell {
 

@@ -1,4 +1,4 @@
-#include "shell/files.h"
+#include "base/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,6 +24,43 @@ bool safe_component(std::string_view s) {
     bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
               c == '-';
     if (!ok) return false;
+  }
+  return true;
+}
+
+// One file name of any script: no separator, no control character, not hidden, at most 255 bytes.
+bool safe_file_name(std::string_view s) {
+  if (s.empty() || s.front() == '.' || s.size() > 255) return false;
+  for (unsigned char c : s)
+    if (c == '/' || c < 0x20 || c == 0x7F) return false;
+  return true;
+}
+
+// Writes the bytes to `target` through a new temporary file in `dir`, renamed over the target.
+bool write_beside(const fs::path& dir, const fs::path& target, std::span<const uint8_t> bytes, std::string* error) {
+  std::random_device rd;
+  fs::path temp = dir / (".vornic-" + std::to_string(rd()) + std::to_string(rd()) + ".tmp");
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    set_error(error, std::strerror(errno));
+    return false;
+  }
+  size_t off = 0;
+  while (off < bytes.size()) {
+    ssize_t w = ::write(fd, bytes.data() + off, bytes.size() - off);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      set_error(error, std::strerror(errno));
+      ::close(fd);
+      ::unlink(temp.c_str());
+      return false;
+    }
+    off += static_cast<size_t>(w);
+  }
+  if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temp.c_str(), target.c_str()) != 0) {
+    set_error(error, std::strerror(errno));
+    ::unlink(temp.c_str());
+    return false;
   }
   return true;
 }
@@ -98,7 +135,7 @@ std::optional<fs::path> private_dir() {
 
 std::optional<fs::path> write_private_file(std::string_view sub, std::string_view name, std::span<const uint8_t> bytes,
                                            std::string* error) {
-  if (!safe_component(sub) || !safe_component(name)) {
+  if (!safe_component(sub) || !safe_file_name(name)) {
     set_error(error, "invalid file name");
     return std::nullopt;
   }
@@ -113,30 +150,7 @@ std::optional<fs::path> write_private_file(std::string_view sub, std::string_vie
     return std::nullopt;
   }
   fs::path target = dir / std::string(name);
-  std::random_device rd;
-  fs::path temp = dir / ("." + std::string(name) + "." + std::to_string(rd()) + ".tmp");
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    set_error(error, std::strerror(errno));
-    return std::nullopt;
-  }
-  size_t off = 0;
-  while (off < bytes.size()) {
-    ssize_t w = ::write(fd, bytes.data() + off, bytes.size() - off);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      set_error(error, std::strerror(errno));
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return std::nullopt;
-    }
-    off += static_cast<size_t>(w);
-  }
-  if (::close(fd) != 0 || ::rename(temp.c_str(), target.c_str()) != 0) {
-    set_error(error, std::strerror(errno));
-    ::unlink(temp.c_str());
-    return std::nullopt;
-  }
+  if (!write_beside(dir, target, bytes, error)) return std::nullopt;
   return target;
 }
 
@@ -151,6 +165,12 @@ bool is_private_path(const fs::path& path) {
   if (ec) return false;
   auto [r, p] = std::mismatch(real_root.begin(), real_root.end(), real.begin(), real.end());
   return r == real_root.end() && p != real.end();
+}
+
+bool write_file_replacing(const fs::path& path, std::span<const uint8_t> bytes, std::string* error) {
+  fs::path dir = path.parent_path();
+  if (dir.empty()) dir = ".";
+  return write_beside(dir, path, bytes, error);
 }
 
 }  // namespace shell
