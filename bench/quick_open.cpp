@@ -3,34 +3,15 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
 
 #include "overlay/lists.h"
 #include "store/store.h"
 #include "workspace.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-struct Workspace {
-  fs::path dir;
-  std::optional<Store> store;
-  std::string space;
-
-  Workspace() {
-    std::string tmpl = (fs::temp_directory_path() / "vornic-bench-XXXXXX").string();
-    dir = mkdtemp(tmpl.data());
-    std::string error;
-    store = Store::open_in(dir.string(), error);
-    if (!store) throw std::runtime_error(error);
-    space = store->current_space()->id;
-    bench::fill_workspace(*store, space, 20 * 1024);
-  }
-  ~Workspace() {
-    store.reset();
-    fs::remove_all(dir);
-  }
+struct Workspace : bench::TempStore {
+  Workspace() { bench::fill_workspace(*store, space, 20 * 1024); }
 };
 
 Workspace& workspace() {

@@ -38,26 +38,13 @@ int page_size(Store& s) {
 }
 
 // One workspace for the whole run, built once in a transaction of our own.
-struct Workspace {
-  fs::path dir;
-  std::optional<Store> store;
-  std::string space;
+struct Workspace : bench::TempStore {
   std::vector<std::string> items;
 
   Workspace() {
-    std::string tmpl = (fs::temp_directory_path() / "vornic-bench-XXXXXX").string();
-    dir = mkdtemp(tmpl.data());
-    std::string error;
-    store = Store::open_in(dir.string(), error);
-    if (!store) throw std::runtime_error(error);
-    space = store->current_space()->id;
     items = bench::fill_workspace(*store, space, kItemBytes);
     store->checkpoint();
     ::sync();  // the build's writes are on disk before anything is timed
-  }
-  ~Workspace() {
-    store.reset();
-    fs::remove_all(dir);
   }
 };
 
