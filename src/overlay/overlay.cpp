@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "doc-core/utf8.h"
 #include "overlay/fold.h"
 #include "base/text.h"
 #include "store/text.h"
@@ -12,13 +13,19 @@ namespace {
 std::vector<std::string> words_of(std::string_view query) {
   std::string folded = fold(store::text::trim(query));
   std::vector<std::string> words;
+  std::string word;
   size_t i = 0;
   while (i < folded.size()) {
     size_t start = i;
-    while (i < folded.size() && static_cast<unsigned char>(folded[i]) > ' ') ++i;
-    if (i > start) words.emplace_back(folded, start, i - start);
-    while (i < folded.size() && static_cast<unsigned char>(folded[i]) <= ' ') ++i;
+    char32_t c = utf8::next(folded, i);
+    if (store::text::is_space(c)) {
+      if (!word.empty()) words.push_back(std::move(word));
+      word.clear();
+    } else {
+      word.append(folded, start, i - start);
+    }
   }
+  if (!word.empty()) words.push_back(std::move(word));
   return words;
 }
 
