@@ -2,7 +2,7 @@
 #include "doc-core/painter.h"
 #include "overlay/overlay.h"
 #include "render/fonts.h"
-#include "base/fit.h"
+#include "render/fit.h"
 
 namespace overlay {
 namespace {
@@ -46,7 +46,7 @@ void Overlay::paint(Fonts& fonts, paint::Painter& p, bool dark, bool caret, floa
     if (!prompt() && s.empty()) {
       p.text(title, kFont, c.muted, pl.x + 18, y + 28);
     } else {
-      p.text(shell::fit(fonts, kFont, s, pl.w - 36), kFont, c.text, pl.x + 18, y + 28);
+      p.text(render::fit(fonts, kFont, s, pl.w - 36), kFont, c.text, pl.x + 18, y + 28);
     }
     const float sw = measure(kFont, s);
     if (!preedit.empty()) p.line(c.text, pl.x + 18 + measure(kFont, query), y + 32, pl.x + 18 + sw, y + 32, 1);
@@ -58,7 +58,7 @@ void Overlay::paint(Fonts& fonts, paint::Painter& p, bool dark, bool caret, floa
     const float ry = pl.rows_top + kRowHeight * static_cast<float>(k);
     if (top + k == sel) p.rect(c.selected, pl.x + 6, ry + 2, pl.w - 12, 30);
     const float hw = e.hint.empty() ? 0 : measure(kHintFont, e.hint) + 16;
-    p.text(shell::fit(fonts, kFont, e.label, pl.w - 36 - hw), kFont, c.text, pl.x + 18, ry + 22);
+    p.text(render::fit(fonts, kFont, e.label, pl.w - 36 - hw), kFont, c.text, pl.x + 18, ry + 22);
     if (!e.hint.empty()) p.text(e.hint, kHintFont, c.muted, pl.x + pl.w - 18 - (hw - 16), ry + 21);
   }
 }

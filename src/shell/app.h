@@ -24,6 +24,7 @@
 #include "views/page_view.h"
 #include "views/seeds.h"
 #include "views/view.h"
+#include "shell/webview_sync.h"
 
 namespace shell {
 
@@ -41,6 +42,9 @@ struct Services {
   // Makes the presenter and the caret layer for the new window; null: the plain pixel buffer.
   std::function<std::unique_ptr<Presenter>(platform::Window&)> make_presenter;
   std::function<std::unique_ptr<CaretLayer>(platform::Window&)> make_layer;
+  // Makes the preview web view in the window; null: no preview can be shown.
+  std::function<std::unique_ptr<platform::WebViewHost>(platform::Window&, const platform::WebInit&, std::string&)>
+      make_web;
 };
 
 using views::kServiceBase;
@@ -99,6 +103,8 @@ class App final : public platform::LoopHandler, private ViewHost {
 
   // Frames.
   void repaint();
+  // Places, loads or hides the preview web view after a frame.
+  void sync_web();
   void present();
   // The window title as the last frame set it.
   std::string title_line();
@@ -132,6 +138,7 @@ class App final : public platform::LoopHandler, private ViewHost {
   std::optional<caret::Blink> blink;
   std::optional<SideCache> side_cache;
   std::optional<Gfx> gfx;
+  std::optional<webview::WebHost> web;  // the preview, made on first need; goes before the window
   Instant press_at;
   float press_x = 0, press_y = 0;
   uint32_t presses = 0;

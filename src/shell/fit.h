@@ -1,3 +1,10 @@
 #pragma once
-// Label fitting lives in the base library; shell code may keep including it from here.
-#include "base/fit.h"
+// The shell's name for the program's one label fit.
+#include "render/fit.h"
+
+namespace shell {
+
+using render::fit;
+using render::fit_by;
+
+}  // namespace shell

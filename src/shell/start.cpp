@@ -5,6 +5,7 @@
 
 #include "platform/gtk.h"
 #include "platform/gtk_frames.h"
+#include "platform/gtk_webview.h"
 #include "shell/app.h"
 #include "base/tr.h"
 #include "store/store.h"
@@ -74,6 +75,7 @@ int start() {
     auto l = platform::gtk_caret_layer_for(w);
     return l ? std::make_unique<GtkCaret>(std::move(l)) : nullptr;
   };
+  services.make_web = platform::gtk_webview_for;
   auto app = std::make_unique<App>(std::move(*store), loop->clock(), std::move(services));
   loop->run(*app);
   loop.reset();

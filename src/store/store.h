@@ -119,6 +119,9 @@ class Store {
   // copied (also when it was empty).
   bool checkpoint();
 
+  // The engine's message for the last failed operation on this connection.
+  std::string last_error() const;
+
  private:
   explicit Store(sqlite3* db) : conn(db) {}
   // One purge inside the caller's transaction; false when a statement failed.
