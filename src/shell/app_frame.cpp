@@ -164,7 +164,8 @@ void App::sync_web() {
   if (!gfx) return;
   std::optional<webview::Wanted> wanted;
   View* view = content.view();
-  if (view)
+  // An open overlay hides the preview: the native view would cover the panel.
+  if (view && !overlay)
     if (std::optional<WebRect> r = view->web_rect())
       wanted = webview::Wanted{current.value_or(std::string()), {r->x + content_x(), r->y, r->w, r->h}, view->web_gen(),
                                dark};
