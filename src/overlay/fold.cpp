@@ -37,10 +37,15 @@ void fold_into(std::string& out, std::string_view text) {
   const auto& viet = vietnamese();
   size_t i = 0;
   while (i < text.size()) {
-    auto b = static_cast<unsigned char>(text[i]);
-    if (b < 0x80) {  // ASCII: the common case of body texts, folded without decoding
-      out += static_cast<char>(b >= 'A' && b <= 'Z' ? b + 32 : b);
-      ++i;
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      // A run of ASCII, the bulk of body texts: copied at once and lower-cased in place.
+      size_t end = i;
+      while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80) ++end;
+      const size_t at = out.size();
+      out.append(text, i, end - i);
+      for (size_t k = at; k < out.size(); ++k)
+        if (out[k] >= 'A' && out[k] <= 'Z') out[k] = static_cast<char>(out[k] + 32);
+      i = end;
       continue;
     }
     char32_t c = utf8::next(text, i);

@@ -75,10 +75,11 @@ Overlay Overlay::input(std::string title, std::string initial, Cmd act) {
 }
 
 void Overlay::note_bytes(ByteSet& set, std::string_view text) {
-  for (char ch : text) {
-    auto b = static_cast<unsigned char>(ch);
-    set[b >> 6] |= uint64_t{1} << (b & 63);
-  }
+  // Marks first and packs after: the stores do not wait on one another as bit updates would.
+  std::array<uint8_t, 256> seen{};
+  for (char ch : text) seen[static_cast<unsigned char>(ch)] = 1;
+  for (size_t b = 0; b < seen.size(); ++b)
+    if (seen[b]) set[b >> 6] |= uint64_t{1} << (b & 63);
 }
 
 void Overlay::refilter() {
@@ -112,6 +113,7 @@ void Overlay::refilter() {
 void Overlay::add_text(size_t index, std::string_view text) {
   if (index >= keys.size()) return;
   const size_t from = keys[index].size();
+  keys[index].reserve(from + 1 + text.size());
   keys[index] += ' ';
   fold_into(keys[index], text);
   if (index < bytes_.size()) note_bytes(bytes_[index], std::string_view(keys[index]).substr(from));
