@@ -152,12 +152,22 @@ void App::key(platform::Loop& loop, const platform::ev::Key& e) {
     close(loop);
     return;
   }
+  // Quick open by its shortcut. Where the menu bar carries it, its accelerator runs first and
+  // the key never gets here, so the command runs once either way.
+  if (m.command && !m.option && !m.shift && (name == "k" || name == "K")) {
+    quick_open();
+    return;
+  }
   // Switching between viewing and editing by its shortcut, until the menu bar carries it.
   if (current && m.command && m.shift && !m.option && (name == "e" || name == "E")) {
     act(overlay::Act::ToggleMode, "");
     return;
   }
-  // The command overlay takes every key while it is open; it joins with the overlay.
+  // The command overlay takes every key while it is open.
+  if (overlay) {
+    overlay_key(e);
+    return;
+  }
   if (current && !edit && (name == "e" || name == "E") && !modifiers.option && !modifiers.command &&
       !modifiers.control) {
     act(overlay::Act::ToggleMode, "");
@@ -177,6 +187,11 @@ void App::key(platform::Loop& loop, const platform::ev::Key& e) {
 }
 
 void App::preedit(const platform::ev::Preedit& e) {
+  if (overlay) {
+    overlay->preedit = e.text;
+    poke();
+    return;
+  }
   View* v = content.view();
   if (v && (!e.text.empty() || v->composing())) {
     ViewCtx c = ctx();
@@ -186,6 +201,12 @@ void App::preedit(const platform::ev::Preedit& e) {
 }
 
 void App::commit(const platform::ev::Commit& e) {
+  if (overlay) {
+    overlay->preedit.clear();
+    overlay->type_text(e.text);
+    poke();
+    return;
+  }
   if (View* v = content.view()) {
     ViewCtx c = ctx();
     v->compose_end(c, e.text);
@@ -210,6 +231,10 @@ void App::commit(const platform::ev::Commit& e) {
 }
 
 void App::button(const platform::ev::PointerButton& e) {
+  if (overlay) {
+    if (e.pressed) overlay_press(e.x, e.y);
+    return;
+  }
   const float height = gfx ? static_cast<float>(gfx->window->inner_size().height / gfx->window->scale_factor()) : 0;
   if (e.pressed && sidebar_shown && !content_dragging()) {
     if (std::optional<Hit> h = sidebar.hit(height, e.x, e.y)) {
@@ -253,6 +278,10 @@ void App::set_cursor(platform::CursorShape shape) {
 void App::moved(const platform::ev::PointerMoved& e) {
   pointer_x = e.x;
   pointer_y = e.y;
+  if (overlay) {
+    overlay_move(e.x, e.y);
+    return;
+  }
   const float height = gfx ? static_cast<float>(gfx->window->inner_size().height / gfx->window->scale_factor()) : 0;
   const bool dragging = content_dragging();
   if (sidebar_shown && !dragging) {
@@ -282,6 +311,7 @@ void App::moved(const platform::ev::PointerMoved& e) {
 }
 
 void App::wheel(const platform::ev::Wheel& e) {
+  if (overlay) return;
   const double s = gfx ? gfx->window->scale_factor() : 1;
   // The platform's deltas are positive when the content moves right and down; ours are positive
   // when it moves up.
