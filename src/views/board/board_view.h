@@ -134,6 +134,7 @@ class BoardView final : public View {
   uint32_t paste_count() const { return paste_count_; }
   const std::string& last_clip() const { return last_clip_; }
   const History& history() const { return history_; }
+  const LineCache& line_cache() const { return line_cache_; }
 
   // Nodes.
   void changed();
@@ -251,6 +252,7 @@ class BoardView final : public View {
   std::optional<Ui> hover_ui_;
   std::unordered_map<std::string, size_t> index_;
   mutable geom::RouteCache route_cache_;
+  mutable LineCache line_cache_;
   Pt view_size_;
   Pt pan_;
   float zoom_ = 1;
