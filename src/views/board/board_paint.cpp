@@ -1,4 +1,5 @@
 // Painting the board: canvas, dot grid, and every pass of nodes and connectors under the camera.
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -43,8 +44,11 @@ std::string rgba(std::string_view color, float alpha) {
   auto c = css_color(color);
   if (!c) return std::string(color);
   char buf[96];
-  std::snprintf(buf, sizeof buf, "rgba(%d,%d,%d,", c->r, c->g, c->b);
-  return buf + doc::plain_number(static_cast<double>(alpha)) + ")";
+  int n = std::snprintf(buf, sizeof buf, "rgba(%d,%d,%d,", c->r, c->g, c->b);
+  // The alpha in the shortest form that reads back as the same 32-bit float.
+  auto r = std::to_chars(buf + n, buf + sizeof buf - 1, alpha);
+  *r.ptr++ = ')';
+  return std::string(buf, r.ptr);
 }
 
 std::string plain_rich(std::string_view line) {
