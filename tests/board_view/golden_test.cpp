@@ -70,6 +70,11 @@ void compare(const std::string& name, bool dark) {
       off += d > 24;
     }
   cairo_surface_destroy(want);
+  if (off > got.w * got.h / 200) {
+    cairo_surface_t* s = surface_of(got);
+    cairo_surface_write_to_png(s, (testing::TempDir() + name + "_got.png").c_str());
+    cairo_surface_destroy(s);
+  }
   // Anti-aliased edges may move by a shade between font and rasteriser builds.
   EXPECT_LE(off, got.w * got.h / 200) << name << ": " << off << " pixels differ";
 }
