@@ -28,61 +28,73 @@ std::optional<float> poly_dist(Pt p, const std::vector<Pt>& pts) {
   return d;
 }
 
-bool ordinary(const Node& n) {
-  std::string ty = n.ty();
-  return ty != "draw" && ty != "stamp" && ty != "section" && ty != "diagram" && ty != "connector" &&
-         !doc::is_container(n);
+bool ordinary(const NodeGeom& g) {
+  using K = NodeGeom::Kind;
+  return g.kind != K::Draw && g.kind != K::Stamp && g.kind != K::Section && g.kind != K::Diagram &&
+         g.kind != K::Connector && !g.container;
 }
 
 }  // namespace
 
 std::optional<std::string> BoardView::hit(Fonts& fonts, float px, float py) const {
+  using K = NodeGeom::Kind;
   const Pt p{px, py};
   const auto& nodes = doc_.nodes;
-  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
-    if (it->ty() == "stamp" && inside(doc::box_of(*it), p)) return it->id();
-  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-    if (it->ty() != "draw") continue;
-    const Json* wv = it->get("width");
-    float a = wv && wv->is_number() ? wv->get<float>() + 8 : 16;
-    a = std::max(std::max(a, 16.0f), 12 / zoom_);
-    float half = a / 2;
-    float x = it->x(), y = it->y(), w = it->w(), h = it->h();
-    if (px < x - half || px > x + w + half || py < y - half || py > y + h + half) continue;
-    std::vector<Pt> pts = points(*it);
-    for (Pt& q : pts) q = {q.x + x, q.y + y};
-    if (auto d = poly_dist(p, pts); d && *d <= half) return it->id();
-  }
-  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
-    if (ordinary(*it) && inside(nbox(fonts, *it), p)) return it->id();
-  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-    if (it->ty() != "connector") continue;
-    auto r = route(*it);
-    if (!r) continue;
-    if (auto d = poly_dist(p, r->samples); d && *d <= std::max(7 / zoom_, 9.0f)) return it->id();
-  }
+  const auto& gs = geoms();
+  const size_t n = nodes.size();
+  auto down = [&](auto&& visit) -> std::optional<std::string> {
+    for (size_t k = n; k-- > 0;)
+      if (visit(k)) return nodes[k].id();
+    return std::nullopt;
+  };
+  if (auto r = down([&](size_t i) { return gs[i].kind == K::Stamp && inside(gs[i].box, p); })) return r;
+  if (auto r = down([&](size_t i) {
+        if (gs[i].kind != K::Draw) return false;
+        const Node& d = nodes[i];
+        const Json* wv = d.get("width");
+        float a = wv && wv->is_number() ? wv->get<float>() + 8 : 16;
+        a = std::max(std::max(a, 16.0f), 12 / zoom_);
+        float half = a / 2;
+        const doc::Bx& b = gs[i].box;
+        if (px < b.x - half || px > b.x + b.w + half || py < b.y - half || py > b.y + b.h + half) return false;
+        std::vector<Pt> pts = points(d);
+        for (Pt& q : pts) q = {q.x + b.x, q.y + b.y};
+        auto dist = poly_dist(p, pts);
+        return dist && *dist <= half;
+      }))
+    return r;
+  if (auto r = down([&](size_t i) { return ordinary(gs[i]) && inside(nbox_at(fonts, i), p); })) return r;
+  if (auto r = down([&](size_t i) {
+        if (gs[i].kind != K::Connector) return false;
+        auto rt = route(nodes[i]);
+        if (!rt) return false;
+        auto d = poly_dist(p, rt->samples);
+        return d && *d <= std::max(7 / zoom_, 9.0f);
+      }))
+    return r;
   geom::Find find = [this](const std::string& id) { return node(id); };
-  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-    if (it->ty() != "el") continue;
-    std::string el = it->text("el");
-    if (el != "seq.actor" && el != "seq.participant") continue;
-    const Node* d = geom::diagram_of(find, *it);
-    if (!d) continue;
-    if (std::fabs(px - (it->x() + it->w() / 2)) <= 8 / std::min(zoom_, 1.0f) && it->y() + it->h() < py &&
-        py < d->y() + d->h())
-      return it->id();
-  }
+  if (auto r = down([&](size_t i) {
+        if (gs[i].kind != K::El) return false;
+        std::string el = nodes[i].text("el");
+        if (el != "seq.actor" && el != "seq.participant") return false;
+        const Node* d = geom::diagram_of(find, nodes[i]);
+        const doc::Bx& b = gs[i].box;
+        return d && std::fabs(px - (b.x + b.w / 2)) <= 8 / std::min(zoom_, 1.0f) && b.y + b.h < py &&
+               py < d->y() + d->h();
+      }))
+    return r;
   const Node* best = nullptr;
-  for (const Node& n : nodes)
-    if (doc::is_container(n) && inside(doc::box_of(n), p) && (!best || n.w() * n.h() < best->w() * best->h()))
-      best = &n;
+  float best_area = 0;
+  for (size_t i = 0; i < n; ++i)
+    if (gs[i].container && inside(gs[i].box, p)) {
+      float area = gs[i].box.w * gs[i].box.h;
+      if (!best || area < best_area) best = &nodes[i], best_area = area;
+    }
   if (best) return best->id();
-  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
-    if (it->ty() == "diagram" && inside(doc::box_of(*it), p)) return it->id();
-  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
-    if (it->ty() == "section" && (inside(doc::box_of(*it), p) || inside(section_label(fonts, *it), p)))
-      return it->id();
-  return std::nullopt;
+  if (auto r = down([&](size_t i) { return gs[i].kind == K::Diagram && inside(gs[i].box, p); })) return r;
+  return down([&](size_t i) {
+    return gs[i].kind == K::Section && (inside(gs[i].box, p) || inside(section_label(fonts, nodes[i]), p));
+  });
 }
 
 std::pair<std::vector<std::pair<std::string, Pt>>, std::vector<std::pair<char, Pt>>> BoardView::handles(

@@ -1,6 +1,7 @@
 // The pointer on the board: a press picks a bar entry, places the caret, selects, creates or
 // starts a drag; moves carry the drag on; the release makes what the drag drew.
 #include <cmath>
+#include <unordered_set>
 
 #include "render/fonts.h"
 #include "store/ids.h"
@@ -209,26 +210,30 @@ void BoardView::pointer_move(ViewCtx& ctx, float x, float y) {
     doc::Bx r{std::min(mq->start.x, p.x), std::min(mq->start.y, p.y), std::fabs(mq->start.x - p.x),
               std::fabs(mq->start.y - p.y)};
     selection_ = mq->base;
-    for (const Node& n : doc_.nodes) {
-      std::string ty = n.ty();
-      if (ty == "connector" || ty == "section") continue;
-      doc::Bx b = nbox(ctx.fonts, n);
-      if (b.x >= r.x && b.y >= r.y && b.x + b.w <= r.x + r.w && b.y + b.h <= r.y + r.h && !contains(selection_, n.id()))
-        selection_.push_back(n.id());
+    std::unordered_set<std::string> have(selection_.begin(), selection_.end());
+    const auto& gs = geoms();
+    for (size_t i = 0; i < gs.size(); ++i) {
+      if (gs[i].kind == NodeGeom::Connector || gs[i].kind == NodeGeom::Section) continue;
+      doc::Bx b = nbox_at(ctx.fonts, i);
+      if (b.x >= r.x && b.y >= r.y && b.x + b.w <= r.x + r.w && b.y + b.h <= r.y + r.h) {
+        std::string id = doc_.nodes[i].id();
+        if (have.insert(id).second) selection_.push_back(std::move(id));
+      }
     }
   } else if (auto* ns = std::get_if<drag::NewShape>(&d)) {
     ns->current = p;
   } else if (auto* c = std::get_if<drag::Connect>(&d)) {
     c->target.reset();
-    const auto& nodes = doc_.nodes;
-    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-      std::string ty = it->ty(), nid = it->id();
+    const auto& gs = geoms();
+    using K = NodeGeom::Kind;
+    for (size_t i = gs.size(); i-- > 0;) {
+      K k = gs[i].kind;
+      if (k == K::Draw || k == K::Stamp || k == K::Section || k == K::Diagram || k == K::Connector) continue;
+      if (!inside(nbox_at(ctx.fonts, i), p)) continue;
+      std::string nid = doc_.nodes[i].id();
       if (c->from.kind == End::NodeRef && nid == c->from.id) continue;
-      if (ty == "draw" || ty == "stamp" || ty == "section" || ty == "diagram" || ty == "connector") continue;
-      if (inside(nbox(ctx.fonts, *it), p)) {
-        c->target = nid;
-        break;
-      }
+      c->target = nid;
+      break;
     }
     if (c->target) c->to = End{End::NodeRef, *c->target, std::nullopt, {}};
     else c->to = End{End::Point, "", std::nullopt, p};

@@ -82,6 +82,13 @@ struct Ui {
   bool operator==(const Ui&) const = default;
 };
 
+// What hit testing and culling read of a node, kept while the nodes stay as they are.
+struct NodeGeom {
+  enum Kind : uint8_t { Other, Text, Sticky, Shape, Section, Diagram, Connector, Draw, Stamp, El } kind = Other;
+  bool container = false;  // a notation element that holds others
+  doc::Bx box;             // the node's own box
+};
+
 // Tools, as the tool bar numbers them.
 enum Tool : uint8_t { kSelect = 0, kHand, kSticky, kRect, kEllipse, kText, kArrow, kSection };
 
@@ -142,6 +149,10 @@ class BoardView final : public View {
   const Node* node(const std::string& id) const;
   Node* node_mut(const std::string& id);
   std::optional<geom::Route> route(const Node& conn) const;
+  // Kind and box of every node, in list order.
+  const std::vector<NodeGeom>& geoms() const;
+  // The node box of node i: its own box, grown to its text for text nodes.
+  doc::Bx nbox_at(Fonts& fonts, size_t i) const;
   void fit(Fonts& fonts, float largest);
 
   // History.
@@ -226,7 +237,10 @@ class BoardView final : public View {
   Node& at_mut(size_t i);
   void insert_node(size_t pos, Node node);
   void keep_nodes(const std::vector<bool>& keep);
-  void mark() { modified_ = dirty_ = true; }
+  void mark() {
+    modified_ = dirty_ = true;
+    ++version_;
+  }
   void down(Fonts& fonts, float x, float y, bool shift, int clicks);
   void place_caret(Fonts& fonts, Pt p);
   void copy_beside(const Node& src, char side, Pt centre, std::string& new_id);
@@ -252,6 +266,14 @@ class BoardView final : public View {
   std::optional<Ui> hover_ui_;
   std::unordered_map<std::string, size_t> index_;
   mutable geom::RouteCache route_cache_;
+  // Raised by every change of the node list; what is derived from the nodes is kept per value.
+  uint64_t version_ = 0;
+  mutable uint64_t obstacles_version_ = ~uint64_t{0};
+  mutable geom::ObstacleBoxes obstacles_;
+  mutable uint64_t geoms_version_ = ~uint64_t{0};
+  mutable std::vector<NodeGeom> geoms_;
+  mutable uint64_t routes_version_ = ~uint64_t{0};
+  mutable std::vector<std::optional<std::optional<geom::Route>>> routes_;
   mutable LineCache line_cache_;
   Pt view_size_;
   Pt pan_;
