@@ -11,15 +11,16 @@ namespace {
 class BoardE2e : public E2eTest {
  protected:
   // A workspace whose only item is a board with one sticky note, reopened at start.
-  std::string seed(bool empty = false) {
+  std::string seed(bool empty = false, const std::string& folder = "", const std::string& name = "Plans") {
+    const std::string dir = folder.empty() ? data : folder;
     std::string err;
-    std::filesystem::create_directories(data);
-    auto store = Store::open_in(data, err);
+    std::filesystem::create_directories(dir);
+    auto store = Store::open_in(dir, err);
     if (!store) return "";
     auto space = store->create_space("Boards");
     if (!space) return "";
     std::string src =
-        empty ? std::string("{\"$vorn\": \"board\", \"v\": 1, \"name\": \"Plans\",\n  \"nodes\": []\n}\n")
+        empty ? std::string("{\"$vorn\": \"board\", \"v\": 1, \"name\": \"" + name + "\",\n  \"nodes\": []\n}\n")
               : std::string(
                     "{\"$vorn\": \"board\", \"v\": 1, \"name\": \"Plans\",\n  \"nodes\": [\n"
                     "    {\"id\":\"a00000000001\",\"type\":\"sticky\",\"x\":0,\"y\":0,\"w\":160,\"h\":160,"
@@ -28,7 +29,7 @@ class BoardE2e : public E2eTest {
     if (!id) return "";
     store->save_item(*id, src);
     sqlite3* db = nullptr;
-    sqlite3_open((data + "/vornic.db").c_str(), &db);
+    sqlite3_open((dir + "/vornic.db").c_str(), &db);
     std::string sql = "INSERT OR REPLACE INTO meta(k, v) VALUES('last', '" + *id + "')";
     sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     sqlite3_close(db);
@@ -68,6 +69,14 @@ class BoardE2e : public E2eTest {
   }
   nlohmann::json board(const std::string& id) {
     return nlohmann::json::parse(query("SELECT source FROM item WHERE id = '" + id + "'"), nullptr, false);
+  }
+  // The same query on another data folder.
+  std::string query_in(const std::string& folder, const std::string& sql) {
+    std::string saved = data;
+    data = folder;
+    std::string out = query(sql);
+    data = saved;
+    return out;
   }
 };
 
@@ -111,6 +120,45 @@ TEST_F(BoardE2e, CopyAndPasteThroughTheSystemClipboardThenUndoAndReopen) {
   xdo("key ctrl+q");
   ASSERT_TRUE(app.wait_exit(5s));
   EXPECT_EQ(query("SELECT source FROM item WHERE id = '" + id + "'"), saved);
+}
+
+// Two programs, each with a board of its own: a note copied in one is pasted into the other
+// through the system clipboard, which the first program still holds.
+TEST_F(BoardE2e, CopyFromOneBoardPasteIntoAnother) {
+  std::string a = seed();
+  std::string other = root + "/other";
+  std::string b = seed(true, other, "Other");
+  ASSERT_FALSE(a.empty());
+  ASSERT_FALSE(b.empty());
+  launch();
+  auto wa = window_named("^Plans");
+  ASSERT_TRUE(wa);
+  Child second({std::string(VORNIC_BINARY_DIR) + "/vornic"},
+               {"DISPLAY=" + display, "VORNIC_DATA=" + other, "VORNIC_LANG=en", "NO_AT_BRIDGE=1",
+                "FONTCONFIG_FILE=" + std::string(VORNIC_SOURCE_DIR) + "/tests/fonts.conf"});
+  auto wb = window_named("^Other");
+  ASSERT_TRUE(wb);
+  xdo("windowfocus --sync " + *wa);
+  std::this_thread::sleep_for(300ms);
+  keys("ctrl+a");
+  keys("ctrl+c");
+  xdo("windowfocus --sync " + *wb);
+  std::this_thread::sleep_for(300ms);
+  keys("ctrl+v");
+  auto pasted = [&] {
+    return nlohmann::json::parse(query_in(other, "SELECT source FROM item WHERE id = '" + b + "'"), nullptr, false);
+  };
+  ASSERT_TRUE(wait_for([&] { return pasted().is_object() && pasted()["nodes"].size() == 1; }, 4s))
+      << query_in(other, "SELECT source FROM item WHERE id = '" + b + "'");
+  nlohmann::json note = pasted()["nodes"][0];
+  EXPECT_EQ(note["text"], "Idea");
+  EXPECT_EQ(note["type"], "sticky");
+  EXPECT_NE(note["id"], "a00000000001");
+  // The other board's view is centred on the origin, where the note stood: it lands one step off.
+  EXPECT_EQ(note["x"], 24);
+  EXPECT_EQ(note["y"], 24);
+  // The first board did not change.
+  EXPECT_EQ(board(a)["nodes"].size(), 1u);
 }
 
 // Draws a rectangle, writes in it, makes a second one and drags a connector between them.
