@@ -49,7 +49,7 @@ void TableView::clip_command(ViewCtx& ctx, std::string_view name) {
     auto ids = sel_ids();
     if (!ids) return;
     const Prop* col = table.prop(ids->second);
-    std::optional<size_t> ri = table.row_idx(ids->first);
+    std::optional<size_t> ri = row_of(ids->first);
     if (!col || !ri) return;
     clip_set(ctx, model::edit_text(*col, table.rows[*ri].get(col->id)));
     if (name == "cut" && !read_only) clear_cell(ctx);

@@ -132,7 +132,7 @@ void TableView::move_sel(long dr, long dc, bool wrap) {
 void TableView::toggle(ViewCtx& ctx) {
   auto ids = sel_ids();
   if (!ids) return;
-  std::optional<size_t> ri = table.row_idx(ids->first);
+  std::optional<size_t> ri = row_of(ids->first);
   if (!ri) return;
   const Json& v = table.rows[*ri].get(ids->second);
   set_cell(ctx, ids->first, ids->second, Json(v.is_boolean() ? !v.get<bool>() : true), std::nullopt);
@@ -221,8 +221,8 @@ void TableView::pointer_down(ViewCtx& ctx, float x, float y, bool shift, int cli
       if (read_only) break;
       const std::string& id = table.rows[vis_rows[s.row]].id;
       std::vector<Item> entries;
-      entries.push_back(item(std::string(tr("Nhân bản dòng", "Duplicate row")), Act{Act::DupRow, id}));
-      Item del = item(std::string(tr("Xoá dòng", "Delete row")), Act{Act::DeleteRow, id});
+      entries.push_back(item(std::string(tr("Nhân bản dòng", "Duplicate row")), Act::of(Act::DupRow, id)));
+      Item del = item(std::string(tr("Xoá dòng", "Delete row")), Act::of(Act::DeleteRow, id));
       del.danger = true;
       entries.push_back(std::move(del));
       open_menu(std::move(entries), x, kHeadBottom + kRowH * static_cast<float>(s.row) - scroll_y + kRowH);
