@@ -34,15 +34,18 @@ bench: test-deps
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
-# Each fuzz target runs FUZZ_SECONDS (default 60) from the seeds under fuzz/seeds.
+# Each fuzz target runs FUZZ_SECONDS (default 60) from the seeds under fuzz/seeds (the Word
+# packages, and a folder of its own for each reader of the views).
 FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := zip xml docx html json board table mindmap image_header tex
 fuzz: test-deps
 	@bash scripts/install-deps.sh --fuzz
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNIC_FUZZ=ON
-	cmake --build build-fuzz --target fuzz_zip fuzz_xml fuzz_docx fuzz_html fuzz_json -j $(JOBS)
-	@for t in zip xml docx html json; do \
+	cmake --build build-fuzz $(addprefix --target fuzz_,$(FUZZ_TARGETS)) -j $(JOBS)
+	@for t in $(FUZZ_TARGETS); do \
+	  seeds=fuzz/seeds; [ -d fuzz/seeds/$$t ] && seeds=fuzz/seeds/$$t; \
 	  mkdir -p build-fuzz/corpus/$$t; \
-	  build-fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 build-fuzz/corpus/$$t fuzz/seeds || exit 1; \
+	  build-fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 build-fuzz/corpus/$$t $$seeds || exit 1; \
 	done
 
 clean:

@@ -31,8 +31,10 @@ struct El {
   Nodes children;
 
   El() = default;
-  explicit El(std::string tag_, Attrs attrs_ = {}, Nodes children_ = {})
-      : tag(std::move(tag_)), attrs(std::move(attrs_)), children(std::move(children_)) {}
+  // Defined below Node: building a child list needs Node complete.
+  explicit El(std::string tag_);
+  El(std::string tag_, Attrs attrs_);
+  El(std::string tag_, Attrs attrs_, Nodes children_);
 
   // The value of the attribute of that (lower-case) name, or nullptr.
   const std::string* attr(std::string_view name) const;
@@ -55,6 +57,11 @@ struct Node {
     return e && e->tag == tag ? e : nullptr;
   }
 };
+
+inline El::El(std::string tag_) : tag(std::move(tag_)) {}
+inline El::El(std::string tag_, Attrs attrs_) : tag(std::move(tag_)), attrs(std::move(attrs_)) {}
+inline El::El(std::string tag_, Attrs attrs_, Nodes children_)
+    : tag(std::move(tag_)), attrs(std::move(attrs_)), children(std::move(children_)) {}
 
 // Open elements below the root beyond which new elements are added empty.
 inline constexpr std::size_t kMaxOpen = 400;

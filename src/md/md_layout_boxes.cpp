@@ -21,13 +21,13 @@ BoxServices placeholder_boxes() {
     box->depth = 0.22f * size;
     return std::shared_ptr<const TexBox>(std::move(box));
   };
-  b.paint_math = [](SkPainter&, const TexBox&, std::string_view, float, float) {};
+  b.paint_math = [](render::Canvas&, const TexBox&, std::string_view, float, float) {};
   return b;
 }
 
-BoxServices default_boxes(Fonts& fonts) {
+BoxServices default_boxes(Fonts& fonts, media::Decoder decoder) {
   BoxServices b;
-  auto media = std::make_shared<Media>();
+  auto media = std::make_shared<Media>(std::move(decoder));
   b.parse_image = [](std::string_view line) { return syntax::parse_image(line); };
   b.parse_embed = [](std::string_view line) { return syntax::parse_embed(line); };
   b.readable = [](std::string_view src) { return !std::holds_alternative<media::Remote>(media::classify(src)); };
@@ -37,7 +37,7 @@ BoxServices default_boxes(Fonts& fonts) {
   b.math = [f](std::string_view formula, bool display, float size) {
     return std::shared_ptr<const TexBox>(std::make_shared<TexBox>(tex::layout(formula, display, *f, size)));
   };
-  b.paint_math = [](SkPainter& p, const TexBox& box, std::string_view color, float x, float y) {
+  b.paint_math = [](render::Canvas& p, const TexBox& box, std::string_view color, float x, float y) {
     paint_tex(p, box.items, color, x, y);
   };
   return b;

@@ -14,7 +14,9 @@
 #include "md/md_tex_layout.h"
 
 class Fonts;
-class SkPainter;
+namespace render {
+class Canvas;
+}
 
 namespace md {
 
@@ -30,13 +32,14 @@ struct BoxServices {
   // Formula layout: inline (display false) at the line's size, display at 18 px.
   MathLayout math;
   // Draws a laid-out formula with its left baseline point at (x, y).
-  std::function<void(SkPainter&, const TexBox&, std::string_view color, float x, float y)> paint_math;
+  std::function<void(render::Canvas&, const TexBox&, std::string_view color, float x, float y)> paint_math;
 };
 
 // Stand-ins for tests: no image or embed lines, nothing readable, formulas as empty boxes sized
 // from their text.
 BoxServices placeholder_boxes();
-// The services the page uses: the media code's parsers, image cache and formula layout.
-BoxServices default_boxes(Fonts& fonts);
+// The services the page uses: the media code's parsers, an image cache decoding with `decoder`,
+// and formula layout.
+BoxServices default_boxes(Fonts& fonts, media::Decoder decoder = {});
 
 }  // namespace md

@@ -7,10 +7,11 @@
 #include "md/md_fold.h"
 #include "md/md_layout.h"
 #include "md/md_text.h"
+#include "render/fit.h"
 #include "render/fonts.h"
 #include "render/seg.h"
-#include "render/sk_painter.h"
-#include "shell/tr.h"
+#include "render/canvas.h"
+#include "base/tr.h"
 
 namespace md {
 
@@ -53,8 +54,8 @@ std::string src_title(std::string_view src) {
 
 }  // namespace
 
-void paint_runs(SkPainter& p, const Palette& pal, std::string_view line, std::span<const Run> runs, float s, float b,
-                float m, std::size_t a, std::size_t z, const std::function<float(std::size_t)>& X,
+void paint_runs(render::Canvas& p, Fonts& fonts, const Palette& pal, std::string_view line, std::span<const Run> runs,
+                float s, float b, float m, std::size_t a, std::size_t z, const std::function<float(std::size_t)>& X,
                 const BoxServices& boxes) {
   for (const Run& r : runs) {
     if (!r.atom) {
@@ -93,7 +94,7 @@ void paint_runs(SkPainter& p, const Palette& pal, std::string_view line, std::sp
         p.round_rect(pal[8], px, m - rr * 0.5f, pw, rr, rr * 0.5f);
         std::string label = r.atom->number == 0 ? "?" : std::to_string(r.atom->number);
         std::string font = cite_font(s);
-        float lw = p.fonts().shape(font, label).width;
+        float lw = fonts.shape(font, label).width;
         p.text(label, font, r.color, px + (pw - lw) * 0.5f, m + 0.22f * s);
         break;
       }
@@ -104,7 +105,7 @@ void paint_runs(SkPainter& p, const Palette& pal, std::string_view line, std::sp
   }
 }
 
-void paint(MdEditor& ed, PageLayout& lay, SkPainter& p, bool caret_flag) {
+void paint(MdEditor& ed, PageLayout& lay, render::Canvas& p, bool caret_flag) {
   lay.ensure_layout(ed);
   const Palette& pal = ed.palette;
   Fonts& fonts = lay.fonts();
@@ -138,7 +139,7 @@ void paint(MdEditor& ed, PageLayout& lay, SkPainter& p, bool caret_flag) {
         p.pixmap(*px, L + ib->x, t, ib->w, ib->h);
         std::string_view alt = text::trim(ib->line.alt);
         if (!alt.empty()) {
-          std::string cap = fit(fonts, alt, "13px sans-serif", W);
+          std::string cap = render::fit(fonts, "13px sans-serif", alt, W);
           float cw = fonts.shape("13px sans-serif", cap).width;
           float cx = ib->x;
           if (ib->line.align == syntax::Align::Center) cx = ib->x + (ib->w - cw) * 0.5f;
@@ -158,7 +159,7 @@ void paint(MdEditor& ed, PageLayout& lay, SkPainter& p, bool caret_flag) {
         std::string title = !alt.empty() ? std::string(alt)
                             : ib->line.src.starts_with("data:") ? std::string(tr("Ảnh", "Image"))
                                                                  : src_title(ib->line.src);
-        p.text(fit(fonts, title, "bold 14px sans-serif", W - 70), "bold 14px sans-serif", pal[1], L + 54, t + 24);
+        p.text(render::fit(fonts, "bold 14px sans-serif", title, W - 70), "bold 14px sans-serif", pal[1], L + 54, t + 24);
         std::string_view msg = boxes.readable(ib->line.src) ? tr("Không đọc được ảnh", "Can't read image")
                                                             : tr("Ảnh trên mạng — chưa tải", "Online image — not loaded");
         p.text(msg, "12px sans-serif", pal[2], L + 54, t + 42);
@@ -186,7 +187,7 @@ void paint(MdEditor& ed, PageLayout& lay, SkPainter& p, bool caret_flag) {
       std::string_view name = tr(es.vi, es.en);
       std::string_view label = text::trim(e->label);
       std::string title = label.empty() ? std::string(name) : e->label;
-      p.text(fit(fonts, title, "bold 15px sans-serif", W - 90), "bold 15px sans-serif", pal[1], L + 54, t + 23);
+      p.text(render::fit(fonts, "bold 15px sans-serif", title, W - 90), "bold 15px sans-serif", pal[1], L + 54, t + 23);
       p.text(name, "12px sans-serif", pal[2], L + 54, t + 41);
       p.text("\u2197", "15px sans-serif", pal[2], L + W - 26, t + 31);
       if (whole) p.rect(pal[6], L, t, W, 52);
@@ -234,7 +235,7 @@ void paint(MdEditor& ed, PageLayout& lay, SkPainter& p, bool caret_flag) {
         const float left = L + g.col_x[j] + 10 + off;
         const float mid = y + h * 0.5f;
         auto X = [&](std::size_t byte) { return left + stop_x_in(cell.stops, byte); };
-        paint_runs(p, pal, text, cell.runs, 15, mid + 0.36f * 15, mid, cell.text_start, cut, X, boxes);
+        paint_runs(p, fonts, pal, text, cell.runs, 15, mid + 0.36f * 15, mid, cell.text_start, cut, X, boxes);
         if (cutoff) p.text("\u2026", "15px sans-serif", pal[2], left + cut_x, mid + 0.36f * 15);
       }
       if (whole) p.rect(pal[6], L, y, tw, h);
@@ -257,7 +258,7 @@ void paint(MdEditor& ed, PageLayout& lay, SkPainter& p, bool caret_flag) {
         if (se.line > l && ri + 1 == it->end_row) x1 += 6;
         p.rect(pal[6], x0, ry, std::max(x1 - x0, 0.0f), r.h);
       }
-      paint_runs(p, pal, text, c.runs, c.size, ry + c.baseline, ry + r.h * 0.5f, r.start, r.end, X, boxes);
+      paint_runs(p, fonts, pal, text, c.runs, c.size, ry + c.baseline, ry + r.h * 0.5f, r.start, r.end, X, boxes);
       if (ed.composing && ed.composing->line == l && ed.composing->start >= r.start &&
           ed.composing->start + ed.composing->len <= r.end) {
         float by = ry + c.baseline + 3;

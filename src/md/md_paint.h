@@ -11,18 +11,21 @@
 #include "md/md_editor.h"
 #include "md/md_inline.h"
 
-class SkPainter;
+namespace render {
+class Canvas;
+}
+class Fonts;
 
 namespace md {
 
 class PageLayout;
 struct BoxServices;
 
-void paint(MdEditor& ed, PageLayout& layout, SkPainter& painter, bool caret_flag);
+void paint(MdEditor& ed, PageLayout& layout, render::Canvas& painter, bool caret_flag);
 
 // Draws the runs of one row or table cell: text clipped to bytes [a, z), atoms starting there.
-void paint_runs(SkPainter& p, const Palette& pal, std::string_view line, std::span<const Run> runs, float size,
-                float baseline, float middle, std::size_t a, std::size_t z, const std::function<float(std::size_t)>& x_of,
-                const BoxServices& boxes);
+void paint_runs(render::Canvas& p, Fonts& fonts, const Palette& pal, std::string_view line, std::span<const Run> runs,
+                float size, float baseline, float middle, std::size_t a, std::size_t z,
+                const std::function<float(std::size_t)>& x_of, const BoxServices& boxes);
 
 }  // namespace md

@@ -8,7 +8,7 @@
 
 namespace md {
 
-void pointer_down(MdEditor& ed, PageLayout& lay, bool shift, uint32_t clicks, float x, float y) {
+void pointer_down(MdEditor& ed, PageLayout& lay, float x, float y, bool shift, uint32_t clicks) {
   lay.ensure_layout(ed);
   if (lay.rows().empty()) return;
   const float py = y + ed.scroll;

@@ -13,7 +13,7 @@ namespace md {
 
 class PageLayout;
 
-void pointer_down(MdEditor& ed, PageLayout& layout, bool shift, uint32_t clicks, float x, float y);
+void pointer_down(MdEditor& ed, PageLayout& layout, float x, float y, bool shift, uint32_t clicks);
 void pointer_move(MdEditor& ed, PageLayout& layout, float x, float y);
 // The address to open for a press at the point: a citation's source, an inline link's target
 // or a bare web address.

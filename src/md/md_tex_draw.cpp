@@ -1,10 +1,10 @@
 #include "md/md_tex_draw.h"
 
-#include "render/sk_painter.h"
+#include "render/canvas.h"
 
 namespace md {
 
-void paint_tex(SkPainter& painter, std::span<const tex::Item> items, std::string_view color, float x, float y) {
+void paint_tex(render::Canvas& painter, std::span<const tex::Item> items, std::string_view color, float x, float y) {
   for (const tex::Item& it : items) {
     if (const auto* g = std::get_if<tex::Item::Glyph>(&it.v)) {
       painter.text(g->text, g->font, color, x + g->x, y + g->y);

@@ -4,13 +4,10 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include "md/md_media.h"
-#include "md/md_pointer.h"
-#include "render/font_metrics.h"
 #include "shell/app.h"
 #include "shell/open_url.h"
-#include "shell/text.h"
-#include "shell/tr.h"
+#include "base/text.h"
+#include "base/tr.h"
 
 namespace shell {
 namespace {
@@ -60,16 +57,6 @@ bool typeable(std::string_view k) {
     if (u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE) return false;
   }
   return true;
-}
-
-// The shortest decimal text that reads back as the same 32-bit float.
-std::string shortest(float v, const char* fallback) {
-  char buf[32];
-  for (int digits = 1; digits <= 9; ++digits) {
-    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(v));
-    if (std::strtof(buf, nullptr) == v) return buf;
-  }
-  return fallback;
 }
 
 }  // namespace
@@ -144,41 +131,22 @@ void App::close(platform::Loop& loop) {
 
 void App::focus(bool f) {
   focused = f;
-  if (DocContent* d = content.doc()) d->ed.focused = f;
-  else if (Page* p = content.page()) p->ed.focused = f;
-  else if (View* v = content.view()) v->set_focused(f);
+  if (View* v = content.view()) v->set_focused(f);
   if (!f) flush();
   poke();
 }
 
-bool App::content_composing() const {
-  if (DocContent* d = content.doc()) return d->ed.composition.has_value();
-  if (Page* p = content.page()) return p->ed.composing.has_value();
-  if (View* v = content.view()) return v->composing();
-  return false;
-}
-
 bool App::content_key(std::string_view name, Mods m) {
-  if (View* v = content.view()) {
-    ViewCtx c = ctx();
-    return v->key(c, name, m);
-  }
-  if (Page* p = content.page()) return p->ed.key(p->layout, name, m);
-  if (DocContent* d = content.doc()) {
-    FontMetrics metrics(fonts, d->images);
-    return d->ed.key(metrics, name, editor::KeyMods{m.shift, m.option, m.command});
-  }
-  return false;
+  View* v = content.view();
+  if (!v) return false;
+  ViewCtx c = ctx();
+  return v->key(c, name, m);
 }
 
 void App::content_text(std::string_view text) {
   if (View* v = content.view()) {
     ViewCtx c = ctx();
     v->type_text(c, text);
-  } else if (Page* p = content.page()) {
-    p->ed.type_text(text);
-  } else if (DocContent* d = content.doc()) {
-    d->ed.type_text(text);
   }
 }
 
@@ -191,21 +159,24 @@ void App::key(platform::Loop& loop, const platform::ev::Key& e) {
     close(loop);
     return;
   }
+  // Switching between viewing and editing by its shortcut, until the menu bar carries it.
+  if (current && m.command && m.shift && !m.option && (name == "e" || name == "E")) {
+    act(overlay::Act::ToggleMode, "");
+    return;
+  }
   // The command overlay takes every key while it is open; it joins with the overlay.
   if (current && !edit && (name == "e" || name == "E") && !modifiers.option && !modifiers.command &&
       !modifiers.control) {
     act(overlay::Act::ToggleMode, "");
     return;
   }
-  if (content.empty() || content.unsupported()) return;
-  bool consumed = false;
-  if (content.view()) consumed = content_key(name, m);
-  else if ((content.page() || content.doc()) && name != " ") consumed = content_key(name, m);
-  if (consumed) {
+  View* v = content.view();
+  if (!v) return;
+  if (content_key(name, m)) {
     poke();
     return;
   }
-  if (m.command || content_composing()) return;
+  if (m.command || v->composing()) return;
   std::string text = strip_controls(e.text);
   if (text.empty()) return;
   content_text(text);
@@ -213,17 +184,10 @@ void App::key(platform::Loop& loop, const platform::ev::Key& e) {
 }
 
 void App::preedit(const platform::ev::Preedit& e) {
-  if (e.text.empty() && !content_composing()) {
-    poke();
-    return;
-  }
-  if (View* v = content.view()) {
+  View* v = content.view();
+  if (v && (!e.text.empty() || v->composing())) {
     ViewCtx c = ctx();
     v->compose_update(c, e.text);
-  } else if (Page* p = content.page()) {
-    p->ed.compose_update(e.text);
-  } else if (DocContent* d = content.doc()) {
-    d->ed.compose_update(e.text);
   }
   poke();
 }
@@ -232,10 +196,6 @@ void App::commit(const platform::ev::Commit& e) {
   if (View* v = content.view()) {
     ViewCtx c = ctx();
     v->compose_end(c, e.text);
-  } else if (Page* p = content.page()) {
-    p->ed.compose_end(e.text);
-  } else if (DocContent* d = content.doc()) {
-    d->ed.compose_end(e.text);
   } else {
     poke();
     return;
@@ -270,10 +230,6 @@ void App::button(const platform::ev::PointerButton& e) {
     if (View* v = content.view()) {
       ViewCtx c = ctx();
       v->pointer_up(c, x, y);
-    } else if (Page* p = content.page()) {
-      p->ed.dragging = false;
-    } else if (DocContent* d = content.doc()) {
-      d->ed.drag.reset();
     }
     poke();
     return;
@@ -293,31 +249,8 @@ void App::button(const platform::ev::PointerButton& e) {
       edit = r == ModeRequest::Edit;
       apply_mode();
     }
-  } else if (Page* p = content.page()) {
-    std::optional<std::string> link;
-    if (modifiers.command) link = md::link_at(p->ed, p->layout, x, y);
-    if (link) open_url(*link);
-    else if (auto card = md::embed_at(p->ed, p->layout, x, y)) open_embed(card->first, card->second);
-    else md::pointer_down(p->ed, p->layout, modifiers.shift, count, x, y);
-  } else if (DocContent* d = content.doc()) {
-    FontMetrics metrics(fonts, d->images);
-    std::optional<std::string> link;
-    if (modifiers.command) link = d->ed.link_at(metrics, x, y);
-    if (link) open_url(*link);
-    else d->ed.pointer_down(metrics, x, y, modifiers.shift, count);
   }
   poke();
-}
-
-void App::open_embed(const std::string& kind, const std::string& id) {
-  // A video card names a video, not an item: it opens the video's watch page.
-  if (kind == "youtube") {
-    open_url("https://" + std::string(md::hosts::kVideo) + std::string(md::hosts::kWatchPath) + id);
-  } else if (store.item(id)) {
-    open_item(id);
-  } else {
-    open_url(std::string(kServiceBase) + "/n/" + id);
-  }
 }
 
 void App::set_cursor(platform::CursorShape shape) {
@@ -345,25 +278,13 @@ void App::moved(const platform::ev::PointerMoved& e) {
   }
   const float x = e.x - content_x(), y = e.y;
   CursorShape shape = CursorShape::Arrow;
-  if (View* v = content.view()) {
+  View* v = content.view();
+  if (v) {
     ViewCtx c = ctx();
     if (v->dragging()) v->pointer_move(c, x, y);
     shape = shape_of(v->hover(c, x, y));
-  } else if (Page* p = content.page()) {
-    if (p->ed.dragging) {
-      md::pointer_move(p->ed, p->layout, x, y);
-    } else if (modifiers.command && md::link_at(p->ed, p->layout, x, y)) {
-      shape = CursorShape::Hand;
-    }
-    if (shape != CursorShape::Hand) shape = CursorShape::Text;
-  } else if (DocContent* d = content.doc()) {
-    FontMetrics metrics(fonts, d->images);
-    shape = CursorShape::Text;
-    if (d->ed.drag) d->ed.pointer_move(metrics, x, y);
-    else if (d->ed.check_at(metrics, x, y).first || (modifiers.command && d->ed.link_at(metrics, x, y)))
-      shape = CursorShape::Hand;
   }
-  if (content_dragging() || content.view()) poke();
+  if (content_dragging() || (v && v->hover_feedback())) poke();
   set_cursor(shape);
 }
 
@@ -383,33 +304,15 @@ void App::wheel(const platform::ev::Wheel& e) {
   if (sidebar_shown && pointer_x < kSidebarWidth) {
     sidebar.scroll_by(height, dy);
   } else if (View* v = content.view()) {
-    if (modifiers.control || modifiers.command) {
-      float f = std::clamp(1 + dy / -400.0f, 0.5f, 2.0f);
-      v->zoom_at(pointer_x - content_x(), pointer_y, f);
-    } else {
-      if (modifiers.shift && dx == 0) std::swap(dx, dy);
-      v->scroll_by(dx, dy);
-    }
-  } else if (Page* p = content.page()) {
-    p->ed.scroll_by(p->layout, dy);
-  } else if (DocContent* d = content.doc()) {
-    if (modifiers.control) {
-      float z = (1 + dy / -400.0f) * d->ed.zoom;
-      char buf[32];
-      std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(z));
-      d->ed.command("zoom", shortest(z, buf));
-    } else {
-      d->ed.scroll_by(dy);
-    }
+    ViewCtx c = ctx();
+    v->wheel(c, pointer_x - content_x(), pointer_y, dx, dy);
   }
   request_redraw();
 }
 
 bool App::content_dragging() const {
-  if (DocContent* d = content.doc()) return d->ed.drag.has_value();
-  if (Page* p = content.page()) return p->ed.dragging;
-  if (View* v = content.view()) return v->dragging();
-  return false;
+  View* v = content.view();
+  return v && v->dragging();
 }
 
 }  // namespace shell

@@ -1,12 +1,15 @@
 #pragma once
 // The interface through which the shell drives every item view. Coordinates are logical pixels from the content area's top-left corner.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "keys.h"
 #include "render/canvas.h"
+#include "render/image_decoder.h"
 
 class Fonts;
 class Store;
@@ -40,6 +43,12 @@ struct ViewCtx {
   platform::Clipboard* clipboard = nullptr;
   platform::Dialogs* dialogs = nullptr;
   ViewHost* host = nullptr;
+  // The modifiers held during a pointer or wheel call; `control` is the Control key itself,
+  // which only the wheel reads.
+  Mods mods{};
+  bool control = false;
+  // The system's image decoder; absent: pictures are measured but not decoded.
+  const render::ImageDecoder* decoder = nullptr;
 };
 
 // Pointer shapes a view's hover can ask for.
@@ -80,8 +89,21 @@ class View {
   virtual void pointer_up(ViewCtx& ctx, float x, float y) = 0;
   virtual bool dragging() const = 0;
   virtual Cursor hover(ViewCtx& ctx, float x, float y) = 0;
+  // Whether the view paints feedback for the pointer's position, so that any motion over it
+  // asks for a frame; otherwise only motion during a drag does.
+  virtual bool hover_feedback() const { return true; }
   virtual void scroll_by(float dx, float dy) = 0;
   virtual void zoom_at(float x, float y, float factor) {}
+  // A wheel turn at (x, y) by (dx, dy), positive moving the content up. Control or command zooms
+  // about the point; a vertical turn with shift held scrolls sideways.
+  virtual void wheel(ViewCtx& ctx, float x, float y, float dx, float dy) {
+    if (ctx.control || ctx.mods.command) {
+      zoom_at(x, y, std::clamp(1 + dy / -400.0f, 0.5f, 2.0f));
+      return;
+    }
+    if (ctx.mods.shift && dx == 0) std::swap(dx, dy);
+    scroll_by(dx, dy);
+  }
   // True when the source changed since the last call; the call clears the flag.
   virtual bool take_dirty() { return false; }
   virtual std::string source() const = 0;

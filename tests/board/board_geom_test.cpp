@@ -280,6 +280,40 @@ TEST(BoardRoutes, Elbows) {
   EXPECT_EQ(pts(geom::simplify({{0, 0}, {0, 0}, {10, 0}, {20, 0}, {20, 5}})), "(0,0) (20,0) (20,5)");
 }
 
+TEST(BoardRoutes, ElbowsWithHugeCoordinates) {
+  // Finite but huge ends are no routable problem: the connector gets no route, and routing them
+  // directly ends with a polyline between the ends.
+  for (double far : {1e20, -1e20, 3e9, 1e30}) {
+    Board b;
+    b.add("a", 0, 0, 100, 50);
+    b.add("wall", 200, -100, 50, 250);
+    EXPECT_FALSE(b.route(connector(ref("a", "r"), Json{{"x", far}, {"y", far}}, "elbow"))) << far;
+    EXPECT_FALSE(b.route(connector(Json{{"x", 0}, {"y", far}}, ref("a", "l"), "elbow"))) << far;
+    float f = static_cast<float>(far);
+    auto p = geom::elbow_polyline({100, 25}, 'r', {f, f}, 't', b.nodes, b.cache);
+    ASSERT_GE(p.size(), 2u);
+    EXPECT_EQ(p.front(), (Pt{100, 25}));
+    EXPECT_EQ(p.back(), (Pt{f, f}));
+  }
+  // A huge obstacle takes no part: the route is the one without it.
+  Board plain;
+  plain.add("a", 0, 0, 100, 50);
+  plain.add("b", 500, 100, 100, 50);
+  Board huge = plain;
+  huge.add("big", -1e20f, -1e20f, 1e20f, 2e20f);
+  huge.add("far", 2e9f, 0, 10, 10);
+  auto want = plain.route(connector(ref("a", "r"), ref("b", "l"), "elbow"));
+  auto got = huge.route(connector(ref("a", "r"), ref("b", "l"), "elbow"));
+  ASSERT_TRUE(want && got);
+  EXPECT_EQ(pts(got->points), pts(want->points));
+  // Ends just inside the sane range still route normally.
+  Board edge;
+  edge.add("a", 9e8f, 0, 100, 50);
+  auto r = edge.route(connector(ref("a", "r"), Json{{"x", 9e8 + 500}, {"y", 300}}, "elbow"));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->points.back(), (Pt{9e8f + 500, 300}));
+}
+
 TEST(BoardRel, KindsAndHeads) {
   auto compose = geom::rel_def("class.compose");
   ASSERT_TRUE(compose);

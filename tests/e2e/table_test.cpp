@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "harness.h"
+#include "tests/support/store_access.h"
 #include "store/store.h"
 
 using namespace e2e;
@@ -24,7 +25,7 @@ class TableE2e : public E2eTest {
     ASSERT_FALSE(item.empty());
     if (!doc.empty()) store->set_data(item, doc);
     const std::string sql = "INSERT OR REPLACE INTO meta (k, v) VALUES ('last', '" + item + "')";
-    ASSERT_EQ(sqlite3_exec(store->conn, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(test_connection(*store), sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
   }
   // Starts the program and finds its window and where the table's content area begins in it.
   void start() {

@@ -27,18 +27,18 @@ struct Page {
 TEST(PagePointer, FoldMarkerFoldsAndUnfolds) {
   Page p("top\n## A\na1\na2\n## B\nb1");
   p.ed.caret = p.ed.anchor = {2, 1};
-  md::pointer_down(p.ed, p.lay, false, 1, Page::L - 10, p.mid(1));
+  md::pointer_down(p.ed, p.lay, Page::L - 10, p.mid(1), false, 1);
   EXPECT_TRUE(md::is_folded(p.ed, p.lay.analysis(), 1));
   EXPECT_EQ(p.ed.caret, (md::Pos{1, 4}));  // the caret left the hidden section
   EXPECT_EQ(p.ed.anchor, p.ed.caret);
   EXPECT_FALSE(p.ed.dragging);
   p.lay.ensure_layout(p.ed);
   EXPECT_TRUE(p.lay.layouts()[2].hidden);
-  md::pointer_down(p.ed, p.lay, false, 1, Page::L - 10, p.mid(1));
+  md::pointer_down(p.ed, p.lay, Page::L - 10, p.mid(1), false, 1);
   EXPECT_FALSE(md::is_folded(p.ed, p.lay.analysis(), 1));
   Page q("## A\n## B");
   auto gen = q.ed.edit_gen;
-  md::pointer_down(q.ed, q.lay, false, 1, Page::L - 10, q.mid(0));
+  md::pointer_down(q.ed, q.lay, Page::L - 10, q.mid(0), false, 1);
   EXPECT_EQ(q.ed.edit_gen, gen);
   EXPECT_FALSE(q.ed.dragging);
 }
@@ -46,22 +46,22 @@ TEST(PagePointer, FoldMarkerFoldsAndUnfolds) {
 TEST(PagePointer, TaskBoxTogglesInEditingModeOnly) {
   Page p("top\n- [ ] task");
   const float bx = Page::L + *p.lay.layouts()[1].core->check_x;
-  md::pointer_down(p.ed, p.lay, false, 1, bx - 4, p.mid(1));  // 4 px left still hits
+  md::pointer_down(p.ed, p.lay, bx - 4, p.mid(1), false, 1);  // 4 px left still hits
   EXPECT_EQ(p.ed.lines[1], "- [x] task");
   EXPECT_EQ(p.ed.undo_steps.size(), 1u);
   EXPECT_EQ(p.ed.caret, (md::Pos{0, 0}));
   EXPECT_TRUE(p.ed.dirty);
-  md::pointer_down(p.ed, p.lay, false, 1, bx + 0.95f * 16 + 4, p.mid(1));
+  md::pointer_down(p.ed, p.lay, bx + 0.95f * 16 + 4, p.mid(1), false, 1);
   EXPECT_EQ(p.ed.lines[1], "- [ ] task");
   p.ed.read_only = true;
-  md::pointer_down(p.ed, p.lay, false, 1, bx + 2, p.mid(1));
+  md::pointer_down(p.ed, p.lay, bx + 2, p.mid(1), false, 1);
   EXPECT_EQ(p.ed.lines[1], "- [ ] task");
   EXPECT_EQ(p.ed.caret.line, 1u);
 }
 
 TEST(PagePointer, ClicksPlaceSelectAndDrag) {
   Page p("hello world here\n\nlast words");
-  md::pointer_down(p.ed, p.lay, false, 1, Page::L + 1000, p.mid(0));
+  md::pointer_down(p.ed, p.lay, Page::L + 1000, p.mid(0), false, 1);
   EXPECT_EQ(p.ed.caret, (md::Pos{0, 16}));
   EXPECT_TRUE(p.ed.dragging);
   md::pointer_move(p.ed, p.lay, Page::L - 5, p.mid(0));
@@ -72,31 +72,31 @@ TEST(PagePointer, ClicksPlaceSelectAndDrag) {
   EXPECT_EQ(p.ed.caret, (md::Pos{0, 0}));  // no drag, no move
   // Double press on a word selects it; on the space between words, both words.
   const float x_w = Page::L + p.lay.stop_x(0, 8);
-  md::pointer_down(p.ed, p.lay, false, 2, x_w, p.mid(0));
+  md::pointer_down(p.ed, p.lay, x_w, p.mid(0), false, 2);
   EXPECT_EQ(p.ed.anchor, (md::Pos{0, 6}));
   EXPECT_EQ(p.ed.caret, (md::Pos{0, 11}));
   EXPECT_FALSE(p.ed.dragging);
   // A double press right of a line's end gives an empty selection there.
-  md::pointer_down(p.ed, p.lay, false, 2, Page::L + 1000, p.mid(0));
+  md::pointer_down(p.ed, p.lay, Page::L + 1000, p.mid(0), false, 2);
   EXPECT_EQ(p.ed.anchor, (md::Pos{0, 16}));
   EXPECT_EQ(p.ed.caret, (md::Pos{0, 16}));
   // On the last line it selects the last word.
-  md::pointer_down(p.ed, p.lay, false, 2, Page::L + 1000, p.mid(2));
+  md::pointer_down(p.ed, p.lay, Page::L + 1000, p.mid(2), false, 2);
   EXPECT_EQ(p.ed.anchor, (md::Pos{2, 5}));
   EXPECT_EQ(p.ed.caret, (md::Pos{2, 10}));
-  md::pointer_down(p.ed, p.lay, false, 3, Page::L, p.mid(0));
+  md::pointer_down(p.ed, p.lay, Page::L, p.mid(0), false, 3);
   EXPECT_EQ(p.ed.anchor, (md::Pos{0, 0}));
   EXPECT_EQ(p.ed.caret, (md::Pos{0, 16}));
-  md::pointer_down(p.ed, p.lay, false, 3, Page::L, p.mid(1));
+  md::pointer_down(p.ed, p.lay, Page::L, p.mid(1), false, 3);
   EXPECT_EQ(p.ed.anchor, p.ed.caret);
   // Shift extends from the old anchor and starts a drag.
-  md::pointer_down(p.ed, p.lay, false, 1, Page::L, p.mid(0));
-  md::pointer_down(p.ed, p.lay, true, 1, Page::L + 1000, p.mid(2));
+  md::pointer_down(p.ed, p.lay, Page::L, p.mid(0), false, 1);
+  md::pointer_down(p.ed, p.lay, Page::L + 1000, p.mid(2), true, 1);
   EXPECT_EQ(p.ed.anchor, (md::Pos{0, 0}));
   EXPECT_EQ(p.ed.caret, (md::Pos{2, 10}));
   EXPECT_TRUE(p.ed.dragging);
   // Below the last row the press lands on the last row.
-  md::pointer_down(p.ed, p.lay, false, 1, Page::L + 1000, 590);
+  md::pointer_down(p.ed, p.lay, Page::L + 1000, 590, false, 1);
   EXPECT_EQ(p.ed.caret, (md::Pos{2, 10}));
 }
 

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "platform/fake_launcher.h"
-#include "shell/files.h"
+#include "base/files.h"
 #include "shell/open_url.h"
 
 namespace fs = std::filesystem;
@@ -88,9 +88,12 @@ TEST_F(OpenUrl, OurOwnFilesOpenByPathOrFileUrl) {
 }
 
 TEST_F(OpenUrl, FileUrlEscapesAreDecoded) {
-  auto path = shell::write_private_file("vornic-files", "my file #1%.txt", text("x"));
-  ASSERT_FALSE(path) << "names are single safe components";
-  path = shell::write_private_file("vornic-files", "my_file-1.txt", text("x"));
+  // Names are single components that are not hidden; any script and white space are kept.
+  EXPECT_FALSE(shell::write_private_file("vornic-files", "a/b.txt", text("x")));
+  EXPECT_FALSE(shell::write_private_file("vornic-files", ".profile", text("x")));
+  EXPECT_FALSE(shell::write_private_file("vornic-files", "a\nb", text("x")));
+  EXPECT_TRUE(shell::write_private_file("vornic-files", "my file #1%.txt", text("x")));
+  auto path = shell::write_private_file("vornic-files", "my_file-1.txt", text("x"));
   ASSERT_TRUE(path);
   std::string dir = path->parent_path().string();
   platform::FakeLauncher l;

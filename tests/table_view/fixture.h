@@ -14,6 +14,7 @@
 #include "platform/fake_clipboard.h"
 #include "render/fonts.h"
 #include "store/store.h"
+#include "tests/support/store_access.h"
 #include "tests/support/recording_canvas.h"
 #include "views/open.h"
 #include "views/table/table_view.h"
@@ -126,7 +127,7 @@ class TableViewTest : public ::testing::Test {
   std::string updated() {
     sqlite3_stmt* st = nullptr;
     std::string out;
-    sqlite3_prepare_v2(store->conn, "SELECT updated_at FROM item_data WHERE id = ?", -1, &st, nullptr);
+    sqlite3_prepare_v2(test_connection(*store), "SELECT updated_at FROM item_data WHERE id = ?", -1, &st, nullptr);
     sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
     if (sqlite3_step(st) == SQLITE_ROW) out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     sqlite3_finalize(st);

@@ -57,8 +57,8 @@ std::vector<Ob> obstacles(const std::vector<doc::Node>& nodes, Pt fs, Pt ts) {
     if (!w || !h || !w->is_number() || !h->is_number() || !(w->get<float>() > 0) || !(h->get<float>() > 0)) continue;
     float x = n.x(), y = n.y();
     Ob o{x - 16, y - 16, (x + w->get<float>()) + 16, (y + h->get<float>()) + 16, 0};
-    // Boxes that are not finite cannot be ordered or tested; they take no part.
-    if (!std::isfinite(o.x0) || !std::isfinite(o.y0) || !std::isfinite(o.x1) || !std::isfinite(o.y1)) continue;
+    // Boxes that are not finite, or too far out to order and cost, take no part.
+    if (!routable({o.x0, o.y0}) || !routable({o.x1, o.y1})) continue;
     if (o.y0 > wb || o.x0 > wr || o.x1 < wl || o.y1 < wt) continue;
     auto inside = [&](Pt p) { return o.x0 < p.x && p.x < o.x1 && o.y0 < p.y && p.y < o.y1; };
     if (inside(fs) || inside(ts)) continue;
@@ -72,6 +72,8 @@ std::vector<Ob> obstacles(const std::vector<doc::Node>& nodes, Pt fs, Pt ts) {
   return obs;
 }
 
+// With routable ends and obstacles no move costs more than about 2e9 and no path has more moves
+// than there are states (83 x 83 x 4), so a key stays below 6e16 and never saturates.
 uint64_t key_of(double cost) {
   double k = cost * 1000;
   if (!(k > 0)) return 0;
@@ -183,6 +185,8 @@ std::optional<std::vector<Pt>> search(Pt a, Pt b, Pt fs, Pt ts, int fd, int td, 
   if (best == kNone) return std::nullopt;
   std::vector<Pt> cells;
   for (uint32_t s = best; s != kNone; s = pred[s]) {
+    // A path visits each state at most once; a longer walk is a broken chain and gets the fallback.
+    if (cells.size() >= states) return std::nullopt;
     int cell = static_cast<int>(s / 4);
     cells.push_back({xs[cell / ny], ys[cell % ny]});
   }
@@ -238,6 +242,7 @@ std::vector<Pt> elbow_polyline(Pt a, char from_side, Pt b, char to_side, const s
   Pt fs = fd < 0 ? a : Pt{a.x + kDx[fd] * 24, a.y + kDy[fd] * 24};
   Pt ts = td < 0 ? b : Pt{b.x + kDx[td] * 24, b.y + kDy[td] * 24};
   float mx = (fs.x + ts.x) * 0.5f, my = (fs.y + ts.y) * 0.5f;
+  if (!routable(fs) || !routable(ts)) return simplify(fallback(a, b, fs, ts, fd, td, mx, my));
   std::vector<Ob> obs = obstacles(nodes, fs, ts);
 
   std::string key;

@@ -158,8 +158,8 @@ std::optional<Route> connector_route(const Find& find, const doc::Node& conn, co
     return r;
   }
   if (style == "elbow") {
-    // Only non-finite ends cannot be routed; everything else yields a polyline.
-    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return std::nullopt;
+    // Ends that are not finite, or too far out to route (NaN fails the test too), get no route.
+    if (!geom::routable(a) || !geom::routable(b)) return std::nullopt;
     return polyline_route(elbow_polyline(a, res[0].side, b, res[1].side, nodes, cache), a);
   }
   float L = std::hypot(b.x - a.x, b.y - a.y);

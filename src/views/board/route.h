@@ -1,5 +1,6 @@
 #pragma once
 // Connector geometry: straight, curved, elbow (routed around nodes) and sequence-message routes.
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,7 +34,13 @@ std::optional<Route> connector_route(const Find& find, const doc::Node& conn, co
 Pt side_point(const doc::Node& node, char side);
 Pt center(const doc::Node& node);
 
-// Orthogonal routing between two resolved ends (side 0 for a free end).
+// Largest coordinate magnitude an elbow route works with. Beyond it float lines a grid apart are
+// no longer distinct enough to order and to cost, so such ends and obstacles count as non-finite.
+inline constexpr float kMaxRouteCoord = 1e9f;
+inline bool routable(Pt p) { return std::fabs(p.x) <= kMaxRouteCoord && std::fabs(p.y) <= kMaxRouteCoord; }
+
+// Orthogonal routing between two resolved ends (side 0 for a free end); ends that are not
+// `routable` get the fixed fallback shape without a search.
 std::vector<Pt> elbow_polyline(Pt a, char from_side, Pt b, char to_side, const std::vector<doc::Node>& nodes,
                                RouteCache& cache);
 std::vector<Pt> simplify(const std::vector<Pt>& points);

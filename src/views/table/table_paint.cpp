@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "render/fonts.h"
-#include "shell/tr.h"
+#include "base/tr.h"
 #include "views/table/cells.h"
 #include "views/table/table_paint.h"
 #include "views/table/table_view.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "render/fonts.h"
-#include "shell/tr.h"
+#include "base/tr.h"
 #include "views/table/row_order.h"
 #include "views/table/table_paint.h"
 #include "views/table/table_view.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/tr.h"
+#include "base/tr.h"
 #include "views/table/table_view.h"
 
 namespace views::table {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "shell/tr.h"
+#include "base/tr.h"
 #include "store/ids.h"
 #include "store/store.h"
 #include "views/table/cells.h"
@@ -120,8 +120,7 @@ void TableView::write(ViewCtx* ctx) {
   pending = failed_ = true;
   retry_at_ = std::chrono::steady_clock::now() + kRetryDelay;
   if (first && ctx->host) {
-    const char* why = ctx->store.conn ? sqlite3_errmsg(ctx->store.conn) : "";
-    ctx->host->status(std::string(tr("Không lưu được: ", "Couldn't save: ")) + why);
+    ctx->host->status(std::string(tr("Không lưu được: ", "Couldn't save: ")) + ctx->store.last_error());
   }
 }
 

@@ -1,0 +1,63 @@
+#pragma once
+// A document as an item view: its editor, the images of the document, decoded (for painting and
+// measuring) and as file bytes (for export), both keyed by image source text, and the place of
+// the document's chrome above the page area.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "doc-core/editor.h"
+#include "render/image.h"
+#include "views/view.h"
+
+namespace views {
+
+class DocView final : public View {
+ public:
+  DocView(std::string_view source, Fonts& fonts, bool dark);
+
+  void paint(ViewCtx& ctx, render::Canvas& p, bool caret) override;
+  void resize(float w, float h) override;
+  // The space bar reaches a document only as typed text.
+  bool key(ViewCtx& ctx, std::string_view name, Mods mods) override;
+  void type_text(ViewCtx& ctx, std::string_view text) override { ed.type_text(text); }
+  void compose_update(ViewCtx& ctx, std::string_view preedit) override { ed.compose_update(preedit); }
+  void compose_end(ViewCtx& ctx, std::string_view text) override { ed.compose_end(text); }
+  bool composing() const override { return ed.composition.has_value(); }
+  // With the command modifier a link under the point opens; any other press goes to the editor.
+  void pointer_down(ViewCtx& ctx, float x, float y, bool shift, int clicks) override;
+  void pointer_move(ViewCtx& ctx, float x, float y) override;
+  void pointer_up(ViewCtx& ctx, float x, float y) override { ed.end_drag(); }
+  bool dragging() const override { return ed.drag.has_value(); }
+  Cursor hover(ViewCtx& ctx, float x, float y) override;
+  bool hover_feedback() const override { return false; }
+  void scroll_by(float dx, float dy) override { ed.scroll_by(dy); }
+  // Control with the wheel zooms about the editor's own zoom; anything else scrolls.
+  void wheel(ViewCtx& ctx, float x, float y, float dx, float dy) override;
+  bool take_dirty() override { return ed.take_change(); }
+  std::string source() const override;
+  void set_dark(bool dark) override;
+  void set_focused(bool focused) override { ed.set_focus(focused); }
+  void set_read_only(bool read_only) override { ed.read_only = read_only; }
+  std::optional<CaretView> caret_view(ViewCtx& ctx) override;
+  bool command(ViewCtx& ctx, std::string_view id) override { return false; }
+  // " — ", the caret's page of the page count and the word count, as of the last resize.
+  std::string status() const override;
+
+  // The height above the page area taken by the document's chrome; the editor sees positions
+  // below it.
+  float page_top() const { return 0; }
+
+  editor::Editor ed;
+  render::ImageMap images;
+  std::map<std::string, std::vector<uint8_t>, std::less<>> image_bytes;
+
+ private:
+  Fonts& fonts_;
+  std::string status_;
+};
+
+}  // namespace views

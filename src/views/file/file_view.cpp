@@ -1,0 +1,199 @@
+#include "views/file/file_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "doc-core/utf8.h"
+#include "platform/dialogs.h"
+#include "render/text_util.h"
+#include "views/decode_image.h"
+#include "base/files.h"
+#include "base/tr.h"
+#include "store/store.h"
+#include "views/code/columns.h"
+
+namespace views::file {
+namespace {
+
+std::string first_line(std::string_view s) {
+  std::string_view line = s.substr(0, s.find('\n'));
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return std::string(line);
+}
+
+long round_away(double v) { return std::lround(v); }
+
+std::string upper_ascii(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+}  // namespace
+
+const FilePalette& palette(bool dark) {
+  static const FilePalette light{"#ffffff", "#f6f6f7", "#1f1f1f", "#8b8b90", "#e3e3e6", "#2f6fec", "#f1f1f3"};
+  static const FilePalette night{"#1b1b1d", "#232326", "#e8e8ea", "#8a8a92", "#34343a", "#5b9dff", "#2a2a2e"};
+  return dark ? night : light;
+}
+
+FileView::FileView(std::string_view source, ViewCtx& ctx) : source_(source) {
+  const std::string line = first_line(source);
+  std::optional<store::Blob> blob = ctx.id.empty() ? std::nullopt : ctx.store.blob(ctx.id);
+  if (!blob) {
+    name_ = line;
+    body_ = BodyKind::Missing;
+    return;
+  }
+  name_ = std::string(render::trim_ws(line));
+  if (name_.empty()) name_ = blob->name;
+  mime_ = blob->mime.empty() || blob->mime == "application/octet-stream" ? std::string(mime_of(name_)) : blob->mime;
+  data_ = std::move(blob->data);
+  body_ = body_kind(name_, mime_);
+  if (body_ == BodyKind::Image) {
+    std::optional<render::Image> img = shell::decode_image(data_);
+    if (img && !img->empty())
+      image_ = std::move(*img);
+    else
+      body_ = BodyKind::Other;
+  } else if (body_ == BodyKind::Text) {
+    // A text too large to hold whole in the viewer shows as the card with its size.
+    if (data_.size() > kMaxTextBytes) {
+      body_ = BodyKind::Other;
+    } else {
+      std::string_view bytes(reinterpret_cast<const char*>(data_.data()), data_.size());
+      lines_ = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+      viewer_ = text_viewer(name_, utf8::lossy(bytes));
+      if (viewer_)
+        viewer_->set_read_only(true);
+      else
+        body_ = BodyKind::Other;
+    }
+  }
+}
+
+float FileView::content_h() const { return std::max(h_ - kHeader, 1.0f); }
+
+float FileView::fit_scale() const {
+  if (image_.empty()) return 1;
+  const float iw = static_cast<float>(image_.w), ih = static_cast<float>(image_.h);
+  float a = (w_ - 48) / iw, b = (content_h() - 48) / ih;
+  float s = std::isnan(b) ? a : std::min(a, b);
+  return std::min(std::max(s, 0.01f), 1.0f);
+}
+
+float FileView::current_scale() const { return zoom_ ? *zoom_ : fit_scale(); }
+
+bool FileView::pannable() const {
+  if (body_ != BodyKind::Image) return false;
+  const float s = current_scale();
+  return s * static_cast<float>(image_.w) > w_ || s * static_cast<float>(image_.h) > content_h();
+}
+
+void FileView::clamp_pan() {
+  if (body_ != BodyKind::Image) return;
+  const float s = current_scale();
+  const float mx = std::max((s * static_cast<float>(image_.w) - w_) / 2 + 24, 0.0f);
+  const float my = std::max((s * static_cast<float>(image_.h) - content_h()) / 2 + 24, 0.0f);
+  pan_x_ = std::clamp(pan_x_, -mx, mx);
+  pan_y_ = std::clamp(pan_y_, -my, my);
+}
+
+void FileView::set_scale(std::optional<std::pair<float, float>> anchor, float s) {
+  if (!std::isfinite(s)) return;
+  const float old = body_ == BodyKind::Image ? current_scale() : 1.0f;
+  const float cx = w_ / 2, cy = kHeader + content_h() / 2;
+  const float dx = (anchor ? anchor->first : cx) - cx, dy = (anchor ? anchor->second : cy) - cy;
+  s = std::clamp(s, 0.02f, 32.0f);
+  pan_x_ = dx - (s / old) * (dx - pan_x_);
+  pan_y_ = dy - (s / old) * (dy - pan_y_);
+  zoom_ = s;
+  clamp_pan();
+}
+
+void FileView::write_temp(ViewCtx& ctx) {
+  if (data_.empty() && body_ == BodyKind::Missing) return;
+  if (runs_code(name_, mime_)) {
+    // Opening such a file runs it: ask first.
+    const bool yes = ctx.dialogs &&
+                     ctx.dialogs->confirm(std::string(tr("Mở tệp này?", "Open this file?")),
+                                          "“" + name_ +
+                                              std::string(tr("” có thể chạy chương trình trên máy này.",
+                                                             "” may run a program on this computer.")),
+                                          std::string(tr("Mở", "Open")), std::string(tr("Huỷ", "Cancel")));
+    if (!yes) return;
+  }
+  std::string error;
+  std::optional<std::filesystem::path> path =
+      shell::write_private_file("vornic-files-" + folder_of(ctx.id), safe_name(name_), data_, &error);
+  if (!path) {
+    notice_ = std::string(tr("Không mở được", "Couldn't open")) + ": " + error;
+    return;
+  }
+  notice_.reset();
+  const std::string text = utf8::lossy(path->string());
+  if (!ctx.host || !ctx.host->open_url(text))
+    notice_ = std::string(tr("Không mở được", "Couldn't open")) + ": " +
+              std::string(tr("không có chương trình mở tệp", "no program to open it"));
+}
+
+void FileView::save_as(ViewCtx& ctx) {
+  if (body_ == BodyKind::Missing || !ctx.dialogs) return;
+  std::vector<platform::FileFilter> filters;
+  const std::string ext = code::ext_of(name_);
+  if (!ext.empty()) filters.push_back({upper_ascii(ext), {ext}});
+  std::optional<std::string> path = ctx.dialogs->save_file("", safe_name(name_), filters);
+  if (!path) return;
+  std::string error;
+  if (shell::write_file_replacing(*path, data_, &error))
+    notice_.reset();
+  else
+    notice_ = std::string(tr("Không lưu được", "Couldn't save")) + ": " + error;
+}
+
+bool FileView::command(ViewCtx& ctx, std::string_view id) {
+  if (id == "open") {
+    write_temp(ctx);
+    return true;
+  }
+  if (id == "saveAs") {
+    save_as(ctx);
+    return true;
+  }
+  if (body_ == BodyKind::Image) {
+    if (id == "zoomIn") set_scale(std::nullopt, current_scale() * 1.25f);
+    else if (id == "zoomOut") set_scale(std::nullopt, current_scale() / 1.25f);
+    else if (id == "zoom100") set_scale(std::nullopt, 1);
+    else if (id == "zoomFit") {
+      zoom_.reset();
+      pan_x_ = pan_y_ = 0;
+    } else
+      return false;
+    return true;
+  }
+  if (body_ == BodyKind::Text && viewer_ &&
+      (id == "copy" || id == "selectAll" || id == "zoomIn" || id == "zoomOut" || id == "zoom100"))
+    return viewer_->command(ctx, id);
+  return false;
+}
+
+std::string FileView::status() const {
+  const bool vi = shell::lang_vi();
+  switch (body_) {
+    case BodyKind::Missing:
+      return "";
+    case BodyKind::Image:
+      return " — " + std::to_string(image_.w) + "×" + std::to_string(image_.h) + " · " +
+             std::to_string(round_away(static_cast<double>(current_scale()) * 100)) + "%";
+    case BodyKind::Text: {
+      return " — " + size_label(data_.size(), vi) + " — " + std::to_string(lines_) + " " +
+             std::string(tr("dòng", "lines"));
+    }
+    case BodyKind::Other:
+      return " — " + size_label(data_.size(), vi);
+  }
+  return "";
+}
+
+}  // namespace views::file

@@ -1,0 +1,305 @@
+// The file page: names, kinds and sizes; opening a stored blob into its body; zoom and pan of a
+// picture; its commands; and what it paints.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/fake_dialogs.h"
+#include "render/fonts.h"
+#include "base/files.h"
+#include "store/store.h"
+#include "tests/support/recording_canvas.h"
+#include "views/file/file_kinds.h"
+#include "views/file/file_view.h"
+
+namespace {
+
+using views::file::BodyKind;
+using views::file::FileView;
+namespace fs = std::filesystem;
+
+TEST(FileKinds, MimeTypesByExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"notes.md", "text/markdown"},
+      {"A.TXT", "text/plain"},
+      {"photo.JPEG", "image/jpeg"},
+      {"x.docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+      {"clip.webm", "video/webm"},
+      {"a.jsx", "application/octet-stream"},
+      {"README", "application/octet-stream"},
+      {"", "application/octet-stream"},
+  };
+  for (auto [name, mime] : cases) EXPECT_EQ(views::file::mime_of(name), mime) << name;
+}
+
+TEST(FileKinds, SafeNames) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"../a:b?.txt", "_a_b_.txt"}, {"...", "file"},         {"", "file"},
+      {"  report.pdf  ", "report.pdf"}, {"a\tb|c", "a_b_c"}, {"Bảng kê.xlsx", "Bảng kê.xlsx"},
+      {"x\x7f\xc2\x85y", "x__y"},
+  };
+  for (auto [in, out] : cases) EXPECT_EQ(views::file::safe_name(in), out) << in;
+}
+
+TEST(FileKinds, SizeLabels) {
+  const std::tuple<uint64_t, bool, const char*> cases[] = {
+      {0, false, "0 B"},         {1023, false, "1023 B"},        {1024, false, "1 KB"},
+      {1536, false, "1.5 KB"},   {1536, true, "1,5 KB"},         {2048, false, "2 KB"},
+      {1048576, false, "1 MB"},  {12595, false, "12.3 KB"},      {3ull << 30, false, "3 GB"},
+  };
+  for (auto [n, vi, text] : cases) EXPECT_EQ(views::file::size_label(n, vi), text) << n;
+}
+
+TEST(FileKinds, BodyByExtensionThenType) {
+  const std::tuple<const char*, const char*, BodyKind> cases[] = {
+      {"photo.png", "", BodyKind::Image},
+      {"notes.TXT", "text/plain", BodyKind::Text},
+      {"picture.svg", "image/svg+xml", BodyKind::Text},
+      {"scan", "image/svg+xml", BodyKind::Other},
+      {"scan", "image/heic", BodyKind::Other},
+      {"scan", "image/avif", BodyKind::Other},
+      {"scan", "image/png", BodyKind::Image},
+      {"data.bin", "text/plain", BodyKind::Text},
+      {"data.bin", "application/json", BodyKind::Text},
+      {"report.pdf", "application/pdf", BodyKind::Other},
+  };
+  for (auto [name, mime, kind] : cases) EXPECT_EQ(views::file::body_kind(name, mime), kind) << name << " " << mime;
+  EXPECT_EQ(views::file::folder_of("ab/c d"), "abcd");
+  EXPECT_EQ(views::file::folder_of("/ ."), "x");
+}
+
+// A 1 × 1 PNG, then one of 600 × 400 made by scaling up through the decoder's own path is not
+// needed: pictures are built from these bytes.
+const std::vector<uint8_t> kPng1 = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+    0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00,
+    0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF,
+    0x89, 0x99, 0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
+struct Host final : ViewHost {
+  std::vector<std::string> opened;
+  bool open_url(std::string_view url) override {
+    opened.emplace_back(url);
+    return true;
+  }
+  void go_to_item(std::string_view) override {}
+  void status(std::string_view) override {}
+  void redraw() override {}
+};
+
+class FilePage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "vornic-file-XXXXXX").string();
+    dir = mkdtemp(tmpl.data());
+    std::string error;
+    store.emplace(*Store::open_in(dir, error));
+    space = store->current_space()->id;
+  }
+  void TearDown() override {
+    store.reset();
+    fs::remove_all(dir);
+  }
+  std::string add(const std::string& name, const std::string& mime, const std::vector<uint8_t>& bytes) {
+    std::string id = *store->create_item(space, std::nullopt, "file", name + "\n");
+    store->put_blob(id, name, mime, bytes);
+    return id;
+  }
+  ViewCtx ctx(const std::string& id) { return ViewCtx{fonts, *store, id, false, nullptr, &dialogs, &host}; }
+
+  std::string dir, space;
+  std::optional<Store> store;
+  Fonts fonts;
+  platform::FakeDialogs dialogs;
+  Host host;
+};
+
+TEST_F(FilePage, OpensEachBodyFromTheStoredBlob) {
+  std::string png = add("dot.png", "image/png", kPng1);
+  std::string bad = add("photo.png", "image/png", {1, 2, 3});
+  std::string pdf = add("r.pdf", "", std::vector<uint8_t>(1536, 0));
+  ViewCtx a = ctx(png), b = ctx(bad), c = ctx(pdf), d = ctx("nope");
+  FileView img("dot.png\n", a), broken("photo.png\n", b), other("r.pdf\n", c), missing("gone.zip\n", d);
+  EXPECT_EQ(img.body(), BodyKind::Image);
+  EXPECT_EQ(img.status(), " — 1×1 · 100%");
+  EXPECT_EQ(broken.body(), BodyKind::Other);
+  EXPECT_EQ(other.body(), BodyKind::Other);
+  EXPECT_EQ(other.mime(), "application/pdf");  // an empty stored type falls back to the name's
+  EXPECT_EQ(other.status(), " — 1.5 KB");
+  EXPECT_EQ(missing.body(), BodyKind::Missing);
+  EXPECT_EQ(missing.status(), "");
+  EXPECT_EQ(missing.source(), "gone.zip\n");
+
+  // A blank first line takes the blob's stored name.
+  ViewCtx e = ctx(pdf);
+  FileView unnamed("  \nrest", e);
+  EXPECT_EQ(unnamed.name(), "r.pdf");
+  EXPECT_FALSE(unnamed.take_dirty());
+}
+
+TEST_F(FilePage, PictureZoomAndPanFollowTheirLimits) {
+  // 1 × 1 picture: fit scale is 1 (never enlarged); zoom commands clamp at 32 and 0.02.
+  std::string png = add("dot.png", "image/png", kPng1);
+  ViewCtx c = ctx(png);
+  FileView v("dot.png\n", c);
+  v.resize(400, 336);
+  EXPECT_FLOAT_EQ(v.fit_scale(), 1);
+  for (int i = 0; i < 40; ++i) v.command(c, "zoomIn");
+  EXPECT_FLOAT_EQ(*v.zoom(), 32);
+  for (int i = 0; i < 80; ++i) v.command(c, "zoomOut");
+  EXPECT_FLOAT_EQ(*v.zoom(), 0.02f);
+  v.command(c, "zoomFit");
+  EXPECT_FALSE(v.zoom());
+
+  // At scale 1 the picture fits: no pan by keys, wheel or drag.
+  v.key(c, "ArrowLeft", {});
+  v.scroll_by(30, 30);
+  v.pointer_down(c, 200, 200, false, 1);
+  EXPECT_FALSE(v.dragging());
+  EXPECT_EQ(v.pan(), (std::pair<float, float>{0, 0}));
+  EXPECT_EQ(v.hover(c, 200, 200), Cursor::Arrow);
+
+  // 500× zoom of 1 px = 500 px across 400: limit (500 − 400) / 2 + 24 = 74 each way.
+  v.set_scale(std::nullopt, 500);  // held at 32
+  EXPECT_FLOAT_EQ(*v.zoom(), 32);
+  v.resize(8, 336);
+  for (int i = 0; i < 5; ++i) v.key(c, "ArrowLeft", {});
+  EXPECT_FLOAT_EQ(v.pan().first, (32.0f - 8) / 2 + 24);
+  v.scroll_by(-1000, 0);
+  EXPECT_FLOAT_EQ(v.pan().first, 36);
+  v.scroll_by(1000, 0);
+  EXPECT_FLOAT_EQ(v.pan().first, -36);
+}
+
+TEST_F(FilePage, DoubleClickTogglesActualSizeAboutThePoint) {
+  // A picture four times the area opens at its fit scale.
+  std::string png = add("dot.png", "image/png", kPng1);
+  ViewCtx c = ctx(png);
+  FileView v("dot.png\n", c);
+  v.resize(24 + 48, 36 + 48 + 24);  // content 72 × 72, room 24 × 24 for a 1 px picture → fit 1
+  v.set_scale(std::nullopt, 4);
+  v.pointer_down(c, 40, 80, false, 2);
+  EXPECT_FLOAT_EQ(*v.zoom(), 1);
+  v.pointer_down(c, 40, 80, false, 2);
+  EXPECT_FALSE(v.zoom());
+  EXPECT_EQ(v.pan(), (std::pair<float, float>{0, 0}));
+}
+
+TEST_F(FilePage, OpenCopiesIntoThePrivateFolderAndSaveAsReplacesBeside) {
+  std::string id = add("Báo cáo.pdf", "application/pdf", {'%', 'P', 'D', 'F'});
+  ViewCtx c = ctx(id);
+  FileView v("Báo cáo.pdf\n", c);
+  ASSERT_TRUE(v.command(c, "open"));
+  ASSERT_TRUE(v.command(c, "open"));  // a second time replaces the first copy
+  ASSERT_EQ(host.opened.size(), 2u);
+  EXPECT_EQ(host.opened[0], host.opened[1]);
+  EXPECT_TRUE(shell::is_private_path(host.opened[0]));
+  EXPECT_EQ(fs::path(host.opened[0]).filename().string(), "Báo cáo.pdf");
+  struct stat st;
+  ASSERT_EQ(::stat(fs::path(host.opened[0]).parent_path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_FALSE(v.notice());
+
+  // Save as: the dialog proposes the safe name and one filter of the extension; the old file at
+  // the path is replaced whole.
+  const std::string target = dir + "/out.pdf";
+  std::ofstream(target) << "old contents that are longer";
+  dialogs.path_answers.push_back(target);
+  ASSERT_TRUE(v.command(c, "saveAs"));
+  ASSERT_EQ(dialogs.calls.back().kind, "save_file");
+  EXPECT_EQ(dialogs.calls.back().name, "Báo cáo.pdf");
+  ASSERT_EQ(dialogs.calls.back().filters.size(), 1u);
+  EXPECT_EQ(dialogs.calls.back().filters[0].name, "PDF");
+  std::ifstream in(target);
+  std::string got((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(got, "%PDF");
+
+  // A folder that cannot be written: the notice, and a press anywhere clears it.
+  dialogs.path_answers.push_back(dir + "/no/such/folder/out.pdf");
+  v.command(c, "saveAs");
+  ASSERT_TRUE(v.notice());
+  EXPECT_EQ(v.notice()->rfind("Couldn't save: ", 0), 0u);
+  v.pointer_down(c, 5, 200, false, 1);
+  EXPECT_FALSE(v.notice());
+}
+
+TEST_F(FilePage, ProgramsAskBeforeTheyAreOpened) {
+  std::string id = add("setup.sh", "application/x-sh", {'#', '!'});
+  ViewCtx c = ctx(id);
+  FileView v("setup.sh\n", c);
+  v.command(c, "open");  // the confirmation answers No
+  EXPECT_TRUE(host.opened.empty());
+  ASSERT_EQ(dialogs.calls.size(), 1u);
+  EXPECT_EQ(dialogs.calls[0].kind, "confirm");
+  dialogs.confirm_answers.push_back(true);
+  v.command(c, "open");
+  EXPECT_EQ(host.opened.size(), 1u);
+}
+
+TEST_F(FilePage, PaintsTheCardAndTheHeaderButtons) {
+  std::string id = add("r.pdf", "application/pdf", std::vector<uint8_t>(2048, 0));
+  ViewCtx c = ctx(id);
+  FileView v("r.pdf\n", c);
+  v.resize(800, 600);
+  view_test::RecordingCanvas p;
+  v.paint(c, p, true);
+  // The page shape, then the fold.
+  auto paths = p.named("fill_path");
+  ASSERT_EQ(paths.size(), 2u);
+  EXPECT_EQ(paths[0].s[0], "#e5484d");
+  EXPECT_EQ(paths[0].s[1], "MLLLQLQLQZ");
+  const float y0 = 36 + (564 - 298) / 2.0f;
+  EXPECT_FLOAT_EQ(paths[0].f[0], 400 - 60 + 10);
+  EXPECT_FLOAT_EQ(paths[0].f[1], y0);
+  EXPECT_EQ(paths[1].s[0], "rgba(255,255,255,0.35)");
+  // Card buttons then header buttons, as hit areas.
+  std::vector<std::string> cmds;
+  for (const auto& b : v.buttons()) cmds.push_back(b.command);
+  EXPECT_EQ(cmds, (std::vector<std::string>{"saveAs", "open", "saveAs", "open"}));
+  EXPECT_FLOAT_EQ(v.buttons()[0].y, y0 + 230);
+  EXPECT_FLOAT_EQ(v.buttons()[2].x + v.buttons()[2].w, 800 - 12);
+  bool badge = false, second = false;
+  for (const auto& t : p.named("text")) {
+    badge |= t.s[0] == "PDF" && t.s[1] == "bold 22px sans-serif";
+    second |= t.s[0] == "2 KB · application/pdf";
+  }
+  EXPECT_TRUE(badge);
+  EXPECT_TRUE(second);
+  // A press on the header's "open" runs it.
+  const auto& open = v.buttons()[3];
+  v.pointer_down(c, open.x + 2, open.y + 2, false, 1);
+  EXPECT_EQ(host.opened.size(), 1u);
+}
+
+TEST_F(FilePage, MissingPageHasNoButtons) {
+  ViewCtx c = ctx("gone");
+  FileView v("gone.zip\n", c);
+  view_test::RecordingCanvas p;
+  v.paint(c, p, true);
+  EXPECT_TRUE(v.buttons().empty());
+  EXPECT_FALSE(v.command(c, "zoomIn"));
+  EXPECT_TRUE(v.command(c, "saveAs"));  // handled, and nothing shown
+  EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(FilePage, LargePictureDrawsFromOneDownscaledCopy) {
+  // A 400 × 400 picture in a small window draws at a fit scale far below one half.
+  std::string id = add("dot.png", "image/png", kPng1);
+  ViewCtx c = ctx(id);
+  FileView v("dot.png\n", c);
+  v.resize(100, 136);  // fit of 1 px stays 1: zoom it to mimic a large picture below one half
+  v.set_scale(std::nullopt, 0.3f);
+  view_test::RecordingCanvas p;
+  v.paint(c, p, true);
+  ASSERT_NE(v.scaled_copy(), nullptr);
+  const render::Image* first = v.scaled_copy();
+  v.paint(c, p, true);
+  EXPECT_EQ(v.scaled_copy(), first);  // the same copy is kept while the size holds
+  v.set_scale(std::nullopt, 1);
+  v.paint(c, p, true);
+  EXPECT_EQ(v.scaled_copy(), nullptr);
+}
+
+}  // namespace

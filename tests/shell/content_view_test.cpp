@@ -1,0 +1,91 @@
+// Pages and documents open as views like every other kind, and are driven headless through the
+// view interface.
+#include "fixture.h"
+#include "store/store.h"
+#include "support/recording_canvas.h"
+#include "views/open.h"
+
+using namespace shell_test;
+namespace ev = platform::ev;
+using platform::Modifiers;
+
+class ContentViewTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    Store s = open_store();
+    auto sp = s.current_space();
+    std::string lines;
+    for (int i = 0; i < 120; ++i) lines += "line " + std::to_string(i) + "\n";
+    id = *s.create_item(sp->id, std::nullopt, "note", lines);
+    start();
+  }
+  void mods(Modifiers m) { emit(ev::ModifiersChanged{m}); }
+  std::string id;
+};
+
+TEST_F(ContentViewTest, OpenBuildsPagesAndDocumentsInTheThemeAndNothingForOtherKinds) {
+  ViewCtx c = app->ctx_for("x");
+  for (bool dark : {false, true}) {
+    c.dark = dark;
+    std::unique_ptr<View> page = views::open("note", "# Hi", c);
+    auto* pv = dynamic_cast<views::PageView*>(page.get());
+    ASSERT_NE(pv, nullptr);
+    EXPECT_EQ(pv->ed.palette, dark ? md::dark_palette() : md::light_palette());
+    EXPECT_EQ(pv->source(), "# Hi");
+    std::unique_ptr<View> doc = views::open("doc", "<p>Hi</p>", c);
+    auto* dv = dynamic_cast<views::DocView*>(doc.get());
+    ASSERT_NE(dv, nullptr);
+    EXPECT_EQ(dv->ed.theme.page, (dark ? paint::Theme::dark() : paint::Theme::light()).page);
+  }
+  for (const char* kind : {"", "Note", "diagram", "notes"}) EXPECT_EQ(views::open(kind, "x", c), nullptr) << kind;
+}
+
+TEST_F(ContentViewTest, ADocumentPaintsItsOwnImagesThroughAnyCanvas) {
+  ViewCtx c = app->ctx_for("x");
+  std::unique_ptr<View> v = views::open("doc", "<p><img src=\"/a.png\" width=\"40\" alt=\"\"></p>", c);
+  auto* dv = dynamic_cast<views::DocView*>(v.get());
+  ASSERT_NE(dv, nullptr);
+  dv->images.emplace("/a.png", render::Image(8, 4, 0xff000000u));
+  dv->resize(800, 600);
+  view_test::RecordingCanvas canvas;
+  dv->paint(c, canvas, true);
+  std::vector<doc_test::Op> pix = canvas.named("pixmap");
+  ASSERT_EQ(pix.size(), 1u);
+  EXPECT_EQ(pix[0].f[0], 8);
+  EXPECT_EQ(pix[0].f[1], 4);
+  EXPECT_FLOAT_EQ(pix[0].f[4], 40);  // drawn at its width in the document
+}
+
+TEST_F(ContentViewTest, TogglingTheModeHandsTheFlagToTheOpenView) {
+  ASSERT_NE(page(), nullptr);
+  app->act(overlay::Act::ToggleMode, "");
+  EXPECT_FALSE(state().edit);
+  EXPECT_TRUE(page()->ed.read_only);
+  app->act(overlay::Act::ToggleMode, "");
+  EXPECT_FALSE(page()->ed.read_only);
+  auto fake = std::make_unique<FakeView>();
+  FakeView& v = *fake;
+  state().content.v = std::move(fake);
+  app->act(overlay::Act::ToggleMode, "");
+  EXPECT_TRUE(v.read_only);
+  app->act(overlay::Act::ToggleMode, "");
+  EXPECT_FALSE(v.read_only);
+}
+
+TEST_F(ContentViewTest, TheWheelOnlyScrollsAPageAndMotionOverItKeepsTheCaretPhase) {
+  ASSERT_NE(page(), nullptr);
+  emit(ev::PointerMoved{700, 300});
+  const std::vector<Modifiers> held = {{}, {false, true, false, true}, {true, false, false, false}};
+  float last = page()->ed.scroll;
+  for (const Modifiers& m : held) {
+    mods(m);
+    emit(ev::Wheel{true, 0, -1});
+    EXPECT_GT(page()->ed.scroll, last) << m.control << m.shift;
+    last = page()->ed.scroll;
+  }
+  mods({});
+  state().caret_on = false;
+  emit(ev::PointerMoved{710, 310});
+  EXPECT_FALSE(state().caret_on);  // no poke: nothing the page shows follows the pointer
+}
