@@ -152,7 +152,7 @@ void BM_BlockPasteAndUndo(benchmark::State& st) {
 }
 BENCHMARK(BM_BlockPasteAndUndo)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Memory held by 100 whole-table steps (column renames) of the 100,000-record table.
+// Memory held by 100 whole-table steps (sort changes) of the 100,000-record table.
 void BM_HundredWholeSteps(benchmark::State& st) {
   Bench b;
   for (auto _ : st) {
@@ -163,11 +163,7 @@ void BM_HundredWholeSteps(benchmark::State& st) {
     c.id.clear();  // measure the steps, not the store
     const long before = rss_kb();
     st.ResumeTiming();
-    for (int k = 0; k < 100; ++k) {
-      Table copy = v->table;
-      v->table.properties[5].name = "Note " + std::to_string(k);
-      v->changed(c, std::move(copy));
-    }
+    for (int k = 0; k < 100; ++k) v->act(c, Act::of(Act::SortBy, "n", "", k % 2 == 1));
     st.PauseTiming();
     st.counters["steps_MB"] = static_cast<double>(rss_kb() - before) / 1024;
     st.counters["undo"] = static_cast<double>(v->undo.size());

@@ -81,7 +81,7 @@ void TableView::paste_cells(ViewCtx& ctx, std::string_view text) {
     set_cell(ctx, sid->first, sid->second, std::move(value), std::move(before));
     return;
   }
-  Table before = table;
+  auto before = before_change();
   // Target records by index: appending new ones leaves the others where they are.
   std::vector<size_t> targets(vis_rows.begin() + static_cast<long>(r0), vis_rows.end());
   double pos = next_position(table);
@@ -100,7 +100,7 @@ void TableView::paste_cells(ViewCtx& ctx, std::string_view text) {
       model::set_v(row.v, col.id, model::parse_val(col, block[i][j], ids));
     }
   }
-  changed(ctx, std::move(before));
+  changed_from(&ctx, std::move(before));
 }
 
 }  // namespace views::table

@@ -70,24 +70,28 @@ void TableView::act(ViewCtx& ctx, const Act& a) {
   if (read_only) return;
   const bool vi = shell::lang_vi();
   const model::NewId ids = fresh_ids();
-  Table before = table;
+  // Actions that change nothing take no copy of the table.
+  if (a.kind == Act::Noop) return;
+  if (a.kind == Act::Rename || a.kind == Act::TypeMenu) {
+    if (a.kind == Act::TypeMenu) {
+      if (menu) types_menu(a.id, menu->x, menu->y);
+      else types_menu(a.id, 44, 82);
+    } else if (const Prop* p = table.prop(a.id)) {
+      Edit e;
+      e.field = Field::at_end(p->name);
+      e.field.anchor = 0;
+      e.orig = p->name;
+      e.target = Target{Target::Header, "", p->id};
+      edit = std::move(e);
+    }
+    return;
+  }
+  auto before = before_change();
   bool change = false;
   switch (a.kind) {
     case Act::Noop:
-      break;
     case Act::Rename:
-      if (const Prop* p = table.prop(a.id)) {
-        Edit e;
-        e.field = Field::at_end(p->name);
-        e.field.anchor = 0;
-        e.orig = p->name;
-        e.target = Target{Target::Header, "", p->id};
-        edit = std::move(e);
-      }
-      break;
     case Act::TypeMenu:
-      if (menu) types_menu(a.id, menu->x, menu->y);
-      else types_menu(a.id, 44, 82);
       break;
     case Act::SetType:
       change = table.retype(a.id, a.type, ids);
@@ -112,7 +116,7 @@ void TableView::act(ViewCtx& ctx, const Act& a) {
       break;
     case Act::AddCol: {
       std::string id = table.add_prop(a.type, ids, vi);
-      changed(ctx, std::move(before));
+      changed_from(&ctx, std::move(before));
       scroll_x = std::max(content_w() - view_w, 0.0f);
       clamp_scroll();
       act(ctx, Act::of(Act::Rename, id));
@@ -153,7 +157,7 @@ void TableView::act(ViewCtx& ctx, const Act& a) {
       }
       break;
   }
-  if (change) changed(ctx, std::move(before));
+  if (change) changed_from(&ctx, std::move(before));
 }
 
 std::vector<DItem> TableView::drop_items() const {

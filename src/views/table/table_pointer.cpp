@@ -139,13 +139,13 @@ void TableView::toggle(ViewCtx& ctx) {
 }
 
 std::optional<size_t> TableView::add_row(ViewCtx& ctx) {
-  Table before = table;
+  auto before = before_change();
   model::Row row;
   row.id = fresh_ids()();
   row.position = next_position(table);
   const std::string id = row.id;
   table.rows.push_back(std::move(row));
-  changed(ctx, std::move(before));
+  changed_from(&ctx, std::move(before));
   for (size_t i = 0; i < vis_rows.size(); ++i)
     if (table.rows[vis_rows[i]].id == id) return i;
   return std::nullopt;
@@ -208,7 +208,7 @@ void TableView::pointer_down(ViewCtx& ctx, float x, float y, bool shift, int cli
     case Spot::Nothing:
       break;
     case Spot::ColEdge:
-      if (!read_only) sizing = Sizing{vis_cols[s.col], x, col_w(s.col), table};
+      if (!read_only) sizing = Sizing{vis_cols[s.col], x, col_w(s.col), before_change()};
       break;
     case Spot::Head:
       if (!read_only) header_menu(s.col);
@@ -269,7 +269,7 @@ void TableView::pointer_up(ViewCtx& ctx, float, float) {
   sizing.reset();
   if (s.prop >= table.properties.size()) return;
   const std::optional<float>& w = table.properties[s.prop].width;
-  if (w && *w != s.start_w) changed(ctx, std::move(s.copy));
+  if (w && *w != s.start_w) changed_from(&ctx, std::move(s.copy));
 }
 
 Cursor TableView::hover(ViewCtx& ctx, float x, float y) {

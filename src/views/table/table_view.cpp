@@ -134,12 +134,16 @@ void TableView::push(UndoStep step) {
   redo.clear();
 }
 
-void TableView::changed(ViewCtx& ctx, Table before) { changed_to(&ctx, std::move(before)); }
+void TableView::changed(ViewCtx& ctx, Table before) {
+  changed_from(&ctx, snapshot(std::move(before), last_whole(undo)));
+}
 
-void TableView::changed_to(ViewCtx* ctx, Table before) {
+std::shared_ptr<const Snapshot> TableView::before_change() const { return snapshot_of(table, last_whole(undo)); }
+
+void TableView::changed_from(ViewCtx* ctx, std::shared_ptr<const Snapshot> before) {
   UndoStep s;
   s.kind = UndoStep::Whole;
-  s.whole = snapshot(std::move(before), last_whole(undo));
+  s.whole = std::move(before);
   push(std::move(s));
   write(ctx);
   refresh(true);

@@ -102,7 +102,7 @@ struct CaretBox {
 struct Sizing {
   size_t prop = 0;
   float start_x = 0, start_w = 0;
-  Table copy;
+  std::shared_ptr<const Snapshot> copy;  // the table at the press
 };
 
 // Grid geometry shared by the pointer, the keys and painting.
@@ -220,7 +220,10 @@ class TableView final : public View {
   // the table is written at the next call that brings one.
   void write(ViewCtx* ctx);
   void retry(ViewCtx& ctx);
-  void changed_to(ViewCtx* ctx, Table before);
+  // The table as it is now, for the undo step of a change about to be made; it shares the records
+  // that the newest whole-table step already holds.
+  std::shared_ptr<const Snapshot> before_change() const;
+  void changed_from(ViewCtx* ctx, std::shared_ptr<const Snapshot> before);
   void set_cell_to(ViewCtx* ctx, const std::string& row_id, const std::string& prop_id, Json value,
                    std::optional<Prop> col_before);
   bool commit_to(ViewCtx* ctx);
