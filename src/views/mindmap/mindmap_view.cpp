@@ -37,6 +37,7 @@ MindmapView::MindmapView(std::string_view source, bool dark_theme)
     : map(doc::Map::parse(source)), kept(source), dark(dark_theme) {}
 
 void MindmapView::changed() {
+  if (edit) edited.push_back(edit->node);
   std::string text = map.serialize();
   if (text != kept) {
     kept = std::move(text);
@@ -74,6 +75,7 @@ void MindmapView::undo_redo(bool redo_it) {
   map.nodes = std::move(s.nodes);
   map.root = s.root;
   map.layout = s.layout;
+  edited_all = true;
   selected = s.selected && reachable(map, *s.selected) ? s.selected : std::nullopt;
   if (hovered && !reachable(map, *hovered)) hovered.reset();
   changed();
@@ -112,7 +114,9 @@ void MindmapView::scroll_into_view(size_t idx) {
 void MindmapView::ensure_layout(Fonts& fonts) {
   if (!stale) return;
   FontMeasure fm(fonts);
-  lay_out(map, fm, dark, shell::lang_vi(), lay);
+  lay_out(map, fm, dark, shell::lang_vi(), lay, edited_all ? nullptr : &edited);
+  edited.clear();
+  edited_all = false;
   stale = false;
   if (fitted && view_w > 0) do_fit();
 }

@@ -103,6 +103,9 @@ class MindmapView final : public View {
   std::deque<Snap> undo;
   std::vector<Snap> redo;
   Layout lay;  // geos, order and bounds
+  // The ideas whose text or style changed since the last layout; every idea when `edited_all`.
+  std::vector<size_t> edited;
+  bool edited_all = true;
   float view_w = 0, view_h = 0;
   float zoom = 1, pan_x = 0, pan_y = 0;
   bool dirty = false, dark = false, read_only = false, focused = true, fitted = true, stale = true;
