@@ -7,6 +7,7 @@
 #include <fstream>
 #include <benchmark/benchmark.h>
 #include <random>
+#include <unordered_set>
 #include "render/fonts.h"
 #include "render/sk_painter.h"
 #include "store/store.h"
@@ -158,6 +159,39 @@ static void BM_ViewPaintEverything(benchmark::State& st) {
   for (auto _ : st) e.paint();
   st.counters["ideas"] = static_cast<double>(e.v.lay.order.size());
 }
+// 300 edits of different ideas, each an undo step: their time, and the memory the history holds
+// (node records and their text and child lists), against what whole copies would hold.
+static void BM_ViewUndoHistory(benchmark::State& st) {
+  auto bytes = [](const doc::Node& n) {
+    return sizeof(doc::Node) + (n.text.capacity() > 15 ? n.text.capacity() + 1 : 0) +
+           n.children.capacity() * sizeof(size_t);
+  };
+  double held = 0, copies = 0;
+  for (auto _ : st) {
+    st.PauseTiming();
+    auto e = std::make_unique<Editor>();
+    st.ResumeTiming();
+    for (size_t k = 0; k < 300; ++k) {
+      e->v.selected = 1 + k * 31;
+      e->v.key(e->ctx, "F2", {});
+      e->v.type_text(e->ctx, "x");
+      e->v.key(e->ctx, "Enter", {});
+    }
+    st.PauseTiming();
+    std::unordered_set<const doc::Node*> seen;
+    held = copies = 0;
+    for (const Snap& snap : e->v.undo)
+      for (const auto& n : snap.nodes) {
+        copies += static_cast<double>(bytes(*n));
+        if (seen.insert(n.get()).second) held += static_cast<double>(bytes(*n));
+      }
+    e.reset();
+    st.ResumeTiming();
+  }
+  st.counters["history_MB"] = held / 1e6;
+  st.counters["whole_copies_MB"] = copies / 1e6;
+}
+BENCHMARK(BM_ViewUndoHistory)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ViewTypeRelayout)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewDragFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewRelayoutAll)->Unit(benchmark::kMillisecond);

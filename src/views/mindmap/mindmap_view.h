@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,10 +21,11 @@ namespace views::mindmap {
 
 inline constexpr size_t kUndoLimit = 300;
 
-// One undo step: the selection and the whole tree.
+// One undo step: the selection and the whole tree. A record equal to the same record of the
+// newest undo step is shared with it, so a long history of a large map costs little memory.
 struct Snap {
   std::optional<size_t> selected;
-  std::vector<doc::Node> nodes;
+  std::vector<std::shared_ptr<const doc::Node>> nodes;
   size_t root = 0;
   uint8_t layout = 0;
 };
