@@ -6,8 +6,8 @@
 
 #include "shell/app.h"
 #include "shell/open_url.h"
-#include "shell/text.h"
-#include "shell/tr.h"
+#include "base/text.h"
+#include "base/tr.h"
 
 namespace shell {
 namespace {
@@ -31,17 +31,6 @@ CursorShape shape_of(Cursor c) {
     default:
       return CursorShape::Arrow;
   }
-}
-
-// Decodes the first UTF-8 character of `s` (none for an invalid or empty text).
-std::optional<uint32_t> only_char(std::string_view s) {
-  if (s.empty()) return std::nullopt;
-  auto b = static_cast<unsigned char>(s[0]);
-  size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-  if (n == 0 || n != s.size()) return std::nullopt;
-  uint32_t c = n == 1 ? b : n == 2 ? b & 0x1f : n == 3 ? b & 0x0f : b & 0x07;
-  for (size_t i = 1; i < n; ++i) c = c << 6 | (static_cast<unsigned char>(s[i]) & 0x3f);
-  return c;
 }
 
 // Whether a committing key may go on as typed text: none of its characters is a letter, a
@@ -159,6 +148,11 @@ void App::key(platform::Loop& loop, const platform::ev::Key& e) {
     close(loop);
     return;
   }
+  // Switching between viewing and editing by its shortcut, until the menu bar carries it.
+  if (current && m.command && m.shift && !m.option && (name == "e" || name == "E")) {
+    act(overlay::Act::ToggleMode, "");
+    return;
+  }
   // The command overlay takes every key while it is open; it joins with the overlay.
   if (current && !edit && (name == "e" || name == "E") && !modifiers.option && !modifiers.command &&
       !modifiers.control) {
@@ -197,7 +191,7 @@ void App::commit(const platform::ev::Commit& e) {
   }
   const std::string& k = e.committing_key;
   if (!k.empty() && !(e.text.size() >= k.size() && e.text.compare(e.text.size() - k.size(), k.size(), k) == 0)) {
-    std::optional<uint32_t> c = only_char(k);
+    std::optional<char32_t> c = utf8::only_char(k);
     const char* named = nullptr;
     if (c == 13u || c == 10u || c == 3u) named = "Enter";
     else if (c == 9u || c == 25u) named = "Tab";

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "render/fonts.h"
-#include "shell/tr.h"
+#include "base/tr.h"
 
 namespace views::mindmap {
 

@@ -6,7 +6,7 @@
 
 #include "render/color.h"
 #include "render/fonts.h"
-#include "shell/tr.h"
+#include "base/tr.h"
 #include "views/mindmap/mindmap_view.h"
 
 namespace views::mindmap {
