@@ -32,7 +32,7 @@ using bench::page_text;
 
 void set_meta(Store& s, const std::string& k, const std::string& v) {
   std::string sql = "INSERT INTO meta (k, v) VALUES ('" + k + "', '" + v + "') ON CONFLICT(k) DO UPDATE SET v = excluded.v";
-  sqlite3_exec(s.conn, sql.c_str(), nullptr, nullptr, nullptr);
+  sqlite3_exec(test_connection(s), sql.c_str(), nullptr, nullptr, nullptr);
 }
 
 struct Workspace {
@@ -125,7 +125,7 @@ void BM_AppStartHeadless(benchmark::State& state) {
     loop.attach(app);
     for (int i = 0; i < 10 && loop.turn().ready; ++i) {
     }
-    benchmark::DoNotOptimize(app.title);
+    benchmark::DoNotOptimize(app.title_line());
   }
 }
 BENCHMARK(BM_AppStartHeadless)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 // and emptying a trash of 1,000 entries; beside them what one durable write costs on this disk.
 #include "store/queries.h"
 #include "store/store.h"
+#include "tests/support/store_access.h"
 #include "workspace.h"
 
 #include <benchmark/benchmark.h>
@@ -26,11 +27,11 @@ using bench::page_text;
 
 constexpr size_t kItemBytes = 20 * 1024;
 
-void exec(Store& s, const char* sql) { sqlite3_exec(s.conn, sql, nullptr, nullptr, nullptr); }
+void exec(Store& s, const char* sql) { sqlite3_exec(test_connection(s), sql, nullptr, nullptr, nullptr); }
 
 int page_size(Store& s) {
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(s.conn, "PRAGMA page_size", -1, &st, nullptr);
+  sqlite3_prepare_v2(test_connection(s), "PRAGMA page_size", -1, &st, nullptr);
   int size = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
   sqlite3_finalize(st);
   return size;
@@ -104,7 +105,7 @@ void BM_TreeListingStatementsOnly(benchmark::State& state) {
   for (auto _ : state) {
     for (const auto& sql : sqls) {
       sqlite3_stmt* st = nullptr;
-      sqlite3_prepare_v2(w.store->conn, sql.c_str(), -1, &st, nullptr);
+      sqlite3_prepare_v2(test_connection(*w.store), sql.c_str(), -1, &st, nullptr);
       sqlite3_bind_text(st, 1, w.space.c_str(), -1, SQLITE_STATIC);
       while (sqlite3_step(st) == SQLITE_ROW) {
       }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "store/store.h"
+#include "tests/support/store_access.h"
 
 namespace bench {
 
@@ -32,7 +33,7 @@ inline std::string page_text(int n, size_t bytes) {
 // the ids of the notes in the order they were made.
 inline std::vector<std::string> fill_workspace(Store& store, const std::string& space,
                                                size_t item_bytes) {
-  sqlite3_exec(store.conn, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_exec(test_connection(store), "BEGIN", nullptr, nullptr, nullptr);
   std::vector<std::string> folders;
   for (int f = 0; f < kFolders; ++f) {
     std::optional<std::string> parent;
@@ -43,7 +44,7 @@ inline std::vector<std::string> fill_workspace(Store& store, const std::string& 
   for (int i = 0; i < kItems; ++i)
     items.push_back(
         *store.create_item(space, folders[i % kFolders], "note", page_text(i, item_bytes)));
-  sqlite3_exec(store.conn, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_exec(test_connection(store), "COMMIT", nullptr, nullptr, nullptr);
   return items;
 }
 

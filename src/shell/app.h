@@ -14,13 +14,16 @@
 #include "platform/loop.h"
 #include "render/caret.h"
 #include "render/fonts.h"
+#include "render/sk_painter.h"
 #include "shell/content.h"
+#include "views/decode_image.h"
 #include "shell/gfx.h"
 #include "shell/sidebar.h"
 #include "store/store.h"
 #include "views/page_view.h"
+#include "views/seeds.h"
 #include "views/view.h"
-#include "webview/webview.h"
+#include "shell/webview.h"
 
 namespace shell {
 
@@ -44,6 +47,10 @@ struct Services {
 };
 
 using views::kServiceBase;
+
+// How long each phase of the caret's blink lasts, and how long after the last change a save waits.
+inline constexpr auto kBlinkPhase = std::chrono::milliseconds(530);
+inline constexpr auto kSaveDelay = std::chrono::milliseconds(700);
 
 // The instant the program began, for the "first frame" timing line.
 std::optional<platform::Instant>& started();
@@ -93,9 +100,14 @@ class App final : public platform::LoopHandler, private ViewHost {
   // The context of a call to the open view, or to the view of the item `id` while it is built.
   ViewCtx ctx() { return ctx_for(current.value_or(std::string())); }
   ViewCtx ctx_for(const std::string& id) {
-    return ViewCtx{fonts, store, id, dark, services.clipboard, services.dialogs, this, mods(), modifiers.control};
+    return ViewCtx{fonts, store, id, dark, services.clipboard, services.dialogs, this, mods(),
+                   modifiers.control, &decoder};
   }
   float content_x() const { return sidebar_shown ? kSidebarWidth : 0; }
+
+ private:
+  // Tests and benchmarks read and set the state through this (tests/support/app_probe.h).
+  friend struct AppProbe;
 
   const platform::Clock& clock;
   Services services;
@@ -121,6 +133,7 @@ class App final : public platform::LoopHandler, private ViewHost {
   std::optional<Instant> redraw_at;
   float pointer_x = 0, pointer_y = 0;
   platform::Modifiers modifiers;
+  render::ImageDecoder decoder = system_image_decoder();
   bool sidebar_shown = true;
   bool caret_on = true;
   bool focused = true;
@@ -136,8 +149,6 @@ class App final : public platform::LoopHandler, private ViewHost {
   Instant view_message_until;
   std::optional<std::string> open_next;
 
-
- private:
   // ViewHost
   bool open_url(std::string_view url) override;
   void go_to_item(std::string_view id) override { open_next = std::string(id); }
@@ -158,13 +169,18 @@ class App final : public platform::LoopHandler, private ViewHost {
   bool content_key(std::string_view name, Mods m);
   void content_text(std::string_view text);
   void set_cursor(platform::CursorShape shape);
+  // The parts of a frame.
+  std::string title_for_frame();
+  void paint_content(SkPainter& painter, float cw, float ch);
+  void paint_sidebar(SkPainter& painter, render::Image& frame, double s, float oy, float ch);
+  void present_with_carets(const std::vector<caret::Mark>& marks, double s);
   void paint_notice(render::Canvas& p, float w, float h, std::string_view heading, std::string_view line);
   void blink_step(Instant t);
   std::optional<std::string> source_of_content();
 };
 
 // The first-run welcome texts.
-std::string welcome_doc();
-std::string welcome_page(bool vi);
+using views::welcome_doc;
+using views::welcome_page;
 
 }  // namespace shell

@@ -6,8 +6,8 @@
 
 #include "shell/app.h"
 #include "shell/open_url.h"
-#include "shell/text.h"
-#include "shell/tr.h"
+#include "base/text.h"
+#include "base/tr.h"
 
 namespace shell {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/launcher.h"
-#include "shell/files.h"
-#include "shell/text.h"
+#include "base/files.h"
+#include "base/text.h"
 
 namespace shell {
 

@@ -7,7 +7,7 @@
 #include "platform/gtk_frames.h"
 #include "platform/gtk_webview.h"
 #include "shell/app.h"
-#include "shell/tr.h"
+#include "base/tr.h"
 #include "store/store.h"
 
 namespace shell {
@@ -32,7 +32,7 @@ class GtkCaret final : public CaretLayer {
  public:
   explicit GtkCaret(std::unique_ptr<platform::GtkCaretLayer> l) : l_(std::move(l)) {}
   void set(std::span<const uint32_t> lit, caret::Patch patch, double scale, bool visible) override {
-    l_->set(lit, patch, visible, scale);
+    l_->set(lit, platform::DeviceRect{patch.x, patch.y, patch.w, patch.h}, visible, scale);
   }
   void hide() override { l_->hide(); }
   void show(bool visible) override { l_->show(visible); }

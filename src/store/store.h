@@ -90,6 +90,8 @@ class Store {
   // Item id to the first 20000 characters of its source (documents without their tags), for
   // every item of the space that is not itself in the trash.
   std::unordered_map<std::string, std::string> texts(const std::string& space_id);
+  // Removes the item when its source is empty and it was never synchronised; whether it went.
+  bool delete_if_empty_unsynced(const std::string& id);
 
   // The trash.
   void trash(const std::string& id, bool is_folder);
@@ -105,6 +107,8 @@ class Store {
   void put_blob(const std::string& item_id, const std::string& name, const std::string& mime,
                 const std::vector<uint8_t>& bytes);
   std::optional<std::string> meta(const std::string& key);
+  // Sets a setting, replacing its value; false when it could not be written.
+  bool set_meta(const std::string& key, const std::string& value);
 
   // Copies the changes held in the write-ahead log into the database file, without waiting for
   // other connections. Saves do not do this themselves (it made some of them slow), so the shell
@@ -113,11 +117,13 @@ class Store {
   // copied (also when it was empty).
   bool checkpoint();
 
-  // The one open connection; the shell runs its two own statements on it.
-  sqlite3* conn = nullptr;
-
  private:
   explicit Store(sqlite3* db) : conn(db) {}
+  // Tests and benchmarks reach the connection through this alone (tests/support/store_access.h).
+  friend sqlite3* test_connection(Store& store);
+
+  // The one open connection.
+  sqlite3* conn = nullptr;
 
   // How many rows the last item listing gave. The next listing reserves that room up front: a
   // list grown step by step moves every item several times and touches fresh memory each time,

@@ -5,7 +5,7 @@
 
 #include "doc-core/html_write.h"
 #include "render/font_metrics.h"
-#include "shell/tr.h"
+#include "base/tr.h"
 
 namespace views {
 namespace {
@@ -68,8 +68,7 @@ void DocView::paint(ViewCtx& ctx, render::Canvas& p, bool caret) {
 
 void DocView::resize(float w, float h) {
   // The page area fills the content area below the chrome.
-  ed.view_w = w;
-  ed.view_h = std::max(1.0f, h - page_top());
+  ed.set_viewport(w, std::max(1.0f, h - page_top()));
   const size_t words = ed.stats().words;
   FontMetrics metrics(fonts_, images);
   const layout::Layout& lay = ed.fresh(metrics);

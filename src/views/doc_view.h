@@ -30,17 +30,17 @@ class DocView final : public View {
   // With the command modifier a link under the point opens; any other press goes to the editor.
   void pointer_down(ViewCtx& ctx, float x, float y, bool shift, int clicks) override;
   void pointer_move(ViewCtx& ctx, float x, float y) override;
-  void pointer_up(ViewCtx& ctx, float x, float y) override { ed.drag.reset(); }
+  void pointer_up(ViewCtx& ctx, float x, float y) override { ed.end_drag(); }
   bool dragging() const override { return ed.drag.has_value(); }
   Cursor hover(ViewCtx& ctx, float x, float y) override;
   bool hover_feedback() const override { return false; }
   void scroll_by(float dx, float dy) override { ed.scroll_by(dy); }
   // Control with the wheel zooms about the editor's own zoom; anything else scrolls.
   void wheel(ViewCtx& ctx, float x, float y, float dx, float dy) override;
-  bool take_dirty() override { return std::exchange(ed.changed, false); }
+  bool take_dirty() override { return ed.take_change(); }
   std::string source() const override;
   void set_dark(bool dark) override;
-  void set_focused(bool focused) override { ed.focused = focused; }
+  void set_focused(bool focused) override { ed.set_focus(focused); }
   void set_read_only(bool read_only) override { ed.read_only = read_only; }
   std::optional<CaretView> caret_view(ViewCtx& ctx) override;
   bool command(ViewCtx& ctx, std::string_view id) override { return false; }

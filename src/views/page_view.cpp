@@ -1,20 +1,23 @@
 #include "views/page_view.h"
 
+#include "md/md_layout_boxes.h"
 #include "md/md_media.h"
 #include "md/md_paint.h"
 #include "md/md_pointer.h"
-#include "shell/tr.h"
+#include "base/tr.h"
 #include "store/store.h"
 
 namespace views {
 
-PageView::PageView(std::string_view source, Fonts& fonts, bool dark) : ed(source), layout(fonts) { set_dark(dark); }
+PageView::PageView(std::string_view source, Fonts& fonts, bool dark, const render::ImageDecoder* decoder)
+    : ed(source), layout(fonts, md::default_boxes(fonts, decoder ? *decoder : render::ImageDecoder())) {
+  set_dark(dark);
+}
 
 void PageView::paint(ViewCtx& ctx, render::Canvas& p, bool caret) { md::paint(ed, layout, p, caret); }
 
 void PageView::resize(float w, float h) {
-  ed.view_w = w;
-  ed.view_h = h;
+  ed.set_viewport(w, h);
   layout.ensure_layout(ed);
   words_ = ed.words();
 }

@@ -18,7 +18,7 @@ inline constexpr std::string_view kServiceBase = "https://vornic.app";
 
 class PageView final : public View {
  public:
-  PageView(std::string_view source, Fonts& fonts, bool dark);
+  PageView(std::string_view source, Fonts& fonts, bool dark, const render::ImageDecoder* decoder = nullptr);
 
   void paint(ViewCtx& ctx, render::Canvas& p, bool caret) override;
   void resize(float w, float h) override;
@@ -32,17 +32,17 @@ class PageView final : public View {
   // page on the online service, or the video); any other press goes to the editor.
   void pointer_down(ViewCtx& ctx, float x, float y, bool shift, int clicks) override;
   void pointer_move(ViewCtx& ctx, float x, float y) override;
-  void pointer_up(ViewCtx& ctx, float x, float y) override { ed.dragging = false; }
+  void pointer_up(ViewCtx& ctx, float x, float y) override { ed.end_drag(); }
   bool dragging() const override { return ed.dragging; }
   Cursor hover(ViewCtx& ctx, float x, float y) override;
   bool hover_feedback() const override { return false; }
   void scroll_by(float dx, float dy) override { ed.scroll_by(layout, dy); }
   // The wheel only scrolls a page, whatever the modifiers.
   void wheel(ViewCtx& ctx, float x, float y, float dx, float dy) override { scroll_by(dx, dy); }
-  bool take_dirty() override { return std::exchange(ed.dirty, false); }
+  bool take_dirty() override { return ed.take_change(); }
   std::string source() const override { return ed.text(); }
   void set_dark(bool dark) override;
-  void set_focused(bool focused) override { ed.focused = focused; }
+  void set_focused(bool focused) override { ed.set_focus(focused); }
   void set_read_only(bool read_only) override { ed.read_only = read_only; }
   std::optional<CaretView> caret_view(ViewCtx& ctx) override;
   bool command(ViewCtx& ctx, std::string_view id) override { return false; }

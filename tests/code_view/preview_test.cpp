@@ -6,7 +6,7 @@
 
 #include "fixture.h"
 #include "tests/support/recording_canvas.h"
-#include "shell/files.h"
+#include "base/files.h"
 #include "shell/open_url.h"
 
 using namespace code_test;

@@ -13,6 +13,8 @@
 #include "platform/fake_dialogs.h"
 #include "platform/fake_loop.h"
 #include "shell/app.h"
+#include "tests/support/app_probe.h"
+#include "tests/support/store_access.h"
 #include "views/doc_view.h"
 #include "views/page_view.h"
 
@@ -130,8 +132,9 @@ class AppTest : public ::testing::Test {
     auto it = s.item(id);
     return it ? it->second : std::string("<missing>");
   }
-  views::PageView* page() { return dynamic_cast<views::PageView*>(app->content.view()); }
-  views::DocView* doc_view() { return dynamic_cast<views::DocView*>(app->content.view()); }
+  shell::AppProbe state() { return shell::AppProbe(*app); }
+  views::PageView* page() { return dynamic_cast<views::PageView*>(state().content.view()); }
+  views::DocView* doc_view() { return dynamic_cast<views::DocView*>(state().content.view()); }
 
   std::string folder;
   platform::FakeClock clock;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/pixbuf_decode.h"
-#include "shell/decode_image.h"
+#include "views/decode_image.h"
 
 using shell::decode_image;
 using shell::pixel_at;

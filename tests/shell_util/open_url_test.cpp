@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "platform/fake_launcher.h"
-#include "shell/files.h"
+#include "base/files.h"
 #include "shell/open_url.h"
 
 namespace fs = std::filesystem;

@@ -8,8 +8,9 @@
 #include "platform/fake_loop.h"
 #include "platform/fake_webview_host.h"
 #include "shell/app.h"
+#include "tests/support/app_probe.h"
 #include "shell/sidebar.h"
-#include "webview/webview.h"
+#include "shell/webview.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ class ShellPreview : public ::testing::Test {
 TEST_F(ShellPreview, AnHtmlPageShowsItsPreviewUnderItsHeaderAndHidesItForTheSource) {
   open(html);
   ASSERT_TRUE(factory.made);
-  EXPECT_FALSE(app->edit);  // a page with a preview opens in viewing mode
+  EXPECT_FALSE(shell::AppProbe(*app).edit);  // a page with a preview opens in viewing mode
   EXPECT_EQ(factory.init.html, "<title>T</title><h1>Hi</h1>");
   EXPECT_EQ(factory.init.bounds.x, shell::kSidebarWidth);
   EXPECT_EQ(factory.init.bounds.y, 36);
@@ -196,7 +197,7 @@ TEST_F(ShellPreview, AnHtmlPageShowsItsPreviewUnderItsHeaderAndHidesItForTheSour
 
   app->act(overlay::Act::ToggleMode, "");
   settle();
-  EXPECT_TRUE(app->edit);
+  EXPECT_TRUE(shell::AppProbe(*app).edit);
   EXPECT_FALSE(v.visible);
   app->act(overlay::Act::ToggleMode, "");
   settle();

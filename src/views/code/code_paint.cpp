@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "render/fonts.h"
-#include "shell/tr.h"
+#include "base/tr.h"
 #include "views/code/code_view.h"
 #include "views/code/columns.h"
 

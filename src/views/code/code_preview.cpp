@@ -3,8 +3,8 @@
 #include <span>
 
 #include "platform/file_uri.h"
-#include "shell/files.h"
-#include "shell/tr.h"
+#include "base/files.h"
+#include "base/tr.h"
 #include "views/code/code_view.h"
 
 namespace views::code {

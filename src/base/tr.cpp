@@ -1,9 +1,9 @@
-#include "shell/tr.h"
+#include "base/tr.h"
 
 #include <cstdlib>
 #include <mutex>
 
-#include "shell/text.h"
+#include "base/text.h"
 
 namespace shell {
 

@@ -1,4 +1,4 @@
-#include "webview/webview.h"
+#include "shell/webview.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,5 @@
 #pragma once
-// Small text helpers of the shell: the typed-text filter and UTF-8 checks.
+// Small text helpers: the typed-text filter and UTF-8 checks.
 #include <string>
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "shell/decode_image.h"
+#include "views/decode_image.h"
 
 #include <cstring>
 
@@ -44,6 +44,15 @@ std::optional<Image> decode_image(std::span<const uint8_t> bytes) {
   auto raw = platform::pixbuf_decode(type, bytes, kImageMaxBytes / 4);
   if (!raw) return std::nullopt;
   return premultiply(raw->width, raw->height, std::move(raw->px));
+}
+
+render::ImageDecoder system_image_decoder() {
+  return [](std::string_view type, std::span<const uint8_t> bytes,
+            uint64_t max_pixels) -> std::optional<render::StraightImage> {
+    auto raw = platform::pixbuf_decode(type, bytes, max_pixels);
+    if (!raw) return std::nullopt;
+    return render::StraightImage{raw->width, raw->height, std::move(raw->px)};
+  };
 }
 
 }  // namespace shell
