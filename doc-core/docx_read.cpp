@@ -76,17 +76,15 @@ std::optional<xml::X> Reader::read_xml(const std::string& name) const {
   return std::move(*r.value);
 }
 
-const std::string* Reader::image_part(const std::string& path) {
-  auto it = images.find(path);
-  if (it == images.end()) {
-    zip::ReadOptions opts;
-    opts.wanted = [&](std::string_view n) { return n == path; };
-    auto r = zip::read(package, opts);
-    std::optional<std::string> bytes;
-    if (r) bytes = std::move(r->back().data);  // the later of two equal names wins
-    it = images.emplace(path, std::move(bytes)).first;
-  }
-  return it->second ? &*it->second : nullptr;
+std::optional<std::string> Reader::image_part(const std::string& path) {
+  if (unreadable_images.count(path)) return std::nullopt;
+  zip::ReadOptions opts;
+  opts.wanted = [&](std::string_view n) { return n == path; };
+  opts.budget = &budget;
+  auto r = zip::read(package, opts);
+  if (r) return std::move(r->back().data);  // the later of two equal names wins
+  unreadable_images.insert(path);
+  return std::nullopt;
 }
 
 std::optional<model::PType> style_kind(std::string_view id_in, std::string_view name_in) {
@@ -208,8 +206,10 @@ void Reader::table(const xml::X& tbl, std::vector<model::Block>& out) {
 
 Result<Imported> read(std::string_view bytes) {
   using R = Result<Imported>;
+  Reader rd;
   zip::ReadOptions opts;
   opts.wanted = is_part_name;
+  opts.budget = &rd.budget;
   auto entries = zip::read(bytes, opts);
   if (!entries) {
     // Only XML parts were inflated; a package whose other entries read is still a package.
@@ -218,7 +218,6 @@ Result<Imported> read(std::string_view bytes) {
       return R::fail("Tệp không có phần tài liệu Word (word/document.xml)");
     return R::fail(entries.error);
   }
-  Reader rd;
   rd.package = bytes;
   for (auto& e : *entries) rd.files[e.name] = std::move(e.data);
 

@@ -121,14 +121,14 @@ void Reader::image(const xml::X& el, const model::Marks& m, std::vector<Piece>& 
   if (rel == rels.end()) return;
   const std::string& target = rel->second.first;
   std::string path = !target.empty() && target[0] == '/' ? target.substr(1) : "word/" + target;
-  const std::string* bytes = image_part(path);
-  if (!bytes) return;
   // Two parts with one file name (word/media/a.png, word/other/a.png) get names of their own, so
   // neither picture shows the other's bytes.
   std::string name;
   if (auto it = media_names.find(path); it != media_names.end()) {
     name = it->second;
   } else {
+    std::optional<std::string> bytes = image_part(path);
+    if (!bytes) return;
     std::string base = path.substr(path.rfind('/') + 1);
     name = base;
     size_t dot = base.rfind('.');
@@ -137,7 +137,7 @@ void Reader::image(const xml::X& el, const model::Marks& m, std::vector<Piece>& 
                                                   : base.substr(0, dot) + "-" + std::to_string(k) + base.substr(dot);
     taken_names.insert(name);
     media_names[path] = name;
-    media.emplace_back(name, *bytes);
+    media.emplace_back(name, std::move(*bytes));
   }
 
   model::Img img;

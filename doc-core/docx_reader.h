@@ -10,6 +10,7 @@
 
 #include "doc-core/docx.h"
 #include "doc-core/xml.h"
+#include "doc-core/zip.h"
 
 namespace docx {
 
@@ -24,13 +25,14 @@ using Piece = std::variant<model::Run, PageBreak>;
 
 struct Reader {
   std::string_view package;  // the whole file, for reading image parts on demand
+  zip::Budget budget;        // one inflate budget for the document's parts and every picture
   Media media;
   std::unordered_map<std::string, std::pair<std::string, bool>> rels;  // id -> (target, external)
   std::unordered_map<std::string, Style> styles;
   std::unordered_map<std::string, std::vector<model::ListKind>> nums;
   std::unordered_map<std::string, std::string> files;  // XML parts, decompressed
-  std::unordered_map<std::string, std::optional<std::string>> images;  // image parts read so far
-  std::unordered_map<std::string, std::string> media_names;            // image part -> its media name
+  std::unordered_set<std::string> unreadable_images;         // image parts that did not read
+  std::unordered_map<std::string, std::string> media_names;  // image part -> its media name
   std::unordered_set<std::string> taken_names;
 
   std::optional<xml::X> read_xml(const std::string& name) const;
@@ -41,7 +43,8 @@ struct Reader {
                       std::vector<Piece>& out);
   void marks(const xml::X& rpr, model::Marks& m) const;
   void image(const xml::X& el, const model::Marks& m, std::vector<Piece>& out);
-  const std::string* image_part(const std::string& path);
+  // The bytes of an image part not read before, or nothing; each part is inflated at most once.
+  std::optional<std::string> image_part(const std::string& path);
 };
 
 }  // namespace docx

@@ -141,21 +141,6 @@ std::vector<Stop> measure(std::string_view text, std::span<const Run> runs, std:
   return out;
 }
 
-std::string fit(Fonts& fonts, std::string_view text, std::string_view font, float max_w) {
-  if (fonts.shape(font, text).width <= max_w) return std::string(text);
-  std::vector<std::size_t> bounds{0};  // byte offset after k characters
-  for (std::size_t b = 0; b < text.size();) bounds.push_back(b = text::next_boundary(text, b));
-  std::size_t lo = 0, hi = bounds.size() - 1;
-  while (lo < hi) {
-    std::size_t mid = (lo + hi + 1) / 2;
-    std::string t(text.substr(0, bounds[mid]));
-    t += "\u2026";
-    if (fonts.shape(font, t).width <= max_w) lo = mid;
-    else hi = mid - 1;
-  }
-  return std::string(text.substr(0, bounds[lo])) + "\u2026";
-}
-
 float stop_x_in(std::span<const Stop> st, std::size_t byte) {
   if (st.empty()) return 0;
   auto it = std::lower_bound(st.begin(), st.end(), byte, [](const Stop& s, std::size_t c) { return s.byte < c; });

@@ -117,8 +117,6 @@ KindMetrics kind_metrics(const Kind& k);
 
 // Caret stops of runs over a line (tabs measured as spaces; atoms entered as a whole).
 std::vector<Stop> measure(std::string_view text, std::span<const Run> runs, std::size_t end, Fonts& fonts);
-// The longest prefix of the text that fits the width followed by "…"; the text when it fits.
-std::string fit(Fonts& fonts, std::string_view text, std::string_view font, float max_w);
 // x of the stop at a byte (the last stop before it when none is at it; 0 without stops).
 float stop_x_in(std::span<const Stop> stops, std::size_t byte);
 

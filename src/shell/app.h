@@ -24,6 +24,7 @@
 #include "views/page_view.h"
 #include "views/seeds.h"
 #include "views/view.h"
+#include "shell/webview_sync.h"
 
 namespace shell {
 
@@ -43,6 +44,9 @@ struct Services {
   std::function<std::unique_ptr<CaretLayer>(platform::Window&)> make_layer;
   // Makes the menu bar host for the new window; null: no menu bar.
   std::function<std::unique_ptr<platform::MenuHost>(platform::Window&)> make_menu;
+  // Makes the preview web view in the window; null: no preview can be shown.
+  std::function<std::unique_ptr<platform::WebViewHost>(platform::Window&, const platform::WebInit&, std::string&)>
+      make_web;
 };
 
 using views::kServiceBase;
@@ -100,6 +104,8 @@ class App final : public platform::LoopHandler, private ViewHost {
 
   // Frames.
   void repaint();
+  // Places, loads or hides the preview web view after a frame.
+  void sync_web();
   void present();
   // The window title as the last frame set it.
   std::string title_line();
@@ -135,6 +141,7 @@ class App final : public platform::LoopHandler, private ViewHost {
   std::optional<Gfx> gfx;
   // The menu bar, made with the window and kept for the whole run.
   std::unique_ptr<platform::MenuHost> menu;
+  std::optional<webview::WebHost> web;  // the preview, made on first need; goes before the window
   Instant press_at;
   float press_x = 0, press_y = 0;
   uint32_t presses = 0;

@@ -5,6 +5,7 @@
 #include "render/sk_painter.h"
 #include "shell/app.h"
 #include "base/tr.h"
+#include "shell/open_url.h"
 
 namespace shell {
 namespace {
@@ -151,7 +152,33 @@ void App::repaint() {
     win.set_title(line);
     title = line;
   }
-  // The preview web view is placed here once it exists; until then nothing shows one.
+  sync_web();
+}
+
+void App::sync_web() {
+  if (!gfx) return;
+  std::optional<webview::Wanted> wanted;
+  View* view = content.view();
+  if (view)
+    if (std::optional<WebRect> r = view->web_rect())
+      wanted = webview::Wanted{current.value_or(std::string()), {r->x + content_x(), r->y, r->w, r->h}, view->web_gen(),
+                               dark};
+  webview::Make make;
+  if (services.make_web)
+    make = [this](const platform::WebInit& init, std::string& error) {
+      return services.make_web(*gfx->window, init, error);
+    };
+  webview::sync(
+      web, make, wanted, [view] { return view ? view->source() : std::string(); },
+      [](std::string_view url, bool gesture) {
+        if (webview::may_open(url, gesture)) shell::open_url(url);
+      },
+      prof ? std::function<void()>([this, asked = now()] {
+        const std::optional<Instant>& st = started();
+        std::fprintf(stderr, "[prof] preview painted %.0f ms after it was asked for, %.0f ms after the start\n",
+                     ms_between(asked, now()), st ? ms_between(*st, now()) : 0.0);
+      })
+           : nullptr);
 }
 
 void App::present() {

@@ -163,6 +163,11 @@ void App::key(platform::Loop& loop, const platform::ev::Key& e) {
     close(loop);
     return;
   }
+  // Switching between viewing and editing by its shortcut, until the menu bar carries it.
+  if (current && m.command && m.shift && !m.option && (name == "e" || name == "E")) {
+    act(overlay::Act::ToggleMode, "");
+    return;
+  }
   // The command overlay takes every key while it is open; it joins with the overlay.
   if (current && !edit && (name == "e" || name == "E") && !modifiers.option && !modifiers.command &&
       !modifiers.control) {

@@ -5,6 +5,7 @@
 
 #include "platform/gtk.h"
 #include "platform/gtk_frames.h"
+#include "platform/gtk_webview.h"
 #include "shell/app.h"
 #include "base/tr.h"
 #include "store/store.h"
@@ -75,6 +76,7 @@ int start() {
     return l ? std::make_unique<GtkCaret>(std::move(l)) : nullptr;
   };
   services.make_menu = [run = loop.get()](platform::Window& w) { return platform::gtk_menu_host(*run, w); };
+  services.make_web = platform::gtk_webview_for;
   auto app = std::make_unique<App>(std::move(*store), loop->clock(), std::move(services));
   loop->run(*app);
   loop.reset();

@@ -156,3 +156,5 @@ Store& Store::operator=(Store&& other) noexcept {
 }
 
 Store::~Store() { sqlite3_close_v2(conn); }
+
+std::string Store::last_error() const { return conn ? std::string(sqlite3_errmsg(conn)) : std::string(); }

@@ -1,5 +1,6 @@
 #include "store/stmt.h"
 
+#include "doc-core/utf8.h"
 #include "store/text.h"
 
 namespace store {
@@ -78,6 +79,15 @@ std::optional<std::string> Stmt::text(int col) const {
   auto v = view(col);
   if (!v) return std::nullopt;
   return std::string(*v);
+}
+
+std::optional<std::string> Stmt::shown_text(int col) const {
+  sqlite3_value* value = sqlite3_column_value(stmt_, col);
+  if (sqlite3_value_type(value) != SQLITE_TEXT) return std::nullopt;
+  auto p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+  if (!p) return std::nullopt;
+  std::string_view v(p, static_cast<size_t>(sqlite3_value_bytes(value)));
+  return text::valid_utf8(v) ? std::string(v) : utf8::lossy(v);
 }
 
 std::optional<std::optional<std::string>> Stmt::opt_text(int col) const {

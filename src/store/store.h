@@ -132,6 +132,9 @@ class Store {
   // copied (also when it was empty).
   bool checkpoint();
 
+  // The engine's message for the last failed operation on this connection.
+  std::string last_error() const;
+
  private:
   explicit Store(sqlite3* db) : conn(db) {}
   // Tests and benchmarks reach the connection through this alone (tests/support/store_access.h).

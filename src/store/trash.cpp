@@ -35,7 +35,7 @@ std::vector<Trashed> Store::trashed(const std::string& space_id) {
     auto id = s.text(0);
     auto flag = s.integer(1);
     auto kind = s.text(2);
-    auto name = s.text(3);
+    auto name = s.shown_text(3);
     auto at = s.text(4);
     if (!id || !flag || !kind || !name || !at) return std::nullopt;
     return Trashed{std::move(*id), *flag == 1, std::move(*kind), std::move(*name), std::move(*at)};

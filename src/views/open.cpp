@@ -1,9 +1,13 @@
 #include "views/open.h"
 
+#include "views/board/board_view.h"
+#include "views/code/code_view.h"
 #include "views/doc_images.h"
 #include "views/doc_view.h"
 #include "views/file/file_view.h"
+#include "views/mindmap/mindmap_view.h"
 #include "views/page_view.h"
+#include "views/table/table_view.h"
 
 namespace views {
 
@@ -15,9 +19,13 @@ std::unique_ptr<View> open(std::string_view kind, std::string_view source, ViewC
     return doc;
   }
   if (kind == "file") return std::make_unique<file::FileView>(source, ctx);
-  // Each other kind's view joins here as it becomes a View: "fn" and "html" (code view), "db"
-  // (table view over the item's data record), "board" and "mindmap". Until then the shell
-  // shows the notice for a kind it does not open, and the item stays stored as it is.
+  if (kind == "board") return std::make_unique<board::BoardView>(source, ctx.dark);
+  if (kind == "db") return table::open_table(source, ctx);
+  if (kind == "mindmap") return std::make_unique<mindmap::MindmapView>(source, ctx.dark);
+  if (kind == "html")
+    return std::make_unique<code::CodeView>(code::CodeView::build(code::Kind::HtmlPage, code::Lang::Html, source, true));
+  if (kind == "fn")
+    return std::make_unique<code::CodeView>(code::CodeView::build(code::Kind::Script, code::Lang::Js, source, true));
   return nullptr;
 }
 

@@ -73,6 +73,29 @@ TEST_F(AppTest, ReopeningSkipsItemsInTheTrashAndInDeletedSpaces) {
   EXPECT_EQ(shell::AppProbe(start()).current, page_id);
 }
 
+TEST_F(AppTest, ASpaceAndItemWhoseTextsAreNotUtf8StillStartAndOpen) {
+  std::string id;
+  {
+    Store s = open_store();
+    auto sp = s.current_space();
+    id = *s.create_item(sp->id, std::nullopt, "note", "# Mine");
+    exec(test_connection(s), "UPDATE space SET name = CAST(x'ff' AS TEXT)");
+    exec(test_connection(s), "UPDATE item SET title = CAST(x'ff' AS TEXT), source = CAST(x'2320ff' AS TEXT) WHERE id = '" + id + "'");
+    exec(test_connection(s), "INSERT INTO meta (k, v) VALUES ('last', '" + id + "') ON CONFLICT(k) DO UPDATE SET v = excluded.v");
+  }
+  shell::AppProbe a(start());
+  EXPECT_EQ(a.store.spaces().size(), 1u);
+  ASSERT_TRUE(a.sidebar.space);
+  EXPECT_EQ(a.sidebar.space->name, "\xEF\xBF\xBD");
+  EXPECT_EQ(a.current, id);
+  EXPECT_EQ(a.store.meta("last"), id);
+  bool listed = false;
+  for (const auto& it : a.sidebar.items) listed |= it.id == id && it.title == "\xEF\xBF\xBD";
+  EXPECT_TRUE(listed);
+  ASSERT_NE(page(), nullptr);
+  EXPECT_EQ(page()->ed.lines[0], "# \xEF\xBF\xBD");
+}
+
 TEST_F(AppTest, ALastItemThatIsGoneAndAnEmptySpaceLeaveTheContentEmpty) {
   {
     Store s = open_store();

@@ -320,22 +320,60 @@ TEST_F(StoreTest, UnreadableRowsAreLeftOutOfListsAndSingleReads) {
   run("INSERT INTO folder (id, space_id, name, position, updated_at) VALUES "
       "('badname', '" +
       sp.id + "', x'07', 1, 't')");
-  // The unreadable rows sort between the two good ones; a second listing gives the same.
+  // The unreadable rows sort between the good ones; a second listing gives the same. A title that
+  // is text but not UTF-8 is no unreadable row: it lists with a replacement character.
   for (int round = 0; round < 2; ++round) {
     auto items = s().items(sp.id);
-    ASSERT_EQ(items.size(), 2u);
+    ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].id, good);
     EXPECT_EQ(items[0].title, "Good");
-    EXPECT_EQ(items[1].id, after);
-    EXPECT_EQ(items[1].title, "After");
+    EXPECT_EQ(items[1].id, "badutf8");
+    EXPECT_EQ(items[1].title, "\xEF\xBF\xBD");
+    EXPECT_EQ(items[2].id, after);
+    EXPECT_EQ(items[2].title, "After");
   }
   EXPECT_FALSE(s().item("badtitle"));
-  EXPECT_FALSE(s().item("badutf8"));
+  EXPECT_TRUE(s().item("badutf8"));
   EXPECT_FALSE(s().item("badpos"));
   EXPECT_THAT(s().folders(sp.id), IsEmpty());
   // An integer position reads as a number.
   run("UPDATE item SET position = 4 WHERE id = '" + good + "'");
   EXPECT_EQ(s().item(good)->first.position, 4.0);
+}
+
+TEST_F(StoreTest, TextThatIsNotUtf8IsShownWithReplacementsAndStoredUnchanged) {
+  // Names, titles and sources holding bytes that are not UTF-8 (a lone 0xFF, a cut sequence, an
+  // encoded surrogate) read with U+FFFD in their place; nothing is written back.
+  run("INSERT INTO space (id, name, opened_at, created_at, updated_at) VALUES "
+      "('sp', CAST(x'4d79ff' AS TEXT), 't', 't', 't')");
+  run("INSERT INTO folder (id, space_id, name, position, updated_at) VALUES "
+      "('fo', 'sp', CAST(x'41e282' AS TEXT), 1, 't')");
+  run("INSERT INTO item (id, space_id, folder_id, kind, title, source, position, created_at, updated_at) VALUES "
+      "('it', 'sp', 'fo', 'note', CAST(x'eda080' AS TEXT), CAST(x'23204869ff0a626f6479' AS TEXT), 1, 't', 't')");
+  run("INSERT INTO item (id, space_id, kind, title, source, position, created_at, updated_at, deleted_at) VALUES "
+      "('gone', 'sp', 'note', CAST(x'ff' AS TEXT), '', 2, 't', 't', 't')");
+  const std::string r = "\xEF\xBF\xBD";
+  ASSERT_EQ(s().spaces().size(), 1u);
+  EXPECT_EQ(s().spaces()[0].name, "My" + r);
+  EXPECT_EQ(s().current_space()->id, "sp");  // no second space is made
+  EXPECT_EQ(q("SELECT count(*) FROM space"), "1");
+  ASSERT_EQ(s().folders("sp").size(), 1u);
+  EXPECT_EQ(s().folders("sp")[0].name, "A" + r + r);  // one per byte that does not fit
+  auto items = s().items("sp");
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].title, r + r + r);
+  auto opened = s().item("it");
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->second, "# Hi" + r + "\nbody");
+  EXPECT_EQ(s().texts("sp").at("it"), "# Hi" + r + "\nbody");
+  ASSERT_EQ(s().trashed("sp").size(), 1u);
+  EXPECT_EQ(s().trashed("sp")[0].name, r);
+  EXPECT_EQ(q("SELECT hex(name) FROM space"), "4D79FF");
+  EXPECT_EQ(q("SELECT hex(name) FROM folder"), "41E282");
+  EXPECT_EQ(q("SELECT hex(title) || ' ' || hex(source) FROM item WHERE id = 'it'"), "EDA080 23204869FF0A626F6479");
+  // An edit writes the text the user saw and changed.
+  s().save_item("it", opened->second + "!");
+  EXPECT_EQ(s().item("it")->second, "# Hi" + r + "\nbody!");
 }
 
 TEST_F(StoreTest, ItemDataIsOneRowPerItemAndMarksItsItem) {

@@ -6,8 +6,6 @@
 
 namespace views::board::doc {
 
-namespace {
-
 // Nesting depth of a JSON text, strings skipped; stops counting past the limit.
 bool too_deep(std::string_view s) {
   int depth = 0;
@@ -27,6 +25,8 @@ bool too_deep(std::string_view s) {
   }
   return false;
 }
+
+namespace {
 
 bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 

@@ -79,6 +79,8 @@ struct Doc {
 
 // Nesting deeper than this makes a text unreadable as a whiteboard.
 inline constexpr int kMaxDepth = 200;
+// True when the JSON text nests deeper than that.
+bool too_deep(std::string_view text);
 
 std::optional<Doc> parse(std::string_view text);
 std::string serialize(const Doc& doc);

@@ -38,15 +38,18 @@ std::string_view section_color(std::string_view name) {
 }
 
 float sticky_font(const Node& node) {
+  const Json* t = node.get("text");
+  return sticky_font(node.w(), t && t->is_string() ? std::string_view(t->get_ref<const std::string&>()) : "");
+}
+
+float sticky_font(float w, std::string_view text) {
   size_t n = 0;
-  if (const Json* t = node.get("text"); t && t->is_string()) {
-    for (unsigned char c : t->get_ref<const std::string&>()) {
-      if ((c & 0xC0) == 0x80) continue;  // continuation byte
-      n += c >= 0xF0 ? 2 : 1;            // characters outside the BMP take two UTF-16 units
-    }
+  for (unsigned char c : text) {
+    if ((c & 0xC0) == 0x80) continue;  // continuation byte
+    n += c >= 0xF0 ? 2 : 1;            // characters outside the BMP take two UTF-16 units
   }
   float base = n < 16 ? 22.0f : n < 32 ? 19.0f : n < 56 ? 16.0f : 13.0f;
-  return std::round(node.w() / 160.0f * base);
+  return std::round(w / 160.0f * base);
 }
 
 bool is_container(const Node& node) {

@@ -176,16 +176,37 @@ std::pair<float, float> Geo::caret_at(size_t byte) const {
   return {text_x0(line) + stops[idx] - stops[lines[line].first], y + pad_top + static_cast<float>(line) * line_h};
 }
 
+namespace {
+
+bool same_inputs(const Measured& m, const doc::Node& n, bool root, unsigned depth, uint8_t layout, bool vi) {
+  return m.root == root && m.depth == std::min(depth, 3u) && m.layout == layout && m.vi == vi && m.task == n.task &&
+         m.media == n.media.has_value() && m.note == !n.note.empty() && m.text == n.text && m.style == n.style;
+}
+
+Measured inputs_of(const doc::Node& n, bool root, unsigned depth, uint8_t layout, bool vi) {
+  return {n.text, n.style, n.task, n.media.has_value(), !n.note.empty(), root, vi, layout, std::min(depth, 3u)};
+}
+
+}  // namespace
+
 Layout lay_out(const doc::Map& map, Measure& measure, bool dark, bool vi) {
   Layout out;
+  lay_out(map, measure, dark, vi, out);
+  return out;
+}
+
+void lay_out(const doc::Map& map, Measure& measure, bool dark, bool vi, Layout& out) {
   const size_t n = map.nodes.size();
-  out.geos.assign(n, std::nullopt);
+  out.geos.resize(n);
+  out.inputs.resize(n);
+  out.order.clear();
   const char* const* pal = dark ? kDark : kLight;
   struct Entry {
     size_t idx;
     unsigned depth;
     const char* color;
   };
+  std::vector<unsigned char> walked(n, 0);
   std::vector<Entry> stack{{map.root, 0, dark ? "#e8e8ea" : "#1f1f1f"}};
   while (!stack.empty()) {
     Entry e = stack.back();
@@ -193,20 +214,30 @@ Layout lay_out(const doc::Map& map, Measure& measure, bool dark, bool vi) {
     const doc::Node& node = map.nodes[e.idx];
     if (e.idx != map.root)
       if (auto p = palette_index(node.style.color)) e.color = pal[*p];
-    Geo g = measure_idea(map, e.idx, e.depth, measure, vi);
-    g.color = e.color;
-    out.geos[e.idx] = std::move(g);
+    const bool root = e.idx == map.root;
+    std::optional<Geo>& slot = out.geos[e.idx];
+    if (!slot || !same_inputs(out.inputs[e.idx], node, root, e.depth, map.layout, vi)) {
+      slot = measure_idea(map, e.idx, e.depth, measure, vi);
+      out.inputs[e.idx] = inputs_of(node, root, e.depth, map.layout, vi);
+    }
+    slot->depth = e.depth;
+    slot->color = e.color;
+    walked[e.idx] = 1;
     out.order.push_back(e.idx);
     if (node.folded) continue;
     for (size_t k = node.children.size(); k-- > 0;) {
-      const char* c = e.idx == map.root ? pal[1 + k % 8] : e.color;
+      const char* c = root ? pal[1 + k % 8] : e.color;
       stack.push_back({node.children[k], e.depth + 1, c});
     }
   }
+  for (size_t i = 0; i < n; ++i)
+    if (!walked[i] && out.geos[i]) {
+      out.geos[i].reset();
+      out.inputs[i] = {};
+    }
 
   std::vector<place::Size> sizes(n);
-  for (size_t i = 0; i < n; ++i)
-    if (out.geos[i]) sizes[i] = {out.geos[i]->w, out.geos[i]->h};
+  for (size_t i : out.order) sizes[i] = {out.geos[i]->w, out.geos[i]->h};
   place::Pl pl(map, sizes);
   place::place(pl);
 
@@ -214,8 +245,12 @@ Layout lay_out(const doc::Map& map, Measure& measure, bool dark, bool vi) {
   out.bounds[0] = out.bounds[1] = inf;
   out.bounds[2] = out.bounds[3] = -inf;
   for (size_t i : out.order) {
-    if (!pl.vis[i]) continue;
     Geo& g = *out.geos[i];
+    if (!pl.vis[i]) {
+      g.x = g.y = 0;
+      g.side = 1;
+      continue;
+    }
     g.x = pl.x[i];
     g.y = pl.y[i];
     g.side = pl.side[i];
@@ -224,7 +259,6 @@ Layout lay_out(const doc::Map& map, Measure& measure, bool dark, bool vi) {
     out.bounds[2] = std::max(out.bounds[2], g.x + g.w + 30);
     out.bounds[3] = std::max(out.bounds[3], g.y + g.h + 26);
   }
-  return out;
 }
 
 namespace place {

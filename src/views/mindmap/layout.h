@@ -43,19 +43,35 @@ struct Geo {
   size_t byte_at(float px, float py) const;
   // Top-left point of the caret at a byte offset.
   std::pair<float, float> caret_at(size_t byte) const;
-
- private:
+  // Left end of a line's text: past the task box, and centred on the root.
   float text_x0(size_t line) const;
+  bool operator==(const Geo&) const = default;
+};
+
+// What measuring an idea depends on, kept with its Geo so that a later layout can tell whether
+// the idea must be measured again.
+struct Measured {
+  std::string text;
+  doc::Style style;
+  uint8_t task = 2;
+  bool media = false, note = false, root = false, vi = false;
+  uint8_t layout = 0;
+  unsigned depth = 0;  // 0 to 3: deeper ideas measure alike
 };
 
 struct Layout {
   std::vector<std::optional<Geo>> geos;  // one entry per node index; none when hidden
   std::vector<size_t> order;             // visible ideas, depth first, root first
-  float bounds[4];                       // min x, min y, max x, max y
+  float bounds[4] = {0, 0, 0, 0};        // min x, min y, max x, max y
+  std::vector<Measured> inputs;          // per node index, for the entries of `geos` present
 };
 
 // Lays the whole map out. `dark` picks the branch palette, `vi` the placeholder language.
 Layout lay_out(const doc::Map& map, Measure& measure, bool dark, bool vi);
+// Lays the map out again into `out`, measuring only the ideas whose text, style or measuring
+// context changed since `out` was last laid out (or that were hidden then); the result equals a
+// fresh `lay_out`.
+void lay_out(const doc::Map& map, Measure& measure, bool dark, bool vi, Layout& out);
 
 namespace place {
 

@@ -1,0 +1,167 @@
+#include "views/board/board_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "base/tr.h"
+
+namespace views::board {
+
+namespace {
+
+constexpr float kMinZoom = 0.1f, kMaxZoom = 4.0f;
+
+bool blank_text(std::string_view s) {
+  for (char c : s)
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v') return false;
+  return true;
+}
+
+}  // namespace
+
+BoardView::BoardView(std::string_view source, bool dark) : loaded_(source), dark_(dark) {
+  if (auto d = doc::parse(source)) {
+    doc_ = std::move(*d);
+  } else {
+    unreadable_ = !blank_text(source);
+  }
+  read_only_ = unreadable_;
+  history_.replaced(doc_.nodes.size());
+  reindex();
+}
+
+// --- nodes -------------------------------------------------------------------------------------
+
+void BoardView::reindex() {
+  index_.clear();
+  index_.reserve(doc_.nodes.size());
+  for (size_t i = 0; i < doc_.nodes.size(); ++i) index_[doc_.nodes[i].id()] = i;
+}
+
+void BoardView::changed() {
+  mark();
+  reindex();
+}
+
+const Node* BoardView::node(const std::string& id) const {
+  auto it = index_.find(id);
+  return it == index_.end() ? nullptr : &doc_.nodes[it->second];
+}
+
+Node* BoardView::node_mut(const std::string& id) {
+  auto it = index_.find(id);
+  return it == index_.end() ? nullptr : &at_mut(it->second);
+}
+
+Node& BoardView::at_mut(size_t i) {
+  history_.touched(i);
+  return doc_.nodes[i];
+}
+
+void BoardView::insert_node(size_t pos, Node node) {
+  pos = std::min(pos, doc_.nodes.size());
+  doc_.nodes.insert(doc_.nodes.begin() + static_cast<ptrdiff_t>(pos), std::move(node));
+  history_.inserted(pos);
+}
+
+void BoardView::keep_nodes(const std::vector<bool>& keep) {
+  size_t out = 0;
+  for (size_t i = 0; i < doc_.nodes.size(); ++i)
+    if (keep[i]) {
+      if (out != i) doc_.nodes[out] = std::move(doc_.nodes[i]);
+      ++out;
+    }
+  doc_.nodes.resize(out);
+  history_.kept(keep);
+}
+
+std::optional<geom::Route> BoardView::route(const Node& conn) const {
+  geom::Find find = [this](const std::string& id) { return node(id); };
+  return geom::connector_route(find, conn, doc_.nodes, route_cache_);
+}
+
+// --- camera ------------------------------------------------------------------------------------
+
+void BoardView::resize(float w, float h) {
+  if (fitted_ && view_size_.x > 0) {
+    pan_.x += (w - view_size_.x) / 2;
+    pan_.y += (h - view_size_.y) / 2;
+  }
+  view_size_ = {w, h};
+}
+
+void BoardView::zoom_at(float x, float y, float factor) {
+  float z = std::clamp(zoom_ * factor, kMinZoom, kMaxZoom);
+  if (!std::isfinite(z)) return;
+  pan_.x = x - (x - pan_.x) / zoom_ * z;
+  pan_.y = y - (y - pan_.y) / zoom_ * z;
+  zoom_ = z;
+}
+
+void BoardView::zoom_centre(float z) { zoom_at(view_size_.x / 2, view_size_.y / 2, z / zoom_); }
+
+void BoardView::scroll_by(float dx, float dy) {
+  pan_.x -= dx;
+  pan_.y -= dy;
+}
+
+void BoardView::fit(Fonts& fonts, float largest) {
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  float l = inf, t = inf, r = -inf, b = -inf;
+  bool any = false;
+  for (const Node& n : doc_.nodes) {
+    if (n.ty() == "connector") continue;
+    doc::Bx bx = nbox(fonts, n);
+    l = std::min(l, bx.x);
+    t = std::min(t, bx.y);
+    r = std::max(r, bx.x + bx.w);
+    b = std::max(b, bx.y + bx.h);
+    any = true;
+  }
+  if (!any) {
+    pan_ = {view_size_.x / 2, view_size_.y / 2};
+    zoom_ = 1;
+    return;
+  }
+  float aw = view_size_.x - 120, ah = view_size_.y - 170;
+  float z = std::min(aw / std::max(r - l, 1.0f), ah / std::max(b - t, 1.0f));
+  z = std::clamp(z, kMinZoom, largest);
+  if (!std::isfinite(z)) z = 1;
+  Pt target{view_size_.x / 2, 70 + (view_size_.y - 170) / 2};
+  pan_ = {target.x - z * (l + r) / 2, target.y - z * (t + b) / 2};
+  zoom_ = z;
+}
+
+// --- what the shell reads ----------------------------------------------------------------------
+
+std::string BoardView::source() const {
+  if (modified_ && !unreadable_) return doc::serialize(doc_);
+  return loaded_;
+}
+
+std::string BoardView::status() const {
+  size_t n = 0;
+  for (const Node& node : doc_.nodes)
+    if (node.ty() != "connector") ++n;
+  std::string word = shell::lang_vi() ? "mục" : n == 1 ? "item" : "items";
+  return " — " + std::to_string(n) + " " + word;
+}
+
+void BoardView::set_read_only(bool read_only) {
+  read_only_ = read_only || unreadable_;
+  if (!read_only_) return;
+  edit_.reset();
+  if (tool_ >= kSticky) tool_ = kSelect;
+}
+
+// --- history -----------------------------------------------------------------------------------
+
+void BoardView::undo_step(bool redo) {
+  if (!history_.step(redo, doc_.nodes, selection_)) return;
+  edit_.reset();
+  changed();
+  std::erase_if(selection_, [&](const std::string& id) { return !index_.contains(id); });
+}
+
+}  // namespace views::board

@@ -1,0 +1,247 @@
+#pragma once
+// The whiteboard editor: the board document, its selection and history, the in-place text edit,
+// the pointer drag in progress and the camera (pan and zoom).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "views/board/board_history.h"
+#include "views/board/board_paint.h"
+#include "views/board/board_text_layout.h"
+#include "views/board/doc.h"
+#include "views/board/route.h"
+#include "views/view.h"
+
+namespace views::board {
+
+using doc::End;
+using doc::Json;
+using doc::Node;
+using doc::Pt;
+
+// The open in-place edit of one node's text.
+struct Edit {
+  std::string id;
+  std::string text;     // without the preedit
+  std::string preedit;  // the input method's uncommitted composition
+  std::string key;      // "text", or "label" on connectors
+  size_t caret = 0;     // byte offset into text; the preedit shows just before it
+  bool checkpointed = false;
+};
+
+namespace drag {
+struct Pan {
+  Pt start, pan0;
+};
+struct Move {
+  struct Item {
+    std::string id;
+    float x = 0, y = 0;
+  };
+  std::vector<Item> items;
+  Pt press;
+  bool moved = false;
+};
+struct Resize {
+  std::string id, handle;
+  doc::Bx orig;
+  Pt press;
+  bool started = false;
+};
+struct Marquee {
+  std::vector<std::string> base;
+  Pt start, current;
+};
+struct NewShape {
+  Pt start, current;
+  uint8_t kind = 3;
+};
+struct Connect {
+  struct Handle {
+    std::string id;
+    char side = 'r';
+    Pt press;  // view pixels
+  };
+  std::optional<std::string> target;
+  std::optional<Handle> handle;
+  End from, to;
+};
+}  // namespace drag
+using Drag = std::variant<drag::Pan, drag::Move, drag::Resize, drag::Marquee, drag::NewShape, drag::Connect>;
+
+// Tools, as the tool bar numbers them.
+enum Tool : uint8_t { kSelect = 0, kHand, kSticky, kRect, kEllipse, kText, kArrow, kSection };
+
+using Pairs = std::vector<std::pair<std::string, Json>>;
+
+class BoardView final : public View {
+ public:
+  BoardView(std::string_view source, bool dark);
+
+  // View.
+  void paint(ViewCtx& ctx, render::Canvas& p, bool caret) override;
+  void resize(float w, float h) override;
+  bool key(ViewCtx& ctx, std::string_view name, Mods mods) override;
+  void type_text(ViewCtx& ctx, std::string_view text) override;
+  void compose_update(ViewCtx& ctx, std::string_view preedit) override;
+  void compose_end(ViewCtx& ctx, std::string_view text) override;
+  bool composing() const override { return edit_ && !edit_->preedit.empty(); }
+  void pointer_down(ViewCtx& ctx, float x, float y, bool shift, int clicks) override;
+  void pointer_move(ViewCtx& ctx, float x, float y) override;
+  void pointer_up(ViewCtx& ctx, float x, float y) override;
+  bool dragging() const override { return drag_.has_value(); }
+  Cursor hover(ViewCtx& ctx, float x, float y) override;
+  void scroll_by(float dx, float dy) override;
+  void zoom_at(float x, float y, float factor) override;
+  bool take_dirty() override { return std::exchange(dirty_, false); }
+  std::string source() const override;
+  void set_dark(bool dark) override { dark_ = dark; }
+  void set_read_only(bool read_only) override;
+  std::optional<CaretView> caret_view(ViewCtx& ctx) override;
+  bool command(ViewCtx& ctx, std::string_view name) override;
+  std::string status() const override;
+  void flush(ViewCtx& ctx) override { finish_edit(ctx.fonts); }
+
+  // State.
+  const doc::Doc& doc() const { return doc_; }
+  const std::vector<std::string>& selection() const { return selection_; }
+  void select(std::vector<std::string> ids) { selection_ = std::move(ids); }
+  const std::optional<Edit>& edit() const { return edit_; }
+  const std::optional<Drag>& current_drag() const { return drag_; }
+  uint8_t tool() const { return tool_; }
+  void set_tool(uint8_t t) { tool_ = t; }
+  Pt pan() const { return pan_; }
+  void set_pan(Pt p) { pan_ = p; }
+  float zoom() const { return zoom_; }
+  Pt view_size() const { return view_size_; }
+  bool read_only() const { return read_only_; }
+  bool unreadable() const { return unreadable_; }
+  bool modified() const { return modified_; }
+  bool space_pan() const { return space_pan_; }
+  uint32_t paste_count() const { return paste_count_; }
+  const std::string& last_clip() const { return last_clip_; }
+  const History& history() const { return history_; }
+
+  // Nodes.
+  void changed();
+  void reindex();
+  const Node* node(const std::string& id) const;
+  Node* node_mut(const std::string& id);
+  std::optional<geom::Route> route(const Node& conn) const;
+  void fit(Fonts& fonts, float largest);
+
+  // History.
+  void checkpoint() { history_.checkpoint(doc_.nodes, selection_); }
+  void undo_step(bool redo);
+
+  // Commands and clipboard.
+  bool command_in(Fonts& fonts, std::string_view name, platform::Clipboard* clipboard = nullptr);
+  std::vector<Node> clip_nodes(const std::vector<std::string>& ids) const;
+  static std::string clip_payload(const std::vector<Node>& nodes);
+  void paste_text(Fonts& fonts, std::string_view text);
+  std::vector<std::string> paste_nodes(const std::vector<Node>& nodes, float dx, float dy);
+  void duplicate(Fonts& fonts);
+  void remove_ids(const std::vector<std::string>& ids);
+  void delete_sel();
+  void set_all(const std::string& key, const Json& value);
+
+  // Keyboard.
+  bool key_in(Fonts& fonts, std::string_view name, Mods mods, platform::Clipboard* clipboard = nullptr);
+  void nudge(float dx, float dy);
+
+  // Creation.
+  static Pairs base(std::string_view type, float x, float y, float w, float h);
+  std::string add(Node node);
+  std::string new_sticky(float x, float y);
+  std::string new_text(float x, float y);
+  std::string new_link(const End& from, const End& to, Pairs extra);
+  Pairs link_extra(const std::string& from, const std::string& to) const;
+
+  // Hit testing: resize handles by name and connector handles by side, in view pixels.
+  std::pair<std::vector<std::pair<std::string, Pt>>, std::vector<std::pair<char, Pt>>> handles(Fonts& fonts) const;
+
+  // Structure.
+  std::optional<doc::Bx> bbox_of(Fonts& fonts, const std::vector<std::string>& ids) const;
+  std::vector<std::string> descendants(const std::string& id) const;
+  std::vector<std::string> moving_set(const std::vector<std::string>& ids) const;
+  void reparent();
+
+  // Text layout.
+  std::optional<Lay> lay(Fonts& fonts, const Node& node, std::string_view text) const;
+  doc::Bx nbox(Fonts& fonts, const Node& node) const;
+  std::string shown_text(const Node& node) const;
+
+  // In-place editing.
+  void start_edit(const std::string& id, bool checkpointed);
+  void edit_insert(std::string_view text);
+  void sync_edit();
+  void finish_edit(Fonts& fonts);
+  bool edit_multiline() const;
+  std::optional<std::pair<Lay, std::string>> edit_lay(Fonts& fonts) const;
+  std::optional<CaretView> caret_world(Fonts& fonts) const;
+
+  // Painting.
+  void paint_all(Fonts& fonts, render::Canvas& p, bool caret);
+  void draw_text(render::Canvas& p, const Lay& l, std::string_view text, std::string_view color) const;
+  static std::vector<Pt> points(const Node& n);
+  void paint_link(Fonts& fonts, render::Canvas& p, const Palette& pal, const Node& n, const geom::Route& r,
+                  bool selected, bool editing) const;
+  void paint_el(Fonts& fonts, render::Canvas& p, const Palette& pal, const Node& n) const;
+
+  // Board point under a view point, and back.
+  Pt to_board(float x, float y) const { return {(x - pan_.x) / zoom_, (y - pan_.y) / zoom_}; }
+  Pt centre() const { return to_board(view_size_.x / 2, view_size_.y / 2); }
+
+ private:
+  bool edit_key(Fonts& fonts, std::string_view name, Mods mods, platform::Clipboard* clipboard);
+  void copy(platform::Clipboard* clipboard, bool cut);
+  void paste_payload(Fonts& fonts, const Json& nodes_array, std::string_view text);
+  void paste_lines(std::string_view text);
+  void zoom_centre(float z);
+  // The node at a list position, for a change in place (the history learns of it).
+  Node& at_mut(size_t i);
+  void insert_node(size_t pos, Node node);
+  void keep_nodes(const std::vector<bool>& keep);
+  void mark() { modified_ = dirty_ = true; }
+  void paint_section(Fonts& fonts, render::Canvas& p, const Node& n) const;
+  void paint_diagram(Fonts& fonts, render::Canvas& p, const Palette& pal, const Node& n) const;
+  void paint_node(Fonts& fonts, render::Canvas& p, const Palette& pal, const Node& n) const;
+  void paint_table(render::Canvas& p, const Palette& pal, const Node& n) const;
+  void paint_embed(render::Canvas& p, const Palette& pal, const Node& n) const;
+  void paint_draw(render::Canvas& p, const Node& n) const;
+  void paint_stamp(Fonts& fonts, render::Canvas& p, const Palette& pal, const Node& n) const;
+  void paint_connect_preview(Fonts& fonts, render::Canvas& p, const Palette& pal);
+  void paint_edit_frame(Fonts& fonts, render::Canvas& p, const Palette& pal, const Node& n) const;
+  void paint_marks(Fonts& fonts, render::Canvas& p, const Palette& pal, bool caret);
+  void paint_overlays(Fonts& fonts, render::Canvas& p, const Palette& pal);
+
+  doc::Doc doc_;
+  std::string loaded_;
+  std::vector<std::string> selection_;
+  History history_;
+  std::string last_clip_;
+  std::optional<Edit> edit_;
+  std::optional<Drag> drag_;
+  std::optional<uint8_t> hover_ui_;
+  std::unordered_map<std::string, size_t> index_;
+  mutable geom::RouteCache route_cache_;
+  Pt view_size_;
+  Pt pan_;
+  float zoom_ = 1;
+  uint32_t paste_count_ = 0;
+  bool modified_ = false;
+  bool unreadable_ = false;
+  bool dark_ = false;
+  bool read_only_ = false;
+  bool fitted_ = false;
+  bool space_pan_ = false;
+  bool dirty_ = false;
+  uint8_t tool_ = kSelect;
+};
+
+}  // namespace views::board

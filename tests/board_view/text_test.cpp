@@ -1,0 +1,158 @@
+// Node text layout, wrapping and the in-place edit.
+#include <cmath>
+
+#include "fixture.h"
+
+namespace board_test {
+namespace {
+
+float width(std::string_view font, std::string_view text) { return fonts().shape(font, text).width; }
+
+TEST(BoardText, FontStrings) {
+  EXPECT_EQ(font(true, 15), "bold 15px sans-serif");
+  EXPECT_EQ(font(false, 13.333f), "13.33px sans-serif");
+  EXPECT_EQ(font(false, 12.5f), "12.5px sans-serif");
+}
+
+TEST(BoardText, WrapBreaksBetweenWordsAndInsideLongWords) {
+  const std::string f = "15px sans-serif";
+  using Lines = std::vector<std::pair<size_t, size_t>>;
+  // Room for "abcd e" but not "abcd efgh".
+  float w = width(f, "abcd e");
+  EXPECT_EQ(wrap(fonts(), f, "abcd efgh", w), (Lines{{0, 5}, {5, 9}}));
+  EXPECT_EQ(wrap(fonts(), f, "a\n", 100), (Lines{{0, 1}, {2, 2}}));
+  EXPECT_EQ(wrap(fonts(), f, "", 100), (Lines{{0, 0}}));
+  EXPECT_EQ(wrap(fonts(), f, "ab cd", std::numeric_limits<float>::infinity()), (Lines{{0, 5}}));
+  // Width 0: one character to a line, spaces stay at the end of the line before.
+  EXPECT_EQ(wrap(fonts(), f, "ab c", 0), (Lines{{0, 1}, {1, 3}, {3, 4}}));
+  // A long word splits into pieces as wide as fit, never into empty lines.
+  std::string word(40, 'm');
+  Lines pieces = wrap(fonts(), f, word, width(f, "mmmmm"));
+  ASSERT_EQ(pieces.size(), 8u);
+  for (auto [a, b] : pieces) EXPECT_EQ(b - a, 5u);
+}
+
+TEST(BoardText, LayoutRowsGiveThePartsNumbers) {
+  Board b;
+  auto lay = [&](const std::string& json, const std::string& text) {
+    return *b.view.lay(fonts(), Node(Json::parse(json)), text);
+  };
+  Lay t = lay(R"({"type":"text","x":0,"y":0,"w":20,"h":28,"auto":true,"size":20})", "ab");
+  EXPECT_EQ(t.w, std::ceil(width("20px sans-serif", "ab")) + 2);
+  Lay e = lay(R"({"type":"text","x":0,"y":0,"w":20,"h":28,"auto":true,"size":20})", "");
+  EXPECT_EQ(e.w, 20);
+  Lay s = lay(R"({"type":"text","size":13.333})", "x");
+  EXPECT_EQ(s.font, "13.33px sans-serif");
+  EXPECT_FLOAT_EQ(s.size, 13.333f);
+  Lay st = lay(R"({"type":"sticky","x":0,"y":0,"w":160,"h":160,"author":"An"})", "hi");
+  EXPECT_FLOAT_EQ(st.clip->h, 160 - 24 - 18.85f);
+  Lay sh = lay(R"({"type":"shape","x":0,"y":0,"w":200,"h":100})", "a\nb\nc");
+  EXPECT_FLOAT_EQ(sh.y, (100 - 3 * 24.3f) / 2);
+  Lay d = lay(R"({"type":"diagram","x":0,"y":0,"w":100,"h":100})", "T");
+  EXPECT_EQ(d.clip->w, 20);
+  Lay actor = lay(R"({"type":"el","el":"seq.actor","x":0,"y":0,"w":40,"h":60})", "User");
+  EXPECT_EQ(actor.w, 120);
+  EXPECT_EQ(actor.x, 20 - 60);
+  EXPECT_EQ(actor.y, 64);
+  Lay note = lay(R"({"type":"el","el":"class.note","x":0,"y":0,"w":200,"h":60})", "n");
+  EXPECT_EQ(note.align, 0);
+  EXPECT_EQ(note.font, "15px sans-serif");
+  Lay sec = lay(R"({"type":"section","x":0,"y":0,"w":10,"h":10})", "a\nb");
+  EXPECT_EQ(sec.lines.size(), 1u);
+  EXPECT_FALSE(b.view.lay(fonts(), Node(Json::parse(R"({"type":"connector"})")), "x"));
+}
+
+TEST(BoardEdit, TypingReplacesTheTextAndOneUndoBringsItBack) {
+  Board b(board_src({sticky("a", 0, 0), sticky("b", 300, 0)}));
+  b.view.select({"a", "b"});
+  b.type("x");
+  EXPECT_FALSE(b.view.edit());
+  b.view.select({"a"});
+  b.type("   ");
+  EXPECT_FALSE(b.view.edit());
+  b.type("x");
+  b.type("y");
+  EXPECT_EQ(b.n("a")->text("text"), "xy");
+  b.key("Backspace");
+  b.key("Escape");
+  EXPECT_EQ(b.n("a")->text("text"), "x");
+  b.cmd("undo");
+  EXPECT_EQ(b.n("a")->text("text"), "a");
+}
+
+TEST(BoardEdit, TextPastTheCapIsRefusedAtTheCaret) {
+  Board b(board_src({R"({"id":"s","type":"section","x":0,"y":0,"w":600,"h":400,"text":"","color":"gray"})"}));
+  b.view.start_edit("s", false);
+  b.view.edit_insert(std::string(79, 'a'));
+  b.view.edit_insert("bcd");
+  EXPECT_EQ(b.view.edit()->text, std::string(79, 'a') + "b");
+  EXPECT_EQ(b.n("s")->text("text"), b.view.edit()->text);
+}
+
+TEST(BoardEdit, CommitTidiesTheNode) {
+  Board b(board_src({R"({"id":"s","type":"section","x":0,"y":0,"w":600,"h":400,"text":"","color":"gray"})",
+                     R"({"id":"r","type":"shape","shape":"rect","x":0,"y":500,"w":200,"h":60,"text":""})",
+                     R"({"id":"t","type":"text","x":0,"y":900,"w":20,"h":28,"text":"hi","auto":true})"}));
+  b.view.start_edit("s", false);
+  b.view.edit_insert("   ");
+  b.key("Enter");
+  EXPECT_EQ(b.n("s")->text("text"), "Section");
+  b.view.start_edit("r", false);
+  b.view.edit_insert("a\nb\nc");
+  b.key("Tab");
+  EXPECT_EQ(b.n("r")->h(), 97);
+  b.view.start_edit("t", false);
+  b.key("Backspace");
+  b.key("Backspace");
+  size_t steps = b.view.history().undo_size();
+  b.key("Escape");
+  EXPECT_FALSE(b.n("t"));
+  EXPECT_EQ(b.view.history().undo_size(), steps);
+}
+
+TEST(BoardEdit, EditKeysMoveByParagraph) {
+  struct Case {
+    std::string key;
+    Mods mods;
+    size_t caret_before, caret_after;
+    std::string text_after;
+  } cases[] = {
+      {"ArrowUp", {}, 12, 2, ""},   // from the third paragraph to the second's start
+      {"ArrowDown", {}, 0, 9, ""},  // from the first to the end of the second
+      {"Home", {}, 7, 2, ""},
+      {"End", {}, 2, 9, ""},
+      {"Backspace", {.command = true}, 10, 9, "a\none twothree"},
+      {"Backspace", {.option = true}, 9, 6, "a\none \nthree"},
+      {"Delete", {}, 15, 15, "a\none two\nthree"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    Board e(board_src({sticky("a", 0, 0)}));
+    e.view.start_edit("a", false);
+    e.view.edit_insert("\none two\nthree");
+    // Move the caret to the wanted place with Home and arrows from the text start.
+    while (e.view.edit()->caret > 0) e.key("ArrowLeft");
+    while (e.view.edit()->caret < c.caret_before) e.key("ArrowRight");
+    e.key(c.key, c.mods);
+    EXPECT_EQ(e.view.edit()->caret, c.caret_after);
+    if (!c.text_after.empty()) EXPECT_EQ(e.view.edit()->text, c.text_after);
+  }
+}
+
+TEST(BoardEdit, CompositionShowsButIsNotStored) {
+  Board b(board_src({sticky("a", 0, 0)}));
+  b.view.select({"a"});
+  b.type("x");
+  ViewCtx c = b.ctx();
+  b.view.compose_update(c, "ab");
+  EXPECT_TRUE(b.view.composing());
+  EXPECT_EQ(b.n("a")->text("text"), "x");
+  EXPECT_EQ(b.view.shown_text(*b.n("a")), "xab");
+  b.view.compose_end(c, "ā");
+  EXPECT_FALSE(b.view.composing());
+  EXPECT_EQ(b.n("a")->text("text"), "xā");
+  EXPECT_TRUE(b.view.caret_view(c));
+}
+
+}  // namespace
+}  // namespace board_test
