@@ -91,6 +91,10 @@ class TextKeysTest : public E2eTest {
     EXPECT_TRUE(holds(doc, "\nwordword"));
     keys("ctrl+y");
     EXPECT_TRUE(holds(doc, "\nwordwordTHXone E"));
+    // Ctrl+Down goes on by a paragraph, not to the end of the text.
+    keys("ctrl+Home ctrl+Down");
+    type(*win, "D");
+    EXPECT_TRUE(holds(doc, "\nDwordwordTHXone E"));
   }
 };
 
