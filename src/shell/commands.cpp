@@ -15,7 +15,7 @@ void App::user_event(platform::Loop& loop, UserEvent event) {
   } else if (id == "dark" || id == "light") {
     set_theme(id == "dark");
   } else if (id == "trash") {
-    if (current) act(Act::Trash, *current);
+    if (current) act(overlay::Cmd(Act::Trash, *current, false), "");
   } else if (id == "newDoc") {
     create("doc", "");
   } else if (id == "newPage") {
@@ -23,11 +23,11 @@ void App::user_event(platform::Loop& loop, UserEvent event) {
   } else if (id == "newFolder") {
     act(Act::NewFolderPrompt, "");
   } else if (id == "newMenu") {
-    new_menu();
+    new_menu(std::nullopt);
   } else if (id == "upload") {
     upload();
   } else if (id == "rename") {
-    if (current) act(Act::RenameItemPrompt, *current);
+    if (current) act(overlay::Cmd(Act::RenameItemPrompt, *current), "");
   } else if (id == "duplicate") {
     if (current) duplicate(std::string(*current));
   } else if (id == "search") {
@@ -35,7 +35,7 @@ void App::user_event(platform::Loop& loop, UserEvent event) {
   } else if (id == "trashView") {
     show_trash();
   } else if (id == "import") {
-    import_file();
+    import_files();
   } else if (id == "export") {
     export_file();
   } else if (id == "sidebar") {

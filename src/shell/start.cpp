@@ -75,8 +75,8 @@ int start() {
     auto l = platform::gtk_caret_layer_for(w);
     return l ? std::make_unique<GtkCaret>(std::move(l)) : nullptr;
   };
-  services.make_menu = [run = loop.get()](platform::Window& w) { return platform::gtk_menu_host(*run, w); };
   services.make_web = platform::gtk_webview_for;
+  services.make_menu = [run = loop.get()](platform::Window& w) { return platform::gtk_menu_host(*run, w); };
   auto app = std::make_unique<App>(std::move(*store), loop->clock(), std::move(services));
   loop->run(*app);
   loop.reset();

@@ -107,6 +107,8 @@ class Store {
   void restore(const std::string& id, bool is_folder);
   std::vector<Trashed> trashed(const std::string& space_id);
   void purge(const std::string& id, bool is_folder);
+  // Purges the entries in order in one transaction: all of them, or none when one fails (false).
+  bool purge_all(const std::vector<Trashed>& entries);
 
   // Item data, blobs and settings.
   std::optional<std::string> data(const std::string& item_id);
@@ -137,6 +139,11 @@ class Store {
 
  private:
   explicit Store(sqlite3* db) : conn(db) {}
+  // One purge inside the caller's transaction; false when a statement failed.
+  bool purge_one(const std::string& id, bool is_folder);
+  // Deletes the folders that the statement piece `cte` (bound to `arg`) names as "sub", with
+  // their items, files and data; false when a statement failed.
+  bool purge_folders(const char* cte, const std::string& arg);
   // Tests and benchmarks reach the connection through this alone (tests/support/store_access.h).
   friend sqlite3* test_connection(Store& store);
 

@@ -1,5 +1,7 @@
 #include "views/doc_images.h"
 
+#include "doc-core/utf8.h"
+
 #include <filesystem>
 
 #include "base/files.h"
@@ -58,7 +60,7 @@ void insert_image(DocView& doc, ViewCtx& ctx) {
   std::optional<std::vector<uint8_t>> bytes = shell::read_regular_file(*path, kImageFileLimit);
   if (!bytes) return;
   std::string name = std::filesystem::path(*path).filename().string();
-  if (name.empty() || !shell::valid_utf8(name)) name = "image.png";
+  if (name.empty() || !utf8::valid(name)) name = "image.png";
   const std::string src = image_source(doc, name, *bytes);
   if (!add_image(doc, ctx.store, ctx.id, src, std::move(*bytes))) return;
   doc.ed.insert_image(src, name, std::nullopt);

@@ -172,11 +172,21 @@ TEST_F(CommandsTest, WorkspaceIdsRunInTheShell) {
   EXPECT_FALSE(state().edit);
   run("mode");
   EXPECT_TRUE(state().edit);
-  // Ids whose targets come later are reached and change nothing.
-  for (const char* later :
-       {"newMenu", "upload", "search", "trashView", "import", "export", "newFolder", "rename", "trash", "no such id"})
-    run(later);
+  // The lists and prompts open the overlay; each replaces the one before.
+  for (const char* opens : {"newMenu", "search", "trashView", "newFolder", "rename"}) {
+    state().overlay.reset();
+    run(opens);
+    EXPECT_TRUE(state().overlay) << opens;
+  }
+  state().overlay.reset();
+  // Ids whose targets come later, and unknown ids, change nothing.
+  for (const char* later : {"upload", "import", "export", "no such id"}) run(later);
+  EXPECT_FALSE(state().overlay);
   EXPECT_EQ(items(), "3");
+  // "trash" moves the open item to the trash.
+  const std::string open = *state().current;
+  run("trash");
+  EXPECT_NE(count("SELECT deleted_at IS NOT NULL FROM item WHERE id = '" + open + "'"), "0");
   run("quit");
   EXPECT_TRUE(loop->core().exiting());
 }

@@ -277,6 +277,30 @@ TEST_F(TrashTest, APurgeThatFailsPartWayDeletesNothing) {
   EXPECT_TRUE(s().blob(loose));
 }
 
+TEST_F(TrashTest, PurgingTheWholeTrashIsAllOrNothing) {
+  s().trash(loose, false);
+  s().trash(outer, true);
+  std::vector<Trashed> all = s().trashed(sp);
+  ASSERT_EQ(all.size(), 2u);
+  // The last entry cannot be deleted: the one before it comes back too.
+  run("CREATE TRIGGER keep BEFORE DELETE ON folder WHEN old.id = '" + outer + "' BEGIN SELECT RAISE(ABORT, 'k'); END");
+  std::vector<Trashed> items_first = {all[1], all[0]};
+  EXPECT_FALSE(s().purge_all(items_first));
+  EXPECT_EQ(count("item"), 3);
+  EXPECT_EQ(count("blob"), 3);
+  EXPECT_EQ(s().trashed(sp).size(), 2u);
+  run("DROP TRIGGER keep");
+  // An entry that is no longer in the trash is passed over.
+  Trashed restored = {in_inner, false, "db", "In inner", "x"};
+  items_first.push_back(restored);
+  EXPECT_TRUE(s().purge_all(items_first));
+  EXPECT_THAT(s().trashed(sp), IsEmpty());
+  EXPECT_EQ(q("SELECT group_concat(name) FROM folder"), "Drafts");
+  EXPECT_EQ(count("item"), 0);
+  EXPECT_EQ(count("blob"), 0);
+  EXPECT_TRUE(s().purge_all({}));
+}
+
 TEST_F(TrashTest, ATrashedDraftsFolderIsReplacedByANewOneAtTheTop) {
   auto old = *s().drafts_folder(sp);
   s().trash(old, true);

@@ -20,7 +20,8 @@ struct AppProbe {
         blink(a.blink),
         blink_at(a.blink_at),
         save_at(a.save_at),
-        side_cache(a.side_cache) {}
+        side_cache(a.side_cache),
+        overlay(a.overlay) {}
 
   Store& store;
   Sidebar& sidebar;
@@ -36,6 +37,7 @@ struct AppProbe {
   platform::Instant& blink_at;
   std::optional<platform::Instant>& save_at;
   std::optional<SideCache>& side_cache;
+  std::optional<overlay::Overlay>& overlay;
 };
 
 }  // namespace shell
