@@ -96,8 +96,7 @@ class App final : public platform::LoopHandler, private ViewHost {
   // Menu commands: the workspace ids run here, every other id goes to the content.
   void content_command(std::string_view id);
   void set_theme(bool dark);
-  // Writes the open item to a file of the user's choosing; arrives with export, until then it
-  // does nothing.
+  // The target of the export menu id, which arrives with export; until then it does nothing.
   void export_file();
 
   // Change tracking and saving.

@@ -1,5 +1,5 @@
-// Targets of menu commands whose features arrive later: export. Each is reached already and
-// does nothing yet.
+// The target of the export menu command, which arrives with export: reached already, and does
+// nothing yet.
 #include "shell/app.h"
 
 namespace shell {
