@@ -428,6 +428,20 @@ TEST_F(CommandsTest, ViewsGetTheIdsUnchanged) {
   EXPECT_TRUE(v.dark);
 }
 
+TEST_F(CommandsTest, TheOverlayFieldTakesTheLinuxWordKeys) {
+  start();
+  run("search");
+  ASSERT_TRUE(state().overlay);
+  type("one two");
+  EXPECT_EQ(state().overlay->query, "one two");
+  platform::Modifiers ctrl;
+  ctrl.control = ctrl.command = true;
+  emit(ev::ModifiersChanged{ctrl});
+  emit(ev::Key{"Backspace", "\b", ctrl, false});
+  EXPECT_EQ(state().overlay->query, "one ");  // one word, not the whole field
+  emit(ev::ModifiersChanged{});
+}
+
 TEST(MenuLanguage, VietnameseLabelsKeepTheApplicationMenusName) {
   // The language is settled once per process: the child starts afresh and sets it first.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
