@@ -1,7 +1,7 @@
 // Input to the command overlay while it is open: it takes every key, composition and press.
-#include "shell/app.h"
 #include "base/text.h"
 #include "base/text_keys.h"
+#include "shell/app.h"
 
 namespace shell {
 
