@@ -1,6 +1,7 @@
 // Input to the command overlay while it is open: it takes every key, composition and press.
-#include "shell/app.h"
 #include "base/text.h"
+#include "base/text_keys.h"
+#include "shell/app.h"
 
 namespace shell {
 
@@ -28,8 +29,10 @@ void App::overlay_reply(overlay::Reply r) {
 
 void App::overlay_key(const platform::ev::Key& e) {
   Mods m = mods();
-  // The field takes the keys as they are; the Linux text-key table comes in at this call.
-  overlay::Reply r = overlay->key(e.name, m);
+  // The field edits text: the Linux text-editing keys become its own. The clipboard and redo
+  // keys have no meaning in the field and go on as pressed.
+  const text_keys::EditorKey k = text_keys::translate(e.name, m, modifiers.control);
+  overlay::Reply r = k.command.empty() ? overlay->key(k.name, k.mods) : overlay->key(e.name, m);
   if (r.kind == overlay::Reply::Pass) {
     if (!m.command) {
       std::string text = strip_controls(e.text);

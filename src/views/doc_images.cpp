@@ -19,7 +19,6 @@ constexpr uint64_t kImageFileLimit = 64ull << 20;
 
 }  // namespace
 
-
 std::string image_source(const DocView& doc, const std::string& name, const std::vector<uint8_t>& bytes) {
   for (const auto& [src, held] : doc.image_bytes)
     if (held == bytes) return src;

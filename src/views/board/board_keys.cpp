@@ -2,6 +2,7 @@
 // in-place edit first.
 #include <algorithm>
 
+#include "base/text_keys.h"
 #include "views/board/board_view.h"
 
 namespace views::board {
@@ -40,7 +41,11 @@ bool BoardView::key(ViewCtx& ctx, std::string_view name, Mods mods) {
       undo_step(name == "Z" || mods.shift);
       return true;
     }
-    return edit_key(ctx.fonts, name, mods, ctx.clipboard);
+    // The node's text is being edited: the Linux text-editing keys become the editor's own. The
+    // clipboard and redo keys would act on the board, not the text, so they go on as pressed.
+    const text_keys::EditorKey k = text_keys::translate(name, mods, ctx.control);
+    if (!k.command.empty()) return edit_key(ctx.fonts, name, mods, ctx.clipboard);
+    return edit_key(ctx.fonts, k.name, k.mods, ctx.clipboard);
   }
   return key_in(ctx.fonts, name, mods, ctx.clipboard);
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/text_keys.h"
 #include "platform/clipboard.h"
 #include "views/code/code_view.h"
 #include "views/code/columns.h"
@@ -41,8 +42,13 @@ LinePos CodeView::page(int dir) {
   return {t, byte_at_col(lines[t], *goal_col)};
 }
 
-bool CodeView::key(ViewCtx&, std::string_view name, Mods m) {
-  if (preedit || preview || name.empty() || name.size() > 10) return false;
+bool CodeView::key(ViewCtx& ctx, std::string_view name_in, Mods m_in) {
+  if (preedit || preview || name_in.empty() || name_in.size() > 10) return false;
+  // The Linux text-editing keys become the editor's own, or a clipboard or redo command.
+  const text_keys::EditorKey k = text_keys::translate(name_in, m_in, ctx.control);
+  if (!k.command.empty()) return command(ctx, k.command);
+  const std::string_view name = k.name;
+  const Mods m = k.mods;
   if (m.command && name == "]") {
     shift(false);
     return true;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/text_keys.h"
 #include "doc-core/model.h"
 #include "views/mindmap/mindmap_view.h"
 #include "views/mindmap/text.h"
@@ -66,9 +67,14 @@ void MindmapView::delete_range(size_t from, size_t to) {
   insert("");
 }
 
-bool MindmapView::edit_key(ViewCtx& ctx, std::string_view name, Mods mods) {
+bool MindmapView::edit_key(ViewCtx& ctx, std::string_view pressed, Mods held) {
   // The input method receives every key while it composes.
   if (edit->composing) return false;
+  // The idea's text is being edited: the Linux text-editing keys become the editor's own.
+  const text_keys::EditorKey k = text_keys::translate(pressed, held, ctx.control);
+  if (!k.command.empty()) return command(ctx, k.command);
+  const std::string_view name = k.name;
+  const Mods mods = k.mods;
   const std::string& t = map.nodes[edit->node].text;
   const size_t caret = edit->caret, anchor = edit->anchor;
   const bool has_sel = caret != anchor;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/text_keys.h"
 #include "views/table/cells.h"
 #include "views/table/table_view.h"
 #include "views/table/utf8.h"
@@ -174,7 +175,9 @@ bool TableView::key_drop(ViewCtx& ctx, std::string_view name, Mods m) {
     else if (drop->hot >= drop->top + 8) drop->top = drop->hot - 7;
     return true;
   }
-  if (!drop->search.key(name, m)) return false;
+  const text_keys::EditorKey k = text_keys::translate(name, m, ctx.control);
+  if (!k.command.empty()) return command(ctx, k.command);
+  if (!drop->search.key(k.name, k.mods)) return false;
   drop->hot = drop->top = 0;
   return true;
 }
@@ -199,7 +202,10 @@ bool TableView::key_edit(ViewCtx& ctx, std::string_view name, Mods m) {
     return true;
   }
   edit->invalid = false;
-  return edit->field.key(name, m);
+  // The field edits text: the Linux text-editing keys become its own.
+  const text_keys::EditorKey k = text_keys::translate(name, m, ctx.control);
+  if (!k.command.empty()) return command(ctx, k.command);
+  return edit->field.key(k.name, k.mods);
 }
 
 bool TableView::key_grid(ViewCtx& ctx, std::string_view name, Mods m) {
