@@ -52,8 +52,9 @@ void App::overlay_move(float x, float y) {
   std::optional<size_t> r = overlay->row_at(w, h, x, y);
   if (r && *r != overlay->sel) {
     overlay->sel = *r;
-    request_redraw();
+    poke();
   }
+  set_cursor(platform::CursorShape::Arrow);
 }
 
 }  // namespace shell

@@ -70,10 +70,13 @@ TEST_F(OverlayInputTest, CompositionShowsInTheFieldAndCommitsIntoTheQuery) {
 }
 
 TEST_F(OverlayInputTest, PointerMovesSelectPressesRunOrCloseAndTheWheelIsIgnored) {
+  emit(ev::PointerMoved{600, 30});  // over the open page: the text cursor
+  ASSERT_EQ(loop->window()->cursor, platform::CursorShape::Text);
   app->quick_open();
   const overlay::Placement p = state().overlay->place(1280, 860);
   emit(ev::PointerMoved{p.x + 20, p.rows_top + 34 + 5});
   EXPECT_EQ(state().overlay->sel, 1u);
+  EXPECT_EQ(loop->window()->cursor, platform::CursorShape::Arrow);
   const float scroll = state().sidebar.scroll;
   emit(ev::Wheel{true, 0, -3});
   EXPECT_EQ(state().sidebar.scroll, scroll);
