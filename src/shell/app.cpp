@@ -174,6 +174,7 @@ void App::duplicate(const std::string& id) {
   if (!new_id) return;
   if (auto b = store.blob(id)) store.put_blob(*new_id, b->name, b->mime, b->data);
   if (auto d = store.data(id)) store.set_data(*new_id, *d);
+  store.copy_images(id, *new_id);
   reload_tree();
   open_item(*new_id);
 }
@@ -227,11 +228,6 @@ void App::side_click(const Hit& hit, uint16_t button, float x, float y) {
     return;
   }
   poke();
-}
-
-void App::user_event(platform::Loop& loop, UserEvent event) {
-  // Menu commands: only quitting is run until the menu bar arrives.
-  if (event.command == "quit") close(loop);
 }
 
 }  // namespace shell

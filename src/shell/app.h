@@ -13,6 +13,7 @@
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
 #include "platform/loop.h"
+#include "platform/menu_host.h"
 #include "render/caret.h"
 #include "render/fonts.h"
 #include "render/sk_painter.h"
@@ -45,6 +46,8 @@ struct Services {
   // Makes the preview web view in the window; null: no preview can be shown.
   std::function<std::unique_ptr<platform::WebViewHost>(platform::Window&, const platform::WebInit&, std::string&)>
       make_web;
+  // Makes the menu bar host for the new window; null: no menu bar.
+  std::function<std::unique_ptr<platform::MenuHost>(platform::Window&)> make_menu;
 };
 
 using views::kServiceBase;
@@ -81,14 +84,21 @@ class App final : public platform::LoopHandler, private ViewHost {
   // dialog that deleting asks first with.
   void quick_open();
   void show_trash();
-  void new_menu(std::optional<overlay::Point> at);
+  // Without a point: the centred, searchable list; with one: a menu anchored there.
+  void new_menu(std::optional<overlay::Point> at = std::nullopt);
   void row_menu(const std::string& id, bool is_folder, float x, float y);
   void space_menu();
   void footer_menu(float x, float y);
   bool confirm(const std::string& title, const std::string& text);
-  // Files brought in as items: uploaded as files, or imported as pages and documents.
+
+  // Menu commands: the workspace ids run here, every other id goes to the content.
+  void content_command(std::string_view id);
+  void set_theme(bool dark);
+  // Files brought in as items (uploaded as files, or imported as pages and documents) and the
+  // open item written out; they arrive with import and export and until then do nothing.
   void upload();
-  void import_files();
+  void import_file();
+  void export_file();
 
   // Change tracking and saving.
   void poke();
@@ -139,6 +149,8 @@ class App final : public platform::LoopHandler, private ViewHost {
   std::optional<SideCache> side_cache;
   std::optional<Gfx> gfx;
   std::optional<webview::WebHost> web;  // the preview, made on first need; goes before the window
+  // The menu bar, made with the window and kept for the whole run.
+  std::unique_ptr<platform::MenuHost> menu;
   Instant press_at;
   float press_x = 0, press_y = 0;
   uint32_t presses = 0;

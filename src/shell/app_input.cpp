@@ -5,6 +5,7 @@
 #include <unicode/utf8.h>
 
 #include "shell/app.h"
+#include "shell/menus.h"
 #include "shell/open_url.h"
 #include "base/text.h"
 #include "base/tr.h"
@@ -31,17 +32,6 @@ CursorShape shape_of(Cursor c) {
     default:
       return CursorShape::Arrow;
   }
-}
-
-// Decodes the first UTF-8 character of `s` (none for an invalid or empty text).
-std::optional<uint32_t> only_char(std::string_view s) {
-  if (s.empty()) return std::nullopt;
-  auto b = static_cast<unsigned char>(s[0]);
-  size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-  if (n == 0 || n != s.size()) return std::nullopt;
-  uint32_t c = n == 1 ? b : n == 2 ? b & 0x1f : n == 3 ? b & 0x0f : b & 0x07;
-  for (size_t i = 1; i < n; ++i) c = c << 6 | (static_cast<unsigned char>(s[i]) & 0x3f);
-  return c;
 }
 
 // Whether a committing key may go on as typed text: none of its characters is a letter, a
@@ -72,6 +62,8 @@ void App::resumed(platform::Loop& loop) {
   g.window = window;
   if (services.make_presenter) g.present = services.make_presenter(*window);
   if (services.make_layer) g.layer = services.make_layer(*window);
+  if (services.make_menu) menu = services.make_menu(*window);
+  if (menu) menu->install(build_menu());
   gfx = std::move(g);
   poke();
 }
@@ -154,7 +146,8 @@ void App::key(platform::Loop& loop, const platform::ev::Key& e) {
   const std::string& name = e.name;
   if (name.empty()) return;
   Mods m = mods();
-  // Quitting by its shortcut, until the menu bar carries it.
+  // Quitting by its shortcut where no menu bar took the key first (the menu's accelerator runs
+  // before the content sees it).
   if (m.command && !m.option && (name == "q" || name == "Q")) {
     close(loop);
     return;
@@ -223,7 +216,7 @@ void App::commit(const platform::ev::Commit& e) {
   }
   const std::string& k = e.committing_key;
   if (!k.empty() && !(e.text.size() >= k.size() && e.text.compare(e.text.size() - k.size(), k.size(), k) == 0)) {
-    std::optional<uint32_t> c = only_char(k);
+    std::optional<char32_t> c = utf8::only_char(k);
     const char* named = nullptr;
     if (c == 13u || c == 10u || c == 3u) named = "Enter";
     else if (c == 9u || c == 25u) named = "Tab";

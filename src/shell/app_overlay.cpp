@@ -1,4 +1,5 @@
 // Input to the command overlay while it is open: it takes every key, composition and press.
+#include "base/text_keys.h"
 #include "shell/app.h"
 #include "base/text.h"
 
@@ -27,11 +28,16 @@ void App::overlay_reply(overlay::Reply r) {
 }
 
 void App::overlay_key(const platform::ev::Key& e) {
-  Mods m = mods();
-  // The field takes the keys as they are; the Linux text-key table comes in at this call.
-  overlay::Reply r = overlay->key(e.name, m);
+  // The field reads the Linux text-editing keys as the overlay knows them (Ctrl+Backspace
+  // removes a word); the clipboard commands they may stand for have no place in it.
+  text_keys::EditorKey k = text_keys::translate(e.name, mods(), modifiers.control);
+  if (!k.command.empty()) {
+    poke();
+    return;
+  }
+  overlay::Reply r = overlay->key(k.name, k.mods);
   if (r.kind == overlay::Reply::Pass) {
-    if (!m.command) {
+    if (!k.mods.command) {
       std::string text = strip_controls(e.text);
       if (!text.empty()) overlay->type_text(text);
     }

@@ -36,6 +36,8 @@ constexpr const char* schema_batch =
     " mime TEXT NOT NULL, data BLOB NOT NULL, updated_at TEXT NOT NULL);"
     "CREATE TABLE IF NOT EXISTS item_data (id TEXT PRIMARY KEY, data TEXT NOT NULL,"
     " updated_at TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS item_image (item_id TEXT NOT NULL, src TEXT NOT NULL,"
+    " bytes BLOB NOT NULL, PRIMARY KEY (item_id, src));"
     "CREATE INDEX IF NOT EXISTS item_place ON item (space_id, folder_id);"
     "CREATE INDEX IF NOT EXISTS folder_place ON folder (space_id, parent_id);";
 
@@ -87,9 +89,12 @@ std::string make_folders(const fs::path& folder) {
 
 std::string data_folder() {
   if (const char* v = std::getenv("VORNIC_DATA")) return v;
+  // The base directory rules ignore an empty or relative XDG_DATA_HOME.
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') return (fs::path(xdg) / "Vornic").string();
   const char* base = std::getenv("HOME");
   if (!base) base = std::getenv("USERPROFILE");
-  return (fs::path(base ? base : "") / "Library/Application Support/Vornic").string();
+  return (fs::path(base ? base : "") / ".local/share/Vornic").string();
 }
 
 }  // namespace store

@@ -64,7 +64,7 @@ std::optional<std::string_view> Stmt::view(int col) const {
   auto p = reinterpret_cast<const char*>(sqlite3_value_text(value));
   if (!p) return std::nullopt;
   std::string_view v(p, static_cast<size_t>(sqlite3_value_bytes(value)));
-  if (!text::valid_utf8(v)) return std::nullopt;
+  if (!utf8::valid(v)) return std::nullopt;
   return v;
 }
 
@@ -87,7 +87,7 @@ std::optional<std::string> Stmt::shown_text(int col) const {
   auto p = reinterpret_cast<const char*>(sqlite3_value_text(value));
   if (!p) return std::nullopt;
   std::string_view v(p, static_cast<size_t>(sqlite3_value_bytes(value)));
-  return text::valid_utf8(v) ? std::string(v) : utf8::lossy(v);
+  return utf8::valid(v) ? std::string(v) : utf8::lossy(v);
 }
 
 std::optional<std::optional<std::string>> Stmt::opt_text(int col) const {

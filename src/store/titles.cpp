@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "doc-core/json.h"
 #include "store/doc_html.h"
 #include "store/text.h"
 
@@ -20,33 +21,10 @@ bool is_json_kind(std::string_view kind) {
   return kind == "ds" || kind == "board" || kind == "design" || kind == "animate";
 }
 
-// Deepest nesting of arrays and objects in a JSON text, strings skipped. Used to refuse texts
-// nested so deeply that writing them back would exhaust the stack.
-size_t json_depth(std::string_view s) {
-  size_t depth = 0, deepest = 0;
-  bool in_string = false;
-  for (size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    if (in_string) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        in_string = false;
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
-  }
-  return deepest;
-}
-
 constexpr size_t max_json_depth = 128;
 
 nlohmann::json read_json(std::string_view source) {
-  if (json_depth(source) > max_json_depth)
+  if (::json::nesting_exceeds(source, max_json_depth))
     return nlohmann::json(nlohmann::json::value_t::discarded);
   return nlohmann::json::parse(source.begin(), source.end(), nullptr, false);
 }

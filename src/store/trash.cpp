@@ -72,7 +72,8 @@ bool Store::purge_one(const std::string& id, bool is_folder) {
     if (!del.bind(1, id).run()) return false;
     if (sqlite3_changes(conn) == 0) return true;  // not in the trash: nothing to purge
     for (const char* sql :
-         {"DELETE FROM blob WHERE item_id = ?1", "DELETE FROM item_data WHERE id = ?1"})
+         {"DELETE FROM blob WHERE item_id = ?1", "DELETE FROM item_data WHERE id = ?1",
+          "DELETE FROM item_image WHERE item_id = ?1"})
       if (!Stmt(conn, sql).bind(1, id).run()) return false;
     return true;
   }
@@ -83,6 +84,7 @@ bool Store::purge_folders(const char* cte, const std::string& arg) {
   for (const char* tail : {
            "DELETE FROM blob WHERE item_id IN (SELECT id FROM item WHERE folder_id IN sub)",
            "DELETE FROM item_data WHERE id IN (SELECT id FROM item WHERE folder_id IN sub)",
+           "DELETE FROM item_image WHERE item_id IN (SELECT id FROM item WHERE folder_id IN sub)",
            "DELETE FROM item WHERE folder_id IN sub",
            "DELETE FROM folder WHERE id IN sub",
        }) {

@@ -55,6 +55,15 @@ TEST_F(OverlayInputTest, CtrlKFindsAnItemByABodyWordAndEnterOpensIt) {
   EXPECT_EQ(state().current, plan);
 }
 
+TEST_F(OverlayInputTest, CtrlBackspaceRemovesTheLastWordOfTheField) {
+  app->quick_open();
+  type("budget plan");
+  key("Backspace", kCtrl);
+  EXPECT_EQ(state().overlay->query, "budget ");
+  key("Backspace");
+  EXPECT_EQ(state().overlay->query, "budget");
+}
+
 TEST_F(OverlayInputTest, CompositionShowsInTheFieldAndCommitsIntoTheQuery) {
   app->quick_open();
   emit(ev::Preedit{"bu"});

@@ -13,6 +13,7 @@ struct AppProbe {
         current(a.current),
         dark(a.dark),
         edit(a.edit),
+        sidebar_shown(a.sidebar_shown),
         prof(a.prof),
         caret_on(a.caret_on),
         save_failed(a.save_failed),
@@ -28,6 +29,7 @@ struct AppProbe {
   std::optional<std::string>& current;
   bool& dark;
   bool& edit;
+  bool& sidebar_shown;
   bool& prof;
   bool& caret_on;
   bool& save_failed;
