@@ -12,7 +12,7 @@ packages=(
 case "${1:-}" in
   --test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool xauth xclip clang-format) ;;
   --fuzz) packages=(clang libclang-rt-14-dev) ;;
-  --interop) packages=(pandoc libreoffice-writer-nogui) ;;
+  --interop) packages=(pandoc libreoffice-writer-nogui graphviz) ;;
 esac
 
 missing=()

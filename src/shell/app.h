@@ -84,20 +84,19 @@ class App final : public platform::LoopHandler, private ViewHost {
   // dialog that deleting asks first with.
   void quick_open();
   void show_trash();
-  // Without a point: the centred, searchable list; with one: a menu anchored there.
-  void new_menu(std::optional<overlay::Point> at = std::nullopt);
+  void new_menu(std::optional<overlay::Point> at);
   void row_menu(const std::string& id, bool is_folder, float x, float y);
   void space_menu();
   void footer_menu(float x, float y);
   bool confirm(const std::string& title, const std::string& text);
+  // Files brought in as items: uploaded as files, or imported as pages and documents.
+  void upload();
+  void import_files();
 
   // Menu commands: the workspace ids run here, every other id goes to the content.
   void content_command(std::string_view id);
   void set_theme(bool dark);
-  // Files brought in as items (uploaded as files, or imported as pages and documents) and the
-  // open item written out; they arrive with import and export and until then do nothing.
-  void upload();
-  void import_file();
+  // The target of the export menu id, which arrives with export; until then it does nothing.
   void export_file();
 
   // Change tracking and saving.

@@ -171,7 +171,7 @@ void App::act(const Cmd& c, const std::string& text) {
       upload();
       break;
     case Act::Import:
-      import_file();
+      import_files();
       break;
     case Act::RenameItemPrompt: {
       std::string title;

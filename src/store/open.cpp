@@ -1,6 +1,8 @@
 // The data folder, opening the database file, its pragmas and schema.
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -109,6 +111,9 @@ std::optional<Store> Store::open_in(const std::string& folder, std::string& erro
     return std::nullopt;
   }
   std::string path = (fs::path(folder) / "vornic.db").string();
+  // A new database file is made readable by its owner only, whatever the umask and the folder
+  // allow; the engine gives its log and shared-memory files the same mode as the database.
+  if (int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); fd >= 0) ::close(fd);
   sqlite3* db = nullptr;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {

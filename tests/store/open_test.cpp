@@ -99,6 +99,23 @@ TEST_F(OpenTest, MissingParentsAreCreatedForTheOwnerOnly) {
   EXPECT_EQ(query(test_connection(*s), "PRAGMA foreign_keys"), "0");
 }
 
+TEST_F(OpenTest, TheDatabaseAndItsLogFilesAreTheOwnersOnly) {
+  // An open umask and an existing folder that anyone may read do not widen the files.
+  fs::path data = dir / "open";
+  fs::create_directories(data);
+  fs::permissions(data, fs::perms::all);
+  mode_t old = umask(0);
+  std::string error;
+  auto s = Store::open_in(data.string(), error);
+  umask(old);
+  ASSERT_TRUE(s) << error;
+  ASSERT_TRUE(s->create_space("S"));
+  for (const char* name : {"vornic.db", "vornic.db-wal", "vornic.db-shm"}) {
+    ASSERT_TRUE(fs::exists(data / name)) << name;
+    EXPECT_EQ(mode_of(data / name), 0600u) << name;
+  }
+}
+
 TEST_F(OpenTest, AnEmptyDataFolderMeansTheWorkingFolder) {
   fs::current_path(dir);
   set("VORNIC_DATA", "");
