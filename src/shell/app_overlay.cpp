@@ -1,7 +1,7 @@
 // Input to the command overlay while it is open: it takes every key, composition and press.
+#include "base/text.h"
 #include "base/text_keys.h"
 #include "shell/app.h"
-#include "base/text.h"
 
 namespace shell {
 
@@ -14,16 +14,13 @@ std::pair<float, float> App::window_size() const {
 
 void App::overlay_reply(overlay::Reply r) {
   switch (r.kind) {
-    case overlay::Reply::Close:
-      overlay.reset();
-      break;
+    case overlay::Reply::Close: overlay.reset(); break;
     case overlay::Reply::Run:
       // Closed first, so that the command may open another overlay.
       overlay.reset();
       if (r.act) act(*r.act, r.text);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

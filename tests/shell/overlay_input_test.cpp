@@ -109,10 +109,8 @@ TEST_F(OverlayInputTest, SidebarPressesOpenTheirMenus) {
     bool anchored;
   };
   const Case cases[] = {
-      {100, 30, ev::Button::Primary, "My space", false},
-      {100, 30, ev::Button::Secondary, "My space", false},
-      {131, 70, ev::Button::Primary, "Page", true},
-      {230, 70, ev::Button::Primary, "Other", false},
+      {100, 30, ev::Button::Primary, "My space", false},   {100, 30, ev::Button::Secondary, "My space", false},
+      {131, 70, ev::Button::Primary, "Page", true},        {230, 70, ev::Button::Primary, "Other", false},
       {100, 860 - 20, ev::Button::Primary, "Trash", true},
   };
   for (const Case& c : cases) {
