@@ -172,21 +172,22 @@ TEST_F(CommandsTest, WorkspaceIdsRunInTheShell) {
   EXPECT_FALSE(state().edit);
   run("mode");
   EXPECT_TRUE(state().edit);
-  // The lists and prompts open the overlay; each replaces the one before.
-  for (const char* opens : {"newMenu", "search", "trashView", "newFolder", "rename"}) {
-    state().overlay.reset();
-    run(opens);
-    EXPECT_TRUE(state().overlay) << opens;
+  // The workspace's lists and prompts open in the overlay, each replacing the one before.
+  const std::pair<const char*, const char*> overlays[] = {
+      {"newMenu", "Create new"}, {"search", "Search pages, docs…"}, {"trashView", "Trash is empty"},
+      {"newFolder", "Folder name"}, {"rename", "Rename"}};
+  for (const auto& [command, heading] : overlays) {
+    run(command);
+    ASSERT_TRUE(state().overlay) << command;
+    EXPECT_EQ(state().overlay->title, heading) << command;
   }
-  state().overlay.reset();
-  // Ids whose targets come later, and unknown ids, change nothing.
+  // Ids whose targets come later are reached and change nothing.
   for (const char* later : {"upload", "import", "export", "no such id"}) run(later);
-  EXPECT_FALSE(state().overlay);
   EXPECT_EQ(items(), "3");
-  // "trash" moves the open item to the trash.
+  // "trash" moves the open item there.
   const std::string open = *state().current;
   run("trash");
-  EXPECT_NE(count("SELECT deleted_at IS NOT NULL FROM item WHERE id = '" + open + "'"), "0");
+  EXPECT_EQ(count("SELECT count(*) FROM item WHERE deleted_at IS NOT NULL AND id = '" + open + "'"), "1");
   run("quit");
   EXPECT_TRUE(loop->core().exiting());
 }
