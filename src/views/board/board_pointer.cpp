@@ -5,14 +5,13 @@
 
 #include "render/fonts.h"
 #include "store/ids.h"
+#include "views/board/board_util.h"
 #include "views/board/board_view.h"
 #include "views/board/palette.h"
 
 namespace views::board {
 
 namespace {
-
-bool inside(const doc::Bx& b, Pt p) { return b.x <= p.x && p.x <= b.x + b.w && b.y <= p.y && p.y <= b.y + b.h; }
 
 bool contains(const std::vector<std::string>& v, const std::string& s) {
   return std::find(v.begin(), v.end(), s) != v.end();

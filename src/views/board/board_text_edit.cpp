@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "render/fonts.h"
+#include "views/board/board_util.h"
 #include "views/board/board_view.h"
 
 namespace views::board {
@@ -15,20 +16,6 @@ bool only_space(std::string_view s) {
   for (char c : s)
     if (!is_space(c)) return false;
   return true;
-}
-
-size_t prev_char(std::string_view s, size_t i) {
-  if (i == 0) return 0;
-  --i;
-  while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
-  return i;
-}
-
-size_t next_char(std::string_view s, size_t i) {
-  if (i >= s.size()) return s.size();
-  ++i;
-  while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-  return i;
 }
 
 size_t count_chars(std::string_view s) {
@@ -60,11 +47,6 @@ std::string edit_key_of(std::string_view type) {
       type == "diagram")
     return "text";
   return "";
-}
-
-bool is_locked(const Node& n) {
-  const Json* v = n.get("locked");
-  return v && v->is_boolean() && v->get<bool>();
 }
 
 }  // namespace
