@@ -34,6 +34,7 @@ float round_half_away(float v) { return std::round(v); }
 bool BoardView::command(ViewCtx& ctx, std::string_view name) { return command_in(ctx.fonts, name, ctx.clipboard); }
 
 bool BoardView::command_in(Fonts& fonts, std::string_view name, platform::Clipboard* clipboard) {
+  settle(fonts);
   if (name == "undo" || name == "redo") {
     finish_edit(fonts);
     undo_step(name == "redo");

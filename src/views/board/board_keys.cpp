@@ -34,6 +34,7 @@ bool one_char(std::string_view s) {
 }  // namespace
 
 bool BoardView::key(ViewCtx& ctx, std::string_view name, Mods mods) {
+  settle(ctx.fonts);
   if (edit_) {
     if (mods.command && (name == "z" || name == "Z")) {
       finish_edit(ctx.fonts);

@@ -22,6 +22,7 @@ Json whole(float v) { return doc::num(std::round(static_cast<double>(v))); }
 }  // namespace
 
 void BoardView::pointer_down(ViewCtx& ctx, float x, float y, bool shift, int clicks) {
+  settle(ctx.fonts);
   down(ctx.fonts, x, y, shift, clicks);
 }
 
