@@ -18,3 +18,19 @@ for (let i = 0; i < runs; i++) hljs.highlight(text, { language: 'javascript' });
 console.log(`highlight.js whole file: ${(Number(process.hrtime.bigint() - t0) / 1e6 / runs).toFixed(1)} ms`);
 JS
 node "$dir/run.js" "$dir/big.js"
+
+# The 50,000-line HTML page with script and style of the code editor's benchmark.
+export VORNIC_BENCH_HTML_OUT="$PWD/$dir/big.html"
+build-bench/bench/bench_code_view --benchmark_filter=BM_ColourWholePage
+cat > "$dir/run_html.js" <<'JS'
+const hljs = require('highlight.js/lib/core');
+hljs.registerLanguage('xml', require('highlight.js/lib/languages/xml'));
+hljs.registerLanguage('javascript', require('highlight.js/lib/languages/javascript'));
+hljs.registerLanguage('css', require('highlight.js/lib/languages/css'));
+const text = require('fs').readFileSync(process.argv[2], 'utf8');
+hljs.highlight(text, { language: 'xml' });  // warm up
+const runs = 5, t0 = process.hrtime.bigint();
+for (let i = 0; i < runs; i++) hljs.highlight(text, { language: 'xml' });
+console.log(`highlight.js whole HTML page: ${(Number(process.hrtime.bigint() - t0) / 1e6 / runs).toFixed(1)} ms`);
+JS
+node "$dir/run_html.js" "$dir/big.html"

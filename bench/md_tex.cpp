@@ -11,6 +11,7 @@
 
 #include "md/md_images.h"
 #include "md/md_tex_layout.h"
+#include "views/decode_image.h"
 #include "platform/pixbuf_decode.h"
 #include "render/fonts.h"
 
@@ -113,7 +114,7 @@ const std::string& big_png() {
 void BM_BigPngToPixmap(benchmark::State& st) {
   const std::string& path = big_png();
   for (auto _ : st) {
-    md::Media m;
+    md::Media m(shell::system_image_decoder());
     md::Pixmap p = m.pixmap(path);
     if (!p || p->w != 2048 || p->h != 1536) st.SkipWithError("decode failed");
     benchmark::DoNotOptimize(p);
@@ -125,14 +126,14 @@ BENCHMARK(BM_BigPngToPixmap)->Unit(benchmark::kMillisecond)->Iterations(5);
 // The parts: decoding alone, then the averaging downscale and premultiplication alone.
 void BM_BigPngDecodeOnly(benchmark::State& st) {
   auto bytes = md::media::read_file(big_png(), md::media::kMaxFileBytes);
-  auto dec = md::media::system_decoder();
+  auto dec = shell::system_image_decoder();
   for (auto _ : st) benchmark::DoNotOptimize(dec("png", *bytes, md::media::kMaxPixels));
 }
 BENCHMARK(BM_BigPngDecodeOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_BigDownscaleOnly(benchmark::State& st) {
   auto bytes = md::media::read_file(big_png(), md::media::kMaxFileBytes);
-  auto raw = md::media::system_decoder()("png", *bytes, md::media::kMaxPixels);
+  auto raw = shell::system_image_decoder()("png", *bytes, md::media::kMaxPixels);
   for (auto _ : st) {
     st.PauseTiming();
     md::media::Rgba copy = *raw;

@@ -139,6 +139,16 @@ struct Editor {
   // A blank source gives a new empty document; any other is read by the document formats.
   static Editor from_source(std::string_view source);
 
+  // What the owner tells the editor and asks of it.
+  // Whether the document changed since the last call; the call clears it.
+  bool take_change() { return std::exchange(changed, false); }
+  void set_viewport(float w, float h) {
+    view_w = w;
+    view_h = h;
+  }
+  void set_focus(bool f) { focused = f; }
+  void end_drag() { drag.reset(); }
+
   // ---- state, undo, view (editor_state.cpp) ----
 
   // Called before every change: starts a new undo step unless the edit continues a run of the

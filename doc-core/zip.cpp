@@ -113,8 +113,10 @@ Result<std::vector<Entry>> read(std::string_view b, const ReadOptions& opts) {
   total = std::min(total, kMaxEntries);
 
   std::vector<Entry> out;
-  std::vector<std::pair<size_t, size_t>> taken;  // byte ranges of entries already read
-  size_t budget = opts.total_limit;
+  Budget own{opts.total_limit, {}};
+  Budget& used = opts.budget ? *opts.budget : own;
+  auto& taken = used.taken;
+  size_t& budget = used.left;
   size_t pos = rd(b, end + 16, 4);
   for (size_t n = 0; n < total; ++n) {
     if (pos + 4 > b.size() || rd(b, pos, 4) != kCentralSig) break;

@@ -81,6 +81,16 @@ struct MdEditor {
   // The page text as saved: lines joined by line feeds.
   std::string text() const { return lines.join(); }
 
+  // What the owner tells the editor and asks of it.
+  // Whether the text changed since the last call; the call clears it.
+  bool take_change() { return std::exchange(dirty, false); }
+  void set_viewport(float w, float h) {
+    view_w = w;
+    view_h = h;
+  }
+  void set_focus(bool f) { focused = f; }
+  void end_drag() { dragging = false; }
+
   // Undo.
   void snapshot();
   void undo();

@@ -9,19 +9,10 @@
 #include <cmath>
 
 #include "md/md_image_src.h"
-#include "platform/pixbuf_decode.h"
 
 namespace md {
 
 namespace media {
-
-Decoder system_decoder() {
-  return [](std::string_view type, std::span<const uint8_t> bytes, uint64_t max_pixels) -> std::optional<Rgba> {
-    auto raw = platform::pixbuf_decode(type, bytes, max_pixels);
-    if (!raw) return std::nullopt;
-    return Rgba{raw->width, raw->height, std::move(raw->px)};
-  };
-}
 
 std::optional<std::vector<uint8_t>> read_file(const std::string& path, uint64_t max_bytes, std::size_t prefix) {
   if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
@@ -123,7 +114,6 @@ render::Image to_pixmap(Rgba im) {
 
 }  // namespace media
 
-Media::Media() : Media(media::system_decoder()) {}
 Media::Media(media::Decoder decoder) : decoder_(std::move(decoder)) {}
 
 std::optional<std::vector<uint8_t>> Media::bytes_of(std::string_view src, std::size_t prefix) {

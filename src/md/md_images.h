@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "render/image.h"
+#include "render/image_decoder.h"
 
 namespace md {
 
@@ -33,18 +34,10 @@ inline constexpr uint32_t kMaxSide = 2048;                // cached images are s
 inline constexpr std::size_t kMaxPixmaps = 256;           // more entries empty the pixel cache
 inline constexpr uint64_t kMaxPixmapBytes = 1ull << 30;  // so does this many bytes of pixels
 
-// Decoded pixels with straight (not premultiplied) alpha: w × h values A << 24 | R << 16 |
-// G << 8 | B, rows top to bottom.
-struct Rgba {
-  uint32_t w = 0, h = 0;
-  std::vector<uint32_t> px;
-};
-
-// Decodes image bytes of the given type ("png", "jpeg", "gif", "webp", "tiff"); none on any
-// error or when the image has more than max_pixels pixels (refused before decoding it).
-using Decoder = std::function<std::optional<Rgba>(std::string_view type, std::span<const uint8_t> bytes, uint64_t max_pixels)>;
-// The system's decoder.
-Decoder system_decoder();
+using Rgba = render::StraightImage;
+// The decoder a page is given; without one, images are measured from their headers but never
+// decoded.
+using Decoder = render::ImageDecoder;
 
 // The format that the leading bytes show: "png", "jpeg", "gif", "webp", "tiff"; empty otherwise.
 std::string_view sniff(std::span<const uint8_t> bytes);
@@ -66,8 +59,7 @@ render::Image to_pixmap(Rgba im);
 }  // namespace media
 
 struct Media {
-  Media();
-  explicit Media(media::Decoder decoder);
+  explicit Media(media::Decoder decoder = {});
 
   // Natural size by source key; absent for failures. Never emptied.
   std::unordered_map<uint64_t, std::optional<ImageSize>> size_cache;

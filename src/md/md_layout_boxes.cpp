@@ -25,9 +25,9 @@ BoxServices placeholder_boxes() {
   return b;
 }
 
-BoxServices default_boxes(Fonts& fonts) {
+BoxServices default_boxes(Fonts& fonts, media::Decoder decoder) {
   BoxServices b;
-  auto media = std::make_shared<Media>();
+  auto media = std::make_shared<Media>(std::move(decoder));
   b.parse_image = [](std::string_view line) { return syntax::parse_image(line); };
   b.parse_embed = [](std::string_view line) { return syntax::parse_embed(line); };
   b.readable = [](std::string_view src) { return !std::holds_alternative<media::Remote>(media::classify(src)); };

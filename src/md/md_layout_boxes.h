@@ -38,7 +38,8 @@ struct BoxServices {
 // Stand-ins for tests: no image or embed lines, nothing readable, formulas as empty boxes sized
 // from their text.
 BoxServices placeholder_boxes();
-// The services the page uses: the media code's parsers, image cache and formula layout.
-BoxServices default_boxes(Fonts& fonts);
+// The services the page uses: the media code's parsers, an image cache decoding with `decoder`,
+// and formula layout.
+BoxServices default_boxes(Fonts& fonts, media::Decoder decoder = {});
 
 }  // namespace md

@@ -7,10 +7,11 @@
 #include "md/md_fold.h"
 #include "md/md_layout.h"
 #include "md/md_text.h"
+#include "render/fit.h"
 #include "render/fonts.h"
 #include "render/seg.h"
 #include "render/canvas.h"
-#include "shell/tr.h"
+#include "base/tr.h"
 
 namespace md {
 
@@ -138,7 +139,7 @@ void paint(MdEditor& ed, PageLayout& lay, render::Canvas& p, bool caret_flag) {
         p.pixmap(*px, L + ib->x, t, ib->w, ib->h);
         std::string_view alt = text::trim(ib->line.alt);
         if (!alt.empty()) {
-          std::string cap = fit(fonts, alt, "13px sans-serif", W);
+          std::string cap = render::fit(fonts, "13px sans-serif", alt, W);
           float cw = fonts.shape("13px sans-serif", cap).width;
           float cx = ib->x;
           if (ib->line.align == syntax::Align::Center) cx = ib->x + (ib->w - cw) * 0.5f;
@@ -158,7 +159,7 @@ void paint(MdEditor& ed, PageLayout& lay, render::Canvas& p, bool caret_flag) {
         std::string title = !alt.empty() ? std::string(alt)
                             : ib->line.src.starts_with("data:") ? std::string(tr("Ảnh", "Image"))
                                                                  : src_title(ib->line.src);
-        p.text(fit(fonts, title, "bold 14px sans-serif", W - 70), "bold 14px sans-serif", pal[1], L + 54, t + 24);
+        p.text(render::fit(fonts, "bold 14px sans-serif", title, W - 70), "bold 14px sans-serif", pal[1], L + 54, t + 24);
         std::string_view msg = boxes.readable(ib->line.src) ? tr("Không đọc được ảnh", "Can't read image")
                                                             : tr("Ảnh trên mạng — chưa tải", "Online image — not loaded");
         p.text(msg, "12px sans-serif", pal[2], L + 54, t + 42);
@@ -186,7 +187,7 @@ void paint(MdEditor& ed, PageLayout& lay, render::Canvas& p, bool caret_flag) {
       std::string_view name = tr(es.vi, es.en);
       std::string_view label = text::trim(e->label);
       std::string title = label.empty() ? std::string(name) : e->label;
-      p.text(fit(fonts, title, "bold 15px sans-serif", W - 90), "bold 15px sans-serif", pal[1], L + 54, t + 23);
+      p.text(render::fit(fonts, "bold 15px sans-serif", title, W - 90), "bold 15px sans-serif", pal[1], L + 54, t + 23);
       p.text(name, "12px sans-serif", pal[2], L + 54, t + 41);
       p.text("\u2197", "15px sans-serif", pal[2], L + W - 26, t + 31);
       if (whole) p.rect(pal[6], L, t, W, 52);

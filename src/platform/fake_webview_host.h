@@ -12,11 +12,20 @@ class FakeWebViewHost final : public WebViewHost {
     page = std::string(html);
     ++loads;
   }
-  void place(WebBounds b) override { bounds = b; }
-  void show() override { visible = true; }
-  void hide() override { visible = false; }
+  void place(WebBounds b) override {
+    bounds = b;
+    ++places;
+  }
+  void show() override {
+    visible = true;
+    ++shows;
+  }
+  void hide() override {
+    visible = false;
+    ++hides;
+  }
   std::string page;
-  int loads = 0;
+  int loads = 0, places = 0, shows = 0, hides = 0;
   WebBounds bounds;
   bool visible = false;
 };

@@ -26,7 +26,7 @@ GtkCaretLayer::~GtkCaretLayer() {
   g_object_unref(widget_);
 }
 
-void GtkCaretLayer::queue(caret::Patch p) {
+void GtkCaretLayer::queue(DeviceRect p) {
   if (p.w == 0 || p.h == 0) return;
   double s = scale_ > 0 ? scale_ : 1;
   int x0 = static_cast<int>(std::floor(p.x / s)), y0 = static_cast<int>(std::floor(p.y / s));
@@ -34,7 +34,7 @@ void GtkCaretLayer::queue(caret::Patch p) {
   gtk_widget_queue_draw_area(widget_, x0, y0, x1 - x0, y1 - y0);
 }
 
-void GtkCaretLayer::set(std::span<const uint32_t> lit, caret::Patch patch, bool visible, double scale) {
+void GtkCaretLayer::set(std::span<const uint32_t> lit, DeviceRect patch, bool visible, double scale) {
   if (patch.w > 32767 || patch.h > 32767 || !(scale > 0)) return;
   if (visible_) queue(patch_);
   size_t n = size_t(patch.w) * patch.h;

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "render/caret.h"
+#include "platform/window.h"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _cairo cairo_t;
@@ -25,24 +25,24 @@ class GtkCaretLayer {
 
   // A new lit patch at its place (device pixels), shown or kept hidden. Pixels beyond w × h are
   // ignored, missing ones are black.
-  void set(std::span<const uint32_t> lit, caret::Patch patch, bool visible, double scale);
+  void set(std::span<const uint32_t> lit, DeviceRect patch, bool visible, double scale);
   void hide();
   void show(bool visible);
 
   bool visible() const { return visible_; }
-  caret::Patch patch() const { return patch_; }
+  DeviceRect patch() const { return patch_; }
   uint64_t draws() const { return draws_; }
 
  private:
   explicit GtkCaretLayer(GtkWidget* widget);
   static int on_draw(GtkWidget* w, cairo_t* cr, void* self);
-  void queue(caret::Patch p);
+  void queue(DeviceRect p);
 
   GtkWidget* widget_;
   unsigned long handler_ = 0;
   std::vector<uint32_t> pixels_;
   cairo_surface_t* surface_ = nullptr;
-  caret::Patch patch_;
+  DeviceRect patch_;
   bool visible_ = false;
   double scale_ = 1;
   uint64_t draws_ = 0;

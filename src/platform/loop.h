@@ -7,7 +7,7 @@
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/window.h"
-#include "shell/user_event.h"
+#include "platform/user_event.h"
 
 namespace platform {
 

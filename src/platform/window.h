@@ -19,6 +19,13 @@ struct DeviceSize {
   uint32_t width = 1, height = 1;
 };
 
+// A rectangle of the window in device pixels.
+struct DeviceRect {
+  int32_t x = 0, y = 0;
+  uint32_t w = 0, h = 0;
+  bool operator==(const DeviceRect&) const = default;
+};
+
 class Window {
  public:
   virtual ~Window() = default;

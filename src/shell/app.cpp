@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <sqlite3.h>
 
-#include "doc-core/html_write.h"
-#include "doc-core/model.h"
 #include "shell/open_url.h"
-#include "shell/text.h"
-#include "shell/tr.h"
+#include "base/text.h"
+#include "base/tr.h"
 #include "store/titles.h"
 #include "views/open.h"
 
@@ -30,19 +27,6 @@ bool first_start(Store& store, std::optional<std::string>& welcome) {
   return dark;
 }
 
-void set_meta(Store& store, const char* key, const std::string& value) {
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(store.conn, "INSERT INTO meta (k, v) VALUES (?1, ?2) ON CONFLICT(k) DO UPDATE SET v = ?2",
-                         -1, &st, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(st);
-    return;
-  }
-  sqlite3_bind_text(st, 1, key, -1, SQLITE_TRANSIENT);
-  sqlite3_bind_text(st, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-  sqlite3_step(st);
-  sqlite3_finalize(st);
-}
-
 // Whether the item is live: listed among its space's items (not in the trash, nor inside a
 // folder that is). The sidebar already holds the list of its own space.
 bool is_live(Store& store, const Sidebar& sidebar, const store::Item& item) {
@@ -60,38 +44,6 @@ std::optional<platform::Instant>& started() {
   return t;
 }
 
-std::string welcome_doc() {
-  model::Doc doc;
-  doc.title = "Welcome to Doc";
-  doc.page = model::PageSize::A4;
-  model::Para heading;
-  heading.ptype = model::PType::H1;
-  heading.runs = {model::Run::text_run("Doc")};
-  model::Marks bold;
-  bold.bold = true;
-  model::Para intro;
-  intro.runs = {model::Run::text_run("Doc is a "), model::Run::text_run("paged", bold),
-                model::Run::text_run(" document editor: write, format and print your documents page by page.")};
-  doc.blocks = {model::Block(heading), model::Block(intro), model::Block(model::Para{})};
-  return html::to_source(doc);
-}
-
-std::string welcome_page(bool vi) {
-  if (vi)
-    return "# Chào mừng tới Vornic\n"
-           "Trang chữ viết bằng **Markdown**. Mọi thứ lưu trên máy này.\n"
-           "\n"
-           "- Ctrl+N trang mới, Ctrl+Shift+N Doc mới\n"
-           "- Ctrl+K mở nhanh, Ctrl+\\ ẩn / hiện thanh bên\n"
-           "- Bấm tên space ở trên để đổi space";
-  return "# Welcome to Vornic\n"
-         "Pages are written in **Markdown**. Everything is saved on this device.\n"
-         "\n"
-         "- Ctrl+N new page, Ctrl+Shift+N new Doc\n"
-         "- Ctrl+K quick open, Ctrl+\\ toggle the sidebar\n"
-         "- Click the space name above to switch spaces";
-}
-
 App::App(Store s, const platform::Clock& c, Services sv)
     : clock(c),
       services(std::move(sv)),
@@ -101,7 +53,7 @@ App::App(Store s, const platform::Clock& c, Services sv)
       fonts(),
       prof(std::getenv("VORNIC_PROF") != nullptr),
       press_at(c.now() - std::chrono::seconds(5)),
-      blink_at(c.now() + std::chrono::milliseconds(530)) {
+      blink_at(c.now() + kBlinkPhase) {
   reload_tree();
   // The first start opens the welcome page, also when both welcome items carry the same time
   // of change (the newest item would then be either).
@@ -181,7 +133,7 @@ void App::open_item(const std::string& id) {
   if (View* v = content.view(); v && v->has_preview()) edit = false;
   current = id;
   save_failed = false;
-  set_meta(store, "last", id);
+  store.set_meta("last", id);  // a failure is ignored
   sidebar.current = id;
   sidebar.sel = id;
   sidebar.reveal(id);
@@ -222,39 +174,12 @@ void App::duplicate(const std::string& id) {
   if (!new_id) return;
   if (auto b = store.blob(id)) store.put_blob(*new_id, b->name, b->mime, b->data);
   if (auto d = store.data(id)) store.set_data(*new_id, *d);
+  store.copy_images(id, *new_id);
   reload_tree();
   open_item(*new_id);
 }
 
-void App::act(overlay::Act a, const std::string& text) {
-  using overlay::Act;
-  switch (a) {
-    case Act::Open:
-      open_item(text);
-      break;
-    case Act::NewPage:
-      create("note", "");
-      break;
-    case Act::NewDoc:
-      create("doc", "");
-      break;
-    case Act::Duplicate:
-      if (current) duplicate(current.value());
-      break;
-    case Act::ToggleMode:
-      edit = !edit;
-      apply_mode();
-      break;
-    default:
-      // The remaining workspace commands arrive with the command overlay and the menus.
-      break;
-  }
-  poke();
-}
-
 void App::side_click(const Hit& hit, uint16_t button, float x, float y) {
-  (void)x;
-  (void)y;
   if (button == 0) {
     switch (hit.kind) {
       case Hit::PageButton:
@@ -265,6 +190,18 @@ void App::side_click(const Hit& hit, uint16_t button, float x, float y) {
         break;
       case Hit::FolderButton:
         act(overlay::Act::NewFolderPrompt, "");
+        break;
+      case Hit::Header:
+        space_menu();
+        break;
+      case Hit::MenuButton:
+        new_menu(overlay::Point{x, y});
+        break;
+      case Hit::SearchButton:
+        quick_open();
+        break;
+      case Hit::Footer:
+        footer_menu(x, y);
         break;
       case Hit::FolderRow:
         if (!sidebar.open.erase(hit.id)) sidebar.open.insert(hit.id);
@@ -278,20 +215,19 @@ void App::side_click(const Hit& hit, uint16_t button, float x, float y) {
         sidebar.sel.reset();
         break;
       default:
-        // Header, the kinds menu, search and the footer open overlays, which come later.
         break;
     }
   } else if (button == 1) {
-    if (hit.kind == Hit::FolderRow || hit.kind == Hit::ItemRow) sidebar.sel = hit.id;
+    if (hit.kind == Hit::Header) {
+      space_menu();
+    } else if (hit.kind == Hit::FolderRow || hit.kind == Hit::ItemRow) {
+      sidebar.sel = hit.id;
+      row_menu(hit.id, hit.kind == Hit::FolderRow, x, y);
+    }
   } else {
     return;
   }
   poke();
-}
-
-void App::user_event(platform::Loop& loop, UserEvent event) {
-  // Menu commands: only quitting is run until the menu bar arrives.
-  if (event.command == "quit") close(loop);
 }
 
 }  // namespace shell

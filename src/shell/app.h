@@ -9,17 +9,23 @@
 #include <string_view>
 
 #include "overlay/act.h"
+#include "overlay/overlay.h"
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
 #include "platform/loop.h"
+#include "platform/menu_host.h"
 #include "render/caret.h"
 #include "render/fonts.h"
+#include "render/sk_painter.h"
 #include "shell/content.h"
+#include "views/decode_image.h"
 #include "shell/gfx.h"
 #include "shell/sidebar.h"
 #include "store/store.h"
 #include "views/page_view.h"
+#include "views/seeds.h"
 #include "views/view.h"
+#include "shell/webview_sync.h"
 
 namespace shell {
 
@@ -37,9 +43,18 @@ struct Services {
   // Makes the presenter and the caret layer for the new window; null: the plain pixel buffer.
   std::function<std::unique_ptr<Presenter>(platform::Window&)> make_presenter;
   std::function<std::unique_ptr<CaretLayer>(platform::Window&)> make_layer;
+  // Makes the preview web view in the window; null: no preview can be shown.
+  std::function<std::unique_ptr<platform::WebViewHost>(platform::Window&, const platform::WebInit&, std::string&)>
+      make_web;
+  // Makes the menu bar host for the new window; null: no menu bar.
+  std::function<std::unique_ptr<platform::MenuHost>(platform::Window&)> make_menu;
 };
 
 using views::kServiceBase;
+
+// How long each phase of the caret's blink lasts, and how long after the last change a save waits.
+inline constexpr auto kBlinkPhase = std::chrono::milliseconds(530);
+inline constexpr auto kSaveDelay = std::chrono::milliseconds(700);
 
 // The instant the program began, for the "first frame" timing line.
 std::optional<platform::Instant>& started();
@@ -63,7 +78,32 @@ class App final : public platform::LoopHandler, private ViewHost {
   void apply_mode();
   void create(const std::string& kind, const std::string& source);
   void duplicate(const std::string& id);
-  void act(overlay::Act act, const std::string& text);
+  void act(const overlay::Cmd& cmd, const std::string& text);
+
+  // The workspace's lists, menus and prompts (each replaces an open overlay), and the yes/no
+  // dialog that deleting asks first with.
+  void quick_open();
+  void show_trash();
+  void new_menu(std::optional<overlay::Point> at);
+  void row_menu(const std::string& id, bool is_folder, float x, float y);
+  void space_menu();
+  void footer_menu(float x, float y);
+  bool confirm(const std::string& title, const std::string& text);
+  // Files brought in as items: uploaded as files, or imported as pages and documents.
+  void upload();
+  void import_files();
+
+  // Menu commands: the workspace ids run here, every other id goes to the content.
+  void content_command(std::string_view id);
+  void set_theme(bool dark);
+  // Targets of menu ids that arrive with the command overlay, import and export; until then
+  // they do nothing.
+  void new_menu();
+  void upload();
+  void quick_open();
+  void show_trash();
+  void import_file();
+  void export_file();
 
   // Change tracking and saving.
   void poke();
@@ -78,6 +118,8 @@ class App final : public platform::LoopHandler, private ViewHost {
 
   // Frames.
   void repaint();
+  // Places, loads or hides the preview web view after a frame.
+  void sync_web();
   void present();
   // The window title as the last frame set it.
   std::string title_line();
@@ -87,9 +129,14 @@ class App final : public platform::LoopHandler, private ViewHost {
   // The context of a call to the open view, or to the view of the item `id` while it is built.
   ViewCtx ctx() { return ctx_for(current.value_or(std::string())); }
   ViewCtx ctx_for(const std::string& id) {
-    return ViewCtx{fonts, store, id, dark, services.clipboard, services.dialogs, this, mods(), modifiers.control};
+    return ViewCtx{fonts, store, id, dark, services.clipboard, services.dialogs, this, mods(),
+                   modifiers.control, &decoder};
   }
   float content_x() const { return sidebar_shown ? kSidebarWidth : 0; }
+
+ private:
+  // Tests and benchmarks read and set the state through this (tests/support/app_probe.h).
+  friend struct AppProbe;
 
   const platform::Clock& clock;
   Services services;
@@ -106,6 +153,9 @@ class App final : public platform::LoopHandler, private ViewHost {
   std::optional<caret::Blink> blink;
   std::optional<SideCache> side_cache;
   std::optional<Gfx> gfx;
+  std::optional<webview::WebHost> web;  // the preview, made on first need; goes before the window
+  // The menu bar, made with the window and kept for the whole run.
+  std::unique_ptr<platform::MenuHost> menu;
   Instant press_at;
   float press_x = 0, press_y = 0;
   uint32_t presses = 0;
@@ -114,6 +164,7 @@ class App final : public platform::LoopHandler, private ViewHost {
   std::optional<Instant> redraw_at;
   float pointer_x = 0, pointer_y = 0;
   platform::Modifiers modifiers;
+  render::ImageDecoder decoder = system_image_decoder();
   bool sidebar_shown = true;
   bool caret_on = true;
   bool focused = true;
@@ -128,9 +179,9 @@ class App final : public platform::LoopHandler, private ViewHost {
   std::string view_message;
   Instant view_message_until;
   std::optional<std::string> open_next;
+  // The command overlay while it is open.
+  std::optional<overlay::Overlay> overlay;
 
-
- private:
   // ViewHost
   bool open_url(std::string_view url) override;
   void go_to_item(std::string_view id) override { open_next = std::string(id); }
@@ -151,13 +202,31 @@ class App final : public platform::LoopHandler, private ViewHost {
   bool content_key(std::string_view name, Mods m);
   void content_text(std::string_view text);
   void set_cursor(platform::CursorShape shape);
+  // The parts of a frame.
+  std::string title_for_frame();
+  void paint_content(SkPainter& painter, float cw, float ch);
+  void paint_sidebar(SkPainter& painter, render::Image& frame, double s, float oy, float ch);
+  void present_with_carets(const std::vector<caret::Mark>& marks, double s);
   void paint_notice(render::Canvas& p, float w, float h, std::string_view heading, std::string_view line);
   void blink_step(Instant t);
   std::optional<std::string> source_of_content();
+  // Workspace acts with more than one step.
+  void trash(const std::string& id, bool is_folder);
+  void rename_item(const std::string& id, const std::string& name);
+  void empty_trash();
+  void set_space(const std::string& id);
+  void show_overlay(overlay::Overlay o);
+  void ask(std::string_view heading, std::string initial, overlay::Cmd then);
+  // The open overlay's input.
+  std::pair<float, float> window_size() const;
+  void overlay_reply(overlay::Reply r);
+  void overlay_key(const platform::ev::Key& e);
+  void overlay_press(float x, float y);
+  void overlay_move(float x, float y);
 };
 
 // The first-run welcome texts.
-std::string welcome_doc();
-std::string welcome_page(bool vi);
+using views::welcome_doc;
+using views::welcome_page;
 
 }  // namespace shell

@@ -4,7 +4,8 @@
 
 #include "render/sk_painter.h"
 #include "shell/app.h"
-#include "shell/tr.h"
+#include "base/tr.h"
+#include "shell/open_url.h"
 
 namespace shell {
 namespace {
@@ -37,6 +38,76 @@ void App::paint_notice(render::Canvas& p, float w, float h, std::string_view hea
 
 std::string App::title_line() { return title; }
 
+// The window title: the open item's title (or "Vornic") and the status of the content.
+std::string App::title_for_frame() {
+  std::string item_title;
+  if (current)
+    for (const Row& r : sidebar.rows)
+      if (r.id == *current) item_title = r.title;
+  std::string status;
+  if (View* view = content.view()) status = view->status();
+  if (current && !edit) status += " · " + std::string(tr("Chỉ xem", "Viewing"));
+  if (save_failed) status += " · " + std::string(tr("Không lưu được", "Couldn't save"));
+  if (!view_message.empty() && now() < view_message_until) status += " · " + view_message;
+  return (item_title.empty() ? std::string("Vornic") : item_title) + status;
+}
+
+void App::paint_content(SkPainter& painter, float cw, float ch) {
+  if (View* view = content.view()) {
+    ViewCtx c = ctx();
+    view->paint(c, painter, true);
+  } else if (const Unsupported* u = content.unsupported()) {
+    std::string heading = std::string(tr("Chưa mở được loại mục", "This app can't open")) + " “" + u->kind + "”";
+    paint_notice(painter, cw, ch, heading,
+                 tr("Mở mục này trên dịch vụ trực tuyến; bản máy tính đang thêm dần từng loại mục.",
+                    "Open it on the online service; the desktop app is adding item types one by one."));
+  } else {
+    paint_notice(painter, cw, ch, tr("Chưa mở mục nào", "Nothing open"),
+                 tr("Ctrl+N trang mới · Ctrl+Shift+N Doc mới · Ctrl+K mở nhanh",
+                    "Ctrl+N new page · Ctrl+Shift+N new Doc · Ctrl+K quick open"));
+  }
+}
+
+// The sidebar's pixels are copied from the last frame while its paint key and rectangle hold;
+// they are kept only at scales where the sidebar covers whole device pixels.
+void App::paint_sidebar(SkPainter& painter, render::Image& frame, double s, float oy, float ch) {
+  const uint32_t w = static_cast<uint32_t>(frame.w), h = static_cast<uint32_t>(frame.h);
+  painter.set_origin(0, 0);
+  caret::Patch r;
+  r.x = 0;
+  r.y = static_cast<int32_t>(std::min<uint32_t>(round_u32(oy * s), static_cast<uint32_t>(INT32_MAX)));
+  r.w = std::min(round_u32(kSidebarWidth * s), w);
+  uint32_t ry = static_cast<uint32_t>(r.y);
+  r.h = std::min(round_u32(ch * s), h > ry ? h - ry : 0);
+  const uint64_t key = sidebar.paint_key(ch, static_cast<float>(s), oy);
+  if (side_cache && side_cache->key == key && side_cache->x == 0 && side_cache->y == ry && side_cache->w == r.w &&
+      side_cache->h == r.h && caret::copy_in(frame, r, side_cache->pixels)) {
+    painter.transform(1, 0, 0);
+    painter.clip(std::nullopt);
+    painter.touch(render::FRect{0, oy, kSidebarWidth, oy + ch}, 0);
+  } else {
+    sidebar.paint(fonts, painter, ch);
+    if (whole(oy * s) && whole(kSidebarWidth * s) && whole(ch * s) && r.w > 0 && r.h > 0)
+      side_cache = SideCache{0, ry, r.w, r.h, key, caret::copy_out(frame, r)};
+    else
+      side_cache.reset();
+  }
+}
+
+// The caret patch of the new frame: drawn into the frame on the plain path, else handed to the
+// caret layer after the frame is presented.
+void App::present_with_carets(const std::vector<caret::Mark>& marks, double s) {
+  render::Image& frame = *gfx->frame;
+  std::optional<caret::Blink> patch = caret::build(frame, marks);
+  if (patch && !gfx->layer && caret_on) caret::copy_in(frame, patch->patch, patch->lit);
+  present();
+  if (gfx->layer) {
+    if (patch) gfx->layer->set(patch->lit, patch->patch, s, caret_on);
+    else gfx->layer->hide();
+  }
+  blink = std::move(patch);
+}
+
 void App::repaint() {
   const Instant t0 = now();
   if (!gfx) return;
@@ -48,97 +119,72 @@ void App::repaint() {
     gfx->frame.emplace(static_cast<int>(w), static_cast<int>(h));
   render::Image& frame = *gfx->frame;
 
-  std::string item_title;
-  if (current)
-    for (const Row& r : sidebar.rows)
-      if (r.id == *current) item_title = r.title;
-
   const float lw = static_cast<float>(w / s), lh = static_cast<float>(h / s);
   const float ox = content_x(), oy = 0;
   const float cw = std::max(lw - ox, 1.0f), ch = std::max(lh - oy, 1.0f);
-
-  std::string status;
   View* view = content.view();
-  if (view) {
-    view->resize(cw, ch);
-    status = view->status();
-  }
-  if (current && !edit) status += " · " + std::string(tr("Chỉ xem", "Viewing"));
-  if (save_failed) status += " · " + std::string(tr("Không lưu được", "Couldn't save"));
-  if (!view_message.empty() && now() < view_message_until) status += " · " + view_message;
-  std::string line = (item_title.empty() ? std::string("Vornic") : item_title) + status;
+  if (view) view->resize(cw, ch);
+  const std::string line = title_for_frame();
 
   static const render::ImageMap no_images;
   std::vector<caret::Mark> marks;
   {
     SkPainter painter(frame, fonts, no_images, static_cast<float>(s));
     painter.set_origin(ox, oy);
-    if (view) {
-      ViewCtx c = ctx();
-      view->paint(c, painter, true);
-    } else if (const Unsupported* u = content.unsupported()) {
-      std::string heading = std::string(tr("Chưa mở được loại mục", "This app can't open")) + " “" + u->kind + "”";
-      paint_notice(painter, cw, ch, heading,
-                   tr("Mở mục này trên dịch vụ trực tuyến; bản máy tính đang thêm dần từng loại mục.",
-                      "Open it on the online service; the desktop app is adding item types one by one."));
-    } else {
-      paint_notice(painter, cw, ch, tr("Chưa mở mục nào", "Nothing open"),
-                   tr("Ctrl+N trang mới · Ctrl+Shift+N Doc mới · Ctrl+K mở nhanh", "Ctrl+N new page · Ctrl+Shift+N new Doc · Ctrl+K quick open"));
-    }
+    paint_content(painter, cw, ch);
     const Instant t1 = now();
-
-    if (sidebar_shown) {
-      painter.set_origin(0, 0);
-      caret::Patch r;
-      r.x = 0;
-      r.y = static_cast<int32_t>(std::min<uint32_t>(round_u32(oy * s), static_cast<uint32_t>(INT32_MAX)));
-      r.w = std::min(round_u32(kSidebarWidth * s), w);
-      uint32_t ry = static_cast<uint32_t>(r.y);
-      r.h = std::min(round_u32(ch * s), h > ry ? h - ry : 0);
-      const uint64_t key = sidebar.paint_key(ch, static_cast<float>(s), oy);
-      if (side_cache && side_cache->key == key && side_cache->x == 0 && side_cache->y == ry &&
-          side_cache->w == r.w && side_cache->h == r.h && caret::copy_in(frame, r, side_cache->pixels)) {
-        painter.transform(1, 0, 0);
-        painter.clip(std::nullopt);
-        painter.touch(render::FRect{0, oy, kSidebarWidth, oy + ch}, 0);
-      } else {
-        sidebar.paint(fonts, painter, ch);
-        if (whole(oy * s) && whole(kSidebarWidth * s) && whole(ch * s) && r.w > 0 && r.h > 0)
-          side_cache = SideCache{0, ry, r.w, r.h, key, caret::copy_out(frame, r)};
-        else
-          side_cache.reset();
-      }
-    }
+    if (sidebar_shown) paint_sidebar(painter, frame, s, oy, ch);
     if (prof)
       std::fprintf(stderr, "[prof] content %.2f ms · side %.2f ms\n", ms_between(t0, t1), ms_between(t1, now()));
-    // The command overlay paints here, over everything, once it exists.
+    if (overlay) {
+      painter.set_origin(0, 0);
+      overlay->paint(fonts, painter, dark, true, lw, lh);
+    }
     marks = painter.take_marks();
   }
   const double paint_ms = ms_between(t0, now());
   fonts.end_frame();
-
-  std::optional<caret::Blink> patch = caret::build(frame, marks);
-  if (patch && !gfx->layer && caret_on) caret::copy_in(frame, patch->patch, patch->lit);
-  present();
-  if (gfx->layer) {
-    if (patch) gfx->layer->set(patch->lit, patch->patch, s, caret_on);
-    else gfx->layer->hide();
-  }
-  blink = std::move(patch);
+  present_with_carets(marks, s);
   if (prof) std::fprintf(stderr, "[prof] paint %.2f ms\n", paint_ms);
 
-  std::optional<CaretView> cv;
-  if (view) {
+  if (overlay) {
+    if (std::optional<overlay::CaretArea> a = overlay->caret_view(fonts, lw, lh)) win.set_ime_cursor_area(a->x, a->y, 1, a->h);
+  } else if (view) {
     ViewCtx c = ctx();
-    cv = view->caret_view(c);
+    if (std::optional<CaretView> cv = view->caret_view(c)) win.set_ime_cursor_area(cv->x + ox, cv->y + oy, 1, cv->h);
   }
-  if (cv) win.set_ime_cursor_area(cv->x + ox, cv->y + oy, 1, cv->h);
-
   if (line != title) {
     win.set_title(line);
     title = line;
   }
-  // The preview web view is placed here once it exists; until then nothing shows one.
+  sync_web();
+}
+
+void App::sync_web() {
+  if (!gfx) return;
+  std::optional<webview::Wanted> wanted;
+  View* view = content.view();
+  // An open overlay hides the preview: the native view would cover the panel.
+  if (view && !overlay)
+    if (std::optional<WebRect> r = view->web_rect())
+      wanted = webview::Wanted{current.value_or(std::string()), {r->x + content_x(), r->y, r->w, r->h}, view->web_gen(),
+                               dark};
+  webview::Make make;
+  if (services.make_web)
+    make = [this](const platform::WebInit& init, std::string& error) {
+      return services.make_web(*gfx->window, init, error);
+    };
+  webview::sync(
+      web, make, wanted, [view] { return view ? view->source() : std::string(); },
+      [](std::string_view url, bool gesture) {
+        if (webview::may_open(url, gesture)) shell::open_url(url);
+      },
+      prof ? std::function<void()>([this, asked = now()] {
+        const std::optional<Instant>& st = started();
+        std::fprintf(stderr, "[prof] preview painted %.0f ms after it was asked for, %.0f ms after the start\n",
+                     ms_between(asked, now()), st ? ms_between(*st, now()) : 0.0);
+      })
+           : nullptr);
 }
 
 void App::present() {
@@ -162,7 +208,7 @@ void App::present() {
 
 void App::blink_step(Instant t) {
   caret_on = !caret_on;
-  blink_at = t + std::chrono::milliseconds(530);
+  blink_at = t + kBlinkPhase;
   if (gfx && gfx->layer) {
     gfx->layer->show(caret_on);
   } else if (gfx && gfx->frame && blink) {
@@ -180,7 +226,7 @@ void App::about_to_wait(platform::Loop& loop) {
   const Instant t = now();
   if (View* v = content.view()) {
     if (v->tick()) request_redraw();
-    if (v->take_dirty()) save_at = t + std::chrono::milliseconds(700);
+    if (v->take_dirty()) save_at = t + kSaveDelay;
   }
   if (save_at && t >= *save_at) flush();
   if (checkpoint_due && !save_at) {

@@ -1,33 +1,16 @@
-#include <sqlite3.h>
-
 #include "shell/app.h"
 
 namespace shell {
 namespace {
 
-constexpr auto kSaveDelay = std::chrono::milliseconds(700);
 // A failed save is tried again after this long.
 constexpr auto kRetryDelay = std::chrono::seconds(2);
-
-// Removes the item when its source is empty and it was never synchronised; whether a row went.
-bool delete_if_empty(Store& store, const std::string& id) {
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(store.conn, "DELETE FROM item WHERE id = ? AND source = '' AND remote = 0", -1, &st,
-                         nullptr) != SQLITE_OK) {
-    sqlite3_finalize(st);
-    return false;
-  }
-  sqlite3_bind_text(st, 1, id.data(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
-  bool done = sqlite3_step(st) == SQLITE_DONE && sqlite3_changes(store.conn) > 0;
-  sqlite3_finalize(st);
-  return done;
-}
 
 }  // namespace
 
 void App::poke() {
   caret_on = true;
-  blink_at = now() + std::chrono::milliseconds(530);
+  blink_at = now() + kBlinkPhase;
   View* v = content.view();
   if (v && v->take_dirty()) save_at = now() + kSaveDelay;
   request_redraw();
@@ -79,7 +62,7 @@ bool App::leave(const std::optional<std::string>& keep) {
   }
   if (!flush()) return false;
   if (current && (!keep || *keep != *current)) {
-    if (delete_if_empty(store, *current)) {
+    if (store.delete_if_empty_unsynced(*current)) {
       std::erase_if(sidebar.items, [&](const store::Item& it) { return it.id == *current; });
       sidebar.rebuild();
       // The item is gone: the content area must not keep showing (and saving) it.

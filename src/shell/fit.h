@@ -1,19 +1,10 @@
 #pragma once
-// Shortening a label with an ellipsis to a width.
-#include <functional>
-#include <string>
-#include <string_view>
+// The shell's name for the program's one label fit.
+#include "render/fit.h"
 
 namespace shell {
 
-// `text` when `width(text)` is at most `max`; otherwise the longest prefix, cut at whole
-// characters, that fits followed by "…", or "…" alone when none does.
-std::string fit_by(const std::function<float(std::string_view)>& width, std::string_view text, float max);
-
-// The same, measured with the fonts' shaping: `fonts.shape(font, text).width`.
-template <class Fonts>
-std::string fit(Fonts& fonts, std::string_view font, std::string_view text, float max) {
-  return fit_by([&](std::string_view s) { return static_cast<float>(fonts.shape(font, s).width); }, text, max);
-}
+using render::fit;
+using render::fit_by;
 
 }  // namespace shell

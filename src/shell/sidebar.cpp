@@ -8,8 +8,8 @@
 #include "doc-core/painter.h"
 #include "render/fonts.h"
 #include "shell/fit.h"
-#include "shell/text.h"
-#include "shell/tr.h"
+#include "base/text.h"
+#include "base/tr.h"
 
 namespace shell {
 namespace {

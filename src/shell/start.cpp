@@ -5,8 +5,9 @@
 
 #include "platform/gtk.h"
 #include "platform/gtk_frames.h"
+#include "platform/gtk_webview.h"
 #include "shell/app.h"
-#include "shell/tr.h"
+#include "base/tr.h"
 #include "store/store.h"
 
 namespace shell {
@@ -31,7 +32,7 @@ class GtkCaret final : public CaretLayer {
  public:
   explicit GtkCaret(std::unique_ptr<platform::GtkCaretLayer> l) : l_(std::move(l)) {}
   void set(std::span<const uint32_t> lit, caret::Patch patch, double scale, bool visible) override {
-    l_->set(lit, patch, visible, scale);
+    l_->set(lit, platform::DeviceRect{patch.x, patch.y, patch.w, patch.h}, visible, scale);
   }
   void hide() override { l_->hide(); }
   void show(bool visible) override { l_->show(visible); }
@@ -74,6 +75,8 @@ int start() {
     auto l = platform::gtk_caret_layer_for(w);
     return l ? std::make_unique<GtkCaret>(std::move(l)) : nullptr;
   };
+  services.make_web = platform::gtk_webview_for;
+  services.make_menu = [run = loop.get()](platform::Window& w) { return platform::gtk_menu_host(*run, w); };
   auto app = std::make_unique<App>(std::move(*store), loop->clock(), std::move(services));
   loop->run(*app);
   loop.reset();

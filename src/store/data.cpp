@@ -70,3 +70,9 @@ std::optional<std::string> Store::meta(const std::string& key) {
   if (st.step() != SQLITE_ROW) return std::nullopt;
   return st.text(0);
 }
+
+bool Store::set_meta(const std::string& key, const std::string& value) {
+  Stmt st(conn, "INSERT INTO meta (k, v) VALUES (?1, ?2) ON CONFLICT(k) DO UPDATE SET v = ?2");
+  st.bind(1, key).bind(2, value);
+  return st.run();
+}

@@ -19,14 +19,14 @@ std::vector<Folder> Store::folders(const std::string& space_id) {
     auto id = st.view(0);
     auto space = st.view(1);
     auto parent = st.opt_view(2);
-    auto name = st.view(3);
+    auto name = st.shown_text(3);
     auto pos = st.real(4);
     if (!id || !space || !parent || !name || !pos) continue;
     Folder& f = out.emplace_back();
     f.id = *id;
     f.space_id = *space;
     if (*parent) f.parent_id.emplace(**parent);
-    f.name = *name;
+    f.name = std::move(*name);
     f.position = *pos;
   }
   return out;

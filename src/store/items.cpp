@@ -18,7 +18,7 @@ bool read_item(const Stmt& s, store::Item& out) {
   auto space = s.view(1);
   auto folder = s.opt_view(2);
   auto kind = s.view(3);
-  auto title = s.view(4);
+  auto title = s.shown_text(4);
   auto pos = s.real(5);
   auto updated = s.view(6);
   if (!id || !space || !folder || !kind || !title || !pos || !updated) return false;
@@ -26,7 +26,7 @@ bool read_item(const Stmt& s, store::Item& out) {
   out.space_id = *space;
   if (*folder) out.folder_id.emplace(**folder);
   out.kind = *kind;
-  out.title = *title;
+  out.title = std::move(*title);
   out.position = *pos;
   out.updated_at = *updated;
   return true;
@@ -54,7 +54,7 @@ std::optional<std::pair<store::Item, std::string>> Store::item(const std::string
   st.bind(1, id);
   if (st.step() != SQLITE_ROW) return std::nullopt;
   store::Item it;
-  auto source = st.text(7);
+  auto source = st.shown_text(7);
   if (!read_item(st, it) || !source) return std::nullopt;
   return std::pair{std::move(it), std::move(*source)};
 }
@@ -130,9 +130,15 @@ std::unordered_map<std::string, std::string> Store::texts(const std::string& spa
   while (st.step() == SQLITE_ROW) {
     auto id = st.text(0);
     auto kind = st.text(1);
-    auto body = st.text(2);
+    auto body = st.shown_text(2);
     if (!id || !kind || !body) continue;
     out[std::move(*id)] = *kind == "doc" ? store::strip_tags(*body) : std::move(*body);
   }
   return out;
+}
+
+bool Store::delete_if_empty_unsynced(const std::string& id) {
+  Stmt st(conn, "DELETE FROM item WHERE id = ? AND source = '' AND remote = 0");
+  st.bind(1, id);
+  return st.run() && sqlite3_changes(conn) > 0;
 }

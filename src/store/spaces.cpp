@@ -9,7 +9,7 @@ std::vector<Space> Store::spaces() {
   Stmt st(conn, "SELECT id, name FROM space WHERE deleted_at IS NULL ORDER BY opened_at DESC");
   return store::read_list<Space>(st, [](Stmt& s) -> std::optional<Space> {
     auto id = s.text(0);
-    auto name = s.text(1);
+    auto name = s.shown_text(1);
     if (!id || !name) return std::nullopt;
     return Space{std::move(*id), std::move(*name)};
   });

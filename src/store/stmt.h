@@ -45,6 +45,9 @@ class Stmt {
   std::optional<std::optional<std::string_view>> opt_view(int col) const;
   // A text column that may be NULL: outer none when unreadable, inner none for NULL.
   std::optional<std::optional<std::string>> opt_text(int col) const;
+  // A text column read for showing (names, titles, sources): bytes that are not UTF-8 become
+  // U+FFFD instead of making the row unreadable; none only when the value is not text.
+  std::optional<std::string> shown_text(int col) const;
   std::optional<double> real(int col) const;
   std::optional<int64_t> integer(int col) const;
   std::optional<std::vector<uint8_t>> bytes(int col) const;

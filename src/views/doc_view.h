@@ -21,7 +21,8 @@ class DocView final : public View {
 
   void paint(ViewCtx& ctx, render::Canvas& p, bool caret) override;
   void resize(float w, float h) override;
-  // The space bar reaches a document only as typed text.
+  // The space bar reaches a document only as typed text; the Linux text-editing keys become the
+  // editor's own (text_keys).
   bool key(ViewCtx& ctx, std::string_view name, Mods mods) override;
   void type_text(ViewCtx& ctx, std::string_view text) override { ed.type_text(text); }
   void compose_update(ViewCtx& ctx, std::string_view preedit) override { ed.compose_update(preedit); }
@@ -30,20 +31,24 @@ class DocView final : public View {
   // With the command modifier a link under the point opens; any other press goes to the editor.
   void pointer_down(ViewCtx& ctx, float x, float y, bool shift, int clicks) override;
   void pointer_move(ViewCtx& ctx, float x, float y) override;
-  void pointer_up(ViewCtx& ctx, float x, float y) override { ed.drag.reset(); }
+  void pointer_up(ViewCtx& ctx, float x, float y) override { ed.end_drag(); }
   bool dragging() const override { return ed.drag.has_value(); }
   Cursor hover(ViewCtx& ctx, float x, float y) override;
   bool hover_feedback() const override { return false; }
   void scroll_by(float dx, float dy) override { ed.scroll_by(dy); }
   // Control with the wheel zooms about the editor's own zoom; anything else scrolls.
   void wheel(ViewCtx& ctx, float x, float y, float dx, float dy) override;
-  bool take_dirty() override { return std::exchange(ed.changed, false); }
+  bool take_dirty() override { return ed.take_change(); }
   std::string source() const override;
   void set_dark(bool dark) override;
-  void set_focused(bool focused) override { ed.focused = focused; }
+  void set_focused(bool focused) override { ed.set_focus(focused); }
   void set_read_only(bool read_only) override { ed.read_only = read_only; }
   std::optional<CaretView> caret_view(ViewCtx& ctx) override;
-  bool command(ViewCtx& ctx, std::string_view id) override { return false; }
+  // The menu's ids as editor commands, the clipboard (HTML and plain text), image insertion and
+  // the find bar.
+  bool command(ViewCtx& ctx, std::string_view id) override;
+  // Opens the chrome's find bar, with the replace field when asked; the chrome comes later.
+  void open_find(bool replace) { (void)replace; }
   // " — ", the caret's page of the page count and the word count, as of the last resize.
   std::string status() const override;
 

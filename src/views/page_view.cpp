@@ -1,27 +1,34 @@
 #include "views/page_view.h"
 
+#include "base/text_keys.h"
+
+#include "md/md_layout_boxes.h"
 #include "md/md_media.h"
 #include "md/md_paint.h"
 #include "md/md_pointer.h"
-#include "shell/tr.h"
+#include "base/tr.h"
 #include "store/store.h"
 
 namespace views {
 
-PageView::PageView(std::string_view source, Fonts& fonts, bool dark) : ed(source), layout(fonts) { set_dark(dark); }
+PageView::PageView(std::string_view source, Fonts& fonts, bool dark, const render::ImageDecoder* decoder)
+    : ed(source), layout(fonts, md::default_boxes(fonts, decoder ? *decoder : render::ImageDecoder())) {
+  set_dark(dark);
+}
 
 void PageView::paint(ViewCtx& ctx, render::Canvas& p, bool caret) { md::paint(ed, layout, p, caret); }
 
 void PageView::resize(float w, float h) {
-  ed.view_w = w;
-  ed.view_h = h;
+  ed.set_viewport(w, h);
   layout.ensure_layout(ed);
   words_ = ed.words();
 }
 
 bool PageView::key(ViewCtx& ctx, std::string_view name, Mods mods) {
   if (name == " ") return false;
-  return ed.key(layout, name, mods);
+  text_keys::EditorKey k = text_keys::translate(name, mods, ctx.control);
+  if (!k.command.empty()) return command(ctx, k.command);
+  return ed.key(layout, k.name, k.mods);
 }
 
 void PageView::pointer_down(ViewCtx& ctx, float x, float y, bool shift, int clicks) {

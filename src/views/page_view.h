@@ -18,11 +18,12 @@ inline constexpr std::string_view kServiceBase = "https://vornic.app";
 
 class PageView final : public View {
  public:
-  PageView(std::string_view source, Fonts& fonts, bool dark);
+  PageView(std::string_view source, Fonts& fonts, bool dark, const render::ImageDecoder* decoder = nullptr);
 
   void paint(ViewCtx& ctx, render::Canvas& p, bool caret) override;
   void resize(float w, float h) override;
-  // The space bar reaches a page only as typed text.
+  // The space bar reaches a page only as typed text; the Linux text-editing keys become the
+  // editor's own (text_keys).
   bool key(ViewCtx& ctx, std::string_view name, Mods mods) override;
   void type_text(ViewCtx& ctx, std::string_view text) override { ed.type_text(text); }
   void compose_update(ViewCtx& ctx, std::string_view preedit) override { ed.compose_update(preedit); }
@@ -32,20 +33,22 @@ class PageView final : public View {
   // page on the online service, or the video); any other press goes to the editor.
   void pointer_down(ViewCtx& ctx, float x, float y, bool shift, int clicks) override;
   void pointer_move(ViewCtx& ctx, float x, float y) override;
-  void pointer_up(ViewCtx& ctx, float x, float y) override { ed.dragging = false; }
+  void pointer_up(ViewCtx& ctx, float x, float y) override { ed.end_drag(); }
   bool dragging() const override { return ed.dragging; }
   Cursor hover(ViewCtx& ctx, float x, float y) override;
   bool hover_feedback() const override { return false; }
   void scroll_by(float dx, float dy) override { ed.scroll_by(layout, dy); }
   // The wheel only scrolls a page, whatever the modifiers.
   void wheel(ViewCtx& ctx, float x, float y, float dx, float dy) override { scroll_by(dx, dy); }
-  bool take_dirty() override { return std::exchange(ed.dirty, false); }
+  bool take_dirty() override { return ed.take_change(); }
   std::string source() const override { return ed.text(); }
   void set_dark(bool dark) override;
-  void set_focused(bool focused) override { ed.focused = focused; }
+  void set_focused(bool focused) override { ed.set_focus(focused); }
   void set_read_only(bool read_only) override { ed.read_only = read_only; }
   std::optional<CaretView> caret_view(ViewCtx& ctx) override;
-  bool command(ViewCtx& ctx, std::string_view id) override { return false; }
+  // The menu's ids as page operations: block types, wrapping marks, undo, the clipboard (plain
+  // text only) and selecting all; false for the ids a page has no use for.
+  bool command(ViewCtx& ctx, std::string_view id) override;
   // " — " and the word count as of the last resize.
   std::string status() const override;
 

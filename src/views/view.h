@@ -9,6 +9,7 @@
 
 #include "keys.h"
 #include "render/canvas.h"
+#include "render/image_decoder.h"
 
 class Fonts;
 class Store;
@@ -46,6 +47,8 @@ struct ViewCtx {
   // which only the wheel reads.
   Mods mods{};
   bool control = false;
+  // The system's image decoder; absent: pictures are measured but not decoded.
+  const render::ImageDecoder* decoder = nullptr;
 };
 
 // Pointer shapes a view's hover can ask for.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "doc-core/docx.h"
+#include "doc-core/docx_reader.h"
 #include "docx_test_util.h"
 
 using docx_test::package;
@@ -346,6 +347,58 @@ TEST(DocxImport, Images) {
   ASSERT_EQ(r2.size(), 3u);
   EXPECT_EQ(r2[1].img->src, "docx-media:pic-2.png");
   EXPECT_EQ(r2[2].img->src, "docx-media:pic.png");
+}
+
+TEST(DocxImport, PicturesShareOnePackageBudget) {
+  // Ten picture entries in the central directory all point at one local entry of 30 MiB of zeros:
+  // the bytes are inflated once, not ten times.
+  std::string rels = "<Relationships>", body = "<w:p>";
+  std::vector<zip::Entry> more;
+  for (int i = 0; i < 10; ++i) {
+    std::string n = std::to_string(i);
+    rels += "<Relationship Id=\"r" + n + "\" Type=\"x/image\" Target=\"media/p" + n + ".bin\"/>";
+    body += "<w:r><w:drawing><a:blip r:embed=\"r" + n + "\"/></w:drawing></w:r>";
+    more.push_back({"word/media/p" + n + ".bin", i == 0 ? std::string(30u << 20, '\0') : "x"});
+  }
+  more.insert(more.begin(), {"word/_rels/document.xml.rels", rels + "</Relationships>"});
+  std::string pkg = package(body + "</w:p>", more);
+  auto u32 = [&](size_t at) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(pkg[at]) | static_cast<unsigned char>(pkg[at + 1]) << 8 |
+                                 static_cast<unsigned char>(pkg[at + 2]) << 16 |
+                                 static_cast<uint32_t>(static_cast<unsigned char>(pkg[at + 3])) << 24);
+  };
+  size_t p0 = std::string::npos;
+  for (size_t at = u32(pkg.size() - 6); at != std::string::npos && at + 46 < pkg.size();
+       at = pkg.find("PK\x01\x02", at + 4)) {
+    size_t name_len = static_cast<unsigned char>(pkg[at + 28]) | static_cast<unsigned char>(pkg[at + 29]) << 8;
+    std::string name = pkg.substr(at + 46, name_len);
+    if (name == "word/media/p0.bin") p0 = at;
+    if (name.starts_with("word/media/p") && name != "word/media/p0.bin") {
+      ASSERT_NE(p0, std::string::npos);
+      pkg.replace(at + 10, 18, pkg.substr(p0 + 10, 18));  // method, time, crc and sizes
+      pkg.replace(at + 42, 4, pkg.substr(p0 + 42, 4));    // local header offset
+    }
+  }
+  auto r = docx::read(pkg);
+  ASSERT_TRUE(r) << r.error;
+  ASSERT_EQ(r->media.size(), 1u);
+  EXPECT_EQ(r->media[0].second.size(), 30u << 20);
+  EXPECT_EQ(r->doc.blocks[0].as_para()->runs.size(), 1u);
+}
+
+TEST(DocxImport, ParagraphsAndCellsAreBounded) {
+  // Up to the bound a package reads; one paragraph or table cell more and it is refused as damaged.
+  auto paras = [](size_t n) {
+    std::string body;
+    body.reserve(n * 6);
+    for (size_t i = 0; i < n; ++i) body += "<w:p/>";
+    return body;
+  };
+  EXPECT_TRUE(docx::read(package(paras(docx::kMaxParagraphs))));
+  EXPECT_EQ(docx::read(package(paras(docx::kMaxParagraphs + 1))).error, "Tệp Word bị hỏng: quá nhiều đoạn văn");
+  std::string table = "<w:tbl><w:tr><w:tc/><w:tc><w:p/></w:tc></w:tr></w:tbl>";  // two cells, one paragraph
+  EXPECT_TRUE(docx::read(package(paras(docx::kMaxParagraphs - 3) + table)));
+  EXPECT_EQ(docx::read(package(paras(docx::kMaxParagraphs - 2) + table)).error, "Tệp Word bị hỏng: quá nhiều đoạn văn");
 }
 
 TEST(DocxImport, StyleKind) {

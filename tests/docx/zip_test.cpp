@@ -137,6 +137,26 @@ TEST(Zip, ReaderBoundsInflation) {
   EXPECT_EQ((*only)[0].name, "3");
 }
 
+TEST(Zip, ReadsOfOnePackageShareOneBudget) {
+  // Several reads with one shared budget: together they stay inside it, and bytes one read took
+  // are never read again by another.
+  std::string part(10u << 20, 'a');
+  auto pkg = *zip::write({{"1", part}, {"2", part}, {"3", part}});
+  auto only = [](std::string name, zip::Budget* budget) {
+    zip::ReadOptions opts;
+    opts.wanted = [name](std::string_view n) { return n == name; };
+    opts.budget = budget;
+    return opts;
+  };
+  zip::Budget budget{25u << 20, {}};
+  EXPECT_TRUE(zip::read(pkg, only("1", &budget)));
+  EXPECT_FALSE(zip::read(pkg, only("1", &budget)));  // already read: the same bytes again
+  EXPECT_TRUE(zip::read(pkg, only("2", &budget)));
+  EXPECT_FALSE(zip::read(pkg, only("3", &budget)));  // over what is left
+  EXPECT_EQ(budget.left, (25u << 20) - (20u << 20));
+  EXPECT_TRUE(zip::read(pkg, only("3", nullptr)));   // a read of its own has a budget of its own
+}
+
 TEST(Zip, ReaderRejectsOverlappingEntries) {
   auto pkg = *zip::write({{"a", std::string(1000, 'q')}, {"b", "x"}});
   // Point the second central header at the first entry's local header.

@@ -8,7 +8,7 @@
 
 #include "platform/fake_dialogs.h"
 #include "render/fonts.h"
-#include "shell/files.h"
+#include "base/files.h"
 #include "store/store.h"
 #include "tests/support/recording_canvas.h"
 #include "views/file/file_kinds.h"

@@ -9,6 +9,7 @@
 #include "image_fixtures.h"
 #include "md/md_image_src.h"
 #include "md/md_images.h"
+#include "views/decode_image.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ TEST(MdImages, FiveFormatsDecodeFromFilesAndDataUrls) {
     EXPECT_EQ(media::header_size(c.bytes), (ImageSize{3, 2}));
     std::string path = dir.file(c.name, c.bytes);
     for (const std::string& src : {path, "file://" + path, data_url(c.bytes)}) {
-      Media m;
+      Media m(shell::system_image_decoder());
       md::Pixmap p = m.pixmap(src);
       ASSERT_TRUE(p) << src.substr(0, 40);
       ASSERT_EQ(p->w, 3);
@@ -85,7 +86,7 @@ TEST(MdImages, DimsReadsTheHeaderOnly) {
   fixtures::TempDir dir;
   auto png = fixtures::encode("png", fixtures::make(5, 7, [](uint32_t x, uint32_t y) { return sample(x % 3, y % 2); }));
   std::string path = dir.file("x.png", png);
-  Media m;
+  Media m(shell::system_image_decoder());
   EXPECT_EQ(m.dims(path), (ImageSize{5, 7}));
   EXPECT_TRUE(m.pixmap_cache.empty());
 }
@@ -103,7 +104,7 @@ TEST(MdImages, SizeOfAJpegWithLargeMetadata) {
   ASSERT_GT(big.size(), media::kHeaderBytes);
   fixtures::TempDir dir;
   std::string path = dir.file("meta.jpg", big);
-  Media m;
+  Media m(shell::system_image_decoder());
   EXPECT_EQ(m.dims(path), (ImageSize{9, 4}));
   auto p = m.pixmap(path);
   ASSERT_TRUE(p);
@@ -139,7 +140,7 @@ TEST(MdImages, FormatComesFromTheLeadingBytesOnly) {
     b.resize(b.size() / 2);
     return b;
   }());
-  Media m;
+  Media m(shell::system_image_decoder());
   EXPECT_TRUE(m.pixmap(wrong_name));
   for (const std::string& p : {bmp, svg, truncated}) {
     SCOPED_TRACE(p);
@@ -155,7 +156,7 @@ TEST(MdImages, LargeImagesAreScaledToFit) {
                                 return x < 2048 ? Px{255, 0, 0} : Px{0, 0, 255};
                               }));
   std::string src = data_url(png);
-  Media m;
+  Media m(shell::system_image_decoder());
   md::Pixmap p = m.pixmap(src);
   ASSERT_TRUE(p);
   EXPECT_EQ(p->w, 2048);
@@ -193,7 +194,7 @@ TEST(MdImages, PremultipliesAndAveragesByAlpha) {
 
   // Through a file: straight (200, 100, 50, 128) is kept as (100, 50, 25, 128).
   auto png = fixtures::encode("png", fixtures::make(1, 1, [](uint32_t, uint32_t) { return Px{200, 100, 50, 128}; }));
-  Media m;
+  Media m(shell::system_image_decoder());
   auto p = m.pixmap(data_url(png));
   ASSERT_TRUE(p);
   EXPECT_EQ(render::pixel(*p, 0, 0), (render::Rgba{100, 50, 25, 128}));
@@ -203,7 +204,7 @@ TEST(MdImages, DataUrlsWithBreaksAndPercentEscapes) {
   auto png = fixtures::encode("png", fixtures::make(3, 2, sample));
   std::string b64 = fixtures::base64(png);
   std::string broken = b64.substr(0, 10) + "\n  " + b64.substr(10);
-  Media m;
+  Media m(shell::system_image_decoder());
   EXPECT_TRUE(m.pixmap("data:image/png;base64," + broken));
   EXPECT_FALSE(m.pixmap("data:image/png;base64,*" + b64));
   // Percent-encoded binary keeps its bytes and decodes.
@@ -236,7 +237,7 @@ TEST(MdImages, RemoteSourcesAreNeverRead) {
 TEST(MdImages, FailuresAreCached) {
   fixtures::TempDir dir;
   std::string path = dir.path() + "/later.png";
-  Media m;
+  Media m(shell::system_image_decoder());
   EXPECT_FALSE(m.pixmap(path));
   EXPECT_EQ(m.dims(path), std::nullopt);
   uint64_t reads = m.reads();
@@ -246,7 +247,7 @@ TEST(MdImages, FailuresAreCached) {
   EXPECT_FALSE(m.pixmap(path));
   EXPECT_EQ(m.dims(path), std::nullopt);
   EXPECT_EQ(m.reads(), reads);
-  EXPECT_TRUE(Media().pixmap(path));
+  EXPECT_TRUE(Media(shell::system_image_decoder()).pixmap(path));
 }
 
 TEST(MdImages, OnlyRegularFilesWithinTheSizeLimit) {
@@ -255,7 +256,7 @@ TEST(MdImages, OnlyRegularFilesWithinTheSizeLimit) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   std::string big = dir.file("big.png", png_header(2, 2));
   ASSERT_EQ(truncate(big.c_str(), off_t(media::kMaxFileBytes + 1)), 0);  // sparse
-  Media m;
+  Media m(shell::system_image_decoder());
   for (const std::string& p : {dir.path(), fifo, std::string("/dev/zero"), big}) {
     SCOPED_TRACE(p);
     EXPECT_FALSE(m.pixmap(p));
@@ -284,7 +285,7 @@ TEST(MdImages, PixelCountIsCheckedBeforeDecoding) {
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(limit, media::kMaxPixels);
   // The real decoder refuses a huge image as well, without allocating it.
-  EXPECT_FALSE(Media().pixmap(data_url(png_header(60000, 60000)) + "AAAA"));
+  EXPECT_FALSE(Media(shell::system_image_decoder()).pixmap(data_url(png_header(60000, 60000)) + "AAAA"));
 }
 
 // A decoder that gives a w × w opaque image for any PNG-looking input.

@@ -14,6 +14,8 @@
 
 namespace {
 
+platform::DeviceRect rect_of(const caret::Patch& p) { return {p.x, p.y, p.w, p.h}; }
+
 constexpr int kW = 240, kH = 120;
 
 struct Clip {
@@ -95,7 +97,7 @@ TEST(Blink, TwoScreenshotsABlinkApartDifferOnlyInTheCaretRectangle) {
   }
   ASSERT_TRUE(blink);
   ASSERT_TRUE(present->present(frame.px.data(), kW, kH, 1));
-  layer->set(blink->lit, blink->patch, true, 1);
+  layer->set(blink->lit, rect_of(blink->patch), true, 1);
   ASSERT_TRUE(pump_until(clip, 1));
   // Let the window settle (map, configure) before the first picture.
   for (int i = 0; i < 3; ++i) {
@@ -139,7 +141,7 @@ TEST(Blink, TwoScreenshotsABlinkApartDifferOnlyInTheCaretRectangle) {
     moved = caret::build(frame, p.take_marks());
   }
   ASSERT_TRUE(moved);
-  layer->set(moved->lit, moved->patch, false, 1);
+  layer->set(moved->lit, rect_of(moved->patch), false, 1);
   EXPECT_FALSE(layer->visible());
   layer->show(true);
   ASSERT_TRUE(pump_until(clip, 1));

@@ -60,13 +60,13 @@ TEST_F(ContentViewTest, ADocumentPaintsItsOwnImagesThroughAnyCanvas) {
 TEST_F(ContentViewTest, TogglingTheModeHandsTheFlagToTheOpenView) {
   ASSERT_NE(page(), nullptr);
   app->act(overlay::Act::ToggleMode, "");
-  EXPECT_FALSE(app->edit);
+  EXPECT_FALSE(state().edit);
   EXPECT_TRUE(page()->ed.read_only);
   app->act(overlay::Act::ToggleMode, "");
   EXPECT_FALSE(page()->ed.read_only);
   auto fake = std::make_unique<FakeView>();
   FakeView& v = *fake;
-  app->content.v = std::move(fake);
+  state().content.v = std::move(fake);
   app->act(overlay::Act::ToggleMode, "");
   EXPECT_TRUE(v.read_only);
   app->act(overlay::Act::ToggleMode, "");
@@ -85,7 +85,7 @@ TEST_F(ContentViewTest, TheWheelOnlyScrollsAPageAndMotionOverItKeepsTheCaretPhas
     last = page()->ed.scroll;
   }
   mods({});
-  app->caret_on = false;
+  state().caret_on = false;
   emit(ev::PointerMoved{710, 310});
-  EXPECT_FALSE(app->caret_on);  // no poke: nothing the page shows follows the pointer
+  EXPECT_FALSE(state().caret_on);  // no poke: nothing the page shows follows the pointer
 }

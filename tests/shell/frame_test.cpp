@@ -35,7 +35,7 @@ TEST_F(FrameTest, TheEmptyAreaAndAnUnsupportedKindShowTheirNotice) {
   add("ds", "{\"name\":\"Sheet\"}");
   start();
   auto w = loop->window();
-  EXPECT_NE(app->content.unsupported(), nullptr);
+  EXPECT_NE(state().content.unsupported(), nullptr);
   EXPECT_EQ(w->title, "Sheet");
   ASSERT_FALSE(w->frames.empty());
   const auto& f = w->frames.back();
@@ -61,15 +61,15 @@ TEST_F(FrameTest, OnThePlainPathTheCaretBlinksByPresentingTheFrameAgain) {
   add("note", "text");
   start();
   auto w = loop->window();
-  ASSERT_TRUE(app->blink);
-  const caret::Patch p = app->blink->patch;
+  ASSERT_TRUE(state().blink);
+  const caret::Patch p = state().blink->patch;
   size_t frames = w->frames.size();
   uint32_t lit = at(w->frames.back(), static_cast<uint32_t>(p.x) + p.w / 2, static_cast<uint32_t>(p.y) + p.h / 2);
   wait(530);
   ASSERT_EQ(w->frames.size(), frames + 1);
   uint32_t dark = at(w->frames.back(), static_cast<uint32_t>(p.x) + p.w / 2, static_cast<uint32_t>(p.y) + p.h / 2);
   EXPECT_NE(lit, dark);
-  EXPECT_FALSE(app->caret_on);
+  EXPECT_FALSE(state().caret_on);
   // Unfocused, the caret stops and the loop sleeps without a deadline.
   emit(ev::Focus{false});
   frames = w->frames.size();
@@ -93,21 +93,21 @@ TEST_F(FrameTest, WithACaretLayerBlinkingShowsAndHidesTheLayerWithoutAFrame) {
   wait(530);
   EXPECT_EQ(log.back(), "hide patch");
   EXPECT_EQ(loop->window()->frames.size(), frames);
-  EXPECT_EQ(loop->core().deadline(), app->blink_at);
+  EXPECT_EQ(loop->core().deadline(), state().blink_at);
 }
 
 TEST_F(FrameTest, TheSidebarIsReusedOnlyAtWholePixelScales) {
   start();
-  ASSERT_TRUE(app->side_cache);
-  EXPECT_EQ(app->side_cache->w, 264u);
+  ASSERT_TRUE(state().side_cache);
+  EXPECT_EQ(state().side_cache->w, 264u);
   auto w = loop->window();
   w->scale = 1.1;
   emit(ev::ScaleChanged{1.1});
-  EXPECT_FALSE(app->side_cache);
+  EXPECT_FALSE(state().side_cache);
   w->scale = 1.25;
   emit(ev::ScaleChanged{1.25});
-  ASSERT_TRUE(app->side_cache);
-  EXPECT_EQ(app->side_cache->w, 330u);
+  ASSERT_TRUE(state().side_cache);
+  EXPECT_EQ(state().side_cache->w, 330u);
   // A frame from the cache looks the same as a painted one.
   auto before = w->frames.back().pixels;
   emit(ev::Resized{1280, 860});
@@ -128,7 +128,7 @@ TEST_F(FrameTest, ATinyWindowStillPaints) {
 
 TEST_F(FrameTest, TimingLinesWriteTheFirstFrameOnce) {
   start();
-  app->prof = true;
+  state().prof = true;
   testing::internal::CaptureStderr();
   emit(ev::Resized{1280, 860});
   emit(ev::Resized{1280, 860});

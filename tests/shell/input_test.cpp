@@ -18,7 +18,7 @@ class InputTest : public AppTest {
   FakeView& use_view() {
     auto v = std::make_unique<FakeView>();
     FakeView* p = v.get();
-    app->content.v = std::move(v);
+    state().content.v = std::move(v);
     return *p;
   }
   void mods(Modifiers m) { emit(ev::ModifiersChanged{m}); }
@@ -29,7 +29,7 @@ TEST_F(InputTest, PressesLeftOfTheContentEdgeGoToTheSidebar) {
   FakeView& v = use_view();
   press(263, 300);  // a blank part of the sidebar: the selection clears
   EXPECT_TRUE(v.downs.empty());
-  EXPECT_FALSE(app->sidebar.sel);
+  EXPECT_FALSE(state().sidebar.sel);
   press(264, 300);
   ASSERT_EQ(v.downs.size(), 1u);
   EXPECT_EQ(v.downs[0], (std::pair<float, float>{0, 300}));
@@ -37,7 +37,7 @@ TEST_F(InputTest, PressesLeftOfTheContentEdgeGoToTheSidebar) {
   press(400, 300, ev::Button::Secondary);
   EXPECT_EQ(v.downs.size(), 1u);
   press(50, 94 + 28 * 1 + 5, ev::Button::Secondary);
-  EXPECT_EQ(app->sidebar.sel, app->sidebar.rows[1].id);
+  EXPECT_EQ(state().sidebar.sel, state().sidebar.rows[1].id);
 }
 
 TEST_F(InputTest, ClickCountsNeedLessThan450MillisecondsAndFivePixels) {
@@ -56,18 +56,18 @@ TEST_F(InputTest, ClickCountsNeedLessThan450MillisecondsAndFivePixels) {
 }
 
 TEST_F(InputTest, TheEKeySwitchesAViewingItemToEditing) {
-  app->edit = false;
+  state().edit = false;
   app->apply_mode();
   EXPECT_TRUE(page()->ed.read_only);
   mods(Modifiers{false, false, false, true});
   emit(ev::Key{"e", "e", {}, false});
-  EXPECT_FALSE(app->edit);
+  EXPECT_FALSE(state().edit);
   mods(Modifiers{false, false, true, false});
   emit(ev::Key{"E", "E", {}, false});
-  EXPECT_FALSE(app->edit);
+  EXPECT_FALSE(state().edit);
   mods(Modifiers{true, false, false, false});
   emit(ev::Key{"E", "E", {}, false});
-  EXPECT_TRUE(app->edit);
+  EXPECT_TRUE(state().edit);
   EXPECT_FALSE(page()->ed.read_only);
   EXPECT_EQ(page()->ed.text(), "abc");  // the switching key types nothing
   mods({});
@@ -140,10 +140,10 @@ TEST_F(InputTest, MotionOverTheSidebarSetsItsHoverAndOverAViewAsksTheShape) {
   FakeView& v = use_view();
   (void)v;
   emit(ev::PointerMoved{20, 60});
-  EXPECT_EQ(app->sidebar.hover, (shell::Hit{shell::Hit::PageButton, {}}));
+  EXPECT_EQ(state().sidebar.hover, (shell::Hit{shell::Hit::PageButton, {}}));
   EXPECT_EQ(loop->window()->cursor, platform::CursorShape::Arrow);
   emit(ev::PointerMoved{600, 60});
-  EXPECT_FALSE(app->sidebar.hover);
+  EXPECT_FALSE(state().sidebar.hover);
   EXPECT_EQ(loop->window()->cursor, platform::CursorShape::Hand);
 }
 
@@ -151,23 +151,23 @@ TEST_F(InputTest, AViewsModeRequestAfterAPressChangesTheMode) {
   FakeView& v = use_view();
   v.mode = ModeRequest::View;
   press(600, 300);
-  EXPECT_FALSE(app->edit);
+  EXPECT_FALSE(state().edit);
   EXPECT_TRUE(v.read_only);
 }
 
 TEST_F(InputTest, SidebarButtonsAndRowsCreateAndOpen) {
   press(20, 60);  // new page
   ASSERT_NE(page(), nullptr);
-  std::string fresh = *app->current;
+  std::string fresh = *state().current;
   EXPECT_NE(fresh, id);
-  auto found = app->store.item(fresh);
+  auto found = state().store.item(fresh);
   ASSERT_TRUE(found);
-  EXPECT_EQ(found->first.folder_id, app->store.drafts_folder(app->sidebar.space->id));
+  EXPECT_EQ(found->first.folder_id, state().store.drafts_folder(state().sidebar.space->id));
   // Opening the other row leaves the empty page, which is removed.
-  for (size_t r = 0; r < app->sidebar.rows.size(); ++r)
-    if (app->sidebar.rows[r].id == id) press(50, 94 + 28 * static_cast<float>(r) + 5);
-  EXPECT_EQ(app->current, id);
-  EXPECT_FALSE(app->store.item(fresh));
+  for (size_t r = 0; r < state().sidebar.rows.size(); ++r)
+    if (state().sidebar.rows[r].id == id) press(50, 94 + 28 * static_cast<float>(r) + 5);
+  EXPECT_EQ(state().current, id);
+  EXPECT_FALSE(state().store.item(fresh));
 }
 
 TEST_F(InputTest, ACommandPressOnALinkOpensItInsteadOfPlacingTheCaret) {
@@ -194,7 +194,7 @@ TEST_F(InputTest, ACommandPressOnALinkOpensItInsteadOfPlacingTheCaret) {
 TEST_F(InputTest, ControlWithTheWheelZoomsADocumentAndCommandScrollsIt) {
   std::string body;
   for (int i = 0; i < 80; ++i) body += "<p>Line " + std::to_string(i) + "</p>\n";
-  std::string doc = *app->store.create_item(app->sidebar.space->id, std::nullopt, "doc",
+  std::string doc = *state().store.create_item(state().sidebar.space->id, std::nullopt, "doc",
                                             "<!--vorn:doc {\"title\":\"Long\",\"size\":\"a4\"}-->\n" + body);
   app->open_item(doc);
   settle();

@@ -23,7 +23,7 @@ class PageTest : public AppTest {
     {
       Store s = open_store();
       auto sp = s.current_space();
-      if (dark) exec(s.conn, "INSERT INTO meta (k, v) VALUES ('dark', '1')");
+      if (dark) s.set_meta("dark", "1");
       id = *s.create_item(sp->id, std::nullopt, "note", source);
     }
     start();
@@ -56,7 +56,7 @@ TEST_F(PageTest, EmbedCardsOpenTheirItemOrElseItsPageOnTheServiceAndVideosTheirW
   ASSERT_EQ(launcher.launched.size(), 2u);
   EXPECT_EQ(launcher.launched[0].back(), "https://vornic.app/n/0123456789ab");
   EXPECT_EQ(launcher.launched[1].back(), "https://www.youtube.com/watch?v=abcdefghijk");
-  EXPECT_EQ(app->current, id);  // neither press left the page nor moved its caret
+  EXPECT_EQ(state().current, id);  // neither press left the page nor moved its caret
   EXPECT_EQ(page()->ed.caret, caret);
   // Left of the column the card is not under the point: the press places the caret.
   press(264 + 2, on_line(1, 0).second);
@@ -64,7 +64,7 @@ TEST_F(PageTest, EmbedCardsOpenTheirItemOrElseItsPageOnTheServiceAndVideosTheirW
   press_at(on_line(4, 2));  // leave the card's line so that it shows as a card again
   press_at(on_line(1, 40));
   shell::set_url_launcher(nullptr);
-  EXPECT_EQ(app->current, other);
+  EXPECT_EQ(state().current, other);
   EXPECT_EQ(launcher.launched.size(), 2u);
 }
 

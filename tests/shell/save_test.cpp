@@ -17,7 +17,7 @@ class SaveTest : public AppTest {
 };
 
 TEST_F(SaveTest, TypingSavesSevenHundredMillisecondsAfterTheLastKeyAndTheTitleFollows) {
-  ASSERT_EQ(app->current, id);
+  ASSERT_EQ(state().current, id);
   page()->ed.caret = page()->ed.anchor = {0, 6};
   type("X");
   wait(500);
@@ -26,8 +26,8 @@ TEST_F(SaveTest, TypingSavesSevenHundredMillisecondsAfterTheLastKeyAndTheTitleFo
   EXPECT_EQ(source_of(id), "# Plan\nbody");
   wait(100);
   EXPECT_EQ(source_of(id), "# PlanXY\nbody");
-  EXPECT_FALSE(app->save_at);
-  for (const auto& r : app->sidebar.rows)
+  EXPECT_FALSE(state().save_at);
+  for (const auto& r : state().sidebar.rows)
     if (r.id == id) {
       EXPECT_EQ(r.title, "PlanXY");
     }
@@ -42,32 +42,32 @@ TEST_F(SaveTest, LosingFocusWritesAPendingSaveAtOnce) {
 }
 
 TEST_F(SaveTest, AFailedSaveStaysPendingIsShownAndIsRetried) {
-  std::string other = *app->store.create_item(app->sidebar.space->id, std::nullopt, "note", "other");
+  std::string other = *state().store.create_item(state().sidebar.space->id, std::nullopt, "note", "other");
   type("Q");
-  exec(app->store.conn, "PRAGMA query_only = 1");
+  exec(test_connection(state().store), "PRAGMA query_only = 1");
   wait(700);
-  EXPECT_TRUE(app->save_failed);
-  EXPECT_TRUE(app->save_at);
+  EXPECT_TRUE(state().save_failed);
+  EXPECT_TRUE(state().save_at);
   EXPECT_NE(loop->window()->title.find("Couldn't save"), std::string::npos) << loop->window()->title;
   // Opening another item does not leave this one while its change cannot be written.
   app->open_item(other);
-  EXPECT_EQ(app->current, id);
-  exec(app->store.conn, "PRAGMA query_only = 0");
+  EXPECT_EQ(state().current, id);
+  exec(test_connection(state().store), "PRAGMA query_only = 0");
   wait(2000);
   EXPECT_EQ(source_of(id), "Q# Plan\nbody");
-  EXPECT_FALSE(app->save_failed);
+  EXPECT_FALSE(state().save_failed);
   EXPECT_EQ(loop->window()->title.find("Couldn't save"), std::string::npos);
 }
 
 TEST_F(SaveTest, AnEmptyNewItemIsRemovedWhenLeftButNotWhenReopened) {
   app->create("note", "");
-  std::string fresh = *app->current;
+  std::string fresh = *state().current;
   ASSERT_NE(fresh, id);
   app->open_item(fresh);  // reopening keeps it
   EXPECT_NE(source_of(fresh), "<missing>");
   app->open_item(id);
   EXPECT_EQ(source_of(fresh), "<missing>");
-  for (const auto& r : app->sidebar.rows) EXPECT_NE(r.id, fresh);
+  for (const auto& r : state().sidebar.rows) EXPECT_NE(r.id, fresh);
 }
 
 TEST_F(SaveTest, AnEmptyItemRemovedOnLeavingIsNoLongerShown) {
@@ -75,14 +75,14 @@ TEST_F(SaveTest, AnEmptyItemRemovedOnLeavingIsNoLongerShown) {
   ASSERT_NE(page(), nullptr);
   app->open_item("nosuchitem00");
   settle();
-  EXPECT_TRUE(app->content.empty());
+  EXPECT_TRUE(state().content.empty());
   EXPECT_EQ(loop->window()->title, "Vornic");
 }
 
 TEST_F(SaveTest, AnEmptyItemThatWasSynchronisedIsKept) {
   app->create("note", "");
-  std::string fresh = *app->current;
-  exec(app->store.conn, "UPDATE item SET remote = 1 WHERE id = '" + fresh + "'");
+  std::string fresh = *state().current;
+  exec(test_connection(state().store), "UPDATE item SET remote = 1 WHERE id = '" + fresh + "'");
   app->open_item(id);
   EXPECT_EQ(source_of(fresh), "");
 }
@@ -90,8 +90,8 @@ TEST_F(SaveTest, AnEmptyItemThatWasSynchronisedIsKept) {
 TEST_F(SaveTest, AnEditAViewCommitsWhenItIsLeftIsSaved) {
   auto v = std::make_unique<FakeView>();
   v->commit_on_flush = true;
-  app->content.v = std::move(v);
-  std::string other = *app->store.create_item(app->sidebar.space->id, std::nullopt, "note", "other");
+  state().content.v = std::move(v);
+  std::string other = *state().store.create_item(state().sidebar.space->id, std::nullopt, "note", "other");
   app->open_item(other);
   EXPECT_EQ(source_of(id), "fake committed");
 }
@@ -99,19 +99,19 @@ TEST_F(SaveTest, AnEditAViewCommitsWhenItIsLeftIsSaved) {
 TEST_F(SaveTest, AViewReportsChangesAtTheIdleStep) {
   auto v = std::make_unique<FakeView>();
   FakeView* fv = v.get();
-  app->content.v = std::move(v);
+  state().content.v = std::move(v);
   fv->dirty = true;
   app->about_to_wait(*loop);
-  EXPECT_TRUE(app->save_at);
+  EXPECT_TRUE(state().save_at);
   wait(700);
   EXPECT_EQ(source_of(id), "fake");
 }
 
 TEST_F(SaveTest, DuplicatingCopiesWithANewTitleAndOpensTheCopy) {
   app->duplicate(id);
-  ASSERT_NE(app->current, id);
-  EXPECT_EQ(source_of(*app->current), "# Plan (copy)\nbody");
-  EXPECT_EQ(app->sidebar.items.size(), 2u);
+  ASSERT_NE(state().current, id);
+  EXPECT_EQ(source_of(*state().current), "# Plan (copy)\nbody");
+  EXPECT_EQ(state().sidebar.items.size(), 2u);
 }
 
 TEST_F(SaveTest, ClosingLeavesTheItemAndEndsTheLoop) {
@@ -123,7 +123,7 @@ TEST_F(SaveTest, ClosingLeavesTheItemAndEndsTheLoop) {
 
 TEST_F(SaveTest, TypingIntoADocumentSavesItsSourceText) {
   const std::string src = "<!--vorn:doc {\"title\":\"Report\",\"size\":\"letter\"}-->\n<p>Body</p>";
-  std::string doc = *app->store.create_item(app->sidebar.space->id, std::nullopt, "doc", src);
+  std::string doc = *state().store.create_item(state().sidebar.space->id, std::nullopt, "doc", src);
   app->reload_tree();
   app->open_item(doc);
   settle();

@@ -8,23 +8,23 @@ using namespace shell_test;
 
 TEST_F(AppTest, FirstStartSeedsTheWelcomeItemsAndOpensTheNewestOnce) {
   shell::App& a = start();
-  ASSERT_TRUE(a.sidebar.space);
-  EXPECT_EQ(a.sidebar.space->name, "My space");
+  ASSERT_TRUE(shell::AppProbe(a).sidebar.space);
+  EXPECT_EQ(shell::AppProbe(a).sidebar.space->name, "My space");
   std::multiset<std::string> kinds;
   std::string doc_id;
-  for (const auto& it : a.sidebar.items) {
+  for (const auto& it : shell::AppProbe(a).sidebar.items) {
     kinds.insert(it.kind);
     if (it.kind == "doc") doc_id = it.id;
   }
   EXPECT_EQ(kinds, (std::multiset<std::string>{"doc", "note"}));
-  ASSERT_TRUE(a.current);
+  ASSERT_TRUE(shell::AppProbe(a).current);
   ASSERT_NE(page(), nullptr);
   EXPECT_EQ(page()->ed.lines[0], "# Welcome to Vornic");
-  EXPECT_EQ(a.store.meta("last"), a.current);
-  auto doc = a.store.item(doc_id);
+  EXPECT_EQ(shell::AppProbe(a).store.meta("last"), shell::AppProbe(a).current);
+  auto doc = shell::AppProbe(a).store.item(doc_id);
   ASSERT_TRUE(doc);
   EXPECT_EQ(doc->first.title, "Welcome to Doc");
-  EXPECT_EQ(doc->first.folder_id, a.store.drafts_folder(a.sidebar.space->id));
+  EXPECT_EQ(doc->first.folder_id, shell::AppProbe(a).store.drafts_folder(shell::AppProbe(a).sidebar.space->id));
   // The window exists with its fixed size and a title naming the page.
   auto w = loop->window();
   ASSERT_TRUE(w);
@@ -35,18 +35,18 @@ TEST_F(AppTest, FirstStartSeedsTheWelcomeItemsAndOpensTheNewestOnce) {
   EXPECT_EQ(w->title.rfind("Welcome to Vornic — ", 0), 0u) << w->title;
 
   start();
-  EXPECT_EQ(app->sidebar.items.size(), 2u);
-  EXPECT_EQ(app->store.spaces().size(), 1u);
+  EXPECT_EQ(state().sidebar.items.size(), 2u);
+  EXPECT_EQ(state().store.spaces().size(), 1u);
 }
 
 TEST_F(AppTest, TheDarkSettingIsDarkOnlyWhenItIsOne) {
   for (auto [value, dark] : std::vector<std::pair<std::string, bool>>{{"1", true}, {"true", false}, {"0", false}, {"", false}}) {
     {
       Store s = open_store();
-      exec(s.conn, "INSERT INTO meta (k, v) VALUES ('dark', '" + value + "') ON CONFLICT(k) DO UPDATE SET v = excluded.v");
+      s.set_meta("dark", value);
     }
-    EXPECT_EQ(start().dark, dark) << value;
-    EXPECT_EQ(app->sidebar.dark, dark);
+    EXPECT_EQ(shell::AppProbe(start()).dark, dark) << value;
+    EXPECT_EQ(state().sidebar.dark, dark);
   }
 }
 
@@ -58,19 +58,42 @@ TEST_F(AppTest, ReopeningSkipsItemsInTheTrashAndInDeletedSpaces) {
     doc_id = *s.create_item(sp->id, std::nullopt, "note", "# Older");
     page_id = *s.create_item(sp->id, std::nullopt, "note", "# Newest");
     // "last" names a trashed item: the newest live item opens instead.
-    exec(s.conn, "INSERT INTO meta (k, v) VALUES ('last', '" + doc_id + "')");
+    s.set_meta("last", doc_id);
     s.trash(doc_id, false);
   }
-  EXPECT_EQ(start().current, page_id);
+  EXPECT_EQ(shell::AppProbe(start()).current, page_id);
 
   {
     Store s = open_store();
     auto sp2 = s.create_space("Gone");
     other = *s.create_item(sp2->id, std::nullopt, "note", "# Elsewhere");
-    exec(s.conn, "UPDATE meta SET v = '" + other + "' WHERE k = 'last'");
-    exec(s.conn, "UPDATE space SET deleted_at = '2020-01-01T00:00:00.000Z' WHERE id = '" + sp2->id + "'");
+    s.set_meta("last", other);
+    exec(test_connection(s), "UPDATE space SET deleted_at = '2020-01-01T00:00:00.000Z' WHERE id = '" + sp2->id + "'");
   }
-  EXPECT_EQ(start().current, page_id);
+  EXPECT_EQ(shell::AppProbe(start()).current, page_id);
+}
+
+TEST_F(AppTest, ASpaceAndItemWhoseTextsAreNotUtf8StillStartAndOpen) {
+  std::string id;
+  {
+    Store s = open_store();
+    auto sp = s.current_space();
+    id = *s.create_item(sp->id, std::nullopt, "note", "# Mine");
+    exec(test_connection(s), "UPDATE space SET name = CAST(x'ff' AS TEXT)");
+    exec(test_connection(s), "UPDATE item SET title = CAST(x'ff' AS TEXT), source = CAST(x'2320ff' AS TEXT) WHERE id = '" + id + "'");
+    exec(test_connection(s), "INSERT INTO meta (k, v) VALUES ('last', '" + id + "') ON CONFLICT(k) DO UPDATE SET v = excluded.v");
+  }
+  shell::AppProbe a(start());
+  EXPECT_EQ(a.store.spaces().size(), 1u);
+  ASSERT_TRUE(a.sidebar.space);
+  EXPECT_EQ(a.sidebar.space->name, "\xEF\xBF\xBD");
+  EXPECT_EQ(a.current, id);
+  EXPECT_EQ(a.store.meta("last"), id);
+  bool listed = false;
+  for (const auto& it : a.sidebar.items) listed |= it.id == id && it.title == "\xEF\xBF\xBD";
+  EXPECT_TRUE(listed);
+  ASSERT_NE(page(), nullptr);
+  EXPECT_EQ(page()->ed.lines[0], "# \xEF\xBF\xBD");
 }
 
 TEST_F(AppTest, ALastItemThatIsGoneAndAnEmptySpaceLeaveTheContentEmpty) {
@@ -78,12 +101,12 @@ TEST_F(AppTest, ALastItemThatIsGoneAndAnEmptySpaceLeaveTheContentEmpty) {
     Store s = open_store();
     auto sp = s.current_space();
     std::string id = *s.create_item(sp->id, std::nullopt, "note", "x");
-    exec(s.conn, "DELETE FROM item");
-    exec(s.conn, "INSERT INTO meta (k, v) VALUES ('last', '" + id + "')");
+    exec(test_connection(s), "DELETE FROM item");
+    s.set_meta("last", id);
   }
   shell::App& a = start();
-  EXPECT_TRUE(a.content.empty());
-  EXPECT_FALSE(a.current);
+  EXPECT_TRUE(shell::AppProbe(a).content.empty());
+  EXPECT_FALSE(shell::AppProbe(a).current);
   EXPECT_EQ(loop->window()->title, "Vornic");
 }
 

@@ -5,8 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "md/md_images.h"
 #include "platform/pixbuf_decode.h"
-#include "shell/decode_image.h"
+#include "views/decode_image.h"
 
 using shell::decode_image;
 using shell::pixel_at;
@@ -75,7 +76,7 @@ TEST(ImageType, FromLeadingBytesOnly) {
       {"\x89PN", ""},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(shell::image_type(bytes_of(c.bytes)), c.type) << c.bytes;
+  for (const auto& c : cases) EXPECT_EQ(md::media::sniff(bytes_of(c.bytes)), c.type) << c.bytes;
 }
 
 TEST(DecodeImage, PngHalfTransparentWhiteIsPremultiplied) {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/fit.h"
-#include "shell/text.h"
+#include "base/text.h"
 
 using shell::strip_controls;
 
@@ -23,13 +23,23 @@ TEST(TypedText, RemovesC0DelAndC1ControlsOnly) {
 }
 
 TEST(Utf8, ValidatesStrictly) {
-  EXPECT_TRUE(shell::valid_utf8("Việt 😀"));
-  EXPECT_TRUE(shell::valid_utf8(""));
-  EXPECT_FALSE(shell::valid_utf8("\xC3"));              // cut short
-  EXPECT_FALSE(shell::valid_utf8("\xC0\xAF"));          // overlong "/"
-  EXPECT_FALSE(shell::valid_utf8("\xED\xA0\x80"));      // surrogate
-  EXPECT_FALSE(shell::valid_utf8("\xF4\x90\x80\x80"));  // above U+10FFFF
-  EXPECT_FALSE(shell::valid_utf8("\xFF"));
+  EXPECT_TRUE(utf8::valid("Việt 😀"));
+  EXPECT_TRUE(utf8::valid(""));
+  EXPECT_FALSE(utf8::valid("\xC3"));              // cut short
+  EXPECT_FALSE(utf8::valid("\xC0\xAF"));          // overlong "/"
+  EXPECT_FALSE(utf8::valid("\xED\xA0\x80"));      // surrogate
+  EXPECT_FALSE(utf8::valid("\xF4\x90\x80\x80"));  // above U+10FFFF
+  EXPECT_FALSE(utf8::valid("\xFF"));
+  EXPECT_TRUE(utf8::valid("\xEF\xBF\xBD"));                // U+FFFD itself
+  EXPECT_FALSE(utf8::valid("abcdefgh\x80ijklmnop"));        // a stray byte after a run of ASCII
+}
+
+TEST(Utf8, OnlyCharIsOneWholeCharacter) {
+  const std::vector<std::pair<std::string, std::optional<char32_t>>> cases = {
+      {"\r", U'\r'},   {"\xEF\x9C\x80", 0xF700}, {"\xEF\xBF\xBD", 0xFFFD}, {"", std::nullopt},
+      {"ab", std::nullopt}, {"\xC3", std::nullopt},   {"\xC0\xAF", std::nullopt},
+  };
+  for (const auto& [s, want] : cases) EXPECT_EQ(utf8::only_char(s), want) << s.size();
 }
 
 namespace {
@@ -58,6 +68,29 @@ TEST(Fit, ShortensByWholeCharactersWithAnEllipsis) {
       {"😀😀😀", 25, "😀…"},
   };
   for (const auto& c : cases) EXPECT_EQ(shell::fit_by(width10, c.text, c.max), c.want) << c.text << " " << c.max;
+}
+
+TEST(Fit, MeasuresOnlyAShortPrefixOfALongLabel) {
+  // A label far longer than what fits is cut as a short one is, measuring only a bounded amount
+  // of text however long it is (the bound is the work, not a time).
+  size_t measured = 0;
+  auto counting = [&](std::string_view s) {
+    measured += s.size();
+    return width10(s);
+  };
+  for (size_t n : {200u, 10000u, 1000000u}) {
+    std::string name(n, 'x');
+    measured = 0;
+    EXPECT_EQ(shell::fit_by(counting, name, 208), std::string(19, 'x') + "…") << n;
+    EXPECT_LT(measured, 4000u) << n;
+  }
+  // Characters of no width at all: the measured prefix grows until the text ends.
+  std::string marks;
+  for (int i = 0; i < 3000; ++i) marks += "\xCC\x81";
+  EXPECT_EQ(shell::fit_by([](std::string_view) { return 0.0f; }, marks, 10), marks);
+  // A long text that fits with the ellipsis only near its end still gets the longest prefix.
+  std::string many(5000, 'y');
+  EXPECT_EQ(shell::fit_by(width10, many, 49990), std::string(4998, 'y') + "…");
 }
 
 TEST(Fit, MeasuresThroughTheFontsShaping) {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "shell/tr.h"
+#include "base/tr.h"
 
 using shell::is_vi;
 

@@ -54,28 +54,32 @@ class OpenTest : public ::testing::Test {
     return ss.str();
   }
 
-  static constexpr const char* vars[] = {"VORNIC_DATA", "HOME", "USERPROFILE"};
+  static constexpr const char* vars[] = {"VORNIC_DATA", "XDG_DATA_HOME", "HOME", "USERPROFILE"};
   std::vector<std::optional<std::string>> saved;
   fs::path cwd, dir;
 };
 
 struct FolderCase {
-  std::optional<std::string> data, home, profile;
+  std::optional<std::string> data, xdg, home, profile;
   std::string folder;
 };
 
 TEST_F(OpenTest, DataFolderChoice) {
-  const std::string lib = "Library/Application Support/Vornic";
+  const std::string share = ".local/share/Vornic";
   const FolderCase cases[] = {
-      {"/x/y", "/home/u", std::nullopt, "/x/y"},
-      {"rel/~$HOME/", "/home/u", std::nullopt, "rel/~$HOME/"},
-      {"", "/home/u", std::nullopt, ""},
-      {std::nullopt, "/home/u", "/users/p", "/home/u/" + lib},
-      {std::nullopt, std::nullopt, "/users/p", "/users/p/" + lib},
-      {std::nullopt, std::nullopt, std::nullopt, lib},
+      {"/x/y", "/xdg", "/home/u", std::nullopt, "/x/y"},
+      {"rel/~$HOME/", std::nullopt, "/home/u", std::nullopt, "rel/~$HOME/"},
+      {"", "/xdg", "/home/u", std::nullopt, ""},
+      {std::nullopt, "/xdg/data", "/home/u", std::nullopt, "/xdg/data/Vornic"},
+      {std::nullopt, "", "/home/u", std::nullopt, "/home/u/" + share},
+      {std::nullopt, "relative/data", "/home/u", std::nullopt, "/home/u/" + share},
+      {std::nullopt, std::nullopt, "/home/u", "/users/p", "/home/u/" + share},
+      {std::nullopt, std::nullopt, std::nullopt, "/users/p", "/users/p/" + share},
+      {std::nullopt, std::nullopt, std::nullopt, std::nullopt, share},
   };
   for (const auto& c : cases) {
     set("VORNIC_DATA", c.data);
+    set("XDG_DATA_HOME", c.xdg);
     set("HOME", c.home);
     set("USERPROFILE", c.profile);
     EXPECT_EQ(store::data_folder(), c.folder);
@@ -91,8 +95,25 @@ TEST_F(OpenTest, MissingParentsAreCreatedForTheOwnerOnly) {
   EXPECT_TRUE(fs::is_regular_file(data / "vornic.db"));
   EXPECT_FALSE(fs::exists(data / "Library"));
   for (const auto& p : {dir / "a", dir / "a" / "b", data}) EXPECT_EQ(mode_of(p), 0700u) << p;
-  EXPECT_EQ(query(s->conn, "PRAGMA journal_mode"), "wal");
-  EXPECT_EQ(query(s->conn, "PRAGMA foreign_keys"), "0");
+  EXPECT_EQ(query(test_connection(*s), "PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(query(test_connection(*s), "PRAGMA foreign_keys"), "0");
+}
+
+TEST_F(OpenTest, TheDatabaseAndItsLogFilesAreTheOwnersOnly) {
+  // An open umask and an existing folder that anyone may read do not widen the files.
+  fs::path data = dir / "open";
+  fs::create_directories(data);
+  fs::permissions(data, fs::perms::all);
+  mode_t old = umask(0);
+  std::string error;
+  auto s = Store::open_in(data.string(), error);
+  umask(old);
+  ASSERT_TRUE(s) << error;
+  ASSERT_TRUE(s->create_space("S"));
+  for (const char* name : {"vornic.db", "vornic.db-wal", "vornic.db-shm"}) {
+    ASSERT_TRUE(fs::exists(data / name)) << name;
+    EXPECT_EQ(mode_of(data / name), 0600u) << name;
+  }
 }
 
 TEST_F(OpenTest, AnEmptyDataFolderMeansTheWorkingFolder) {
@@ -106,11 +127,12 @@ TEST_F(OpenTest, AnEmptyDataFolderMeansTheWorkingFolder) {
 TEST_F(OpenTest, WithoutAHomeTheFolderIsMadeUnderTheWorkingFolder) {
   fs::current_path(dir);
   set("VORNIC_DATA", std::nullopt);
+  set("XDG_DATA_HOME", std::nullopt);
   set("HOME", std::nullopt);
   set("USERPROFILE", std::nullopt);
   std::string error;
   ASSERT_TRUE(Store::open(error)) << error;
-  EXPECT_TRUE(fs::is_regular_file(dir / "Library/Application Support/Vornic/vornic.db"));
+  EXPECT_TRUE(fs::is_regular_file(dir / ".local/share/Vornic/vornic.db"));
 }
 
 struct Column {
@@ -148,20 +170,20 @@ TEST_F(OpenTest, TheSchemaHasEveryTableColumnAndIndex) {
     c.insert(c.end(), sync.begin(), sync.end());
     return c;
   };
-  EXPECT_EQ(columns(s->conn, "meta"), (C{{"k", "TEXT", 0, "", 1}, {"v", "TEXT", 1, "", 0}}));
-  EXPECT_EQ(columns(s->conn, "space"), with_sync({{"id", "TEXT", 0, "", 1},
+  EXPECT_EQ(columns(test_connection(*s), "meta"), (C{{"k", "TEXT", 0, "", 1}, {"v", "TEXT", 1, "", 0}}));
+  EXPECT_EQ(columns(test_connection(*s), "space"), with_sync({{"id", "TEXT", 0, "", 1},
                                                   {"name", "TEXT", 1, "", 0},
                                                   {"opened_at", "TEXT", 1, "", 0},
                                                   {"created_at", "TEXT", 1, "", 0},
                                                   {"updated_at", "TEXT", 1, "", 0}}));
-  EXPECT_EQ(columns(s->conn, "folder"), with_sync({{"id", "TEXT", 0, "", 1},
+  EXPECT_EQ(columns(test_connection(*s), "folder"), with_sync({{"id", "TEXT", 0, "", 1},
                                                    {"space_id", "TEXT", 1, "", 0},
                                                    {"parent_id", "TEXT", 0, "", 0},
                                                    {"name", "TEXT", 1, "", 0},
                                                    {"kind", "TEXT", 0, "", 0},
                                                    {"position", "REAL", 1, "0", 0},
                                                    {"updated_at", "TEXT", 1, "", 0}}));
-  EXPECT_EQ(columns(s->conn, "item"), (C{{"id", "TEXT", 0, "", 1},
+  EXPECT_EQ(columns(test_connection(*s), "item"), (C{{"id", "TEXT", 0, "", 1},
                                          {"space_id", "TEXT", 1, "", 0},
                                          {"folder_id", "TEXT", 0, "", 0},
                                          {"kind", "TEXT", 1, "", 0},
@@ -175,19 +197,19 @@ TEST_F(OpenTest, TheSchemaHasEveryTableColumnAndIndex) {
                                          {"base_at", "TEXT", 0, "", 0},
                                          {"dirty", "INTEGER", 1, "1", 0},
                                          {"remote", "INTEGER", 1, "0", 0}}));
-  EXPECT_EQ(columns(s->conn, "blob"), (C{{"item_id", "TEXT", 0, "", 1},
+  EXPECT_EQ(columns(test_connection(*s), "blob"), (C{{"item_id", "TEXT", 0, "", 1},
                                          {"name", "TEXT", 1, "", 0},
                                          {"mime", "TEXT", 1, "", 0},
                                          {"data", "BLOB", 1, "", 0},
                                          {"updated_at", "TEXT", 1, "", 0}}));
   EXPECT_EQ(
-      columns(s->conn, "item_data"),
+      columns(test_connection(*s), "item_data"),
       (C{{"id", "TEXT", 0, "", 1}, {"data", "TEXT", 1, "", 0}, {"updated_at", "TEXT", 1, "", 0}}));
-  EXPECT_EQ(query(s->conn, "SELECT group_concat(name) FROM pragma_index_info('item_place')"),
+  EXPECT_EQ(query(test_connection(*s), "SELECT group_concat(name) FROM pragma_index_info('item_place')"),
             "space_id,folder_id");
-  EXPECT_EQ(query(s->conn, "SELECT group_concat(name) FROM pragma_index_info('folder_place')"),
+  EXPECT_EQ(query(test_connection(*s), "SELECT group_concat(name) FROM pragma_index_info('folder_place')"),
             "space_id,parent_id");
-  EXPECT_EQ(query(s->conn, "SELECT tbl_name FROM sqlite_master WHERE name = 'folder_place'"),
+  EXPECT_EQ(query(test_connection(*s), "SELECT tbl_name FROM sqlite_master WHERE name = 'folder_place'"),
             "folder");
 }
 
@@ -222,14 +244,14 @@ TEST_F(OpenTest, ReopeningAFileChangesNothing) {
     auto id = *s->create_item(sp.id, s->drafts_folder(sp.id), "note", "# Kept\nbody");
     s->put_blob(id, "a.bin", "application/octet-stream", {0, 1, 2});
     ASSERT_TRUE(s->set_data(id, "{\"x\":1}"));
-    ASSERT_TRUE(exec(s->conn, "INSERT INTO meta (k, v) VALUES ('last', '" + id + "')"));
-    before = rows(s->conn);
+    ASSERT_TRUE(exec(test_connection(*s), "INSERT INTO meta (k, v) VALUES ('last', '" + id + "')"));
+    before = rows(test_connection(*s));
   }
   for (int i = 0; i < 2; ++i) {
     std::string error;
     auto s = Store::open_in(dir.string(), error);
     ASSERT_TRUE(s) << error;
-    EXPECT_EQ(rows(s->conn), before);
+    EXPECT_EQ(rows(test_connection(*s)), before);
     EXPECT_EQ(s->spaces().size(), 1u);
   }
 }
@@ -267,9 +289,9 @@ TEST_F(OpenTest, PageSizesOfNewAndExistingFiles) {
       std::string error;
       auto s = Store::open_in(folder.string(), error);
       ASSERT_TRUE(s) << error;
-      EXPECT_EQ(query(s->conn, "PRAGMA page_size"), std::to_string(c.page_size));
-      EXPECT_EQ(query(s->conn, "PRAGMA wal_autocheckpoint"), std::to_string(c.log_cap_pages));
-      EXPECT_EQ(query(s->conn, "PRAGMA journal_mode"), "wal");
+      EXPECT_EQ(query(test_connection(*s), "PRAGMA page_size"), std::to_string(c.page_size));
+      EXPECT_EQ(query(test_connection(*s), "PRAGMA wal_autocheckpoint"), std::to_string(c.log_cap_pages));
+      EXPECT_EQ(query(test_connection(*s), "PRAGMA journal_mode"), "wal");
       auto sp = s->spaces().at(0);
       EXPECT_EQ(s->items(sp.id).size(), 1u);
       EXPECT_EQ(s->item(id)->second.size(), 30000u);
@@ -312,7 +334,7 @@ TEST_F(OpenTest, SavesLeaveTheLogForTheCheckpoint) {
     std::string body(256 << 10, static_cast<char>('a' + i % 26));  // every page changes
     ASSERT_TRUE(s->save_item(id, "# Two " + std::to_string(i) + "\n" + body).written);
   }
-  EXPECT_EQ(query(s->conn, title), "Two 149");
+  EXPECT_EQ(query(test_connection(*s), title), "Two 149");
   EXPECT_EQ(in_file_alone(dir, title), "One");  // no save copied the log back
   EXPECT_TRUE(s->checkpoint());
   EXPECT_EQ(in_file_alone(dir, title), "Two 149");
@@ -353,9 +375,9 @@ TEST_F(OpenTest, AFileOfAnotherLayoutIsUsedUnchanged) {
   auto s = Store::open_in(dir.string(), error);
   ASSERT_TRUE(s) << error;
   EXPECT_EQ(s->meta("dark"), "1");
-  EXPECT_EQ(query(s->conn, "SELECT extra FROM meta"), "kept");
-  EXPECT_EQ(query(s->conn, "SELECT count(*) FROM sqlite_master WHERE name = 'later'"), "1");
-  EXPECT_EQ(query(s->conn, "SELECT count(*) FROM sqlite_master WHERE name = 'item'"), "1");
+  EXPECT_EQ(query(test_connection(*s), "SELECT extra FROM meta"), "kept");
+  EXPECT_EQ(query(test_connection(*s), "SELECT count(*) FROM sqlite_master WHERE name = 'later'"), "1");
+  EXPECT_EQ(query(test_connection(*s), "SELECT count(*) FROM sqlite_master WHERE name = 'item'"), "1");
 }
 
 TEST_F(OpenTest, AFileThatIsNotADatabaseIsReportedAndLeftAlone) {
@@ -471,7 +493,7 @@ TEST_F(OpenTest, ADatabaseLockedByAnotherConnectionIsReportedAfterWaiting) {
   sqlite3_close(other);
   auto s = Store::open_in(dir.string(), error);
   ASSERT_TRUE(s) << error;
-  EXPECT_EQ(query(s->conn, "SELECT group_concat(x) FROM t"), "42,43");
+  EXPECT_EQ(query(test_connection(*s), "SELECT group_concat(x) FROM t"), "42,43");
 }
 
 }  // namespace

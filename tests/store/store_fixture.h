@@ -9,6 +9,7 @@
 #include <string>
 
 #include "store/store.h"
+#include "tests/support/store_access.h"
 
 namespace store_test {
 
@@ -52,8 +53,8 @@ class StoreTest : public ::testing::Test {
     store.reset();
     std::filesystem::remove_all(dir);
   }
-  std::string q(const std::string& sql) { return query(store->conn, sql); }
-  void run(const std::string& sql) { ASSERT_TRUE(exec(store->conn, sql)) << sql; }
+  std::string q(const std::string& sql) { return query(test_connection(*store), sql); }
+  void run(const std::string& sql) { ASSERT_TRUE(exec(test_connection(*store), sql)) << sql; }
   Store& s() { return *store; }
 
   std::filesystem::path dir;

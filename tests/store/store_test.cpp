@@ -193,6 +193,7 @@ class TrashTest : public StoreTest {
     for (const auto& id : {in_outer, in_inner, loose}) {
       s().put_blob(id, id + ".bin", "application/octet-stream", {1, 2, 3});
       ASSERT_TRUE(s().set_data(id, "{}"));
+      s().put_image(id, "docx-media:a.png", {4, 5});
     }
   }
   int count(const std::string& table) { return std::stoi(q("SELECT count(*) FROM " + table)); }
@@ -243,6 +244,7 @@ TEST_F(TrashTest, PurgingAnItemOutsideTheTrashChangesNothing) {
   EXPECT_FALSE(s().item(loose));
   EXPECT_FALSE(s().blob(loose));
   EXPECT_FALSE(s().data(loose));
+  EXPECT_THAT(s().images(loose), IsEmpty());
   EXPECT_EQ(count("item"), 2);
 }
 
@@ -255,6 +257,7 @@ TEST_F(TrashTest, PurgingATrashedFolderRemovesItsWholeSubtree) {
   EXPECT_EQ(q("SELECT group_concat(id) FROM item"), loose);
   EXPECT_EQ(q("SELECT group_concat(item_id) FROM blob"), loose);
   EXPECT_EQ(q("SELECT group_concat(id) FROM item_data"), loose);
+  EXPECT_EQ(q("SELECT group_concat(item_id) FROM item_image"), loose);
   EXPECT_THAT(s().trashed(sp), IsEmpty());
 }
 
@@ -272,6 +275,30 @@ TEST_F(TrashTest, APurgeThatFailsPartWayDeletesNothing) {
   s().purge(loose, false);
   EXPECT_TRUE(s().item(loose));
   EXPECT_TRUE(s().blob(loose));
+}
+
+TEST_F(TrashTest, PurgingTheWholeTrashIsAllOrNothing) {
+  s().trash(loose, false);
+  s().trash(outer, true);
+  std::vector<Trashed> all = s().trashed(sp);
+  ASSERT_EQ(all.size(), 2u);
+  // The last entry cannot be deleted: the one before it comes back too.
+  run("CREATE TRIGGER keep BEFORE DELETE ON folder WHEN old.id = '" + outer + "' BEGIN SELECT RAISE(ABORT, 'k'); END");
+  std::vector<Trashed> items_first = {all[1], all[0]};
+  EXPECT_FALSE(s().purge_all(items_first));
+  EXPECT_EQ(count("item"), 3);
+  EXPECT_EQ(count("blob"), 3);
+  EXPECT_EQ(s().trashed(sp).size(), 2u);
+  run("DROP TRIGGER keep");
+  // An entry that is no longer in the trash is passed over.
+  Trashed restored = {in_inner, false, "db", "In inner", "x"};
+  items_first.push_back(restored);
+  EXPECT_TRUE(s().purge_all(items_first));
+  EXPECT_THAT(s().trashed(sp), IsEmpty());
+  EXPECT_EQ(q("SELECT group_concat(name) FROM folder"), "Drafts");
+  EXPECT_EQ(count("item"), 0);
+  EXPECT_EQ(count("blob"), 0);
+  EXPECT_TRUE(s().purge_all({}));
 }
 
 TEST_F(TrashTest, ATrashedDraftsFolderIsReplacedByANewOneAtTheTop) {
@@ -317,22 +344,60 @@ TEST_F(StoreTest, UnreadableRowsAreLeftOutOfListsAndSingleReads) {
   run("INSERT INTO folder (id, space_id, name, position, updated_at) VALUES "
       "('badname', '" +
       sp.id + "', x'07', 1, 't')");
-  // The unreadable rows sort between the two good ones; a second listing gives the same.
+  // The unreadable rows sort between the good ones; a second listing gives the same. A title that
+  // is text but not UTF-8 is no unreadable row: it lists with a replacement character.
   for (int round = 0; round < 2; ++round) {
     auto items = s().items(sp.id);
-    ASSERT_EQ(items.size(), 2u);
+    ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].id, good);
     EXPECT_EQ(items[0].title, "Good");
-    EXPECT_EQ(items[1].id, after);
-    EXPECT_EQ(items[1].title, "After");
+    EXPECT_EQ(items[1].id, "badutf8");
+    EXPECT_EQ(items[1].title, "\xEF\xBF\xBD");
+    EXPECT_EQ(items[2].id, after);
+    EXPECT_EQ(items[2].title, "After");
   }
   EXPECT_FALSE(s().item("badtitle"));
-  EXPECT_FALSE(s().item("badutf8"));
+  EXPECT_TRUE(s().item("badutf8"));
   EXPECT_FALSE(s().item("badpos"));
   EXPECT_THAT(s().folders(sp.id), IsEmpty());
   // An integer position reads as a number.
   run("UPDATE item SET position = 4 WHERE id = '" + good + "'");
   EXPECT_EQ(s().item(good)->first.position, 4.0);
+}
+
+TEST_F(StoreTest, TextThatIsNotUtf8IsShownWithReplacementsAndStoredUnchanged) {
+  // Names, titles and sources holding bytes that are not UTF-8 (a lone 0xFF, a cut sequence, an
+  // encoded surrogate) read with U+FFFD in their place; nothing is written back.
+  run("INSERT INTO space (id, name, opened_at, created_at, updated_at) VALUES "
+      "('sp', CAST(x'4d79ff' AS TEXT), 't', 't', 't')");
+  run("INSERT INTO folder (id, space_id, name, position, updated_at) VALUES "
+      "('fo', 'sp', CAST(x'41e282' AS TEXT), 1, 't')");
+  run("INSERT INTO item (id, space_id, folder_id, kind, title, source, position, created_at, updated_at) VALUES "
+      "('it', 'sp', 'fo', 'note', CAST(x'eda080' AS TEXT), CAST(x'23204869ff0a626f6479' AS TEXT), 1, 't', 't')");
+  run("INSERT INTO item (id, space_id, kind, title, source, position, created_at, updated_at, deleted_at) VALUES "
+      "('gone', 'sp', 'note', CAST(x'ff' AS TEXT), '', 2, 't', 't', 't')");
+  const std::string r = "\xEF\xBF\xBD";
+  ASSERT_EQ(s().spaces().size(), 1u);
+  EXPECT_EQ(s().spaces()[0].name, "My" + r);
+  EXPECT_EQ(s().current_space()->id, "sp");  // no second space is made
+  EXPECT_EQ(q("SELECT count(*) FROM space"), "1");
+  ASSERT_EQ(s().folders("sp").size(), 1u);
+  EXPECT_EQ(s().folders("sp")[0].name, "A" + r + r);  // one per byte that does not fit
+  auto items = s().items("sp");
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].title, r + r + r);
+  auto opened = s().item("it");
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->second, "# Hi" + r + "\nbody");
+  EXPECT_EQ(s().texts("sp").at("it"), "# Hi" + r + "\nbody");
+  ASSERT_EQ(s().trashed("sp").size(), 1u);
+  EXPECT_EQ(s().trashed("sp")[0].name, r);
+  EXPECT_EQ(q("SELECT hex(name) FROM space"), "4D79FF");
+  EXPECT_EQ(q("SELECT hex(name) FROM folder"), "41E282");
+  EXPECT_EQ(q("SELECT hex(title) || ' ' || hex(source) FROM item WHERE id = 'it'"), "EDA080 23204869FF0A626F6479");
+  // An edit writes the text the user saw and changed.
+  s().save_item("it", opened->second + "!");
+  EXPECT_EQ(s().item("it")->second, "# Hi" + r + "\nbody!");
 }
 
 TEST_F(StoreTest, ItemDataIsOneRowPerItemAndMarksItsItem) {
@@ -394,6 +459,23 @@ TEST_F(StoreTest, BlobsAreReplacedWholeAndLeaveTheirItemAlone) {
   EXPECT_THAT(b->data, IsEmpty());
 }
 
+TEST_F(StoreTest, ItemImagesAreKeptPerSourceAndCopiedToAnotherItem) {
+  auto sp = *s().create_space("S");
+  auto a = *s().create_item(sp.id, std::nullopt, "doc", "");
+  auto b = *s().create_item(sp.id, std::nullopt, "doc", "");
+  run("UPDATE item SET dirty = 0");
+  s().put_image(a, "docx-media:x.png", {1});
+  s().put_image(a, "docx-media:x.png", {2, 3});  // the same source is replaced
+  s().put_image(a, "docx-media:b.png", {});
+  s().put_image(b, "docx-media:x.png", {9});
+  using I = store::ItemImage;
+  EXPECT_EQ(s().images(a), (std::vector<I>{{"docx-media:b.png", {}}, {"docx-media:x.png", {2, 3}}}));
+  s().copy_images(a, b);
+  EXPECT_EQ(s().images(b), s().images(a));
+  EXPECT_EQ(q("SELECT count(*) FROM item_image"), "4");
+  EXPECT_EQ(q("SELECT sum(dirty) FROM item"), "0");
+}
+
 TEST_F(StoreTest, TextsCutSourcesStripDocumentsAndSkipTrashedItems) {
   auto sp = *s().create_space("S");
   auto folder = *s().create_folder(sp.id, std::nullopt, "F");
@@ -438,6 +520,29 @@ TEST_F(StoreTest, TheShellsOwnStatementsOnTheConnection) {
   EXPECT_EQ(q("SELECT count(*) FROM meta"), "1");
   EXPECT_EQ(s().meta("dark"), "1");
   EXPECT_EQ(s().meta("last"), std::nullopt);
+}
+
+TEST_F(StoreTest, SetMetaReplacesTheValue) {
+  EXPECT_TRUE(s().set_meta("last", "a"));
+  EXPECT_TRUE(s().set_meta("last", "b"));
+  EXPECT_EQ(s().meta("last"), "b");
+  EXPECT_EQ(q("SELECT count(*) FROM meta WHERE k = 'last'"), "1");
+}
+
+TEST_F(StoreTest, OnlyAnEmptyItemNeverSynchronisedIsDeletedWhenEmpty) {
+  const std::string sp = s().current_space()->id;
+  struct Case {
+    std::string source;
+    bool remote;
+    bool gone;
+  };
+  for (const Case& c : {Case{"", false, true}, Case{"x", false, false}, Case{"", true, false}}) {
+    std::string id = *s().create_item(sp, std::nullopt, "note", c.source);
+    if (c.remote) run("UPDATE item SET remote = 1 WHERE id = '" + id + "'");
+    EXPECT_EQ(s().delete_if_empty_unsynced(id), c.gone) << c.source << c.remote;
+    EXPECT_EQ(s().item(id).has_value(), !c.gone);
+  }
+  EXPECT_FALSE(s().delete_if_empty_unsynced("no-such-item"));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "render/color.h"
 #include "render/fonts.h"
-#include "shell/tr.h"
+#include "base/tr.h"
 #include "views/board/board_view.h"
 #include "views/board/palette.h"
 #include "views/board/rel.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "shell/tr.h"
+#include "base/tr.h"
 #include "views/board/palette.h"
 
 namespace views::board {

@@ -277,9 +277,15 @@ LinePos CodeView::clamp(LinePos p) const {
 }
 
 void CodeView::after_swap(const Lines& replaced) {
-  cut_states(Lines::first_difference(replaced, lines));
+  // Only the lines between the shared head and the shared tail are measured again.
+  const size_t head = Lines::first_difference(replaced, lines);
+  const size_t tail = Lines::common_suffix(replaced, lines, std::min(replaced.size(), lines.size()) - head);
+  cut_states(head);
   widest.reset();
-  index_all();
+  for (size_t i = head; i < replaced.size() - tail; ++i) index_remove(i);
+  cols_.erase(cols_.begin() + static_cast<ptrdiff_t>(head), cols_.end() - static_cast<ptrdiff_t>(tail));
+  cols_.insert(cols_.begin() + static_cast<ptrdiff_t>(head), lines.size() - tail - head, 0);
+  for (size_t i = head; i < lines.size() - tail; ++i) index_add(i);
   typing = false;
   dirty = true;
   reveal = true;

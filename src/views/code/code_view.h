@@ -1,6 +1,7 @@
 #pragma once
-// The code editor's text model: lines, caret and selection, editing primitives, caret moves and
-// undo. It edits HTML pages and function scripts and is the read-only viewer of text files.
+// The code editor: lines, caret and selection, editing primitives, caret moves and undo, and the
+// view the shell drives (keys, typing, painting, pointer, scrolling, preview). It edits HTML pages
+// and function scripts and is the read-only viewer of text files.
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -11,6 +12,7 @@
 
 #include "views/code/lexer.h"
 #include "views/code/lines.h"
+#include "views/view.h"
 
 namespace views::code {
 
@@ -41,8 +43,14 @@ struct Box {
 enum class Kind : uint8_t { HtmlPage = 0, Script = 1 };
 
 inline constexpr size_t kUndoLimit = 300;
+inline constexpr float kHeaderH = 36;
 
-class CodeView {
+// Indents (or outdents) each of `lines` by `unit` in place; gives each line's change in bytes.
+std::vector<int64_t> shift_lines(std::vector<std::string>& lines, std::string_view unit, bool outdent);
+// Puts plain text on the clipboard; false when there is none or it refused the text.
+bool clip_set(platform::Clipboard* clipboard, std::string_view text);
+
+class CodeView final : public View {
  public:
   static CodeView build(Kind kind, Lang lang, std::string_view text, bool header);
   // Read-only viewer of an uploaded text file; the language follows the file's extension.
@@ -117,14 +125,70 @@ class CodeView {
   void undo();
   void redo();
 
-  bool take_dirty();
-  std::string source() const;
   std::string status_text(bool vietnamese) const;
+
+  // Keys, typing and commands.
+  void tab(bool shift);
+  void shift(bool outdent);
+  void toggle_comment();
+  // Copies the selection, or the caret's line with its line break; false when the clipboard refused it.
+  bool copy(platform::Clipboard* clipboard) const;
+  void enter();
+  void erase(bool forward, Mods mods);
+  // The caret's target one page up (-1) or down (+1); scrolls by the page.
+  LinePos page(int dir);
+  // Writes the page to the private folder and opens it in the browser.
+  void run(ViewCtx& ctx);
+
+  // Layout, measured for the current font size.
+  void measure(Fonts& fonts);
+  float line_h() const;
+  float top() const { return header ? kHeaderH : 0; }
+  float gutter() const;
+  float text_x() const { return gutter() + 10; }
+  float area_h() const { return height - top(); }
+  std::string font() const;
+  LinePos pos_at(float x, float y) const;
+  std::pair<float, float> max_scroll();
+  void clamp_scroll();
+
+  // View
+  void paint(ViewCtx& ctx, render::Canvas& p, bool caret) override;
+  void resize(float w, float h) override {
+    width = w;
+    height = h;
+  }
+  bool key(ViewCtx& ctx, std::string_view name, Mods mods) override;
+  void type_text(ViewCtx& ctx, std::string_view text) override;
+  void compose_update(ViewCtx& ctx, std::string_view text) override;
+  void compose_end(ViewCtx& ctx, std::string_view text) override;
+  bool composing() const override { return preedit.has_value(); }
+  void pointer_down(ViewCtx& ctx, float x, float y, bool shift, int clicks) override;
+  void pointer_move(ViewCtx& ctx, float x, float y) override;
+  void pointer_up(ViewCtx& ctx, float x, float y) override { drag = false; }
+  bool dragging() const override { return drag; }
+  Cursor hover(ViewCtx& ctx, float x, float y) override;
+  void scroll_by(float dx, float dy) override;
+  void zoom_at(float x, float y, float factor) override;
+  bool take_dirty() override;
+  std::string source() const override;
+  void set_focused(bool f) override;
+  void set_read_only(bool r) override;
+  std::optional<CaretView> caret_view(ViewCtx& ctx) override;
+  bool command(ViewCtx& ctx, std::string_view id) override;
+  std::string status() const override;
+  bool tick() override;
+  std::optional<WebRect> web_rect() const override;
+  uint64_t web_gen() const override { return web_generation; }
+  bool has_preview() const override { return kind == Kind::HtmlPage && header; }
+  ModeRequest take_mode_request() override;
 
   // Lexer state at the start of line i (i at most the number of lines), extending the cache.
   St state_at(size_t i);
   // Widest line in display columns.
   uint64_t max_cols();
+  // Display width of line k in columns.
+  uint64_t line_cols(size_t k) const { return cols_[k]; }
 
  private:
   // Display width of each line and how many lines have each width, so the widest line is known
@@ -135,11 +199,19 @@ class CodeView {
   void index_all();
   void index_add(size_t i);
   void index_remove(size_t i);
-  void cut_states(size_t line);
   void after_swap(const Lines& replaced);
   // Puts a snapshot's text in place and keeps the replaced text on the other stack.
   void swap_in(Snap s, bool to_redo);
+  void paint_header(ViewCtx& ctx, render::Canvas& p);
+  void paint_line(ViewCtx& ctx, render::Canvas& p, size_t k, St& st, float c0, float c1);
+
+ public:
   LinePos clamp(LinePos p) const;
+  void cut_states(size_t line);
+  // Ends an edit: typing run closed, change reported, caret revealed, goal column dropped.
+  void finish();
+  // Ends a caret move to `to`; the anchor follows unless the selection is being extended.
+  void move_to(LinePos to, bool extend);
 };
 
 }  // namespace views::code

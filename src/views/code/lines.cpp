@@ -128,4 +128,25 @@ size_t Lines::first_difference(const Lines& a, const Lines& b) {
   return n;
 }
 
+size_t Lines::common_suffix(const Lines& a, const Lines& b, size_t limit) {
+  limit = std::min({limit, a.n_, b.n_});
+  size_t e = 0;  // lines matched from the end
+  size_t ca = a.chunks_.size(), cb = b.chunks_.size();
+  while (e < limit) {
+    size_t ia = a.n_ - 1 - e, ib = b.n_ - 1 - e;
+    while (a.starts_[ca - 1] > ia) --ca;
+    while (b.starts_[cb - 1] > ib) --cb;
+    const size_t sa = a.starts_[ca - 1], sb = b.starts_[cb - 1];
+    // A shared chunk that ends at the same distance from both ends is equal without comparing.
+    if (a.chunks_[ca - 1] == b.chunks_[cb - 1] && sa + a.chunks_[ca - 1]->size() - 1 == ia &&
+        sb + b.chunks_[cb - 1]->size() - 1 == ib) {
+      e = std::min(limit, e + a.chunks_[ca - 1]->size());
+      continue;
+    }
+    if ((*a.chunks_[ca - 1])[ia - sa] != (*b.chunks_[cb - 1])[ib - sb]) break;
+    ++e;
+  }
+  return e;
+}
+
 }  // namespace views::code

@@ -24,6 +24,8 @@ class Lines {
   // Index of the first line that differs between two texts (the shorter length when one is a
   // prefix of the other, the length when equal).
   static size_t first_difference(const Lines& a, const Lines& b);
+  // How many last lines the two texts share, at most `limit`.
+  static size_t common_suffix(const Lines& a, const Lines& b, size_t limit);
 
  private:
   using Chunk = std::vector<std::string>;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "views/code/code_view.h"
 #include "views/file/file_view.h"
 
 namespace views::file {
@@ -122,6 +123,8 @@ std::optional<CaretView> FileView::caret_view(ViewCtx& ctx) {
 }
 
 // The code viewer is a View once the code view lands; until then text files show as the card.
-std::unique_ptr<View> text_viewer(std::string_view, std::string_view) { return nullptr; }
+std::unique_ptr<View> text_viewer(std::string_view name, std::string_view text) {
+  return std::make_unique<code::CodeView>(code::CodeView::viewer(name, text));
+}
 
 }  // namespace views::file

@@ -5,7 +5,7 @@
 #include "render/fonts.h"
 #include "render/image_scale.h"
 #include "render/seg.h"
-#include "shell/tr.h"
+#include "base/tr.h"
 #include "views/code/columns.h"
 #include "views/file/file_view.h"
 
@@ -140,10 +140,14 @@ void FileView::paint_picture(render::Canvas& p, const FilePalette& pal) {
   if (s * ds < 0.5f) {
     const int tw = std::max(1, static_cast<int>(std::lround(static_cast<double>(dw) * ds)));
     const int th = std::max(1, static_cast<int>(std::lround(static_cast<double>(dh) * ds)));
-    if (!scaled_ || scaled_->w != tw || scaled_->h != th) scaled_ = render::scaled(image_, tw, th);
+    if (!scaled_ || scaled_->w != tw || scaled_->h != th) {
+      if (!halvings_) halvings_ = std::make_unique<render::Halvings>(image_);
+      scaled_ = halvings_->scaled(tw, th);
+    }
     p.pixmap(*scaled_, x0, y0, dw, dh);
   } else {
     scaled_.reset();
+    halvings_.reset();
     p.pixmap(image_, x0, y0, dw, dh);
   }
   p.clip(std::nullopt);

@@ -7,9 +7,9 @@
 #include "doc-core/utf8.h"
 #include "platform/dialogs.h"
 #include "render/text_util.h"
-#include "shell/decode_image.h"
-#include "shell/files.h"
-#include "shell/tr.h"
+#include "views/decode_image.h"
+#include "base/files.h"
+#include "base/tr.h"
 #include "store/store.h"
 #include "views/code/columns.h"
 

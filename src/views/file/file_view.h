@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "render/image.h"
+#include "render/image_scale.h"
 #include "views/file/file_kinds.h"
 #include "views/view.h"
 
@@ -90,6 +91,7 @@ class FileView final : public View {
   BodyKind body_ = BodyKind::Missing;
   render::Image image_;
   std::optional<render::Image> scaled_;  // downscaled copy of the picture at its drawn device size
+  std::unique_ptr<render::Halvings> halvings_;  // the picture's halvings, made while zoomed far out
   std::unique_ptr<View> viewer_;
   std::optional<float> zoom_;
   float pan_x_ = 0, pan_y_ = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/image.h"
+#include "render/image_decoder.h"
 
 namespace shell {
 
@@ -20,13 +21,13 @@ inline Rgba8 pixel_at(const Image& im, uint32_t x, uint32_t y) {
 // The decoder's limit on the pixels it will allocate.
 inline constexpr uint64_t kImageMaxBytes = 512ull << 20;
 
-// The gdk-pixbuf loader for the format that the leading bytes show: "png", "jpeg", "gif",
-// "webp" or "tiff"; empty for anything else.
-std::string_view image_type(std::span<const uint8_t> bytes);
 
-// PNG, JPEG, GIF (first frame), WebP and TIFF, recognised by their leading bytes. None for other
+// PNG, JPEG, GIF (first frame), WebP and TIFF, recognised by their leading bytes (md::media::sniff). None for other
 // formats, damaged data and images above the allocation limit.
 std::optional<Image> decode_image(std::span<const uint8_t> bytes);
+
+// The platform's decoder, as handed to pages and views.
+render::ImageDecoder system_image_decoder();
 
 // Straight-alpha pixels (A << 24 | R << 16 | G << 8 | B) made premultiplied in place: each
 // colour becomes floor(c × a / 255). None when a side is 0 or the pixel count does not match.
