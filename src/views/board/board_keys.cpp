@@ -35,16 +35,16 @@ bool one_char(std::string_view s) {
 }  // namespace
 
 bool BoardView::key(ViewCtx& ctx, std::string_view name, Mods mods) {
+  settle(ctx.fonts);
   if (edit_) {
-    if (mods.command && (name == "z" || name == "Z")) {
+    // Inside the edit, keys follow the Linux text-editing habits.
+    text_keys::EditorKey k = text_keys::translate(name, mods, ctx.control);
+    if (!k.command.empty()) return command_in(ctx.fonts, k.command, ctx.clipboard);
+    if (k.mods.command && (k.name == "z" || k.name == "Z")) {
       finish_edit(ctx.fonts);
-      undo_step(name == "Z" || mods.shift);
+      undo_step(k.name == "Z" || k.mods.shift);
       return true;
     }
-    // The node's text is being edited: the Linux text-editing keys become the editor's own. The
-    // clipboard and redo keys would act on the board, not the text, so they go on as pressed.
-    const text_keys::EditorKey k = text_keys::translate(name, mods, ctx.control);
-    if (!k.command.empty()) return edit_key(ctx.fonts, name, mods, ctx.clipboard);
     return edit_key(ctx.fonts, k.name, k.mods, ctx.clipboard);
   }
   return key_in(ctx.fonts, name, mods, ctx.clipboard);
