@@ -131,7 +131,7 @@ void BM_CommitOrder(benchmark::State& st) {
   TableView& v = big_view(b);
   for (auto _ : st) v.refresh(true);
 }
-BENCHMARK(BM_CommitJson)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CommitJson)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_CommitStore)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_CommitOrder)->Unit(benchmark::kMillisecond)->Iterations(10);
 
