@@ -36,8 +36,9 @@ void expect_same(const Layout& got, const Layout& want) {
   for (int k = 0; k < 4; ++k) ASSERT_EQ(got.bounds[k], want.bounds[k]);
 }
 
-// One random edit of the kinds the editor makes.
-void edit(Map& m, std::mt19937& rng, bool& dark, bool& vi) {
+// One random edit of the kinds the editor makes; the ideas whose text or style it changed go to
+// `edited`.
+void edit(Map& m, std::mt19937& rng, bool& dark, bool& vi, std::vector<size_t>& edited) {
   std::vector<size_t> live = m.all(m.root);
   auto pick = [&] { return live[rng() % live.size()]; };
   auto maybe = [&](const char* const* values, size_t n) -> std::optional<std::string> {
@@ -47,8 +48,11 @@ void edit(Map& m, std::mt19937& rng, bool& dark, bool& vi) {
   static const char* const kShapes[] = {"card", "pill", "ul", "plain"};
   static const char* const kSizes[] = {"s", "l", "m"};
   static const char* const kColors[] = {"3", "+5", "9", "red"};
-  doc::Node& n = m.nodes[pick()];
-  switch (rng() % 16) {
+  const size_t at = pick();
+  doc::Node& n = m.nodes[at];
+  const unsigned kind = rng() % 16;
+  if (kind <= 7 || kind == 14) edited.push_back(at);
+  switch (kind) {
     case 0:
     case 1:
     case 2:
@@ -115,13 +119,21 @@ TEST(MindmapRelayout, RandomEditsLayOutAsAFreshLayout) {
   std::mt19937 rng(11);
   Map m = Map::parse("# Centre\n- one\n  - one a\n  - one b\n- two\n  - two a\n    - deep\n      - deeper\n- three");
   bool dark = false, vi = false;
-  CountingMeasure kept, fresh;
-  Layout l;
+  CountingMeasure kept, told, fresh;
+  Layout l, hinted;
+  std::vector<size_t> edited;
   for (int step = 0; step < 3000; ++step) {
-    edit(m, rng, dark, vi);
+    edit(m, rng, dark, vi, edited);
     lay_out(m, kept, dark, vi, l);
+    // Told which ideas were edited, and sometimes only every few edits.
+    if (step % 3 != 1) {
+      lay_out(m, told, dark, vi, hinted, &edited);
+      edited.clear();
+    }
     SCOPED_TRACE(step);
-    expect_same(l, lay_out(m, fresh, dark, vi));
+    const Layout want = lay_out(m, fresh, dark, vi);
+    expect_same(l, want);
+    if (step % 3 != 1) expect_same(hinted, want);
     if (HasFatalFailure()) return;
   }
   // Far fewer ideas were measured than a full layout each time would have measured.

@@ -229,3 +229,32 @@ TEST(MindmapPointer, TheCaretIsReportedOnScreen) {
   EXPECT_FLOAT_EQ(cv->y, cy * r.v->zoom + r.v->pan_y);
   EXPECT_FLOAT_EQ(cv->h, g.line_h * r.v->zoom);
 }
+
+TEST(MindmapPointer, ADragCutShortLeavesNothingHalfDone) {
+  Rig r("# R\n- A\n- B");
+  const size_t a = r.find("A");
+  auto p = r.at(a);
+  r.v->pointer_down(*r.ctx, p.first, p.second, false, 1);
+  r.v->pointer_move(*r.ctx, p.first + 50, p.second + 40);
+  ASSERT_TRUE(r.v->map.nodes[a].offset);
+  // Viewing mode puts the idea back.
+  r.v->set_read_only(true);
+  EXPECT_FALSE(r.v->dragging());
+  EXPECT_FALSE(r.v->map.nodes[a].offset);
+  EXPECT_FALSE(r.v->take_dirty());
+  EXPECT_TRUE(r.v->undo.empty());
+  r.v->pointer_up(*r.ctx, p.first + 50, p.second + 40);
+  EXPECT_EQ(r.text(), "# R\n- A\n- B");
+  // A key that removes the dragged idea ends the drag; the pointer then changes nothing.
+  r.v->set_read_only(false);
+  p = r.at(a);
+  r.v->pointer_down(*r.ctx, p.first, p.second, false, 1);
+  r.v->pointer_move(*r.ctx, p.first + 50, p.second + 40);
+  r.keys("<Delete>");
+  EXPECT_FALSE(r.v->dragging());
+  r.v->pointer_move(*r.ctx, p.first + 90, p.second + 40);
+  r.v->pointer_up(*r.ctx, p.first + 90, p.second + 40);
+  EXPECT_EQ(r.text(), "# R\n- B");
+  r.keys("<C-z>");
+  EXPECT_EQ(r.text(), "# R\n- A %% 50 40\n- B");
+}

@@ -37,6 +37,9 @@ MindmapView::MindmapView(std::string_view source, bool dark_theme)
     : map(doc::Map::parse(source)), kept(source), dark(dark_theme) {}
 
 void MindmapView::changed() {
+  if (edit) edited.push_back(edit->node);
+  // An edit made while an idea is dragged (a key, an undo) ends the drag where the idea is.
+  if (drag.kind == Ptr::Move) drag = Ptr{};
   std::string text = map.serialize();
   if (text != kept) {
     kept = std::move(text);
@@ -45,7 +48,16 @@ void MindmapView::changed() {
   stale = true;
 }
 
-Snap MindmapView::snap() const { return {selected, map.nodes, map.root, map.layout}; }
+Snap MindmapView::snap() const {
+  const Snap* like = undo.empty() ? nullptr : &undo.back();
+  Snap s{selected, {}, map.root, map.layout};
+  s.nodes.reserve(map.nodes.size());
+  for (size_t i = 0; i < map.nodes.size(); ++i) {
+    if (like && i < like->nodes.size() && *like->nodes[i] == map.nodes[i]) s.nodes.push_back(like->nodes[i]);
+    else s.nodes.push_back(std::make_shared<const doc::Node>(map.nodes[i]));
+  }
+  return s;
+}
 
 void MindmapView::push_undo(Snap s) {
   undo.push_back(std::move(s));
@@ -69,11 +81,15 @@ void MindmapView::undo_redo(bool redo_it) {
     undo.pop_back();
     redo.push_back(snap());
   }
+  std::vector<doc::Node> nodes;
+  nodes.reserve(s.nodes.size());
+  for (const auto& n : s.nodes) nodes.push_back(*n);
   // Folding is not part of the history: the current folds stay.
-  for (size_t i = 0; i < s.nodes.size() && i < map.nodes.size(); ++i) s.nodes[i].folded = map.nodes[i].folded;
-  map.nodes = std::move(s.nodes);
+  for (size_t i = 0; i < nodes.size() && i < map.nodes.size(); ++i) nodes[i].folded = map.nodes[i].folded;
+  map.nodes = std::move(nodes);
   map.root = s.root;
   map.layout = s.layout;
+  edited_all = true;
   selected = s.selected && reachable(map, *s.selected) ? s.selected : std::nullopt;
   if (hovered && !reachable(map, *hovered)) hovered.reset();
   changed();
@@ -112,7 +128,9 @@ void MindmapView::scroll_into_view(size_t idx) {
 void MindmapView::ensure_layout(Fonts& fonts) {
   if (!stale) return;
   FontMeasure fm(fonts);
-  lay_out(map, fm, dark, shell::lang_vi(), lay);
+  lay_out(map, fm, dark, shell::lang_vi(), lay, edited_all ? nullptr : &edited);
+  edited.clear();
+  edited_all = false;
   stale = false;
   if (fitted && view_w > 0) do_fit();
 }
@@ -124,8 +142,13 @@ void MindmapView::set_dark(bool d) {
 
 void MindmapView::set_read_only(bool ro) {
   if (ro) {
-    commit_edit(false);
+    // A drag cut short puts the idea back: viewing mode changes nothing.
+    if (drag.kind == Ptr::Move && drag.moved) {
+      map.nodes[drag.idx].offset = drag.offset;
+      stale = true;
+    }
     drag = Ptr{};
+    commit_edit(false);
   }
   read_only = ro;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,10 +21,11 @@ namespace views::mindmap {
 
 inline constexpr size_t kUndoLimit = 300;
 
-// One undo step: the selection and the whole tree.
+// One undo step: the selection and the whole tree. A record equal to the same record of the
+// newest undo step is shared with it, so a long history of a large map costs little memory.
 struct Snap {
   std::optional<size_t> selected;
-  std::vector<doc::Node> nodes;
+  std::vector<std::shared_ptr<const doc::Node>> nodes;
   size_t root = 0;
   uint8_t layout = 0;
 };
@@ -103,6 +105,9 @@ class MindmapView final : public View {
   std::deque<Snap> undo;
   std::vector<Snap> redo;
   Layout lay;  // geos, order and bounds
+  // The ideas whose text or style changed since the last layout; every idea when `edited_all`.
+  std::vector<size_t> edited;
+  bool edited_all = true;
   float view_w = 0, view_h = 0;
   float zoom = 1, pan_x = 0, pan_y = 0;
   bool dirty = false, dark = false, read_only = false, focused = true, fitted = true, stale = true;

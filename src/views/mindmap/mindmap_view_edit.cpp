@@ -35,6 +35,7 @@ void MindmapView::start_edit(Fonts& fonts, size_t idx, std::optional<std::string
   e.fresh = fresh;
   if (initial) {
     map.nodes[idx].text = one_line(*initial);
+    edited.push_back(idx);
     changed();
   }
   e.caret = map.nodes[idx].text.size();
@@ -49,6 +50,7 @@ bool MindmapView::commit_edit(bool cancel) {
   edit.reset();
   if (drag.kind == Ptr::Select) drag = Ptr{};
   doc::Node& n = map.nodes[e.node];
+  edited.push_back(e.node);
   if (cancel) n.text = e.old_text;
   n.text = std::string(text::trim(n.text));
   if (e.fresh && n.text.empty() && n.children.empty() && e.node != map.root) {

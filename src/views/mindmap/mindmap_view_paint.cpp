@@ -210,12 +210,18 @@ void MindmapView::paint(ViewCtx& ctx, render::Canvas& p, bool caret_flag) {
       const float base = g.y + g.pad_top + g.line_h / 2 + 0.36f * g.size;
       p.text(ph, g.font, root ? mix(c.bg, c.text, 0.55f) : std::string(c.placeholder), x0, base);
     } else {
+      const bool one = g.lines.size() == 1;  // most ideas: the whole text, without a look at its lines
       for (size_t k = 0; k < g.lines.size(); ++k) {
-        const auto [f, e] = g.lines[k];
         const float x0 = g.text_x0(k);
         const float base = g.y + g.pad_top + k * g.line_h + g.line_h / 2 + 0.36f * g.size;
-        p.text(std::string_view(n.text).substr(g.starts[f], g.starts[e] - g.starts[f]), g.font, ink, x0, base);
+        if (one) {
+          p.text(n.text, g.font, ink, x0, base);
+        } else {
+          const auto [f, e] = g.lines[k];
+          p.text(std::string_view(n.text).substr(g.starts[f], g.starts[e] - g.starts[f]), g.font, ink, x0, base);
+        }
         if (done) {
+          const auto [f, e] = g.lines[k];
           const float sy = base - 0.3f * g.size;
           p.line(c.muted, x0, sy, x0 + g.stops[e] - g.stops[f], sy, 1);
         }

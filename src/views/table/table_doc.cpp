@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "doc-core/json.h"
 #include "views/table/cells.h"
 #include "views/table/json_text.h"
 
@@ -13,28 +14,6 @@ namespace views::table::model {
 namespace {
 
 const Json kNull;
-
-// Deepest array/object nesting of JSON text, counted outside strings. Malformed text is left for
-// the parser to refuse; this only has to be right for text that parses.
-int json_depth(std::string_view s) {
-  int depth = 0, deepest = 0;
-  bool in_str = false;
-  for (size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    if (in_str) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_str = false;
-    } else if (c == '"') {
-      in_str = true;
-    } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-      if (deepest > kMaxJsonDepth) return deepest;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return deepest;
-}
 
 // Takes the entry out of the map and gives its value (null when absent).
 Json take(JsonMap& m, const std::string& key) {
@@ -148,7 +127,7 @@ std::string short_id(const NewId& ids, const std::function<bool(const std::strin
 }
 
 std::optional<Json> parse_json(std::string_view text) {
-  if (json_depth(text) > kMaxJsonDepth) return std::nullopt;
+  if (::json::nesting_exceeds(text, kMaxJsonDepth)) return std::nullopt;
   Json j = Json::parse(text.begin(), text.end(), nullptr, false);
   if (j.is_discarded()) return std::nullopt;
   return j;
