@@ -1,7 +1,5 @@
 #include "views/table/table_view.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 
 #include "base/tr.h"
@@ -40,8 +38,9 @@ std::unique_ptr<View> open_table(std::string_view source, ViewCtx& ctx) {
   std::unique_ptr<TableView> v;
   if (!read.failed && !read.text) {
     Table t = Table::new_default(ids, vi);
-    if (!ctx.id.empty()) ctx.store.set_data(ctx.id, t.to_json());
+    const bool written = ctx.id.empty() || ctx.store.set_data(ctx.id, t.to_json());
     v = std::make_unique<TableView>(std::move(t), std::string(source));
+    v->pending = !written;  // tried again with the first call that can write
   } else if (std::optional<Table> t = read.text ? Table::from_json(*read.text, ids, vi) : std::nullopt) {
     v = std::make_unique<TableView>(std::move(*t), std::string(source));
   } else {
