@@ -74,8 +74,8 @@ struct Rig {
   }
 
   // Runs a key script: "<Name>" is a key, with the prefixes "S-" (shift), "A-" (option) and "C-"
-  // (command); "<@text>" selects the idea with that text; "<lt>" types "<"; every other character is pressed as a key named by itself and,
-  // when the view does not take it, typed, as the shell does.
+  // (command); "<@text>" selects the idea with that text; "<lt>" types "<"; every other character is pressed as a key
+  // named by itself and, when the view does not take it, typed, as the shell does.
   void keys(std::string_view script) {
     size_t i = 0;
     while (i < script.size()) {
