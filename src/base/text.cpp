@@ -1,5 +1,8 @@
 #include "base/text.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace shell {
 
 std::string strip_controls(std::string_view text) {
@@ -30,6 +33,15 @@ size_t last_char_len(std::string_view s) {
     ++steps;
   }
   return s.size() - i;
+}
+
+std::string shortest_decimal(float v) {
+  char buf[32];
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(v));
+    if (std::strtof(buf, nullptr) == v) return buf;
+  }
+  return buf;
 }
 
 }  // namespace shell

@@ -15,5 +15,7 @@ std::string strip_controls(std::string_view text);
 size_t last_char_len(std::string_view s);
 
 using utf8::ascii_lower;
+// The shortest decimal text that reads back as the same 32-bit float ("1.1", "1.3310001").
+std::string shortest_decimal(float v);
 
 }  // namespace shell

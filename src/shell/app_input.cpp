@@ -5,6 +5,7 @@
 #include <unicode/utf8.h>
 
 #include "shell/app.h"
+#include "shell/menus.h"
 #include "shell/open_url.h"
 #include "base/text.h"
 #include "base/tr.h"
@@ -61,6 +62,8 @@ void App::resumed(platform::Loop& loop) {
   g.window = window;
   if (services.make_presenter) g.present = services.make_presenter(*window);
   if (services.make_layer) g.layer = services.make_layer(*window);
+  if (services.make_menu) menu = services.make_menu(*window);
+  if (menu) menu->install(build_menu());
   gfx = std::move(g);
   poke();
 }
@@ -143,9 +146,16 @@ void App::key(platform::Loop& loop, const platform::ev::Key& e) {
   const std::string& name = e.name;
   if (name.empty()) return;
   Mods m = mods();
-  // Quitting by its shortcut, until the menu bar carries it.
+  // Quitting by its shortcut where no menu bar took the key first (the menu's accelerator runs
+  // before the content sees it).
   if (m.command && !m.option && (name == "q" || name == "Q")) {
     close(loop);
+    return;
+  }
+  // Quick open by its shortcut. Where the menu bar carries it, its accelerator runs first and
+  // the key never gets here, so the command runs once either way.
+  if (m.command && !m.option && !m.shift && (name == "k" || name == "K")) {
+    quick_open();
     return;
   }
   // Switching between viewing and editing by its shortcut, until the menu bar carries it.
@@ -153,7 +163,11 @@ void App::key(platform::Loop& loop, const platform::ev::Key& e) {
     act(overlay::Act::ToggleMode, "");
     return;
   }
-  // The command overlay takes every key while it is open; it joins with the overlay.
+  // The command overlay takes every key while it is open.
+  if (overlay) {
+    overlay_key(e);
+    return;
+  }
   if (current && !edit && (name == "e" || name == "E") && !modifiers.option && !modifiers.command &&
       !modifiers.control) {
     act(overlay::Act::ToggleMode, "");
@@ -173,6 +187,11 @@ void App::key(platform::Loop& loop, const platform::ev::Key& e) {
 }
 
 void App::preedit(const platform::ev::Preedit& e) {
+  if (overlay) {
+    overlay->preedit = e.text;
+    poke();
+    return;
+  }
   View* v = content.view();
   if (v && (!e.text.empty() || v->composing())) {
     ViewCtx c = ctx();
@@ -182,6 +201,12 @@ void App::preedit(const platform::ev::Preedit& e) {
 }
 
 void App::commit(const platform::ev::Commit& e) {
+  if (overlay) {
+    overlay->preedit.clear();
+    overlay->type_text(e.text);
+    poke();
+    return;
+  }
   if (View* v = content.view()) {
     ViewCtx c = ctx();
     v->compose_end(c, e.text);
@@ -206,6 +231,10 @@ void App::commit(const platform::ev::Commit& e) {
 }
 
 void App::button(const platform::ev::PointerButton& e) {
+  if (overlay) {
+    if (e.pressed) overlay_press(e.x, e.y);
+    return;
+  }
   const float height = gfx ? static_cast<float>(gfx->window->inner_size().height / gfx->window->scale_factor()) : 0;
   if (e.pressed && sidebar_shown && !content_dragging()) {
     if (std::optional<Hit> h = sidebar.hit(height, e.x, e.y)) {
@@ -249,6 +278,10 @@ void App::set_cursor(platform::CursorShape shape) {
 void App::moved(const platform::ev::PointerMoved& e) {
   pointer_x = e.x;
   pointer_y = e.y;
+  if (overlay) {
+    overlay_move(e.x, e.y);
+    return;
+  }
   const float height = gfx ? static_cast<float>(gfx->window->inner_size().height / gfx->window->scale_factor()) : 0;
   const bool dragging = content_dragging();
   if (sidebar_shown && !dragging) {
@@ -278,6 +311,7 @@ void App::moved(const platform::ev::PointerMoved& e) {
 }
 
 void App::wheel(const platform::ev::Wheel& e) {
+  if (overlay) return;
   const double s = gfx ? gfx->window->scale_factor() : 1;
   // The platform's deltas are positive when the content moves right and down; ours are positive
   // when it moves up.

@@ -1,6 +1,7 @@
 #include "store/titles.h"
 
 #include <algorithm>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -174,6 +175,36 @@ std::string json_rename(std::string_view source, std::string_view t) {
   }
 }
 
+bool is_heading_line(std::string_view l) { return starts_with(trim_start(l), "# ") || trim(l) == "#"; }
+
+// A page that opens with closed front matter keeps it first: the heading is looked for and put
+// in the body after it, and a title the front matter sets (which would hide the heading) takes
+// the new title as well, in the quotation marks it had. None for a page without such front matter.
+std::optional<std::string> front_matter_rename(std::string_view source, const std::string& t) {
+  auto ls = text::lines(source);
+  if (ls.empty() || trim(ls[0]) != "---") return std::nullopt;
+  size_t close = 1;
+  while (close < ls.size() && trim(ls[close]) != "---") ++close;
+  if (close == ls.size()) return std::nullopt;
+  std::vector<std::string> out(ls.begin(), ls.end());
+  for (size_t i = 1; i < close; ++i) {
+    std::string_view line = ls[i];
+    std::string_view tt = trim(line);
+    if (!starts_with(tt, "title:")) continue;
+    std::string_view value = trim(tt.substr(6));
+    if (strip_quotes(value).empty()) continue;
+    std::string indent(line.substr(0, line.size() - trim_start(line).size()));
+    std::string quote = value.front() == '"' || value.front() == '\'' ? std::string(1, value.front()) : "";
+    out[i] = indent + "title: " + quote + t + quote;
+    break;
+  }
+  size_t at = close + 1;
+  while (at < out.size() && !is_heading_line(out[at])) ++at;
+  if (at < out.size()) out[at] = "# " + t;
+  else out.insert(out.begin() + static_cast<std::ptrdiff_t>(close + 1), "# " + t);
+  return text::join_lines(out);
+}
+
 }  // namespace
 
 std::string title_of(std::string_view kind, std::string_view source) {
@@ -202,9 +233,8 @@ std::string rename_source(std::string_view kind, std::string_view source, std::s
     return t + std::string(source.substr(lf));
   }
   if (is_json_kind(kind)) return json_rename(source, t);
-  auto ls = replace_line(source, "# " + t, [](std::string_view l) {
-    return starts_with(trim_start(l), "# ") || trim(l) == "#";
-  });
+  if (auto renamed = front_matter_rename(source, t)) return *renamed;
+  auto ls = replace_line(source, "# " + t, is_heading_line);
   return text::join_lines(ls);
 }
 

@@ -2,6 +2,7 @@
 
 #include "views/board/board_view.h"
 #include "views/code/code_view.h"
+#include "views/doc_images.h"
 #include "views/doc_view.h"
 #include "views/file/file_view.h"
 #include "views/mindmap/mindmap_view.h"
@@ -12,7 +13,11 @@ namespace views {
 
 std::unique_ptr<View> open(std::string_view kind, std::string_view source, ViewCtx& ctx) {
   if (kind == "note") return std::make_unique<PageView>(source, ctx.fonts, ctx.dark, ctx.decoder);
-  if (kind == "doc") return std::make_unique<DocView>(source, ctx.fonts, ctx.dark);
+  if (kind == "doc") {
+    auto doc = std::make_unique<DocView>(source, ctx.fonts, ctx.dark);
+    if (!ctx.id.empty()) load_images(*doc, ctx.store, ctx.id);
+    return doc;
+  }
   if (kind == "file") return std::make_unique<file::FileView>(source, ctx);
   if (kind == "board") return std::make_unique<board::BoardView>(source, ctx.dark);
   if (kind == "db") return table::open_table(source, ctx);

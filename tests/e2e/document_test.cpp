@@ -9,9 +9,10 @@ TEST_F(E2eTest, ADocumentOpenedFromTheSidebarTakesTypingAndIsSaved) {
   ASSERT_TRUE(win);
   xdo("windowfocus --sync " + *win);
   // The drafts folder's rows follow its own; the welcome document is one of the first two.
+  const int top = content_top(*win);
   bool opened = false;
   for (int row = 1; row <= 2 && !opened; ++row) {
-    xdo("mousemove --window " + *win + " 60 " + std::to_string(94 + 28 * row + 14) + " click 1");
+    xdo("mousemove --window " + *win + " 60 " + std::to_string(top + 94 + 28 * row + 14) + " click 1");
     opened = wait_for([&] { return !windows("^Welcome to Doc — Page 1/1").empty(); }, 2s);
   }
   ASSERT_TRUE(opened) << "the welcome document did not open";

@@ -153,7 +153,7 @@ TEST_F(TableViewTest, EditorKeysCommitAndMove) {
   key("Escape");
   // A column-name editor ignores the up and down arrows and normalises the name.
   ViewCtx c = ctx();
-  v.act(c, views::table::Act{views::table::Act::Rename, "n", ""});
+  v.act(c, views::table::Act::of(views::table::Act::Rename, "n", ""));
   ASSERT_TRUE(v.edit);
   EXPECT_EQ(v.edit->field.anchor, 0u);
   EXPECT_FALSE(key("ArrowDown"));

@@ -30,9 +30,9 @@ TEST_F(TableViewTest, ColumnMenusOfferWhatTheColumnAllows) {
                                                  "Delete column !"}));
   v.types_menu(std::string("s"), 10, 10);
   EXPECT_EQ(labels(v), (std::vector<std::string>{"Text", "Number", "Select ✓", "Multi-select", "Date", "Checkbox", "URL"}));
-  EXPECT_EQ(v.menu->entries[0].action, (Act{Act::SetType, "s", "text"}));
+  EXPECT_EQ(v.menu->entries[0].action, (Act::of(Act::SetType, "s", "text")));
   v.types_menu(std::nullopt, 10, 10);
-  EXPECT_EQ(v.menu->entries[6].action, (Act{Act::AddCol, "", "url"}));
+  EXPECT_EQ(v.menu->entries[6].action, (Act::of(Act::AddCol, "", "url")));
   EXPECT_FALSE(v.menu->entries[2].mark);
 }
 
@@ -58,28 +58,28 @@ TEST_F(TableViewTest, MenusArePlacedInsideTheView) {
 TEST_F(TableViewTest, ActionsChangeTheTableAsOneUndoStepEach) {
   TableView& v = open();
   ViewCtx c = ctx();
-  v.act(c, Act{Act::SortBy, "n", "", true});
-  v.act(c, Act{Act::SortBy, "n", "", true});  // the same sort again still records a step
+  v.act(c, Act::of(Act::SortBy, "n", "", true));
+  v.act(c, Act::of(Act::SortBy, "n", "", true));  // the same sort again still records a step
   EXPECT_EQ(v.undo.size(), 2u);
   EXPECT_EQ(stored()["views"][0]["sort"].size(), 1u);
-  v.act(c, Act{Act::Hide, "s", ""});
-  v.act(c, Act{Act::Hide, "s", ""});  // already hidden: nothing
+  v.act(c, Act::of(Act::Hide, "s", ""));
+  v.act(c, Act::of(Act::Hide, "s", ""));  // already hidden: nothing
   EXPECT_EQ(v.undo.size(), 3u);
   EXPECT_EQ(v.vis_cols.size(), 4u);
-  v.act(c, Act{Act::ShowHidden, "", ""});
-  v.act(c, Act{Act::ClearSort, "", ""});
+  v.act(c, Act::of(Act::ShowHidden, "", ""));
+  v.act(c, Act::of(Act::ClearSort, "", ""));
   EXPECT_EQ(v.vis_cols.size(), 5u);
   EXPECT_TRUE(stored()["views"][0]["sort"].empty());
   EXPECT_EQ(v.undo.size(), 5u);
-  for (Act a : {Act{Act::DeleteCol, "t", ""}, Act{Act::SetType, "t", "text"}, Act{Act::SetType, "n", "number"},
-                Act{Act::DupRow, "gone", ""}, Act{Act::DeleteRow, "gone", ""}, Act{Act::Rename, "gone", ""}})
+  for (Act a : {Act::of(Act::DeleteCol, "t", ""), Act::of(Act::SetType, "t", "text"), Act::of(Act::SetType, "n", "number"),
+                Act::of(Act::DupRow, "gone", ""), Act::of(Act::DeleteRow, "gone", ""), Act::of(Act::Rename, "gone", "")})
     v.act(c, a);
   EXPECT_EQ(v.undo.size(), 5u);
   EXPECT_FALSE(v.edit);
-  v.act(c, Act{Act::DupRow, "r3", ""});  // the greatest position p gives p + 1
+  v.act(c, Act::of(Act::DupRow, "r3", ""));  // the greatest position p gives p + 1
   EXPECT_EQ(stored()["rows"][3]["position"], 3);
   // A new column scrolls fully right and opens its name, selected, for typing.
-  v.act(c, Act{Act::AddCol, "", "number"});
+  v.act(c, Act::of(Act::AddCol, "", "number"));
   Json props = stored()["properties"];
   ASSERT_EQ(props.size(), 6u);
   EXPECT_EQ(props[5]["name"], "Number");
@@ -94,7 +94,7 @@ TEST_F(TableViewTest, ActionsChangeTheTableAsOneUndoStepEach) {
   EXPECT_EQ(v.undo.size(), 8u);
   // View-only mode ignores every action.
   v.set_read_only(true);
-  v.act(c, Act{Act::ClearSort, "", ""});
+  v.act(c, Act::of(Act::ClearSort, "", ""));
   EXPECT_EQ(v.undo.size(), 8u);
 }
 
@@ -130,10 +130,10 @@ TEST_F(TableViewTest, DropDownEntriesFollowTheSearch) {
   v.sel = std::pair<size_t, size_t>{0, 2};
   key("Enter");
   ASSERT_TRUE(v.drop);
-  EXPECT_EQ(items(""), (std::vector<DItem>{{DItem::Clear}, {DItem::Choose, 0}, {DItem::Choose, 1}}));
-  EXPECT_EQ(items("re"), (std::vector<DItem>{{DItem::Choose, 0}, {DItem::Choose, 1}, {DItem::Create, 0, "re"}}));
-  EXPECT_EQ(items("Red "), (std::vector<DItem>{{DItem::Choose, 0}}));
-  EXPECT_EQ(items("RÉD"), (std::vector<DItem>{{DItem::Choose, 0}}));
+  EXPECT_EQ(items(""), (std::vector<DItem>{DItem::of(DItem::Clear), DItem::of(DItem::Choose, 0), DItem::of(DItem::Choose, 1)}));
+  EXPECT_EQ(items("re"), (std::vector<DItem>{DItem::of(DItem::Choose, 0), DItem::of(DItem::Choose, 1), DItem::of(DItem::Create, 0, "re")}));
+  EXPECT_EQ(items("Red "), (std::vector<DItem>{DItem::of(DItem::Choose, 0)}));
+  EXPECT_EQ(items("RÉD"), (std::vector<DItem>{DItem::of(DItem::Choose, 0)}));
   key("Escape");
   v.sel = std::pair<size_t, size_t>{1, 2};  // an empty select cell offers no Clear
   key("Enter");
@@ -144,19 +144,19 @@ TEST_F(TableViewTest, DropDownEntriesFollowTheSearch) {
   EXPECT_EQ(items("").size(), 2u);
   // Choosing toggles options in a multi-select cell and keeps the drop-down open.
   ViewCtx c = ctx();
-  v.drop_choose(c, DItem{DItem::Choose, 1});
+  v.drop_choose(c, DItem::of(DItem::Choose, 1));
   EXPECT_EQ(cell("r1", "m"), Json::array({"a", "b"}));
   ASSERT_TRUE(v.drop);
   EXPECT_EQ(v.drop->search.text, "");
-  v.drop_choose(c, DItem{DItem::Choose, 0});
-  v.drop_choose(c, DItem{DItem::Choose, 1});
+  v.drop_choose(c, DItem::of(DItem::Choose, 0));
+  v.drop_choose(c, DItem::of(DItem::Choose, 1));
   EXPECT_EQ(cell("r1", "m"), Json());
   // A long name is found again by its first 100 characters.
   std::string long_name(120, 'q');
-  v.drop_choose(c, DItem{DItem::Create, 0, long_name});
+  v.drop_choose(c, DItem::of(DItem::Create, 0, long_name));
   EXPECT_EQ(stored()["properties"][5]["options"].size(), 3u);
   EXPECT_EQ(items(long_name.c_str()).size(), 1u);
-  v.drop_choose(c, DItem{DItem::Create, 0, long_name});  // as a paste of the same name would
+  v.drop_choose(c, DItem::of(DItem::Create, 0, long_name));  // as a paste of the same name would
   EXPECT_EQ(stored()["properties"][5]["options"].size(), 3u);
 }
 
@@ -179,7 +179,7 @@ TEST_F(TableViewTest, TheDropDownOpensBelowTheCellAndFlipsAboveOnlyWhenItFits) {
   v.drop->search = views::table::Field();
   // Entries start 40 px down; the search field is inside without an entry; outside closes.
   auto r = *v.drop_rect();
-  EXPECT_EQ(v.drop_hit(r.x + 5, r.y + 45), std::optional<std::optional<DItem>>(DItem{DItem::Choose, 0}));
+  EXPECT_EQ(v.drop_hit(r.x + 5, r.y + 45), std::optional<std::optional<DItem>>(DItem::of(DItem::Choose, 0)));
   EXPECT_EQ(v.drop_hit(r.x + 5, r.y + 20), std::optional<std::optional<DItem>>(std::optional<DItem>()));
   EXPECT_EQ(v.drop_hit(r.x - 1, r.y + 20), std::nullopt);
   click(r.x + 5, r.y + 20);

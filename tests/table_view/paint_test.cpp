@@ -149,7 +149,7 @@ TEST_F(TableViewTest, ToolBarChipsAreListedUntilOneDoesNotFit) {
   // The sorted column's header shows the arrow.
   v.resize(1000, 400);
   ViewCtx c = ctx();
-  v.act(c, views::table::Act{views::table::Act::SortBy, "t", "", false});
+  v.act(c, views::table::Act::of(views::table::Act::SortBy, "t", "", false));
   canvas = paint();
   bool arrow = false;
   for (const auto& o : named(canvas, "text")) arrow |= o.s[0] == "↑" && o.f[0] == 44 + 240 - 18;

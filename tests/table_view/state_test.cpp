@@ -94,7 +94,7 @@ TEST_F(TableViewTest, WholeStepsRestoreADeletedColumnAndKeepTheSelection) {
   TableView& v = open();
   ViewCtx c = ctx();
   v.sel = std::pair<size_t, size_t>{1, 1};
-  v.act(c, views::table::Act{views::table::Act::DeleteCol, "n", ""});
+  v.act(c, views::table::Act::of(views::table::Act::DeleteCol, "n", ""));
   EXPECT_FALSE(stored()["properties"][1]["id"] == "n");
   command("undo");
   EXPECT_EQ(stored()["properties"][1]["id"], "n");
@@ -108,7 +108,7 @@ TEST_F(TableViewTest, RefreshKeepsTheSelectedRecordThroughASortAndClampsWhenItIs
   TableView& v = open();
   ViewCtx c = ctx();
   v.sel = std::pair<size_t, size_t>{0, 0};  // apple
-  v.act(c, views::table::Act{views::table::Act::SortBy, "t", "", false});
+  v.act(c, views::table::Act::of(views::table::Act::SortBy, "t", "", false));
   EXPECT_EQ(v.sel_ids()->first, "r1");
   EXPECT_EQ(v.sel->first, 0u);  // apple, fig, pear
   v.sel = std::pair<size_t, size_t>{2, 0};  // pear

@@ -210,3 +210,20 @@ TEST_F(ShellPreview, AnHtmlPageShowsItsPreviewUnderItsHeaderAndHidesItForTheSour
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShellPreview, AnOpenOverlayHidesThePreviewUntilItCloses) {
+  open(html);
+  ASSERT_TRUE(factory.made);
+  FakeWebViewHost& v = *factory.made;
+  ASSERT_TRUE(v.visible);
+  app->quick_open();
+  settle();
+  EXPECT_FALSE(v.visible);
+  loop->window()->emit(platform::ev::Key{"Escape", "", {}, false});
+  settle();
+  EXPECT_TRUE(v.visible);
+}
+
+}  // namespace

@@ -49,7 +49,7 @@ void TableView::clip_command(ViewCtx& ctx, std::string_view name) {
     auto ids = sel_ids();
     if (!ids) return;
     const Prop* col = table.prop(ids->second);
-    std::optional<size_t> ri = table.row_idx(ids->first);
+    std::optional<size_t> ri = row_of(ids->first);
     if (!col || !ri) return;
     clip_set(ctx, model::edit_text(*col, table.rows[*ri].get(col->id)));
     if (name == "cut" && !read_only) clear_cell(ctx);
@@ -81,7 +81,7 @@ void TableView::paste_cells(ViewCtx& ctx, std::string_view text) {
     set_cell(ctx, sid->first, sid->second, std::move(value), std::move(before));
     return;
   }
-  Table before = table;
+  auto before = before_change();
   // Target records by index: appending new ones leaves the others where they are.
   std::vector<size_t> targets(vis_rows.begin() + static_cast<long>(r0), vis_rows.end());
   double pos = next_position(table);
@@ -100,7 +100,7 @@ void TableView::paste_cells(ViewCtx& ctx, std::string_view text) {
       model::set_v(row.v, col.id, model::parse_val(col, block[i][j], ids));
     }
   }
-  changed(ctx, std::move(before));
+  changed_from(&ctx, std::move(before));
 }
 
 }  // namespace views::table

@@ -71,9 +71,9 @@ bool TableView::commit_to(ViewCtx* ctx) {
     std::string name(model::utf8::prefix_chars(join_words(e.field.text), 100));
     Prop* p = table.prop(e.target.prop_id);
     if (p && !name.empty() && name != p->name) {
-      Table before = table;
+      auto before = before_change();
       table.prop(e.target.prop_id)->name = name;
-      changed_to(ctx, std::move(before));
+      changed_from(ctx, std::move(before));
     }
     return true;
   }

@@ -34,19 +34,19 @@ void TableView::header_menu(size_t j) {
   const bool title = p.type == "title";
   const model::Sort* first = !table.views.empty() && !table.views[0].sort.empty() ? &table.views[0].sort[0] : nullptr;
   std::vector<Item> e;
-  e.push_back(item(std::string(tr("Đổi tên", "Rename")), Act{Act::Rename, p.id}));
+  e.push_back(item(std::string(tr("Đổi tên", "Rename")), Act::of(Act::Rename, p.id)));
   if (!title && p.editable())
     e.push_back(item(std::string(tr("Kiểu:", "Type:")) + " " + model::type_label(p.type, vi) + " ›",
-                     Act{Act::TypeMenu, p.id}));
+                     Act::of(Act::TypeMenu, p.id)));
   for (bool desc : {false, true}) {
     Item it = item(std::string(desc ? tr("Xếp giảm dần", "Sort descending") : tr("Xếp tăng dần", "Sort ascending")),
-                   Act{Act::SortBy, p.id, "", desc});
+                   Act::of(Act::SortBy, p.id, "", desc));
     it.mark = first && first->pid == p.id && first->desc == desc;
     e.push_back(std::move(it));
   }
   if (!title) {
-    e.push_back(item(std::string(tr("Ẩn cột", "Hide column")), Act{Act::Hide, p.id}));
-    Item del = item(std::string(tr("Xoá cột", "Delete column")), Act{Act::DeleteCol, p.id});
+    e.push_back(item(std::string(tr("Ẩn cột", "Hide column")), Act::of(Act::Hide, p.id)));
+    Item del = item(std::string(tr("Xoá cột", "Delete column")), Act::of(Act::DeleteCol, p.id));
     del.danger = true;
     e.push_back(std::move(del));
   }
@@ -59,7 +59,7 @@ void TableView::types_menu(const std::optional<std::string>& col, float ax, floa
   const std::string current = p ? p->type : "";
   std::vector<Item> e;
   for (const char* ty : kMenuTypes) {
-    Item it = item(model::type_label(ty, vi), col ? Act{Act::SetType, *col, ty} : Act{Act::AddCol, "", ty});
+    Item it = item(model::type_label(ty, vi), col ? Act::of(Act::SetType, *col, ty) : Act::of(Act::AddCol, "", ty));
     it.mark = col && current == ty;
     e.push_back(std::move(it));
   }
@@ -70,24 +70,28 @@ void TableView::act(ViewCtx& ctx, const Act& a) {
   if (read_only) return;
   const bool vi = shell::lang_vi();
   const model::NewId ids = fresh_ids();
-  Table before = table;
+  // Actions that change nothing take no copy of the table.
+  if (a.kind == Act::Noop) return;
+  if (a.kind == Act::Rename || a.kind == Act::TypeMenu) {
+    if (a.kind == Act::TypeMenu) {
+      if (menu) types_menu(a.id, menu->x, menu->y);
+      else types_menu(a.id, 44, 82);
+    } else if (const Prop* p = table.prop(a.id)) {
+      Edit e;
+      e.field = Field::at_end(p->name);
+      e.field.anchor = 0;
+      e.orig = p->name;
+      e.target = Target{Target::Header, "", p->id};
+      edit = std::move(e);
+    }
+    return;
+  }
+  auto before = before_change();
   bool change = false;
   switch (a.kind) {
     case Act::Noop:
-      break;
     case Act::Rename:
-      if (const Prop* p = table.prop(a.id)) {
-        Edit e;
-        e.field = Field::at_end(p->name);
-        e.field.anchor = 0;
-        e.orig = p->name;
-        e.target = Target{Target::Header, "", p->id};
-        edit = std::move(e);
-      }
-      break;
     case Act::TypeMenu:
-      if (menu) types_menu(a.id, menu->x, menu->y);
-      else types_menu(a.id, 44, 82);
       break;
     case Act::SetType:
       change = table.retype(a.id, a.type, ids);
@@ -112,10 +116,10 @@ void TableView::act(ViewCtx& ctx, const Act& a) {
       break;
     case Act::AddCol: {
       std::string id = table.add_prop(a.type, ids, vi);
-      changed(ctx, std::move(before));
+      changed_from(&ctx, std::move(before));
       scroll_x = std::max(content_w() - view_w, 0.0f);
       clamp_scroll();
-      act(ctx, Act{Act::Rename, id});
+      act(ctx, Act::of(Act::Rename, id));
       return;
     }
     case Act::DupRow:
@@ -153,7 +157,7 @@ void TableView::act(ViewCtx& ctx, const Act& a) {
       }
       break;
   }
-  if (change) changed(ctx, std::move(before));
+  if (change) changed_from(&ctx, std::move(before));
 }
 
 std::vector<DItem> TableView::drop_items() const {
@@ -161,31 +165,28 @@ std::vector<DItem> TableView::drop_items() const {
   if (!drop) return out;
   const Prop* col = table.prop(drop->prop_id);
   if (!col) return out;
-  std::optional<size_t> ri = table.row_idx(drop->row_id);
+  std::optional<size_t> ri = row_of(drop->row_id);
   static const Json kNull;
   const Json& value = ri ? table.rows[*ri].get(col->id) : kNull;
   const std::string_view trimmed = model::utf8::trim(drop->search.text);
   // A created option keeps the first 100 characters of its name, so the query is that much of it.
   const std::string query = model::fold(model::utf8::prefix_chars(trimmed, 100));
-  if (query.empty() && col->type == "select" && !model::is_empty(value)) out.push_back(DItem{DItem::Clear});
+  if (query.empty() && col->type == "select" && !model::is_empty(value)) out.push_back(DItem::of(DItem::Clear));
   bool exact = false;
   for (size_t i = 0; i < col->options.size(); ++i) {
     std::string name = model::fold(col->options[i].name);
     if (name == query) exact = true;
-    if (query.empty() || name.find(query) != std::string::npos) out.push_back(DItem{DItem::Choose, i});
+    if (query.empty() || name.find(query) != std::string::npos) out.push_back(DItem::of(DItem::Choose, i));
   }
-  if (!trimmed.empty() && !exact) out.push_back(DItem{DItem::Create, 0, std::string(trimmed)});
+  if (!trimmed.empty() && !exact) out.push_back(DItem::of(DItem::Create, 0, std::string(trimmed)));
   return out;
 }
 
 std::optional<paint::Rect> TableView::drop_rect() const {
   if (!drop) return std::nullopt;
-  std::optional<size_t> ri = table.row_idx(drop->row_id), pi = table.prop_idx(drop->prop_id);
-  if (!ri || !pi) return std::nullopt;
-  auto r = std::find(vis_rows.begin(), vis_rows.end(), *ri);
-  auto j = std::find(vis_cols.begin(), vis_cols.end(), *pi);
-  if (r == vis_rows.end() || j == vis_cols.end()) return std::nullopt;
-  const size_t row = static_cast<size_t>(r - vis_rows.begin()), col = static_cast<size_t>(j - vis_cols.begin());
+  std::optional<std::pair<size_t, size_t>> at = visible_cell(drop->row_id, drop->prop_id);
+  if (!at) return std::nullopt;
+  const auto [row, col] = *at;
   const size_t n = drop_items().size();
   const float h = n == 0 ? 78 : kEntryH * static_cast<float>(std::min<size_t>(n, 8)) + 48;
   const float w = std::max(col_w(col), 260.0f);
@@ -208,7 +209,7 @@ std::optional<std::optional<DItem>> TableView::drop_hit(float x, float y) const 
 
 void TableView::drop_choose(ViewCtx& ctx, const DItem& entry) {
   if (!drop) return;
-  std::optional<size_t> ri = table.row_idx(drop->row_id);
+  std::optional<size_t> ri = row_of(drop->row_id);
   Prop* col = table.prop(drop->prop_id);
   if (!ri || !col) return;
   const std::string row_id = drop->row_id, prop_id = drop->prop_id;

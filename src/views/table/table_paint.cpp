@@ -127,15 +127,9 @@ void TableView::paint_grid(ViewCtx& ctx, render::Canvas& p, const TablePalette& 
     const ColPos& c = cols[sel->second];
     p.stroke_rect(pal.accent, c.x + 1, row_y(sel->first) + 1, c.w - 2, 32, 2);
   }
-  if (edit && edit->target.kind == Target::Cell) {
-    std::optional<size_t> ri = table.row_idx(edit->target.row_id), pi = table.prop_idx(edit->target.prop_id);
-    auto r = ri ? std::find(vis_rows.begin(), vis_rows.end(), *ri) : vis_rows.end();
-    auto j = pi ? std::find(vis_cols.begin(), vis_cols.end(), *pi) : vis_cols.end();
-    if (r != vis_rows.end() && j != vis_cols.end()) {
-      const ColPos& c = cols[static_cast<size_t>(j - vis_cols.begin())];
-      paint_field(p, fonts, pal, caret, c.x, row_y(static_cast<size_t>(r - vis_rows.begin())), c.w);
-    }
-  }
+  if (edit && edit->target.kind == Target::Cell)
+    if (auto at = visible_cell(edit->target.row_id, edit->target.prop_id))
+      paint_field(p, fonts, pal, caret, cols[at->second].x, row_y(at->first), cols[at->second].w);
   p.clip(all);
 
   // Gutter.
@@ -197,18 +191,18 @@ void TableView::paint_grid(ViewCtx& ctx, render::Canvas& p, const TablePalette& 
   std::vector<std::pair<std::string, Act>> chips;
   if (view0) {
     const Prop* sp = key0 ? table.prop(key0->pid) : nullptr;
-    if (sp) chips.push_back({std::string(key0->desc ? "↓" : "↑") + " " + sp->name + "  ×", Act{Act::ClearSort}});
+    if (sp) chips.push_back({std::string(key0->desc ? "↓" : "↑") + " " + sp->name + "  ×", Act::of(Act::ClearSort)});
     size_t hidden = 0;
     for (const std::string& id : view0->hidden)
       if (table.prop(id)) ++hidden;
     if (hidden > 0)
       chips.push_back({std::to_string(hidden) + " " + std::string(tr("cột ẩn", "hidden")) + " · " +
                            std::string(tr("Hiện", "Show")),
-                       Act{Act::ShowHidden}});
+                       Act::of(Act::ShowHidden)});
     const size_t filters = view0->filters().size();
-    if (filters > 0) chips.push_back({std::string(tr("Lọc:", "Filters:")) + " " + std::to_string(filters), Act{}});
+    if (filters > 0) chips.push_back({std::string(tr("Lọc:", "Filters:")) + " " + std::to_string(filters), Act()});
   }
-  if (read_only) chips.push_back({std::string(tr("Chỉ xem", "View only")), Act{}});
+  if (read_only) chips.push_back({std::string(tr("Chỉ xem", "View only")), Act()});
   bar.clear();
   float x = 16 + tw + 12 + cw + 16;
   for (auto& [label, a] : chips) {

@@ -62,7 +62,7 @@ void TableView::paint_drop(ViewCtx& ctx, render::Canvas& p, const TablePalette& 
   if (!col || !rect) return;
   Fonts& fonts = ctx.fonts;
   const auto [x, y, w, h] = *rect;
-  std::optional<size_t> ri = table.row_idx(drop->row_id);
+  std::optional<size_t> ri = row_of(drop->row_id);
   static const Json kNull;
   const Json& value = ri ? table.rows[*ri].get(col->id) : kNull;
   p.shadow("rgba(0,0,0,0.20)", 18, 5);

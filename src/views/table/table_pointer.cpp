@@ -132,20 +132,20 @@ void TableView::move_sel(long dr, long dc, bool wrap) {
 void TableView::toggle(ViewCtx& ctx) {
   auto ids = sel_ids();
   if (!ids) return;
-  std::optional<size_t> ri = table.row_idx(ids->first);
+  std::optional<size_t> ri = row_of(ids->first);
   if (!ri) return;
   const Json& v = table.rows[*ri].get(ids->second);
   set_cell(ctx, ids->first, ids->second, Json(v.is_boolean() ? !v.get<bool>() : true), std::nullopt);
 }
 
 std::optional<size_t> TableView::add_row(ViewCtx& ctx) {
-  Table before = table;
+  auto before = before_change();
   model::Row row;
   row.id = fresh_ids()();
   row.position = next_position(table);
   const std::string id = row.id;
   table.rows.push_back(std::move(row));
-  changed(ctx, std::move(before));
+  changed_from(&ctx, std::move(before));
   for (size_t i = 0; i < vis_rows.size(); ++i)
     if (table.rows[vis_rows[i]].id == id) return i;
   return std::nullopt;
@@ -208,7 +208,7 @@ void TableView::pointer_down(ViewCtx& ctx, float x, float y, bool shift, int cli
     case Spot::Nothing:
       break;
     case Spot::ColEdge:
-      if (!read_only) sizing = Sizing{vis_cols[s.col], x, col_w(s.col), table};
+      if (!read_only) sizing = Sizing{vis_cols[s.col], x, col_w(s.col), before_change()};
       break;
     case Spot::Head:
       if (!read_only) header_menu(s.col);
@@ -221,8 +221,8 @@ void TableView::pointer_down(ViewCtx& ctx, float x, float y, bool shift, int cli
       if (read_only) break;
       const std::string& id = table.rows[vis_rows[s.row]].id;
       std::vector<Item> entries;
-      entries.push_back(item(std::string(tr("Nhân bản dòng", "Duplicate row")), Act{Act::DupRow, id}));
-      Item del = item(std::string(tr("Xoá dòng", "Delete row")), Act{Act::DeleteRow, id});
+      entries.push_back(item(std::string(tr("Nhân bản dòng", "Duplicate row")), Act::of(Act::DupRow, id)));
+      Item del = item(std::string(tr("Xoá dòng", "Delete row")), Act::of(Act::DeleteRow, id));
       del.danger = true;
       entries.push_back(std::move(del));
       open_menu(std::move(entries), x, kHeadBottom + kRowH * static_cast<float>(s.row) - scroll_y + kRowH);
@@ -269,7 +269,7 @@ void TableView::pointer_up(ViewCtx& ctx, float, float) {
   sizing.reset();
   if (s.prop >= table.properties.size()) return;
   const std::optional<float>& w = table.properties[s.prop].width;
-  if (w && *w != s.start_w) changed(ctx, std::move(s.copy));
+  if (w && *w != s.start_w) changed_from(&ctx, std::move(s.copy));
 }
 
 Cursor TableView::hover(ViewCtx& ctx, float x, float y) {

@@ -58,13 +58,24 @@ std::unique_ptr<View> open_table(std::string_view source, ViewCtx& ctx) {
 }
 
 void TableView::refresh(bool keep) {
+  order_cache_.reset();
+  finish_refresh(keep, model::order(table, 0));
+}
+
+void TableView::refresh_cell(size_t row, const std::string& pid) {
+  std::vector<size_t> rows = vis_rows;
+  if (!order_cache_.update(table, row, pid, rows)) rows = model::order(table, 0);
+  finish_refresh(true, std::move(rows));
+}
+
+void TableView::finish_refresh(bool keep, std::vector<size_t> rows) {
   std::optional<std::string> row_id, col_id;
   if (sel) {
     auto [r, c] = *sel;
     if (keep && r < vis_rows.size() && vis_rows[r] < table.rows.size()) row_id = table.rows[vis_rows[r]].id;
     if (c < vis_cols.size() && vis_cols[c] < table.properties.size()) col_id = table.properties[vis_cols[c]].id;
   }
-  vis_rows = model::order(table, 0);
+  vis_rows = std::move(rows);
   vis_cols.clear();
   const std::vector<std::string>* hidden = table.views.empty() ? nullptr : &table.views[0].hidden;
   for (size_t i = 0; i < table.properties.size(); ++i) {
@@ -123,12 +134,16 @@ void TableView::push(UndoStep step) {
   redo.clear();
 }
 
-void TableView::changed(ViewCtx& ctx, Table before) { changed_to(&ctx, std::move(before)); }
+void TableView::changed(ViewCtx& ctx, Table before) {
+  changed_from(&ctx, snapshot(std::move(before), last_whole(undo)));
+}
 
-void TableView::changed_to(ViewCtx* ctx, Table before) {
+std::shared_ptr<const Snapshot> TableView::before_change() const { return snapshot_of(table, last_whole(undo)); }
+
+void TableView::changed_from(ViewCtx* ctx, std::shared_ptr<const Snapshot> before) {
   UndoStep s;
   s.kind = UndoStep::Whole;
-  s.whole = snapshot(std::move(before), last_whole(undo));
+  s.whole = std::move(before);
   push(std::move(s));
   write(ctx);
   refresh(true);
@@ -141,7 +156,7 @@ void TableView::set_cell(ViewCtx& ctx, const std::string& row_id, const std::str
 
 void TableView::set_cell_to(ViewCtx* ctx, const std::string& row_id, const std::string& prop_id, Json value,
                             std::optional<Prop> col_before) {
-  std::optional<size_t> ri = table.row_idx(row_id);
+  std::optional<size_t> ri = row_of(row_id);
   if (!ri) return;
   model::Row& row = table.rows[*ri];
   Json old = row.get(prop_id);
@@ -163,9 +178,11 @@ void TableView::set_cell_to(ViewCtx* ctx, const std::string& row_id, const std::
   s.col_after = std::move(col_after);
   s.old_v = std::move(old);
   s.new_v = std::move(value);
+  const bool col_changed = s.col_before.has_value();
   push(std::move(s));
   write(ctx);
-  refresh(true);
+  if (col_changed) refresh(true);
+  else refresh_cell(*ri, prop_id);
 }
 
 void TableView::apply_cell(const std::string& row_id, const std::string& prop_id, const Json& value,
@@ -178,6 +195,25 @@ void TableView::apply_cell(const std::string& row_id, const std::string& prop_id
 std::optional<std::pair<std::string, std::string>> TableView::sel_ids() const {
   if (!sel || sel->first >= vis_rows.size() || sel->second >= vis_cols.size()) return std::nullopt;
   return std::pair{table.rows[vis_rows[sel->first]].id, table.properties[vis_cols[sel->second]].id};
+}
+
+std::optional<size_t> TableView::row_of(const std::string& row_id) const {
+  if (sel && sel->first < vis_rows.size() && table.rows[vis_rows[sel->first]].id == row_id)
+    return vis_rows[sel->first];
+  return table.row_idx(row_id);
+}
+
+std::optional<std::pair<size_t, size_t>> TableView::visible_cell(const std::string& row_id,
+                                                                 const std::string& prop_id) const {
+  std::optional<size_t> ri = row_of(row_id), pi = table.prop_idx(prop_id);
+  if (!ri || !pi) return std::nullopt;
+  auto j = std::find(vis_cols.begin(), vis_cols.end(), *pi);
+  if (j == vis_cols.end()) return std::nullopt;
+  const size_t col = static_cast<size_t>(j - vis_cols.begin());
+  if (sel && sel->first < vis_rows.size() && vis_rows[sel->first] == *ri) return std::pair{sel->first, col};
+  auto r = std::find(vis_rows.begin(), vis_rows.end(), *ri);
+  if (r == vis_rows.end()) return std::nullopt;
+  return std::pair{static_cast<size_t>(r - vis_rows.begin()), col};
 }
 
 void TableView::undo_redo(ViewCtx& ctx, bool is_undo) {
@@ -195,6 +231,7 @@ void TableView::undo_redo(ViewCtx& ctx, bool is_undo) {
   if (from.empty()) return;
   UndoStep step = std::move(from.back());
   from.pop_back();
+  const bool step_whole = step.kind == UndoStep::Whole;
   if (step.kind == UndoStep::Whole) {
     Table back = restore(*step.whole);
     UndoStep current;
@@ -202,20 +239,23 @@ void TableView::undo_redo(ViewCtx& ctx, bool is_undo) {
     current.whole = snapshot(std::exchange(table, std::move(back)), step.whole.get());
     to.push_back(std::move(current));
   } else {
-    apply_cell(step.row_id, step.prop_id, is_undo ? step.old_v : step.new_v,
-               is_undo ? step.col_before : step.col_after);
+    const std::optional<Prop>& col = is_undo ? step.col_before : step.col_after;
+    apply_cell(step.row_id, step.prop_id, is_undo ? step.old_v : step.new_v, col);
     std::optional<size_t> ri = table.row_idx(step.row_id), pi = table.prop_idx(step.prop_id);
     if (ri && pi) {
-      vis_rows = model::order(table, 0);
+      if (col || !order_cache_.update(table, *ri, step.prop_id, vis_rows)) refresh(true);
       auto r = std::find(vis_rows.begin(), vis_rows.end(), *ri);
       auto c = std::find(vis_cols.begin(), vis_cols.end(), *pi);
       if (r != vis_rows.end() && c != vis_cols.end())
         sel = std::pair{static_cast<size_t>(r - vis_rows.begin()), static_cast<size_t>(c - vis_cols.begin())};
+    } else {
+      refresh(true);
     }
     to.push_back(std::move(step));
   }
   write(&ctx);
-  refresh(true);
+  if (step_whole) refresh(true);
+  else finish_refresh(true, vis_rows);
   reveal();
 }
 

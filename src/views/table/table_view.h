@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "views/table/field.h"
+#include "views/table/order_cache.h"
 #include "views/table/table_doc.h"
 #include "views/table/undo_step.h"
 #include "views/view.h"
@@ -43,6 +44,9 @@ struct Act {
   std::string id;    // column or row id
   std::string type;  // column type of SetType and AddCol
   bool desc = false;  // SortBy
+  static Act of(Kind k, std::string id = {}, std::string type = {}, bool desc = false) {
+    return Act{k, std::move(id), std::move(type), desc};
+  }
   bool operator==(const Act&) const = default;
 };
 
@@ -71,6 +75,7 @@ struct DItem {
   enum Kind : uint8_t { Clear, Choose, Create } kind = Clear;
   size_t opt = 0;    // Choose: option index
   std::string name;  // Create
+  static DItem of(Kind k, size_t opt = 0, std::string name = {}) { return DItem{k, opt, std::move(name)}; }
   bool operator==(const DItem&) const = default;
 };
 
@@ -97,7 +102,7 @@ struct CaretBox {
 struct Sizing {
   size_t prop = 0;
   float start_x = 0, start_w = 0;
-  Table copy;
+  std::shared_ptr<const Snapshot> copy;  // the table at the press
 };
 
 // Grid geometry shared by the pointer, the keys and painting.
@@ -135,6 +140,8 @@ class TableView final : public View {
 
   // State and saving.
   void refresh(bool keep);
+  // The refresh after one cell of record `row` under column `pid` changed, the column unchanged.
+  void refresh_cell(size_t row, const std::string& pid);
   void changed(ViewCtx& ctx, Table before);
   void push(UndoStep step);
   void set_cell(ViewCtx& ctx, const std::string& row_id, const std::string& prop_id, Json value,
@@ -142,6 +149,11 @@ class TableView final : public View {
   void apply_cell(const std::string& row_id, const std::string& prop_id, const Json& value,
                   const std::optional<Prop>& col);
   std::optional<std::pair<std::string, std::string>> sel_ids() const;
+  // The record with the id as an index into the rows, and where a record and a column stand among
+  // the visible ones; the selected cell is tried first, so that painting the open editor or
+  // drop-down costs the same for any number of records.
+  std::optional<size_t> row_of(const std::string& row_id) const;
+  std::optional<std::pair<size_t, size_t>> visible_cell(const std::string& row_id, const std::string& prop_id) const;
   void undo_redo(ViewCtx& ctx, bool undo);
 
   // Editing.
@@ -208,7 +220,10 @@ class TableView final : public View {
   // the table is written at the next call that brings one.
   void write(ViewCtx* ctx);
   void retry(ViewCtx& ctx);
-  void changed_to(ViewCtx* ctx, Table before);
+  // The table as it is now, for the undo step of a change about to be made; it shares the records
+  // that the newest whole-table step already holds.
+  std::shared_ptr<const Snapshot> before_change() const;
+  void changed_from(ViewCtx* ctx, std::shared_ptr<const Snapshot> before);
   void set_cell_to(ViewCtx* ctx, const std::string& row_id, const std::string& prop_id, Json value,
                    std::optional<Prop> col_before);
   bool commit_to(ViewCtx* ctx);
@@ -221,6 +236,10 @@ class TableView final : public View {
   bool key_grid(ViewCtx& ctx, std::string_view name, Mods m);
   void clip_command(ViewCtx& ctx, std::string_view name);
 
+  // Repairs the selection, the visible columns and the scroll around a new visible row order.
+  void finish_refresh(bool keep, std::vector<size_t> rows);
+
+  OrderCache order_cache_;
   std::string source_;
   std::chrono::steady_clock::time_point retry_at_{};
 };

@@ -5,27 +5,57 @@
 
 namespace views::table {
 
+namespace {
+
+// The record of `like` with the same id as r, found at r's own index first.
+class Sharer {
+ public:
+  explicit Sharer(const Snapshot* like) : like_(like) {}
+  const std::shared_ptr<const model::Row>* find(size_t i, const model::Row& r) {
+    if (!like_) return nullptr;
+    if (i < like_->rows.size() && like_->rows[i]->id == r.id) return &like_->rows[i];
+    if (by_id_.empty())
+      for (const auto& p : like_->rows) by_id_.emplace(p->id, &p);
+    auto it = by_id_.find(r.id);
+    return it == by_id_.end() ? nullptr : it->second;
+  }
+
+ private:
+  const Snapshot* like_;
+  // Built only when a record has moved.
+  std::unordered_map<std::string_view, const std::shared_ptr<const model::Row>*> by_id_;
+};
+
+}  // namespace
+
 std::shared_ptr<const Snapshot> snapshot(model::Table t, const Snapshot* like) {
   auto s = std::make_shared<Snapshot>();
   s->properties = std::move(t.properties);
   s->views = std::move(t.views);
   s->extra = std::move(t.extra);
   s->rows.reserve(t.rows.size());
-  // Records usually stay at their index; the id map is built only when one has moved.
-  std::unordered_map<std::string_view, const std::shared_ptr<const model::Row>*> by_id;
-  auto shared = [&](size_t i, const model::Row& r) -> const std::shared_ptr<const model::Row>* {
-    if (!like) return nullptr;
-    if (i < like->rows.size() && like->rows[i]->id == r.id) return &like->rows[i];
-    if (by_id.empty())
-      for (const auto& p : like->rows) by_id.emplace(p->id, &p);
-    auto it = by_id.find(r.id);
-    return it == by_id.end() ? nullptr : it->second;
-  };
+  Sharer share(like);
   for (size_t i = 0; i < t.rows.size(); ++i) {
     model::Row& r = t.rows[i];
-    const auto* old = shared(i, r);
+    const auto* old = share.find(i, r);
     if (old && **old == r) s->rows.push_back(*old);
     else s->rows.push_back(std::make_shared<const model::Row>(std::move(r)));
+  }
+  return s;
+}
+
+std::shared_ptr<const Snapshot> snapshot_of(const model::Table& t, const Snapshot* like) {
+  auto s = std::make_shared<Snapshot>();
+  s->properties = t.properties;
+  s->views = t.views;
+  s->extra = t.extra;
+  s->rows.reserve(t.rows.size());
+  Sharer share(like);
+  for (size_t i = 0; i < t.rows.size(); ++i) {
+    const model::Row& r = t.rows[i];
+    const auto* old = share.find(i, r);
+    if (old && **old == r) s->rows.push_back(*old);
+    else s->rows.push_back(std::make_shared<const model::Row>(r));
   }
   return s;
 }

@@ -20,6 +20,8 @@ struct Snapshot {
 
 // Takes the table apart into a snapshot, sharing the records equal to those of `like`.
 std::shared_ptr<const Snapshot> snapshot(model::Table t, const Snapshot* like);
+// The same without taking the table apart: only the records that differ from `like` are copied.
+std::shared_ptr<const Snapshot> snapshot_of(const model::Table& t, const Snapshot* like);
 model::Table restore(const Snapshot& s);
 
 struct UndoStep {
