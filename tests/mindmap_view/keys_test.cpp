@@ -68,6 +68,31 @@ TEST(MindmapKeys, ScriptsLeaveTheExpectedOutline) {
   }
 }
 
+TEST(MindmapKeys, LinuxTextKeysWhileEditing) {
+  struct Case {
+    const char* script;
+    const char* want;
+  };
+  for (Case c : {Case{"<K-ArrowLeft>X", "one two Xthree"}, Case{"<K-Backspace>X", "one two X"},
+                 Case{"<Home>X", "Xone two three"}, Case{"<Home><End>X", "one two threeX"},
+                 Case{"<K-Home><K-S-ArrowRight><Delete>", "two three"}}) {
+    SCOPED_TRACE(c.script);
+    Rig r("# R\n- one two three");
+    r.keys(std::string("<@one two three><F2><End>") + c.script + "<Enter>");
+    EXPECT_EQ(r.v->map.nodes[r.find(c.want)].text, c.want);
+  }
+  // Shift+Delete cuts and Shift+Insert pastes the selected text; Ctrl+Y redoes.
+  Rig r("# R\n- one two");
+  r.keys("<@one two><F2><End><S-ArrowLeft><S-ArrowLeft><S-ArrowLeft><S-Delete>");
+  EXPECT_EQ(r.clip.text_, "two");
+  r.keys("<Home><S-Insert> <Enter>");
+  EXPECT_EQ(r.text(), "# R\n- two one");
+  r.keys("<C-z><C-z>");
+  EXPECT_EQ(r.text(), "# R\n- one two");
+  r.keys("<F2><K-y>");
+  EXPECT_EQ(r.text(), "# R\n- two one");
+}
+
 TEST(MindmapKeys, TypedLineFeedsBecomeBlanks) {
   Rig r("# R\n- A");
   r.keys("<ArrowRight><ArrowRight>");
