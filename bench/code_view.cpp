@@ -1,6 +1,6 @@
 // The code editor on a 50,000-line HTML page with script and style, scrolled to line 25,000:
 // one typed character with its frame, 50 Backspaces, opening a comment on line 1 and jumping to
-// the end, and the memory that 300 undo steps hold.
+// the end, and the memory that 300 undo steps hold; and typing into a minified one-line file.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -138,6 +138,25 @@ void BM_UndoMemory(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_UndoMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A minified script of one 2 MB line: a typed character in its middle with the frame, the view
+// scrolled to the caret. Only the visible part of the line is lexed and drawn.
+void BM_TypeInMinifiedLine(benchmark::State& state) {
+  World& w = world();
+  std::string line;
+  while (line.size() < (2u << 20)) line += "function f(a,b){return a.x+\"s\"+b*2;}var q=[1,2,3];";
+  CodeView v = CodeView::build(Kind::Script, Lang::Js, line, true);
+  v.resize(1000, 860);
+  v.caret = v.anchor = {0, line.size() / 2};
+  v.reveal = true;
+  w.paint(v);
+  ViewCtx c = w.ctx();
+  for (auto _ : state) {
+    v.type_text(c, "x");
+    w.paint(v);
+  }
+}
+BENCHMARK(BM_TypeInMinifiedLine)->Unit(benchmark::kMicrosecond);
 
 // Colouring throughput for the side-by-side run: every line of the page, from the top.
 void BM_ColourWholePage(benchmark::State& state) {

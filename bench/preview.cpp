@@ -2,7 +2,6 @@
 // preview of the reopened HTML page (its first frame) to the web view's first painted page, and
 // from the start of the program to that paint.
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 
@@ -26,8 +25,7 @@ struct Workspace {
     std::string page = views::html_template(false);
     for (int i = 0; i < 200; ++i) page.insert(page.find("</body>"), "<p>Paragraph " + std::to_string(i) + "</p>\n");
     auto id = s->create_item(sp->id, std::nullopt, "html", page);
-    std::string sql = "INSERT OR REPLACE INTO meta (k, v) VALUES ('last', '" + *id + "')";
-    sqlite3_exec(s->conn, sql.c_str(), nullptr, nullptr, nullptr);
+    s->set_meta("last", *id);
   }
   ~Workspace() {
     std::error_code ec;

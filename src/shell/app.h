@@ -96,13 +96,7 @@ class App final : public platform::LoopHandler, private ViewHost {
   // Menu commands: the workspace ids run here, every other id goes to the content.
   void content_command(std::string_view id);
   void set_theme(bool dark);
-  // Targets of menu ids that arrive with the command overlay, import and export; until then
-  // they do nothing.
-  void new_menu();
-  void upload();
-  void quick_open();
-  void show_trash();
-  void import_file();
+  // The target of the export menu id, which arrives with export; until then it does nothing.
   void export_file();
 
   // Change tracking and saving.

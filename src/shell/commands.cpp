@@ -23,7 +23,7 @@ void App::user_event(platform::Loop& loop, UserEvent event) {
   } else if (id == "newFolder") {
     act(Act::NewFolderPrompt, "");
   } else if (id == "newMenu") {
-    new_menu();
+    new_menu(std::nullopt);
   } else if (id == "upload") {
     upload();
   } else if (id == "rename") {
@@ -35,7 +35,7 @@ void App::user_event(platform::Loop& loop, UserEvent event) {
   } else if (id == "trashView") {
     show_trash();
   } else if (id == "import") {
-    import_file();
+    import_files();
   } else if (id == "export") {
     export_file();
   } else if (id == "sidebar") {

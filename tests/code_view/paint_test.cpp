@@ -179,3 +179,33 @@ TEST_F(CodePaint, PreviewDrawsHeaderOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Scrolled sideways, a line draws from the first character that ends inside the view, with
+// clusters kept whole at the edge.
+TEST_F(CodePaint, ScrolledLinesStartAtTheFirstVisibleCluster) {
+  struct Case {
+    std::string line;
+    std::vector<std::string> pieces;  // text@column
+  } cases[] = {
+      {"abcdefgh", {"efgh@4"}},
+      {"abcde\xCC\x81" "fgh", {"e\xCC\x81@4", "fgh@5"}},  // the mark stays with its letter
+      {"abc\xE6\x97\xA5xyz", {"\xE6\x97\xA5@3", "xyz@5"}},  // a wide character ends inside
+      {"ab\tcdef", {"cdef@4"}},
+  };
+  for (const Case& c : cases) {
+    CodeView v = CodeView::build(Kind::Script, Lang::Plain, c.line, false);
+    ViewCtx x = ctx();
+    v.measure(x.fonts);
+    v.resize(v.text_x() + 4 * v.char_w, 200);  // narrow, so that the short line can scroll
+    v.scroll_x = 5 * v.char_w;
+    std::vector<std::string> got;
+    for (auto& op : paint(v))
+      if (op.name == "text" && op.s[1] == v.font() && op.f[0] > v.gutter() - 14)  // right of the line numbers
+        got.push_back(op.s[0] + "@" + std::to_string(std::lround((op.f[0] - v.text_x() + v.scroll_x) / v.char_w)));
+    EXPECT_EQ(got, c.pieces) << c.line;
+  }
+}
+
+}  // namespace

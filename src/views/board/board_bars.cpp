@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "render/fonts.h"
-#include "shell/tr.h"
+#include "base/tr.h"
 #include "views/board/board_view.h"
 #include "views/board/palette.h"
 #include "views/board/shapes.h"

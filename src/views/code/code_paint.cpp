@@ -175,7 +175,15 @@ void CodeView::paint_line(ViewCtx& ctx, render::Canvas& p, size_t k, St& st, flo
       // Lex the visible prefix only; the state after the line comes from the cache when needed.
       size_t i = 0;
       uint64_t col = 0;
-      while (i < line.size() && static_cast<float>(col) <= c1) col = advance(col, next_char(line, i));
+      while (i < line.size() && static_cast<float>(col) <= c1) {
+        auto b = static_cast<unsigned char>(line[i]);
+        if (b >= 0x20 && b < 0x7F) {
+          ++col;
+          ++i;
+        } else {
+          col = advance(col, next_char(line, i));
+        }
+      }
       size_t limit = floor_boundary(line, i + kLexMargin);
       spans = lex_line(std::string_view(line).substr(0, limit), st).spans;
       if (next_shown) st = state_at(k + 1);
@@ -205,6 +213,16 @@ void CodeView::paint_line(ViewCtx& ctx, render::Canvas& p, size_t k, St& st, flo
   };
   uint64_t col = 0;
   size_t i = 0;
+  // Printable ASCII left of the first visible column, followed by ASCII (so no mark or joiner
+  // extends it), is a whole cluster that draws nothing: it is skipped without further looks.
+  while (i + 1 < line.size()) {
+    auto b = static_cast<unsigned char>(line[i]);
+    if (b < 0x20 || b >= 0x7F || static_cast<unsigned char>(line[i + 1]) >= 0x80 ||
+        static_cast<float>(col + 1) >= c0)
+      break;
+    ++col;
+    ++i;
+  }
   while (i < line.size()) {
     if (static_cast<float>(col) > c1) break;
     const size_t at = i;
@@ -217,7 +235,7 @@ void CodeView::paint_line(ViewCtx& ctx, render::Canvas& p, size_t k, St& st, flo
       continue;
     }
     // The cluster that starts here: the character, its marks and what a joiner binds to it.
-    size_t end = CodeView::next_pos(lines, lines.size(), LinePos{k, at}).col;
+    size_t end = cluster_end(line, at);
     uint64_t end_col = col;
     for (size_t q = at; q < end;) end_col = advance(end_col, next_char(line, q));
     if (static_cast<float>(end_col) < c0) {

@@ -172,17 +172,7 @@ void CodeView::insert_raw(std::string_view text) {
 LinePos CodeView::next_pos(const Lines& lines, size_t count, LinePos p) {
   const std::string& s = lines[p.line];
   if (p.col >= s.size()) return p.line + 1 < count ? LinePos{p.line + 1, 0} : p;
-  size_t i = p.col;
-  char32_t c = next_char(s, i);
-  bool joined = c == 0x200D;
-  while (i < s.size()) {
-    size_t j = i;
-    char32_t d = next_char(s, j);
-    if (!is_mark(d) && !joined) break;
-    joined = d == 0x200D;
-    i = j;
-  }
-  return {p.line, i};
+  return {p.line, cluster_end(s, p.col)};
 }
 
 LinePos CodeView::prev_pos(const Lines& lines, size_t count, LinePos p) {

@@ -54,8 +54,29 @@ uint64_t advance(uint64_t col, char32_t c) {
 uint64_t col_of(std::string_view line, size_t offset) {
   size_t end = std::min(offset, line.size());
   uint64_t col = 0;
-  for (size_t i = 0; i < end;) col = advance(col, next_char(line, i));
+  for (size_t i = 0; i < end;) {
+    auto b = static_cast<unsigned char>(line[i]);
+    if (b >= 0x20 && b < 0x7F) {  // printable ASCII: one column, the common case
+      ++col;
+      ++i;
+    } else {
+      col = advance(col, next_char(line, i));
+    }
+  }
   return col;
+}
+
+size_t cluster_end(std::string_view s, size_t i) {
+  char32_t c = next_char(s, i);
+  bool joined = c == 0x200D;
+  while (i < s.size()) {
+    size_t j = i;
+    char32_t d = next_char(s, j);
+    if (!is_mark(d) && !joined) break;
+    joined = d == 0x200D;
+    i = j;
+  }
+  return i;
 }
 
 size_t byte_at_col(std::string_view line, float x) {
@@ -64,18 +85,8 @@ size_t byte_at_col(std::string_view line, float x) {
   uint64_t col = 0;
   size_t i = 0;
   while (i < line.size()) {
-    // One cluster: a character, its marks, and whatever follows a joiner.
-    char32_t c = next_char(line, i);
-    col = advance(col, c);
-    bool joined = c == 0x200D;
-    while (i < line.size()) {
-      size_t j = i;
-      char32_t d = next_char(line, j);
-      if (!is_mark(d) && !joined) break;
-      joined = d == 0x200D;
-      col = advance(col, d);
-      i = j;
-    }
+    const size_t end = cluster_end(line, i);
+    while (i < end) col = advance(col, next_char(line, i));
     double d = std::fabs(static_cast<double>(col) - x);
     if (d < best_d) {
       best = i;

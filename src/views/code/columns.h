@@ -21,6 +21,9 @@ bool is_white(char32_t c);
 uint64_t advance(uint64_t col, char32_t c);
 // Display column of a byte offset (an offset past the end counts as the end).
 uint64_t col_of(std::string_view line, size_t offset);
+// The end of the cluster that starts at byte i (i inside the text): the character, the marks after
+// it, and a character that follows a joiner.
+size_t cluster_end(std::string_view s, size_t i);
 // Byte offset of the cluster boundary nearest to display column x (the left one on a tie).
 size_t byte_at_col(std::string_view line, float x);
 // The leading run of spaces and tabs.
