@@ -52,8 +52,13 @@ bool is_arrow(std::string_view name) { return name.size() >= 5 && name.substr(0,
 }  // namespace
 
 bool MindmapView::key(ViewCtx& ctx, std::string_view name, Mods mods) {
-  if (edit) return edit_key(ctx, name, mods);
-  return idle_key(ctx, name, mods);
+  if (!edit) return idle_key(ctx, name, mods);
+  // The input method receives every key while it composes.
+  if (edit->composing) return false;
+  // Text editing follows the platform's keys.
+  const text_keys::EditorKey k = text_keys::translate(name, mods, ctx.control);
+  if (!k.command.empty()) return command(ctx, k.command);
+  return edit_key(ctx, k.name, k.mods);
 }
 
 void MindmapView::set_caret(size_t pos, bool extend) {
@@ -67,14 +72,7 @@ void MindmapView::delete_range(size_t from, size_t to) {
   insert("");
 }
 
-bool MindmapView::edit_key(ViewCtx& ctx, std::string_view pressed, Mods held) {
-  // The input method receives every key while it composes.
-  if (edit->composing) return false;
-  // The idea's text is being edited: the Linux text-editing keys become the editor's own.
-  const text_keys::EditorKey k = text_keys::translate(pressed, held, ctx.control);
-  if (!k.command.empty()) return command(ctx, k.command);
-  const std::string_view name = k.name;
-  const Mods mods = k.mods;
+bool MindmapView::edit_key(ViewCtx& ctx, std::string_view name, Mods mods) {
   const std::string& t = map.nodes[edit->node].text;
   const size_t caret = edit->caret, anchor = edit->anchor;
   const bool has_sel = caret != anchor;
