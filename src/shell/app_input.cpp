@@ -159,8 +159,10 @@ void App::key(platform::Loop& loop, const platform::ev::Key& e) {
     close(loop);
     return;
   }
-  // Switching between viewing and editing by its shortcut, until the menu bar carries it.
-  if (current && m.command && m.shift && !m.option && (name == "e" || name == "E")) {
+  // Switching between a page's preview and its source by the mode's shortcut, until the menu bar
+  // carries it (the document editor keeps the keys for itself until then).
+  if (View* pv = content.view(); pv && pv->has_preview() && m.command && m.shift && !m.option &&
+                                 (name == "e" || name == "E")) {
     act(overlay::Act::ToggleMode, "");
     return;
   }

@@ -182,6 +182,7 @@ TEST_F(KeyScripts, Clipboard) {
   CodeView last = marked_view(F, Lang::Js, "x\nlast|");
   last.command(c, "cut");  // the last line leaves an empty line behind
   EXPECT_EQ(marked_text(last), "x\n|");
+  EXPECT_EQ(clip.text_, "last\n");
 
   clip.text_ = "p\r\nq";
   CodeView paste = marked_view(F, Lang::Js, "a|b");

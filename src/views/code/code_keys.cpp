@@ -125,16 +125,11 @@ bool CodeView::command(ViewCtx& ctx, std::string_view id) {
       copy(ctx.clipboard);
       return true;
     }
-    LinePos keep_caret = caret, keep_anchor = anchor;
+    // A clipboard that refused the text keeps it in place: a cut never loses text.
+    if (!copy(ctx.clipboard)) return true;
     if (!has_selection()) {
       anchor = {caret.line, 0};
       caret = caret.line + 1 < lines.size() ? LinePos{caret.line + 1, 0} : LinePos{caret.line, lines[caret.line].size()};
-    }
-    // A clipboard that refused the text keeps it in place: a cut never loses text.
-    if (!copy(ctx.clipboard)) {
-      caret = keep_caret;
-      anchor = keep_anchor;
-      return true;
     }
     snapshot();
     delete_sel();
