@@ -9,7 +9,7 @@ else
   SAN_FLAGS := -DVORNIC_SAN=OFF -DCMAKE_BUILD_TYPE=Release
 endif
 
-.PHONY: deps test-deps build run test bench fuzz clean
+.PHONY: deps test-deps build run test bench fuzz format format-check clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -34,19 +34,26 @@ bench: test-deps
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
-# Each fuzz target runs FUZZ_SECONDS (default 60) from the seeds under fuzz/seeds (the Word
-# packages, and a folder of its own for each reader of the views).
+# Each fuzz target (fuzz/<name>_fuzz.cpp) runs FUZZ_SECONDS (default 60) from the seeds under
+# fuzz/seeds (the Word packages), or from fuzz/seeds/<name> where a reader has a folder of its own.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := zip xml docx html json board table mindmap image_header tex
+FUZZ_TARGETS := $(patsubst fuzz/%_fuzz.cpp,%,$(wildcard fuzz/*_fuzz.cpp))
 fuzz: test-deps
 	@bash scripts/install-deps.sh --fuzz
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNIC_FUZZ=ON
-	cmake --build build-fuzz $(addprefix --target fuzz_,$(FUZZ_TARGETS)) -j $(JOBS)
+	cmake --build build-fuzz --target $(addprefix fuzz_,$(FUZZ_TARGETS)) -j $(JOBS)
 	@for t in $(FUZZ_TARGETS); do \
 	  seeds=fuzz/seeds; [ -d fuzz/seeds/$$t ] && seeds=fuzz/seeds/$$t; \
 	  mkdir -p build-fuzz/corpus/$$t; \
 	  build-fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 build-fuzz/corpus/$$t $$seeds || exit 1; \
 	done
+
+# The tree's C++ files as .clang-format writes them: `format` rewrites, `format-check` only checks.
+format:
+	@bash scripts/check-format.sh --fix
+
+format-check:
+	@bash scripts/check-format.sh
 
 clean:
 	rm -rf build build-san build-bench build-fuzz

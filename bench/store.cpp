@@ -38,26 +38,13 @@ int page_size(Store& s) {
 }
 
 // One workspace for the whole run, built once in a transaction of our own.
-struct Workspace {
-  fs::path dir;
-  std::optional<Store> store;
-  std::string space;
+struct Workspace : bench::TempStore {
   std::vector<std::string> items;
 
   Workspace() {
-    std::string tmpl = (fs::temp_directory_path() / "vornic-bench-XXXXXX").string();
-    dir = mkdtemp(tmpl.data());
-    std::string error;
-    store = Store::open_in(dir.string(), error);
-    if (!store) throw std::runtime_error(error);
-    space = store->current_space()->id;
     items = bench::fill_workspace(*store, space, kItemBytes);
     store->checkpoint();
     ::sync();  // the build's writes are on disk before anything is timed
-  }
-  ~Workspace() {
-    store.reset();
-    fs::remove_all(dir);
   }
 };
 
@@ -212,33 +199,48 @@ void BM_Texts(benchmark::State& state) {
 }
 BENCHMARK(BM_Texts)->Unit(benchmark::kMillisecond);
 
-// Fills the trash with 900 items and 100 folders (each holding one more item), then empties it as
-// the shell does: items first, then folders, each purged on its own.
+// Fills the trash with 900 items and 100 folders (each holding one more item); the entries in
+// the order the shell purges them: items first, then folders.
+std::vector<Trashed> fill_trash(Workspace& w) {
+  exec(*w.store, "BEGIN");
+  for (int i = 0; i < 900; ++i) {
+    auto id = w.store->create_item(w.space, std::nullopt, "note", page_text(i, kItemBytes));
+    w.store->trash(*id, false);
+  }
+  for (int f = 0; f < 100; ++f) {
+    auto folder = w.store->create_folder(w.space, std::nullopt, "Gone");
+    w.store->create_item(w.space, folder, "note", page_text(f, kItemBytes));
+    w.store->trash(*folder, true);
+  }
+  exec(*w.store, "COMMIT");
+  auto entries = w.store->trashed(w.space);
+  std::stable_partition(entries.begin(), entries.end(), [](const Trashed& t) { return !t.is_folder; });
+  return entries;
+}
+
+// Emptying that trash with one purge (and one commit) per entry.
 void BM_EmptyTrash(benchmark::State& state) {
   auto& w = workspace();
   for (auto _ : state) {
     state.PauseTiming();
-    exec(*w.store, "BEGIN");
-    for (int i = 0; i < 900; ++i) {
-      auto id = w.store->create_item(w.space, std::nullopt, "note", page_text(i, kItemBytes));
-      w.store->trash(*id, false);
-    }
-    for (int f = 0; f < 100; ++f) {
-      auto folder = w.store->create_folder(w.space, std::nullopt, "Gone");
-      w.store->create_item(w.space, folder, "note", page_text(f, kItemBytes));
-      w.store->trash(*folder, true);
-    }
-    exec(*w.store, "COMMIT");
+    auto entries = fill_trash(w);
     state.ResumeTiming();
-
-    auto entries = w.store->trashed(w.space);
-    std::stable_sort(entries.begin(), entries.end(), [](const Trashed& a, const Trashed& b) {
-      return !a.is_folder && b.is_folder;
-    });
     for (const auto& e : entries) w.store->purge(e.id, e.is_folder);
     benchmark::DoNotOptimize(entries.size());
   }
 }
 BENCHMARK(BM_EmptyTrash)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same in one transaction, as the shell empties the trash.
+void BM_EmptyTrashAtOnce(benchmark::State& state) {
+  auto& w = workspace();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto entries = fill_trash(w);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(w.store->purge_all(entries));
+  }
+}
+BENCHMARK(BM_EmptyTrashAtOnce)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -2,9 +2,12 @@
 // The benchmarks' workspace: 500 folders (50 at the top, 450 below them) holding 5,000 notes of
 // generated text, built in one transaction.
 #include <sqlite3.h>
+#include <stdlib.h>
 
+#include <filesystem>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,29 @@
 #include "tests/support/store_access.h"
 
 namespace bench {
+
+// A store in a fresh temporary folder with its first space; the folder goes with it.
+struct TempStore {
+  std::filesystem::path dir;
+  std::optional<Store> store;
+  std::string space;
+
+  TempStore() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "vornic-bench-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    dir = tmpl;
+    std::string error;
+    store = Store::open_in(dir.string(), error);
+    if (!store) throw std::runtime_error(error);
+    space = store->current_space()->id;
+  }
+  ~TempStore() {
+    store.reset();
+    std::filesystem::remove_all(dir);
+  }
+  TempStore(const TempStore&) = delete;
+  TempStore& operator=(const TempStore&) = delete;
+};
 
 constexpr int kFolders = 500;
 constexpr int kItems = 5000;

@@ -68,10 +68,13 @@ std::string first_chars(std::string_view s, size_t n) { return std::string(s.sub
 
 }  // namespace
 
-std::optional<xml::X> Reader::read_xml(const std::string& name) const {
+std::optional<xml::Tree> Reader::read_xml(const std::string& name) {
   auto it = files.find(name);
   if (it == files.end()) return std::nullopt;
-  auto r = xml::parse(clean_text(it->second));
+  // Each part is read once: its text moves into the tree, and the inflated bytes go.
+  std::string text = clean_text(it->second);
+  files.erase(it);
+  auto r = xml::parse_owned(std::move(text));
   if (!r) return std::nullopt;
   return std::move(*r.value);
 }
@@ -104,10 +107,11 @@ std::optional<model::PType> style_kind(std::string_view id_in, std::string_view 
 }
 
 void Reader::blocks(const xml::X& parent, std::vector<model::Block>& out, bool in_cell) {
-  for (auto& node : parent.children) {
+  for (auto& node : parent.children()) {
+    if (too_many) return;
     const xml::X* el = node.el();
     if (!el) continue;
-    const std::string& n = el->name;
+    std::string_view n = el->name();
     if (n == "w:p") {
       para(*el, out);
     } else if (n == "w:tbl") {
@@ -115,10 +119,10 @@ void Reader::blocks(const xml::X& parent, std::vector<model::Block>& out, bool i
         table(*el, out);
         continue;
       }
-      for (auto& row : el->children)
-        if (const xml::X* tr = row.el(); tr && tr->name == "w:tr")
-          for (auto& cell : tr->children)
-            if (const xml::X* tc = cell.el(); tc && tc->name == "w:tc") blocks(*tc, out, true);
+      for (auto& row : el->children())
+        if (const xml::X* tr = row.el(); tr && tr->name() == "w:tr")
+          for (auto& cell : tr->children())
+            if (const xml::X* tc = cell.el(); tc && tc->name() == "w:tc") blocks(*tc, out, true);
     } else if (n == "w:sdt") {
       if (const xml::X* c = el->child("w:sdtContent")) blocks(*c, out, in_cell);
     } else if (n == "w:ins" || n == "w:moveTo" || n == "w:customXml") {
@@ -131,23 +135,24 @@ void Reader::table(const xml::X& tbl, std::vector<model::Block>& out) {
   model::Table t;
   t.rows.clear();
   std::unordered_map<size_t, model::CellIx> open;  // grid column -> cell of a vertical merge
-  for (auto& rn : tbl.children) {
+  for (auto& rn : tbl.children()) {
     const xml::X* tr = rn.el();
-    if (!tr || tr->name != "w:tr") continue;
+    if (!tr || tr->name() != "w:tr") continue;
     if (t.rows.size() >= 500) break;
     const xml::X* trpr = tr->child("w:trPr");
     bool header = trpr && trpr->child("w:tblHeader");
     std::vector<model::Cell> row;
     size_t col = 0, taken = 0;
-    for (auto& cn : tr->children) {
+    for (auto& cn : tr->children()) {
       const xml::X* tc = cn.el();
-      if (!tc || tc->name != "w:tc") continue;
+      if (!tc || tc->name() != "w:tc") continue;
       if (taken++ >= 50) break;
+      if (!count_paragraph()) return;
       const xml::X* pr = tc->child("w:tcPr");
       size_t span = 1;
       if (pr)
         if (const xml::X* gs = pr->child("w:gridSpan"))
-          if (auto* v = gs->val())
+          if (auto v = gs->val())
             if (auto n = parse_u8(*v); n && *n > 0) span = std::min<size_t>(*n, 50);
       const xml::X* vm = pr ? pr->child("w:vMerge") : nullptr;
       bool restart = vm && vm->val() && *vm->val() == "restart";
@@ -183,7 +188,7 @@ void Reader::table(const xml::X& tbl, std::vector<model::Block>& out) {
       cell.para = std::move(cp);
       if (pr)
         if (const xml::X* shd = pr->child("w:shd"))
-          if (auto* fill = shd->attr("w:fill"); fill && six_hex(*fill) && ascii_lower(*fill) != "ffffff") {
+          if (auto fill = shd->attr("w:fill"); fill && six_hex(*fill) && ascii_lower(*fill) != "ffffff") {
             std::string bg = "#" + ascii_lower(*fill);
             if (!(header && bg == "#f8f9fa")) cell.background = bg;
           }
@@ -223,12 +228,12 @@ Result<Imported> read(std::string_view bytes) {
 
   std::string main = "word/document.xml";
   if (auto rels = rd.read_xml("_rels/.rels")) {
-    for (auto& n : rels->children) {
+    for (auto& n : rels->children()) {
       const xml::X* r = n.el();
-      if (!r || r->name != "Relationship" || r->attrs.empty()) continue;
-      const std::string* type = r->attr("Type");
+      if (!r || r->name() != "Relationship" || !r->has_attrs()) continue;
+      auto type = r->attr("Type");
       if (!type || type->size() < 15 || !type->ends_with("/officeDocument")) continue;
-      if (const std::string* target = r->attr("Target")) {
+      if (auto target = r->attr("Target")) {
         std::string_view t = *target;
         while (!t.empty() && t.front() == '/') t.remove_prefix(1);
         main = std::string(t);
@@ -245,77 +250,77 @@ Result<Imported> read(std::string_view bytes) {
   if (!doc_xml) return R::fail("Tệp không có phần tài liệu Word (word/document.xml)");
 
   if (auto rels = rd.read_xml(rels_part)) {
-    for (auto& n : rels->children) {
+    for (auto& n : rels->children()) {
       const xml::X* r = n.el();
-      if (!r || r->name != "Relationship") continue;
-      const std::string* id = r->attr("Id");
-      const std::string* target = r->attr("Target");
+      if (!r || r->name() != "Relationship") continue;
+      auto id = r->attr("Id");
+      auto target = r->attr("Target");
       if (!id || !target) continue;
-      const std::string* mode = r->attr("TargetMode");
+      auto mode = r->attr("TargetMode");
       bool external = mode && *mode == "External";
-      if (const std::string* type = r->attr("Type")) {
-        if (type->ends_with("/styles")) styles_part = folder + "/" + *target;
-        else if (type->ends_with("/numbering")) numbering_part = folder + "/" + *target;
+      if (auto type = r->attr("Type")) {
+        if (type->ends_with("/styles")) styles_part = folder + "/" + std::string(*target);
+        else if (type->ends_with("/numbering")) numbering_part = folder + "/" + std::string(*target);
       }
-      std::string stored = external || folder == "word" ? *target : "/" + folder + "/" + *target;
-      rd.rels[*id] = {std::move(stored), external};
+      std::string stored = external || folder == "word" ? std::string(*target) : "/" + folder + "/" + std::string(*target);
+      rd.rels[std::string(*id)] = {std::move(stored), external};
     }
   }
 
   if (auto st = rd.read_xml(styles_part)) {
-    for (auto& n : st->children) {
+    for (auto& n : st->children()) {
       const xml::X* s = n.el();
-      if (!s || s->name != "w:style") continue;
-      const std::string* type = s->attr("w:type");
-      const std::string* id = s->attr("w:styleId");
+      if (!s || s->name() != "w:style") continue;
+      auto type = s->attr("w:type");
+      auto id = s->attr("w:styleId");
       if (!type || *type != "paragraph" || !id) continue;
       Style style;
       std::string name;
       if (const xml::X* nm = s->child("w:name"))
-        if (auto* v = nm->val()) name = *v;
+        if (auto v = nm->val()) name = *v;
       if (const xml::X* ppr = s->child("w:pPr"))
         if (const xml::X* np = ppr->child("w:numPr"))
           if (const xml::X* nid = np->child("w:numId"); nid && nid->val() && *nid->val() != "0") {
             uint8_t level = 0;
             if (const xml::X* il = np->child("w:ilvl"))
-              if (auto* v = il->val())
+              if (auto v = il->val())
                 if (auto lv = parse_u8(*v)) level = *lv;
             style.numbering = std::pair{*nid->val(), level};
           }
       style.kind = style_kind(*id, name);
       if (const xml::X* b = s->child("w:basedOn"))
-        if (auto* v = b->val()) style.based_on = *v;
-      rd.styles[*id] = std::move(style);
+        if (auto v = b->val()) style.based_on = *v;
+      rd.styles[std::string(*id)] = std::move(style);
     }
   }
 
   if (auto nb = rd.read_xml(numbering_part)) {
     std::unordered_map<std::string, std::vector<model::ListKind>> abstract;
-    for (auto& n : nb->children) {
+    for (auto& n : nb->children()) {
       const xml::X* a = n.el();
-      if (!a || a->name != "w:abstractNum") continue;
-      const std::string* aid = a->attr("w:abstractNumId");
+      if (!a || a->name() != "w:abstractNum") continue;
+      auto aid = a->attr("w:abstractNumId");
       if (!aid) continue;
       std::vector<model::ListKind> kinds;
-      for (auto& ln : a->children) {
+      for (auto& ln : a->children()) {
         const xml::X* lvl = ln.el();
-        if (!lvl || lvl->name != "w:lvl") continue;
+        if (!lvl || lvl->name() != "w:lvl") continue;
         const xml::X* fmt = lvl->child("w:numFmt");
-        const std::string* v = fmt ? fmt->val() : nullptr;
+        auto v = fmt ? fmt->val() : std::nullopt;
         bool bullet = !v || *v == "bullet" || *v == "none";
         kinds.push_back(bullet ? model::ListKind::bullet : model::ListKind::ordered);
       }
       if (kinds.empty()) kinds.push_back(model::ListKind::bullet);
-      abstract[*aid] = std::move(kinds);
+      abstract[std::string(*aid)] = std::move(kinds);
     }
-    for (auto& n : nb->children) {
+    for (auto& n : nb->children()) {
       const xml::X* num = n.el();
-      if (!num || num->name != "w:num") continue;
-      const std::string* nid = num->attr("w:numId");
+      if (!num || num->name() != "w:num") continue;
+      auto nid = num->attr("w:numId");
       const xml::X* abs = num->child("w:abstractNumId");
-      const std::string* aid = abs ? abs->val() : nullptr;
+      auto aid = abs ? abs->val() : std::nullopt;
       if (!nid || !aid) continue;
-      if (auto it = abstract.find(*aid); it != abstract.end()) rd.nums[*nid] = it->second;
+      if (auto it = abstract.find(std::string(*aid)); it != abstract.end()) rd.nums[std::string(*nid)] = it->second;
     }
   }
 
@@ -327,6 +332,7 @@ Result<Imported> read(std::string_view bytes) {
   if (!body) return R::fail("document.xml không có w:body");
   std::vector<model::Block> blocks;
   rd.blocks(*body, blocks, false);
+  if (rd.too_many) return R::fail(kTooManyParagraphs);
 
   // Page breaks: runs of them collapse to one, and none stays at either end.
   auto is_break = [](const model::Block& b) { return b.as_sep() && b.as_sep()->page_break; };
@@ -343,7 +349,7 @@ Result<Imported> read(std::string_view bytes) {
 
   if (const xml::X* sect = body->child("w:sectPr"))
     if (const xml::X* pg = sect->child("w:pgSz"))
-      if (const std::string* w = pg->attr("w:w"))
+      if (auto w = pg->attr("w:w"))
         if (auto v = parse_i32(*w); v && *v > 12040 && *v < 12440) doc.page = model::PageSize::Letter;
 
   if (doc.blocks.empty()) doc.blocks.emplace_back(model::Para{});

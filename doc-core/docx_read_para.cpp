@@ -72,26 +72,26 @@ void Reader::marks(const xml::X& rpr, model::Marks& m) const {
   if (rpr.child("w:b")) m.bold = rpr.on("w:b");
   if (rpr.child("w:i")) m.italic = rpr.on("w:i");
   if (const xml::X* u = rpr.child("w:u")) {
-    const std::string* v = u->val();
+    auto v = u->val();
     m.underline = !(v && (*v == "0" || *v == "none"));
   }
   if (rpr.child("w:strike") || rpr.child("w:dstrike")) m.strike = rpr.on("w:strike") || rpr.on("w:dstrike");
   if (const xml::X* va = rpr.child("w:vertAlign"))
-    if (const std::string* v = va->val()) {
+    if (auto v = va->val()) {
       m.sup = *v == "superscript";
       m.sub = *v == "subscript";
     }
   if (const xml::X* c = rpr.child("w:color"))
-    if (const std::string* v = c->val(); v && six_hex(*v)) {
+    if (auto v = c->val(); v && six_hex(*v)) {
       std::string low = ascii_lower(*v);
       if (low == "000000" || low == "1f1f1f") m.color.reset();
       else m.color = "#" + low;
     }
   if (const xml::X* sz = rpr.child("w:sz"))
-    if (const std::string* v = sz->val())
+    if (auto v = sz->val())
       if (auto f = parse_float(*v)) m.size = static_cast<float>(std::clamp(*f * 0.5, 1.0, 999.99));
   if (const xml::X* f = rpr.child("w:rFonts")) {
-    const std::string* name = f->attr("w:ascii");
+    auto name = f->attr("w:ascii");
     if (!name) name = f->attr("w:hAnsi");
     if (name) {
       std::string low = ascii_lower(*name);
@@ -100,24 +100,24 @@ void Reader::marks(const xml::X& rpr, model::Marks& m) const {
         m.code = true;
         m.font.reset();
       } else if (low != "arial" && font_name_ok(*name)) {
-        m.font = name->find(' ') != std::string::npos ? "'" + *name + "'" : *name;
+        m.font = name->find(' ') != std::string::npos ? "'" + std::string(*name) + "'" : std::string(*name);
       }
     }
   }
   if (const xml::X* h = rpr.child("w:highlight"))
-    if (const std::string* v = h->val())
+    if (auto v = h->val())
       if (const char* d = highlight(*v)) m.background = std::string("#") + d;
   if (const xml::X* shd = rpr.child("w:shd"))
-    if (const std::string* fill = shd->attr("w:fill"); fill && six_hex(*fill) && ascii_lower(*fill) != "ffffff")
+    if (auto fill = shd->attr("w:fill"); fill && six_hex(*fill) && ascii_lower(*fill) != "ffffff")
       m.background = "#" + ascii_lower(*fill);
 }
 
 void Reader::image(const xml::X& el, const model::Marks& m, std::vector<Piece>& out) {
   const xml::X* blip = el.find("a:blip");
   if (!blip) return;
-  const std::string* id = blip->attr("r:embed");
+  auto id = blip->attr("r:embed");
   if (!id) return;
-  auto rel = rels.find(*id);
+  auto rel = rels.find(std::string(*id));
   if (rel == rels.end()) return;
   const std::string& target = rel->second.first;
   std::string path = !target.empty() && target[0] == '/' ? target.substr(1) : "word/" + target;
@@ -143,13 +143,13 @@ void Reader::image(const xml::X& el, const model::Marks& m, std::vector<Piece>& 
   model::Img img;
   img.src = "docx-media:" + name;
   if (const xml::X* ext = el.find("wp:extent"))
-    if (const std::string* cx = ext->attr("cx"))
+    if (auto cx = ext->attr("cx"))
       if (auto v = parse_float(*cx)) {
         int64_t w = round_sat(*v / 9525, 0, 4294967295LL);
         if (w >= 1 && w <= 9999) img.width = static_cast<uint32_t>(w);
       }
   if (const xml::X* pr = el.find("wp:docPr")) {
-    const std::string* alt = pr->attr("descr");
+    auto alt = pr->attr("descr");
     if (!alt) alt = pr->attr("title");
     if (alt) img.alt = std::string(std::string_view(*alt).substr(0, model::byte_at(*alt, 300)));
   }
@@ -158,10 +158,10 @@ void Reader::image(const xml::X& el, const model::Marks& m, std::vector<Piece>& 
 
 void Reader::inline_content(const xml::X& parent, const model::Marks& base, const std::optional<std::string>& link,
                             std::vector<Piece>& out) {
-  for (auto& node : parent.children) {
+  for (auto& node : parent.children()) {
     const xml::X* el = node.el();
     if (!el) continue;
-    const std::string& n = el->name;
+    std::string_view n = el->name();
     if (n == "w:r") {
       model::Marks m = base;
       if (const xml::X* rpr = el->child("w:rPr")) marks(*rpr, m);
@@ -171,14 +171,14 @@ void Reader::inline_content(const xml::X& parent, const model::Marks& base, cons
         if (m.color && (*m.color == "#1155cc" || *m.color == "#0563c1" || *m.color == "#0000ff" || *m.color == "#467886"))
           m.color.reset();
       }
-      for (auto& cn : el->children) {
+      for (auto& cn : el->children()) {
         const xml::X* c = cn.el();
         if (!c) continue;
-        const std::string& cname = c->name;
+        std::string_view cname = c->name();
         if (cname == "w:t") {
           out.emplace_back(model::Run::text_run(c->text(), m));
         } else if (cname == "w:br") {
-          const std::string* type = c->attr("w:type");
+          auto type = c->attr("w:type");
           if (type && *type == "page") out.emplace_back(PageBreak{});
           else out.emplace_back(model::Run::text_run("\n", m));
         } else if (cname == "w:cr") {
@@ -193,12 +193,12 @@ void Reader::inline_content(const xml::X& parent, const model::Marks& base, cons
       }
     } else if (n == "w:hyperlink") {
       std::optional<std::string> candidate;
-      if (const std::string* rid = el->attr("r:id")) {
-        auto it = rels.find(*rid);
+      if (auto rid = el->attr("r:id")) {
+        auto it = rels.find(std::string(*rid));
         if (it != rels.end() && it->second.second) candidate = it->second.first;
       }
       if (!candidate)
-        if (const std::string* anchor = el->attr("w:anchor")) candidate = "#" + *anchor;
+        if (auto anchor = el->attr("w:anchor")) candidate = "#" + std::string(*anchor);
       std::optional<std::string> inner = link;
       if (candidate)
         if (auto safe = html::safe_href(*candidate)) inner = std::move(safe);
@@ -213,11 +213,12 @@ void Reader::inline_content(const xml::X& parent, const model::Marks& base, cons
 }
 
 void Reader::para(const xml::X& p, std::vector<model::Block>& out) {
+  if (!count_paragraph()) return;
   const xml::X* ppr = p.child("w:pPr");
   std::string style_id = "Normal";
   if (ppr)
     if (const xml::X* ps = ppr->child("w:pStyle"))
-      if (const std::string* v = ps->val()) style_id = *v;
+      if (auto v = ps->val()) style_id = *v;
 
   std::optional<model::PType> kind;
   std::optional<std::pair<std::string, uint8_t>> style_num;
@@ -239,22 +240,22 @@ void Reader::para(const xml::X& p, std::vector<model::Block>& out) {
   if (ppr) {
     if (ppr->on("w:pageBreakBefore")) out.emplace_back(model::Separator{true});
     if (const xml::X* jc = ppr->child("w:jc"))
-      if (const std::string* v = jc->val()) {
+      if (auto v = jc->val()) {
         if (*v == "end" || *v == "right") tpl.align = model::Align::Right;
         else if (*v == "center") tpl.align = model::Align::Center;
         else if (*v == "both" || *v == "distribute") tpl.align = model::Align::Justify;
       }
     if (const xml::X* sp = ppr->child("w:spacing")) {
-      const std::string* rule = sp->attr("w:lineRule");
+      auto rule = sp->attr("w:lineRule");
       if (!rule || *rule == "auto")
-        if (const std::string* line = sp->attr("w:line"))
+        if (auto line = sp->attr("w:line"))
           if (auto v = parse_float(*line)) {
             double h = round2(static_cast<double>(static_cast<float>(*v)) / 240);
             if (std::fabs(h - 1.15) > 0.01) tpl.line_height = static_cast<float>(std::clamp(h, 0.5, 5.0));
           }
     }
     if (const xml::X* ind = ppr->child("w:ind")) {
-      const std::string* left = ind->attr("w:left");
+      auto left = ind->attr("w:left");
       if (!left) left = ind->attr("w:start");
       if (left)
         if (auto v = parse_float(*left)) {
@@ -265,10 +266,10 @@ void Reader::para(const xml::X& p, std::vector<model::Block>& out) {
     if (const xml::X* np = ppr->child("w:numPr")) {
       std::string id = "0";
       if (const xml::X* nid = np->child("w:numId"))
-        if (const std::string* v = nid->val()) id = *v;
+        if (auto v = nid->val()) id = *v;
       uint8_t level = 0;
       if (const xml::X* il = np->child("w:ilvl"))
-        if (const std::string* v = il->val())
+        if (auto v = il->val())
           if (auto lv = parse_u8(*v)) level = *lv;
       num = std::pair{id, level};
     }

@@ -23,6 +23,11 @@ struct Style {
 struct PageBreak {};
 using Piece = std::variant<model::Run, PageBreak>;
 
+// Paragraphs (table cells included) one import makes at most; a package with more is refused
+// as damaged rather than grown without bound.
+inline constexpr size_t kMaxParagraphs = 200000;
+inline constexpr const char* kTooManyParagraphs = "Tệp Word bị hỏng: quá nhiều đoạn văn";
+
 struct Reader {
   std::string_view package;  // the whole file, for reading image parts on demand
   zip::Budget budget;        // one inflate budget for the document's parts and every picture
@@ -34,8 +39,17 @@ struct Reader {
   std::unordered_set<std::string> unreadable_images;         // image parts that did not read
   std::unordered_map<std::string, std::string> media_names;  // image part -> its media name
   std::unordered_set<std::string> taken_names;
+  size_t paragraphs = 0;   // paragraphs and cells made so far
+  bool too_many = false;   // past kMaxParagraphs: the walk stops and the import fails
 
-  std::optional<xml::X> read_xml(const std::string& name) const;
+  // Counts one more paragraph or cell; false past the bound.
+  bool count_paragraph() {
+    if (++paragraphs <= kMaxParagraphs) return true;
+    too_many = true;
+    return false;
+  }
+
+  std::optional<xml::Tree> read_xml(const std::string& name);
   void blocks(const xml::X& parent, std::vector<model::Block>& out, bool in_cell);
   void table(const xml::X& tbl, std::vector<model::Block>& out);
   void para(const xml::X& p, std::vector<model::Block>& out);

@@ -4,16 +4,16 @@
 
 #include "doc-core/edit.h"
 #include "doc-core/editor.h"
+#include "doc-core/utf8.h"
 
 namespace editor {
 
 namespace {
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string lower(std::string_view s) {
   std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), ascii_lower);
+  std::transform(out.begin(), out.end(), out.begin(), utf8::ascii_lower);
   return out;
 }
 

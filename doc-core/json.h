@@ -54,6 +54,10 @@ struct Parsed {
 // Reads exactly one JSON value (surrounded by optional white space).
 Parsed parse(std::string_view text);
 
+// Whether arrays and objects in a JSON text nest deeper than `limit`, counted outside strings.
+// Readers ask it before parsing, so that no text can take a parser or a writer past its stack.
+bool nesting_exceeds(std::string_view text, std::size_t limit);
+
 // The reader's state: the input and the current byte position. Each step returns its result
 // and, on failure, leaves the message in `err` (the first failure stops the reading).
 struct Parser {

@@ -1,5 +1,8 @@
 #include "doc-core/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace utf8 {
 
 void append(std::string& out, char32_t c) {
@@ -55,12 +58,44 @@ std::string lossy(std::string_view s) {
   out.reserve(s.size());
   size_t i = 0;
   while (i < s.size()) {
+    // Runs of ASCII, the common case, are copied whole.
+    size_t ascii = i;
+    while (ascii < s.size() && static_cast<unsigned char>(s[ascii]) < 0x80) ++ascii;
+    out.append(s.substr(i, ascii - i));
+    i = ascii;
+    if (i == s.size()) break;
     size_t start = i;
     char32_t c = next(s, i);
     if (c == 0xFFFD && !(i - start == 3 && s.substr(start, 3) == "\xEF\xBF\xBD")) out += "\xEF\xBF\xBD";
     else out.append(s.substr(start, i - start));
   }
   return out;
+}
+
+bool valid(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    // Runs of ASCII, the common case, are checked eight bytes at a time.
+    while (i + 8 <= s.size()) {
+      uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      if (w & 0x8080808080808080ULL) break;
+      i += 8;
+    }
+    if (i >= s.size()) break;
+    const size_t start = i;
+    // next() reads anything malformed as U+FFFD one byte long; a real U+FFFD takes three.
+    if (next(s, i) == 0xFFFD && i - start != 3) return false;
+  }
+  return true;
+}
+
+std::optional<char32_t> only_char(std::string_view s) {
+  if (s.empty()) return std::nullopt;
+  size_t i = 0;
+  char32_t c = next(s, i);
+  if (i != s.size() || (c == 0xFFFD && i != 3)) return std::nullopt;
+  return c;
 }
 
 }  // namespace utf8

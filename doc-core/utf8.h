@@ -1,5 +1,7 @@
 #pragma once
-// UTF-8 encoding and checked decoding, shared by the readers of outside text.
+// UTF-8 encoding, checked decoding and validation, shared by the readers of outside text and the
+// editors.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,5 +14,12 @@ void append(std::string& out, char32_t c);
 char32_t next(std::string_view s, size_t& i);
 // The text with every malformed sequence replaced by U+FFFD.
 std::string lossy(std::string_view s);
+// Whether the text is well-formed UTF-8: no malformed or overlong sequence, surrogate, value past
+// U+10FFFF or truncated tail.
+bool valid(std::string_view s);
+// The first character when the text is exactly one well-formed character; none otherwise.
+std::optional<char32_t> only_char(std::string_view s);
+
+inline char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace utf8

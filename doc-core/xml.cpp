@@ -3,6 +3,8 @@
 #include "doc-core/utf8.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace xml {
 
@@ -70,78 +72,171 @@ bool char_ref(std::string_view name, uint32_t& out) {
   return true;
 }
 
-// Moves the top element off the stack into its parent.
-void close_top(std::vector<X>& stack) {
-  X top = std::move(stack.back());
-  stack.pop_back();
-  stack.back().children.emplace_back().v.emplace<0>(std::make_unique<X>(std::move(top)));
+// Decodes the references of src[at, at + len) in place (a decoded text is never longer than its
+// source); the decoded length.
+uint32_t decode_in_place(std::string& src, size_t at, size_t len) {
+  std::string_view piece(src.data() + at, len);
+  if (piece.find('&') == std::string_view::npos) return static_cast<uint32_t>(len);
+  std::string t = unescape(piece);
+  src.replace(at, t.size(), t);
+  return static_cast<uint32_t>(t.size());
 }
 
-void read_attrs(std::string_view rest, X& el) {
+}  // namespace
+
+// Fixed-size records in chunks, so that growing never moves the records already made (and never
+// holds two copies of them while it grows).
+template <class T>
+class Chunked {
+ public:
+  static constexpr uint32_t kBits = 12, kMask = (1u << kBits) - 1;
+  const T& operator[](uint32_t i) const { return chunks_[i >> kBits][i & kMask]; }
+  T& operator[](uint32_t i) { return chunks_[i >> kBits][i & kMask]; }
+  uint32_t size() const { return size_; }
+  uint32_t push(const T& v) {
+    if ((size_ & kMask) == 0) chunks_.push_back(std::make_unique<T[]>(kMask + 1));
+    (*this)[size_] = v;
+    return size_++;
+  }
+
+ private:
+  std::vector<std::unique_ptr<T[]>> chunks_;
+  uint32_t size_ = 0;
+};
+
+struct Attr {
+  uint32_t name_at, name_len, val_at, val_len;
+};
+
+struct Pool {
+  std::string src;
+  Chunked<X> nodes;
+  Chunked<Attr> attrs;
+  std::string_view slice(uint32_t at, uint32_t len) const { return std::string_view(src).substr(at, len); }
+};
+
+namespace {
+
+// The parse in progress: the open elements (index 0 the pseudo-root) with the last child of each.
+struct Builder {
+  Pool& pool;
+  struct Open {
+    uint32_t node, last;
+  };
+  std::vector<Open> stack;
+
+  explicit Builder(Pool& p) : pool(p) {
+    X root;
+    root.pool = &pool;
+    stack.push_back({pool.nodes.push(root), X::kNone});
+  }
+  // Appends a node as the last child of the top element; its index.
+  uint32_t append(X node) {
+    node.pool = &pool;
+    uint32_t i = pool.nodes.push(node);
+    Open& top = stack.back();
+    if (top.last == X::kNone) pool.nodes[top.node].first = i;
+    else pool.nodes[top.last].next = i;
+    top.last = i;
+    return i;
+  }
+  void text(uint32_t at, uint32_t len) {
+    X t;
+    t.name_at = at;
+    t.name_len = len;
+    t.is_text = 1;
+    append(t);
+  }
+};
+
+void read_attrs(Pool& pool, size_t base, std::string_view rest, X& el) {
   size_t i = 0;
+  el.attr_at = pool.attrs.size();
   while (true) {
     i = skip_ws(rest, i);
     size_t eq = rest.find('=', i);
     if (eq == std::string_view::npos) return;
-    std::string name(trim(rest.substr(i, eq - i)));
+    std::string_view name = trim(rest.substr(i, eq - i));
     size_t q = skip_ws(rest, eq + 1);
     if (q >= rest.size() || (rest[q] != '"' && rest[q] != '\'')) return;
     size_t close = rest.find(rest[q], q + 1);
     if (close == std::string_view::npos) return;
-    el.attrs.emplace_back(std::move(name), unescape(rest.substr(q + 1, close - q - 1)));
+    uint32_t name_at = static_cast<uint32_t>(base + static_cast<size_t>(name.data() - rest.data()));
+    size_t val_at = base + q + 1;
+    uint32_t len = decode_in_place(pool.src, val_at, close - q - 1);
+    pool.attrs.push({name_at, static_cast<uint32_t>(name.size()), static_cast<uint32_t>(val_at), len});
+    ++el.attr_count;
     i = close + 1;
   }
 }
 
 }  // namespace
 
-const X* XNode::el() const {
-  auto* p = std::get_if<std::unique_ptr<X>>(&v);
-  return p ? p->get() : nullptr;
+
+std::string_view X::name() const { return is_text ? std::string_view() : pool->slice(name_at, name_len); }
+
+std::string_view X::content() const { return is_text ? pool->slice(name_at, name_len) : std::string_view(); }
+
+X::Children X::children() const { return {pool, is_text ? kNone : first}; }
+
+const X& X::Children::It::operator*() const { return pool_->nodes[at_]; }
+
+X::Children::It& X::Children::It::operator++() {
+  at_ = pool_->nodes[at_].next;
+  return *this;
 }
 
-const std::string* XNode::text() const { return std::get_if<std::string>(&v); }
-
 const X* X::child(std::string_view n) const {
-  for (auto& c : children)
-    if (auto* e = c.el(); e && e->name == n) return e;
+  for (const X& c : children())
+    if (!c.is_text && c.name() == n) return &c;
   return nullptr;
 }
 
 const X* X::find(std::string_view n) const {
-  for (auto& c : children) {
-    const X* e = c.el();
-    if (!e) continue;
-    if (e->name == n) return e;
-    if (const X* hit = e->find(n)) return hit;
+  for (const X& c : children()) {
+    if (c.is_text) continue;
+    if (c.name() == n) return &c;
+    if (const X* hit = c.find(n)) return hit;
   }
   return nullptr;
 }
 
-const std::string* X::attr(std::string_view n) const {
-  for (auto& [k, v] : attrs)
-    if (k == n) return &v;
-  return nullptr;
+std::optional<std::string_view> X::attr(std::string_view n) const {
+  for (uint32_t k = 0; k < attr_count; ++k) {
+    const Attr& a = pool->attrs[attr_at + k];
+    if (pool->slice(a.name_at, a.name_len) == n) return pool->slice(a.val_at, a.val_len);
+  }
+  return std::nullopt;
 }
 
-const std::string* X::val() const {
-  if (auto* v = attr("w:val")) return v;
+std::vector<std::pair<std::string_view, std::string_view>> X::attrs() const {
+  std::vector<std::pair<std::string_view, std::string_view>> out;
+  for (uint32_t k = 0; k < attr_count; ++k) {
+    const Attr& a = pool->attrs[attr_at + k];
+    out.emplace_back(pool->slice(a.name_at, a.name_len), pool->slice(a.val_at, a.val_len));
+  }
+  return out;
+}
+
+std::optional<std::string_view> X::val() const {
+  if (auto v = attr("w:val")) return v;
   return attr("val");
 }
 
 bool X::on(std::string_view n) const {
   const X* c = child(n);
   if (!c) return false;
-  const std::string* v = c->val();
+  auto v = c->val();
   if (!v) return true;
   return !(*v == "0" || *v == "off" || *v == "none" || *v == "false");
 }
 
 std::string X::text() const {
+  if (is_text) return std::string(content());
   std::string out;
-  for (auto& c : children) {
-    if (auto* t = c.text()) out += *t;
-    else if (auto* e = c.el()) out += e->text();
+  for (const X& c : children()) {
+    if (c.is_text) out += c.content();
+    else out += c.text();
   }
   return out;
 }
@@ -209,16 +304,25 @@ std::string escape(std::string_view s) {
   return out;
 }
 
-Result<X> parse(std::string_view s) {
-  std::vector<X> stack(1);
-  stack[0].name = "#doc";
+Result<Tree> parse(std::string_view text) { return parse_owned(std::string(text)); }
+
+Result<Tree> parse_owned(std::string text) {
+  using R = Result<Tree>;
+  if (text.size() >= X::kNone) return R::fail("XML quá lớn");
+  auto owned = std::make_shared<Pool>();
+  Pool& pool = *owned;
+  pool.src = std::move(text);
+  std::string& src = pool.src;
+  const std::string_view s = src;  // the buffer never moves; decoding writes only behind p
+  Builder b(pool);
+  auto open_name = [&](size_t k) { return pool.nodes[b.stack[k].node].name(); };
   size_t p = 0;
   while (p < s.size()) {
     if (s[p] != '<') {
       size_t lt = s.find('<', p);
       if (lt == std::string_view::npos) lt = s.size();
-      std::string t = unescape(s.substr(p, lt - p));
-      if (!t.empty()) stack.back().children.push_back(XNode{std::move(t)});
+      uint32_t len = decode_in_place(src, p, lt - p);
+      if (len) b.text(static_cast<uint32_t>(p), len);
       p = lt;
       continue;
     }
@@ -229,8 +333,8 @@ Result<X> parse(std::string_view s) {
       p = end + 3;
     } else if (rest.size() >= 9 && rest.starts_with("<![CDATA[")) {
       size_t end = s.find("]]>", p + 9);
-      if (end == std::string_view::npos) return Result<X>::fail("CDATA không đóng");
-      stack.back().children.push_back(XNode{std::string(s.substr(p + 9, end - p - 9))});
+      if (end == std::string_view::npos) return R::fail("CDATA không đóng");
+      b.text(static_cast<uint32_t>(p + 9), static_cast<uint32_t>(end - p - 9));
       p = end + 3;
     } else if (rest.size() >= 2 && (rest.starts_with("<?") || rest.starts_with("<!"))) {
       size_t end = s.find('>', p + 1);
@@ -238,17 +342,17 @@ Result<X> parse(std::string_view s) {
       p = end + 1;
     } else if (rest.starts_with("</")) {
       size_t end = s.find('>', p + 2);
-      if (end == std::string_view::npos) return Result<X>::fail("thẻ đóng hỏng");
+      if (end == std::string_view::npos) return R::fail("thẻ đóng hỏng");
       std::string_view name = trim(s.substr(p + 2, end - p - 2));
-      for (size_t k = stack.size() - 1; k > 0; --k) {
-        if (stack[k].name == name) {
-          while (stack.size() > k) close_top(stack);
+      for (size_t k = b.stack.size() - 1; k > 0; --k) {
+        if (open_name(k) == name) {
+          b.stack.resize(k);
           break;
         }
       }
       p = end + 1;
     } else {
-      if (p + 1 >= s.size()) return Result<X>::fail("thẻ không đóng");
+      if (p + 1 >= s.size()) return R::fail("thẻ không đóng");
       size_t end = std::string_view::npos;
       char quote = 0;
       for (size_t i = p + 1; i < s.size(); ++i) {
@@ -262,29 +366,30 @@ Result<X> parse(std::string_view s) {
           break;
         }
       }
-      if (end == std::string_view::npos) return Result<X>::fail("thẻ không đóng");
+      if (end == std::string_view::npos) return R::fail("thẻ không đóng");
       std::string_view content = s.substr(p + 1, end - p - 1);
       bool self_closing = !content.empty() && content.back() == '/';
       if (self_closing) content.remove_suffix(1);
       size_t name_end = 0;
       while (name_end < content.size() && !ws_len(content, name_end)) ++name_end;
+      if (!self_closing && b.stack.size() > kMaxOpen) return R::fail("XML lồng quá sâu");
       X el;
-      el.name = std::string(content.substr(0, name_end));
-      read_attrs(content.substr(name_end), el);
-      if (self_closing) {
-        stack.back().children.emplace_back().v.emplace<0>(std::make_unique<X>(std::move(el)));
-      } else {
-        if (stack.size() > kMaxOpen) return Result<X>::fail("XML lồng quá sâu");
-        stack.push_back(std::move(el));
-      }
+      el.name_at = static_cast<uint32_t>(p + 1);
+      el.name_len = static_cast<uint32_t>(name_end);
+      read_attrs(pool, p + 1 + name_end, content.substr(name_end), el);
+      uint32_t i = b.append(el);
+      if (!self_closing) b.stack.push_back({i, X::kNone});
       p = end + 1;
     }
   }
-  while (stack.size() > 1) close_top(stack);
-  for (auto& c : stack[0].children) {
-    if (auto* e = std::get_if<std::unique_ptr<X>>(&c.v)) return Result<X>::ok(std::move(**e));
+  for (const X& c : pool.nodes[0].children()) {
+    if (c.is_text) continue;
+    Tree t;
+    static_cast<X&>(t) = c;
+    t.owner = std::move(owned);
+    return R::ok(std::move(t));
   }
-  return Result<X>::fail("XML trống");
+  return R::fail("XML trống");
 }
 
 }  // namespace xml

@@ -10,9 +10,9 @@ packages=(
   fonts-dejavu-core fonts-noto-core fonts-noto-color-emoji xdg-utils
 )
 case "${1:-}" in
-  --test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool xauth) ;;
+  --test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool xauth xclip clang-format) ;;
   --fuzz) packages=(clang libclang-rt-14-dev) ;;
-  --interop) packages=(pandoc libreoffice-writer-nogui) ;;
+  --interop) packages=(pandoc libreoffice-writer-nogui graphviz) ;;
 esac
 
 missing=()

@@ -5,4 +5,5 @@ struct Mods {
   bool shift = false;
   bool option = false;
   bool command = false;
+  bool operator==(const Mods&) const = default;
 };

@@ -1,7 +1,9 @@
 #pragma once
-// Small text helpers: the typed-text filter and UTF-8 checks.
+// Small text helpers: the typed-text filter and the last character of a text.
 #include <string>
 #include <string_view>
+
+#include "doc-core/utf8.h"
 
 namespace shell {
 
@@ -9,11 +11,11 @@ namespace shell {
 // return included) and 127 to 159 (DEL and the C1 controls). Everything else stays in order.
 std::string strip_controls(std::string_view text);
 
-bool valid_utf8(std::string_view s);
-
 // Byte length of the last UTF-8 character of `s` (0 for an empty text).
 size_t last_char_len(std::string_view s);
 
-inline char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+using utf8::ascii_lower;
+// The shortest decimal text that reads back as the same 32-bit float ("1.1", "1.3310001").
+std::string shortest_decimal(float v);
 
 }  // namespace shell

@@ -46,7 +46,7 @@ bool lang_vi() {
   static bool vi = false;
   std::call_once(once, [] {
     std::optional<std::string_view> lang = env("VORNIC_LANG");
-    if (lang && !valid_utf8(*lang)) lang.reset();
+    if (lang && !utf8::valid(*lang)) lang.reset();
     std::optional<std::string> loc;
     if (!lang) loc = system_locale();
     vi = is_vi(lang, loc ? std::optional<std::string_view>(*loc) : std::nullopt);

@@ -430,6 +430,7 @@ std::shared_ptr<const LineCore> PageLayout::build_core(std::string_view line, st
                                                        const TableRow* table, const MdEditor& ed) {
   ++built_;
   auto core = std::make_shared<LineCore>();
+  core->laid = line.size();
   const Kind kind = an_.kinds[i];
   const KindMetrics km = kind_metrics(kind);
   const float size = km.size;
@@ -617,6 +618,9 @@ std::shared_ptr<const LineCore> PageLayout::core_for(const MdEditor& ed, std::si
     tkey = st_->last_table_key;
   }
   std::string_view text = st_->lines[i];
+  const std::size_t seen = seen_bytes(ed, i);
+  const bool cut = seen < text.size();
+  if (cut) text = text.substr(0, seen);
   const Kind& k = an_.kinds[i];
   KeyBuf d(st_->keybuf);
   d.text(text).u64(static_cast<uint64_t>(k.tag));
@@ -625,11 +629,54 @@ std::shared_ptr<const LineCore> PageLayout::core_for(const MdEditor& ed, std::si
   d.flag(active).f32(layout_w_).u64(st_->theme).u64(cite_sig(text, an_.citations)).u64(table ? 1 : 0);
   if (table) d.u64(tkey).u64(table->row);
   d.flag(i == 0);
+  if (cut) d.u64(seen).flag(true);
   const uint64_t key = d.finish();
   if (auto it = line_cache_.find(key); it != line_cache_.end()) return it->second;
   auto core = build_core(text, i, active, table ? &*table : nullptr, ed);
   line_cache_.emplace(key, core);
   return core;
+}
+
+std::size_t PageLayout::seen_bytes(const MdEditor& ed, std::size_t i) const {
+  std::string_view line = st_->lines[i];
+  if (line.size() <= long_line_) return line.size();
+  // Past the caret and the anchor on this line, and past the rows down to a view's height below
+  // the view; twice what is laid out when its rows end before that.
+  std::size_t want = 0;
+  for (const Pos& p : {ed.caret, ed.anchor})
+    if (p.line == i) want = std::max(want, p.column);
+  if (i < layouts_.size() && layouts_[i].core && !layouts_[i].hidden) {
+    const LineLayout& ll = layouts_[i];
+    const LineCore& c = *ll.core;
+    const float need = ed.scroll + 2 * ed.view_h - ll.top;
+    if (need > 0) {
+      auto it = std::find_if(c.rows.begin(), c.rows.end(), [&](const CoreRow& r) { return r.y >= need; });
+      if (it != c.rows.end()) want = std::max(want, it->start);
+      else if (c.laid < line.size()) want = std::max(want, 2 * c.laid - 1);
+    }
+  }
+  // The end of the step holding that byte: whole steps, so that moving the caret or the view a
+  // little keeps the layout.
+  want = want / kSeenStep * kSeenStep + kSeenStep;
+  if (want >= line.size()) return line.size();
+  return text::floor_boundary(line, want);
+}
+
+void PageLayout::mark_unseen(const MdEditor& ed, const std::function<void(std::size_t)>& mark) const {
+  // Only lines on screen, near it, or holding the caret can need more of themselves laid out.
+  auto check = [&](std::size_t i) {
+    if (i >= layouts_.size() || i >= st_->lines.size()) return;
+    const LineLayout& ll = layouts_[i];
+    if (ll.hidden || !ll.core || !ll.core->block.text() || st_->lines[i].size() <= long_line_) return;
+    if (seen_bytes(ed, i) != ll.core->laid) mark(i);
+  };
+  check(ed.caret.line);
+  check(ed.anchor.line);
+  if (rows_.empty()) return;
+  const std::size_t a = row_at(ed.scroll - ed.view_h), b = row_at(ed.scroll + 2 * ed.view_h);
+  std::size_t last = static_cast<std::size_t>(-1);
+  for (std::size_t r = a; r <= b && r < rows_.size(); ++r)
+    if (rows_[r].line != last) check(last = rows_[r].line);
 }
 
 void PageLayout::stack_from(const MdEditor& ed, std::size_t from) {
@@ -736,8 +783,11 @@ void PageLayout::ensure_layout(MdEditor& ed) {
   unfold_caret(ed, an_);
   auto new_active = active_range(ed, an_);
   const uint64_t theme = theme_digest(ed.palette);
+  // Long lines laid out only as far as they were seen, that the caret or the view now passes.
+  std::vector<std::size_t> unseen;
+  if (!text_changed && layouts_.size() == n) mark_unseen(ed, [&](std::size_t i) { unseen.push_back(i); });
   if (!text_changed && std::fabs(W - layout_w_) < 0.5f && new_active == active_ && ed.edit_gen == ed.layout_gen &&
-      layouts_.size() == n && theme == st.theme) {
+      layouts_.size() == n && theme == st.theme && unseen.empty()) {
     // Nothing to lay out, but a caret moved within its line may still need scrolling to.
     if (ed.reveal_caret) finish_layout(*this, ed);
     return;
@@ -781,6 +831,7 @@ void PageLayout::ensure_layout(MdEditor& ed) {
       }
   };
   for (auto [a, b] : ch.dirty) mark(a, b);
+  for (std::size_t i : unseen) mark(i, i + 1);
   if (text_changed && lo == 0) mark(0, 2);
   if (active_) mark(active_->first, active_->second);
   if (old_active) {
@@ -798,33 +849,52 @@ void PageLayout::ensure_layout(MdEditor& ed) {
     // Folds are resolved from the top, and a full pass re-keys every line anyway.
     stack_from(ed, 0);
   } else {
-    // Re-key only the dirty lines; a line that keeps its row count and height is patched in
-    // place, anything else re-stacks the rows from there on.
-    for (std::size_t i : st.marked) {
-      if (i >= geom_from) break;
-      if (!st.dirty[i]) continue;
-      LineLayout& ll = layouts_[i];
-      auto core = core_for(ed, i);
-      st.dirty[i] = 0;
-      const LineCore* old = ll.core.get();
-      if (!old || ll.hidden || old->rows.size() != core->rows.size() || old->height != core->height ||
-          old->gap != core->gap) {
-        ll.core = std::move(core);
-        geom_from = i;
-        break;
-      }
-      ll.core = std::move(core);
-      for (std::size_t k = 0; k < ll.core->rows.size(); ++k) {
-        Row& r = rows_[ll.first_row + k];
-        const CoreRow& cr = ll.core->rows[k];
-        r.start = cr.start;
-        r.end = cr.end;
-        r.x0 = cr.x0;
-      }
-    }
-    if (geom_from < n || layouts_.size() != n || (n && layouts_.back().end_row != rows_.size())) stack_from(ed, geom_from);
+    rekey_marked(ed, geom_from);
   }
   finish_layout(*this, ed);
+  // A long line cut short may now need more of itself: the view or the caret moved past it (a
+  // few rounds at most, since each one at least doubles what is laid out).
+  for (int round = 0; round < 32; ++round) {
+    st.marked.clear();
+    mark_unseen(ed, [&](std::size_t i) {
+      st.dirty[i] = 1;
+      st.marked.push_back(i);
+    });
+    if (st.marked.empty()) break;
+    std::sort(st.marked.begin(), st.marked.end());
+    rekey_marked(ed, static_cast<std::size_t>(-1));
+    finish_layout(*this, ed);
+  }
+}
+
+void PageLayout::rekey_marked(const MdEditor& ed, std::size_t geom_from) {
+  State& st = *st_;
+  const std::size_t n = layouts_.size();
+  // Re-key only the dirty lines; a line that keeps its row count and height is patched in
+  // place, anything else re-stacks the rows from there on.
+  for (std::size_t i : st.marked) {
+    if (i >= geom_from) break;
+    if (!st.dirty[i]) continue;
+    LineLayout& ll = layouts_[i];
+    auto core = core_for(ed, i);
+    st.dirty[i] = 0;
+    const LineCore* old = ll.core.get();
+    if (!old || ll.hidden || old->rows.size() != core->rows.size() || old->height != core->height ||
+        old->gap != core->gap) {
+      ll.core = std::move(core);
+      geom_from = i;
+      break;
+    }
+    ll.core = std::move(core);
+    for (std::size_t k = 0; k < ll.core->rows.size(); ++k) {
+      Row& r = rows_[ll.first_row + k];
+      const CoreRow& cr = ll.core->rows[k];
+      r.start = cr.start;
+      r.end = cr.end;
+      r.x0 = cr.x0;
+    }
+  }
+  if (geom_from < n || (n && layouts_.back().end_row != rows_.size())) stack_from(ed, geom_from);
 }
 
 }  // namespace md

@@ -6,6 +6,7 @@
 // the lines whose text, kind or surroundings changed; the rest keep their place.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -80,7 +81,14 @@ struct LineCore {
   std::optional<float> check_x;
   Kind kind;
   float size = 16, height = 0, gap = 0, baseline = 0;
+  // Bytes of the line laid out: all of it, but only as far as it is seen for a very long line.
+  std::size_t laid = 0;
 };
+
+// Lines longer than this are laid out only as far as they are seen (the caret and the view, a
+// chunk beyond), in steps of kSeenStep bytes.
+inline constexpr std::size_t kLongLine = 32768;
+inline constexpr std::size_t kSeenStep = 16384;
 
 struct LineLayout {
   std::shared_ptr<const LineCore> core;
@@ -148,6 +156,9 @@ class PageLayout final : public PageGeometry {
   // Index of the row under a page y (bisection; the last row when below every row).
   std::size_t row_at(float page_y) const;
 
+  // Lines longer than this are cut to what is seen (kLongLine; tests lay out a line whole).
+  void set_long_line(std::size_t bytes) { long_line_ = bytes; }
+
  private:
   struct State;
   struct Changes;
@@ -157,6 +168,9 @@ class PageLayout final : public PageGeometry {
                                              const MdEditor& ed);
   std::shared_ptr<const TableGeom> table_geom(const MdEditor& ed, std::size_t block);
   void stack_from(const MdEditor& ed, std::size_t from);
+  void rekey_marked(const MdEditor& ed, std::size_t geom_from);
+  std::size_t seen_bytes(const MdEditor& ed, std::size_t i) const;
+  void mark_unseen(const MdEditor& ed, const std::function<void(std::size_t)>& mark) const;
 
   Fonts& fonts_;
   BoxServices boxes_;
@@ -169,6 +183,7 @@ class PageLayout final : public PageGeometry {
   std::unordered_map<uint64_t, std::shared_ptr<const LineCore>> line_cache_;
   std::unordered_map<uint64_t, std::shared_ptr<const TableGeom>> table_cache_;
   uint64_t built_ = 0;
+  std::size_t long_line_ = kLongLine;
 };
 
 }  // namespace md

@@ -72,6 +72,22 @@ class GtkMenuHost final : public MenuHost {
     return nat;
   }
 
+  // A menu item whose shortcut is shown as the program writes it ("Ctrl+Shift+N"), not in
+  // GTK's own order; the accelerator itself stays hidden.
+  static GtkWidget* labelled(const MenuItem& it) {
+    if (it.shortcut.empty()) return gtk_menu_item_new_with_label(it.label.c_str());
+    GtkWidget* mi = gtk_menu_item_new();
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 24);
+    GtkWidget* name = gtk_label_new(it.label.c_str());
+    gtk_label_set_xalign(GTK_LABEL(name), 0);
+    gtk_box_pack_start(GTK_BOX(box), name, TRUE, TRUE, 0);
+    GtkWidget* keys = gtk_label_new(it.shortcut.c_str());
+    gtk_style_context_add_class(gtk_widget_get_style_context(keys), "accelerator");
+    gtk_box_pack_end(GTK_BOX(box), keys, FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(mi), box);
+    return mi;
+  }
+
   GtkWidget* build(const std::vector<MenuItem>& items) {
     GtkWidget* menu = gtk_menu_new();
     gtk_menu_set_accel_group(GTK_MENU(menu), accel_);
@@ -80,9 +96,14 @@ class GtkMenuHost final : public MenuHost {
       if (it.label.empty()) {
         mi = gtk_separator_menu_item_new();
       } else {
-        mi = gtk_menu_item_new_with_label(it.label.c_str());
+        mi = labelled(it);
         if (!it.items.empty()) {
           gtk_menu_item_set_submenu(GTK_MENU_ITEM(mi), build(it.items));
+        } else if (it.native != NativeItem::None) {
+          auto* ctx = new Native{window_, it.native};
+          g_signal_connect_data(mi, "activate", G_CALLBACK(on_native), ctx,
+                                +[](gpointer p, GClosure*) { delete static_cast<Native*>(p); },
+                                static_cast<GConnectFlags>(0));
         } else if (!it.id.empty()) {
           auto* ctx = new Activation{poster_, it.id};
           g_signal_connect_data(mi, "activate", G_CALLBACK(on_activate), ctx,
@@ -92,11 +113,43 @@ class GtkMenuHost final : public MenuHost {
         guint key = 0;
         GdkModifierType mods{};
         if (!it.accel.empty()) gtk_accelerator_parse(it.accel.c_str(), &key, &mods);
-        if (key != 0) gtk_widget_add_accelerator(mi, "activate", accel_, key, mods, GTK_ACCEL_VISIBLE);
+        if (key != 0) {
+          const auto flags = it.shortcut.empty() ? GTK_ACCEL_VISIBLE : static_cast<GtkAccelFlags>(0);
+          gtk_widget_add_accelerator(mi, "activate", accel_, key, mods, flags);
+        }
       }
       gtk_menu_shell_append(GTK_MENU_SHELL(menu), mi);
     }
     return menu;
+  }
+
+  // The platform's own items: the About dialog, full screen and minimising.
+  struct Native {
+    std::weak_ptr<GtkAppWindow> window;
+    NativeItem kind;
+  };
+  static void on_native(GtkMenuItem*, gpointer p) {
+    auto* n = static_cast<Native*>(p);
+    auto w = n->window.lock();
+    GtkWindow* win = w ? w->gtk_window() : nullptr;
+    if (!win) return;
+    switch (n->kind) {
+      case NativeItem::About:
+        gtk_show_about_dialog(win, "program-name", "Vornic", "version", "0.2.2", nullptr);
+        break;
+      case NativeItem::FullScreen: {
+        GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(win));
+        const bool full = gw && (gdk_window_get_state(gw) & GDK_WINDOW_STATE_FULLSCREEN);
+        if (full) gtk_window_unfullscreen(win);
+        else gtk_window_fullscreen(win);
+        break;
+      }
+      case NativeItem::Minimize:
+        gtk_window_iconify(win);
+        break;
+      case NativeItem::None:
+        break;
+    }
   }
 
   struct Activation {

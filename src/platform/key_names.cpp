@@ -55,6 +55,11 @@ const char* named(uint32_t kv) {
       return "Delete";
     case GDK_KEY_Escape:
       return "Escape";
+    // Insert has no editor meaning of its own; text fields turn Ctrl+Insert and Shift+Insert
+    // into copy and paste.
+    case GDK_KEY_Insert:
+    case GDK_KEY_KP_Insert:
+      return "Insert";
     case GDK_KEY_F1:
     case GDK_KEY_KP_F1:
       return "F1";

@@ -8,7 +8,7 @@
 
 namespace platform {
 
-// "Enter", "Tab", " ", "ArrowLeft", … "F1", "F2", or the characters a character key produces
+// "Enter", "Tab", " ", "ArrowLeft", … "F1", "F2", "Insert", or the characters a character key produces
 // (already shifted by the layout: "a", "A", "é"); none for every other key (other function keys,
 // modifiers alone, dead keys, unknown keys).
 std::optional<std::string> key_name(uint32_t keyval);

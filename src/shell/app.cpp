@@ -174,39 +174,12 @@ void App::duplicate(const std::string& id) {
   if (!new_id) return;
   if (auto b = store.blob(id)) store.put_blob(*new_id, b->name, b->mime, b->data);
   if (auto d = store.data(id)) store.set_data(*new_id, *d);
+  store.copy_images(id, *new_id);
   reload_tree();
   open_item(*new_id);
 }
 
-void App::act(overlay::Act a, const std::string& text) {
-  using overlay::Act;
-  switch (a) {
-    case Act::Open:
-      open_item(text);
-      break;
-    case Act::NewPage:
-      create("note", "");
-      break;
-    case Act::NewDoc:
-      create("doc", "");
-      break;
-    case Act::Duplicate:
-      if (current) duplicate(current.value());
-      break;
-    case Act::ToggleMode:
-      edit = !edit;
-      apply_mode();
-      break;
-    default:
-      // The remaining workspace commands arrive with the command overlay and the menus.
-      break;
-  }
-  poke();
-}
-
 void App::side_click(const Hit& hit, uint16_t button, float x, float y) {
-  (void)x;
-  (void)y;
   if (button == 0) {
     switch (hit.kind) {
       case Hit::PageButton:
@@ -217,6 +190,18 @@ void App::side_click(const Hit& hit, uint16_t button, float x, float y) {
         break;
       case Hit::FolderButton:
         act(overlay::Act::NewFolderPrompt, "");
+        break;
+      case Hit::Header:
+        space_menu();
+        break;
+      case Hit::MenuButton:
+        new_menu(overlay::Point{x, y});
+        break;
+      case Hit::SearchButton:
+        quick_open();
+        break;
+      case Hit::Footer:
+        footer_menu(x, y);
         break;
       case Hit::FolderRow:
         if (!sidebar.open.erase(hit.id)) sidebar.open.insert(hit.id);
@@ -230,20 +215,19 @@ void App::side_click(const Hit& hit, uint16_t button, float x, float y) {
         sidebar.sel.reset();
         break;
       default:
-        // Header, the kinds menu, search and the footer open overlays, which come later.
         break;
     }
   } else if (button == 1) {
-    if (hit.kind == Hit::FolderRow || hit.kind == Hit::ItemRow) sidebar.sel = hit.id;
+    if (hit.kind == Hit::Header) {
+      space_menu();
+    } else if (hit.kind == Hit::FolderRow || hit.kind == Hit::ItemRow) {
+      sidebar.sel = hit.id;
+      row_menu(hit.id, hit.kind == Hit::FolderRow, x, y);
+    }
   } else {
     return;
   }
   poke();
-}
-
-void App::user_event(platform::Loop& loop, UserEvent event) {
-  // Menu commands: only quitting is run until the menu bar arrives.
-  if (event.command == "quit") close(loop);
 }
 
 }  // namespace shell

@@ -9,9 +9,11 @@
 #include <string_view>
 
 #include "overlay/act.h"
+#include "overlay/overlay.h"
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
 #include "platform/loop.h"
+#include "platform/menu_host.h"
 #include "render/caret.h"
 #include "render/fonts.h"
 #include "render/sk_painter.h"
@@ -23,7 +25,7 @@
 #include "views/page_view.h"
 #include "views/seeds.h"
 #include "views/view.h"
-#include "shell/webview.h"
+#include "shell/webview_sync.h"
 
 namespace shell {
 
@@ -44,6 +46,8 @@ struct Services {
   // Makes the preview web view in the window; null: no preview can be shown.
   std::function<std::unique_ptr<platform::WebViewHost>(platform::Window&, const platform::WebInit&, std::string&)>
       make_web;
+  // Makes the menu bar host for the new window; null: no menu bar.
+  std::function<std::unique_ptr<platform::MenuHost>(platform::Window&)> make_menu;
 };
 
 using views::kServiceBase;
@@ -74,7 +78,26 @@ class App final : public platform::LoopHandler, private ViewHost {
   void apply_mode();
   void create(const std::string& kind, const std::string& source);
   void duplicate(const std::string& id);
-  void act(overlay::Act act, const std::string& text);
+  void act(const overlay::Cmd& cmd, const std::string& text);
+
+  // The workspace's lists, menus and prompts (each replaces an open overlay), and the yes/no
+  // dialog that deleting asks first with.
+  void quick_open();
+  void show_trash();
+  void new_menu(std::optional<overlay::Point> at);
+  void row_menu(const std::string& id, bool is_folder, float x, float y);
+  void space_menu();
+  void footer_menu(float x, float y);
+  bool confirm(const std::string& title, const std::string& text);
+  // Files brought in as items: uploaded as files, or imported as pages and documents.
+  void upload();
+  void import_files();
+
+  // Menu commands: the workspace ids run here, every other id goes to the content.
+  void content_command(std::string_view id);
+  void set_theme(bool dark);
+  // The target of the export menu id, which arrives with export; until then it does nothing.
+  void export_file();
 
   // Change tracking and saving.
   void poke();
@@ -125,6 +148,8 @@ class App final : public platform::LoopHandler, private ViewHost {
   std::optional<SideCache> side_cache;
   std::optional<Gfx> gfx;
   std::optional<webview::WebHost> web;  // the preview, made on first need; goes before the window
+  // The menu bar, made with the window and kept for the whole run.
+  std::unique_ptr<platform::MenuHost> menu;
   Instant press_at;
   float press_x = 0, press_y = 0;
   uint32_t presses = 0;
@@ -148,6 +173,8 @@ class App final : public platform::LoopHandler, private ViewHost {
   std::string view_message;
   Instant view_message_until;
   std::optional<std::string> open_next;
+  // The command overlay while it is open.
+  std::optional<overlay::Overlay> overlay;
 
   // ViewHost
   bool open_url(std::string_view url) override;
@@ -177,6 +204,19 @@ class App final : public platform::LoopHandler, private ViewHost {
   void paint_notice(render::Canvas& p, float w, float h, std::string_view heading, std::string_view line);
   void blink_step(Instant t);
   std::optional<std::string> source_of_content();
+  // Workspace acts with more than one step.
+  void trash(const std::string& id, bool is_folder);
+  void rename_item(const std::string& id, const std::string& name);
+  void empty_trash();
+  void set_space(const std::string& id);
+  void show_overlay(overlay::Overlay o);
+  void ask(std::string_view heading, std::string initial, overlay::Cmd then);
+  // The open overlay's input.
+  std::pair<float, float> window_size() const;
+  void overlay_reply(overlay::Reply r);
+  void overlay_key(const platform::ev::Key& e);
+  void overlay_press(float x, float y);
+  void overlay_move(float x, float y);
 };
 
 // The first-run welcome texts.

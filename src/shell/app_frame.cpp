@@ -136,7 +136,10 @@ void App::repaint() {
     if (sidebar_shown) paint_sidebar(painter, frame, s, oy, ch);
     if (prof)
       std::fprintf(stderr, "[prof] content %.2f ms · side %.2f ms\n", ms_between(t0, t1), ms_between(t1, now()));
-    // The command overlay paints here, over everything, once it exists.
+    if (overlay) {
+      painter.set_origin(0, 0);
+      overlay->paint(fonts, painter, dark, true, lw, lh);
+    }
     marks = painter.take_marks();
   }
   const double paint_ms = ms_between(t0, now());
@@ -144,7 +147,9 @@ void App::repaint() {
   present_with_carets(marks, s);
   if (prof) std::fprintf(stderr, "[prof] paint %.2f ms\n", paint_ms);
 
-  if (view) {
+  if (overlay) {
+    if (std::optional<overlay::CaretArea> a = overlay->caret_view(fonts, lw, lh)) win.set_ime_cursor_area(a->x, a->y, 1, a->h);
+  } else if (view) {
     ViewCtx c = ctx();
     if (std::optional<CaretView> cv = view->caret_view(c)) win.set_ime_cursor_area(cv->x + ox, cv->y + oy, 1, cv->h);
   }
@@ -159,7 +164,8 @@ void App::sync_web() {
   if (!gfx) return;
   std::optional<webview::Wanted> wanted;
   View* view = content.view();
-  if (view)
+  // An open overlay hides the preview: the native view would cover the panel.
+  if (view && !overlay)
     if (std::optional<WebRect> r = view->web_rect())
       wanted = webview::Wanted{current.value_or(std::string()), {r->x + content_x(), r->y, r->w, r->h}, view->web_gen(),
                                dark};

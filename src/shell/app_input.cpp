@@ -5,6 +5,7 @@
 #include <unicode/utf8.h>
 
 #include "shell/app.h"
+#include "shell/menus.h"
 #include "shell/open_url.h"
 #include "base/text.h"
 #include "base/tr.h"
@@ -31,17 +32,6 @@ CursorShape shape_of(Cursor c) {
     default:
       return CursorShape::Arrow;
   }
-}
-
-// Decodes the first UTF-8 character of `s` (none for an invalid or empty text).
-std::optional<uint32_t> only_char(std::string_view s) {
-  if (s.empty()) return std::nullopt;
-  auto b = static_cast<unsigned char>(s[0]);
-  size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-  if (n == 0 || n != s.size()) return std::nullopt;
-  uint32_t c = n == 1 ? b : n == 2 ? b & 0x1f : n == 3 ? b & 0x0f : b & 0x07;
-  for (size_t i = 1; i < n; ++i) c = c << 6 | (static_cast<unsigned char>(s[i]) & 0x3f);
-  return c;
 }
 
 // Whether a committing key may go on as typed text: none of its characters is a letter, a
@@ -72,6 +62,8 @@ void App::resumed(platform::Loop& loop) {
   g.window = window;
   if (services.make_presenter) g.present = services.make_presenter(*window);
   if (services.make_layer) g.layer = services.make_layer(*window);
+  if (services.make_menu) menu = services.make_menu(*window);
+  if (menu) menu->install(build_menu());
   gfx = std::move(g);
   poke();
 }
@@ -154,19 +146,28 @@ void App::key(platform::Loop& loop, const platform::ev::Key& e) {
   const std::string& name = e.name;
   if (name.empty()) return;
   Mods m = mods();
-  // Quitting by its shortcut, until the menu bar carries it.
+  // Quitting by its shortcut where no menu bar took the key first (the menu's accelerator runs
+  // before the content sees it).
   if (m.command && !m.option && (name == "q" || name == "Q")) {
     close(loop);
     return;
   }
-  // Switching between a page's preview and its source by the mode's shortcut, until the menu bar
-  // carries it (the document editor keeps the keys for itself until then).
-  if (View* pv = content.view(); pv && pv->has_preview() && m.command && m.shift && !m.option &&
-                                 (name == "e" || name == "E")) {
+  // Quick open by its shortcut. Where the menu bar carries it, its accelerator runs first and
+  // the key never gets here, so the command runs once either way.
+  if (m.command && !m.option && !m.shift && (name == "k" || name == "K")) {
+    quick_open();
+    return;
+  }
+  // Switching between viewing and editing by its shortcut, until the menu bar carries it.
+  if (current && m.command && m.shift && !m.option && (name == "e" || name == "E")) {
     act(overlay::Act::ToggleMode, "");
     return;
   }
-  // The command overlay takes every key while it is open; it joins with the overlay.
+  // The command overlay takes every key while it is open.
+  if (overlay) {
+    overlay_key(e);
+    return;
+  }
   if (current && !edit && (name == "e" || name == "E") && !modifiers.option && !modifiers.command &&
       !modifiers.control) {
     act(overlay::Act::ToggleMode, "");
@@ -186,6 +187,11 @@ void App::key(platform::Loop& loop, const platform::ev::Key& e) {
 }
 
 void App::preedit(const platform::ev::Preedit& e) {
+  if (overlay) {
+    overlay->preedit = e.text;
+    poke();
+    return;
+  }
   View* v = content.view();
   if (v && (!e.text.empty() || v->composing())) {
     ViewCtx c = ctx();
@@ -195,6 +201,12 @@ void App::preedit(const platform::ev::Preedit& e) {
 }
 
 void App::commit(const platform::ev::Commit& e) {
+  if (overlay) {
+    overlay->preedit.clear();
+    overlay->type_text(e.text);
+    poke();
+    return;
+  }
   if (View* v = content.view()) {
     ViewCtx c = ctx();
     v->compose_end(c, e.text);
@@ -204,7 +216,7 @@ void App::commit(const platform::ev::Commit& e) {
   }
   const std::string& k = e.committing_key;
   if (!k.empty() && !(e.text.size() >= k.size() && e.text.compare(e.text.size() - k.size(), k.size(), k) == 0)) {
-    std::optional<uint32_t> c = only_char(k);
+    std::optional<char32_t> c = utf8::only_char(k);
     const char* named = nullptr;
     if (c == 13u || c == 10u || c == 3u) named = "Enter";
     else if (c == 9u || c == 25u) named = "Tab";
@@ -219,6 +231,10 @@ void App::commit(const platform::ev::Commit& e) {
 }
 
 void App::button(const platform::ev::PointerButton& e) {
+  if (overlay) {
+    if (e.pressed) overlay_press(e.x, e.y);
+    return;
+  }
   const float height = gfx ? static_cast<float>(gfx->window->inner_size().height / gfx->window->scale_factor()) : 0;
   if (e.pressed && sidebar_shown && !content_dragging()) {
     if (std::optional<Hit> h = sidebar.hit(height, e.x, e.y)) {
@@ -262,6 +278,10 @@ void App::set_cursor(platform::CursorShape shape) {
 void App::moved(const platform::ev::PointerMoved& e) {
   pointer_x = e.x;
   pointer_y = e.y;
+  if (overlay) {
+    overlay_move(e.x, e.y);
+    return;
+  }
   const float height = gfx ? static_cast<float>(gfx->window->inner_size().height / gfx->window->scale_factor()) : 0;
   const bool dragging = content_dragging();
   if (sidebar_shown && !dragging) {
@@ -291,6 +311,7 @@ void App::moved(const platform::ev::PointerMoved& e) {
 }
 
 void App::wheel(const platform::ev::Wheel& e) {
+  if (overlay) return;
   const double s = gfx ? gfx->window->scale_factor() : 1;
   // The platform's deltas are positive when the content moves right and down; ours are positive
   // when it moves up.

@@ -71,8 +71,31 @@ bool url_allowed(std::string_view text) {
   return false;
 }
 
+std::string mail_fields_only(std::string_view mailto) {
+  std::string_view rest = mailto;
+  if (size_t hash = rest.find('#'); hash != std::string_view::npos) rest = rest.substr(0, hash);
+  size_t q = rest.find('?');
+  std::string out(rest.substr(0, q));
+  if (q == std::string_view::npos) return out;
+  std::string_view query = rest.substr(q + 1);
+  char sep = '?';
+  while (!query.empty()) {
+    size_t amp = query.find('&');
+    std::string_view field = query.substr(0, amp);
+    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+    std::string name(field.substr(0, field.find('=')));
+    for (char& c : name) c = ascii_lower(c);
+    if (name != "to" && name != "cc" && name != "bcc" && name != "subject" && name != "body") continue;
+    out += sep;
+    out += field;
+    sep = '&';
+  }
+  return out;
+}
+
 bool open_url(platform::Launcher& launcher, std::string_view text) {
   if (!url_allowed(text)) return false;
+  if (starts_ci(text, "mailto:")) return launcher.launch({"xdg-open", mail_fields_only(text)});
   return launcher.launch({"xdg-open", std::string(text)});
 }
 

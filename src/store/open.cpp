@@ -1,6 +1,8 @@
 // The data folder, opening the database file, its pragmas and schema.
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -36,6 +38,8 @@ constexpr const char* schema_batch =
     " mime TEXT NOT NULL, data BLOB NOT NULL, updated_at TEXT NOT NULL);"
     "CREATE TABLE IF NOT EXISTS item_data (id TEXT PRIMARY KEY, data TEXT NOT NULL,"
     " updated_at TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS item_image (item_id TEXT NOT NULL, src TEXT NOT NULL,"
+    " bytes BLOB NOT NULL, PRIMARY KEY (item_id, src));"
     "CREATE INDEX IF NOT EXISTS item_place ON item (space_id, folder_id);"
     "CREATE INDEX IF NOT EXISTS folder_place ON folder (space_id, parent_id);";
 
@@ -87,9 +91,12 @@ std::string make_folders(const fs::path& folder) {
 
 std::string data_folder() {
   if (const char* v = std::getenv("VORNIC_DATA")) return v;
+  // The base directory rules ignore an empty or relative XDG_DATA_HOME.
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') return (fs::path(xdg) / "Vornic").string();
   const char* base = std::getenv("HOME");
   if (!base) base = std::getenv("USERPROFILE");
-  return (fs::path(base ? base : "") / "Library/Application Support/Vornic").string();
+  return (fs::path(base ? base : "") / ".local/share/Vornic").string();
 }
 
 }  // namespace store
@@ -104,6 +111,9 @@ std::optional<Store> Store::open_in(const std::string& folder, std::string& erro
     return std::nullopt;
   }
   std::string path = (fs::path(folder) / "vornic.db").string();
+  // A new database file is made readable by its owner only, whatever the umask and the folder
+  // allow; the engine gives its log and shared-memory files the same mode as the database.
+  if (int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); fd >= 0) ::close(fd);
   sqlite3* db = nullptr;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
@@ -151,3 +161,5 @@ Store& Store::operator=(Store&& other) noexcept {
 }
 
 Store::~Store() { sqlite3_close_v2(conn); }
+
+std::string Store::last_error() const { return conn ? std::string(sqlite3_errmsg(conn)) : std::string(); }

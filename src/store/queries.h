@@ -14,4 +14,9 @@ inline constexpr const char* sub_cte =
     "WITH RECURSIVE sub(id) AS (SELECT id FROM folder WHERE id = ?1 AND deleted_at IS NOT NULL "
     "UNION SELECT f.id FROM folder f JOIN sub s ON f.parent_id = s.id)";
 
+// The trashed folders among the ids of the JSON array ?1 and every folder below them.
+inline constexpr const char* subs_cte =
+    "WITH RECURSIVE sub(id) AS (SELECT f.id FROM folder f JOIN json_each(?1) j ON f.id = j.value WHERE "
+    "f.deleted_at IS NOT NULL UNION SELECT f.id FROM folder f JOIN sub s ON f.parent_id = s.id)";
+
 }  // namespace store

@@ -56,15 +56,24 @@ int Stmt::exec() {
   return rc;
 }
 
-std::optional<std::string_view> Stmt::view(int col) const {
+namespace {
+
+// The bytes of a text value, whatever they hold; none for a value of another type.
+std::optional<std::string_view> text_bytes(sqlite3_stmt* stmt, int col) {
   // One lookup of the column's value instead of one per question asked of it: lists read
   // thousands of rows. The value is read at once on the connection's own thread.
-  sqlite3_value* value = sqlite3_column_value(stmt_, col);
+  sqlite3_value* value = sqlite3_column_value(stmt, col);
   if (sqlite3_value_type(value) != SQLITE_TEXT) return std::nullopt;
   auto p = reinterpret_cast<const char*>(sqlite3_value_text(value));
   if (!p) return std::nullopt;
-  std::string_view v(p, static_cast<size_t>(sqlite3_value_bytes(value)));
-  if (!text::valid_utf8(v)) return std::nullopt;
+  return std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(value)));
+}
+
+}  // namespace
+
+std::optional<std::string_view> Stmt::view(int col) const {
+  auto v = text_bytes(stmt_, col);
+  if (!v || !utf8::valid(*v)) return std::nullopt;
   return v;
 }
 
@@ -82,12 +91,9 @@ std::optional<std::string> Stmt::text(int col) const {
 }
 
 std::optional<std::string> Stmt::shown_text(int col) const {
-  sqlite3_value* value = sqlite3_column_value(stmt_, col);
-  if (sqlite3_value_type(value) != SQLITE_TEXT) return std::nullopt;
-  auto p = reinterpret_cast<const char*>(sqlite3_value_text(value));
-  if (!p) return std::nullopt;
-  std::string_view v(p, static_cast<size_t>(sqlite3_value_bytes(value)));
-  return text::valid_utf8(v) ? std::string(v) : utf8::lossy(v);
+  auto v = text_bytes(stmt_, col);
+  if (!v) return std::nullopt;
+  return utf8::valid(*v) ? std::string(*v) : utf8::lossy(*v);
 }
 
 std::optional<std::optional<std::string>> Stmt::opt_text(int col) const {

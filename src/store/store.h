@@ -23,6 +23,14 @@ struct Blob {
   bool operator==(const Blob&) const = default;
 };
 
+// The file bytes of an image placed in an item (a document's picture), under the source text
+// the item's content refers to it by.
+struct ItemImage {
+  std::string src;
+  std::vector<uint8_t> bytes;
+  bool operator==(const ItemImage&) const = default;
+};
+
 // The outcome of Store::save_item: the title derived from the source, in every case, and whether
 // the item row was written.
 struct Saved {
@@ -39,8 +47,9 @@ struct DataRead {
 // Which end of the sibling positions Store::bound gives.
 enum class Bound { Min, Max };
 
-// The data folder: "VORNIC_DATA" exactly as set, else "Library/Application Support/Vornic" under
-// "HOME", else "USERPROFILE", else the working folder.
+// The data folder: "VORNIC_DATA" exactly as set, else "Vornic" in "XDG_DATA_HOME" (when it is an
+// absolute path), else ".local/share/Vornic" under "HOME", else "USERPROFILE", else the working
+// folder.
 std::string data_folder();
 
 }  // namespace store
@@ -98,6 +107,8 @@ class Store {
   void restore(const std::string& id, bool is_folder);
   std::vector<Trashed> trashed(const std::string& space_id);
   void purge(const std::string& id, bool is_folder);
+  // Purges the entries in order in one transaction: all of them, or none when one fails (false).
+  bool purge_all(const std::vector<Trashed>& entries);
 
   // Item data, blobs and settings.
   std::optional<std::string> data(const std::string& item_id);
@@ -110,6 +121,12 @@ class Store {
   // Sets a setting, replacing its value; false when it could not be written.
   bool set_meta(const std::string& key, const std::string& value);
 
+  // Images kept with an item, in the order of their sources; an entry under the same source is
+  // replaced. Purging the item drops them; `copy_images` gives a duplicate its own copies.
+  std::vector<store::ItemImage> images(const std::string& item_id);
+  void put_image(const std::string& item_id, const std::string& src, const std::vector<uint8_t>& bytes);
+  void copy_images(const std::string& from_id, const std::string& to_id);
+
   // Copies the changes held in the write-ahead log into the database file, without waiting for
   // other connections. Saves do not do this themselves (it made some of them slow), so the shell
   // calls it when idle: after a save has been written and nothing else is pending. When it is
@@ -117,8 +134,16 @@ class Store {
   // copied (also when it was empty).
   bool checkpoint();
 
+  // The engine's message for the last failed operation on this connection.
+  std::string last_error() const;
+
  private:
   explicit Store(sqlite3* db) : conn(db) {}
+  // One purge inside the caller's transaction; false when a statement failed.
+  bool purge_one(const std::string& id, bool is_folder);
+  // Deletes the folders that the statement piece `cte` (bound to `arg`) names as "sub", with
+  // their items, files and data; false when a statement failed.
+  bool purge_folders(const char* cte, const std::string& arg);
   // Tests and benchmarks reach the connection through this alone (tests/support/store_access.h).
   friend sqlite3* test_connection(Store& store);
 

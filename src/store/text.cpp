@@ -107,47 +107,5 @@ size_t find_ascii_nocase(std::string_view hay, std::string_view needle, size_t f
   return std::string_view::npos;
 }
 
-bool valid_utf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    // Runs of ASCII, the common case, are checked eight bytes at a time.
-    while (i + 8 <= s.size()) {
-      uint64_t w;
-      std::memcpy(&w, s.data() + i, 8);
-      if (w & 0x8080808080808080ULL) break;
-      i += 8;
-    }
-    if (i >= s.size()) break;
-    auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    int len;
-    char32_t c;
-    if ((b & 0xe0) == 0xc0) {
-      len = 2;
-      c = b & 0x1f;
-    } else if ((b & 0xf0) == 0xe0) {
-      len = 3;
-      c = b & 0x0f;
-    } else if ((b & 0xf8) == 0xf0) {
-      len = 4;
-      c = b & 0x07;
-    } else {
-      return false;
-    }
-    if (i + len > s.size()) return false;
-    for (int k = 1; k < len; ++k) {
-      auto cb = static_cast<unsigned char>(s[i + k]);
-      if ((cb & 0xc0) != 0x80) return false;
-      c = (c << 6) | (cb & 0x3f);
-    }
-    static constexpr char32_t min_of[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < min_of[len] || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff)) return false;
-    i += len;
-  }
-  return true;
-}
 
 }  // namespace store::text

@@ -29,7 +29,4 @@ std::string join_lines(const std::vector<std::string>& lines);
 // without regard to case; npos when there is none.
 size_t find_ascii_nocase(std::string_view hay, std::string_view needle, size_t from = 0);
 
-// True when s is well-formed UTF-8.
-bool valid_utf8(std::string_view s);
-
 }  // namespace store::text

@@ -1,9 +1,11 @@
 #include "store/titles.h"
 
 #include <algorithm>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "doc-core/json.h"
 #include "store/doc_html.h"
 #include "store/text.h"
 
@@ -19,33 +21,10 @@ bool is_json_kind(std::string_view kind) {
   return kind == "ds" || kind == "board" || kind == "design" || kind == "animate";
 }
 
-// Deepest nesting of arrays and objects in a JSON text, strings skipped. Used to refuse texts
-// nested so deeply that writing them back would exhaust the stack.
-size_t json_depth(std::string_view s) {
-  size_t depth = 0, deepest = 0;
-  bool in_string = false;
-  for (size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    if (in_string) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        in_string = false;
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
-  }
-  return deepest;
-}
-
 constexpr size_t max_json_depth = 128;
 
 nlohmann::json read_json(std::string_view source) {
-  if (json_depth(source) > max_json_depth)
+  if (::json::nesting_exceeds(source, max_json_depth))
     return nlohmann::json(nlohmann::json::value_t::discarded);
   return nlohmann::json::parse(source.begin(), source.end(), nullptr, false);
 }
@@ -196,6 +175,36 @@ std::string json_rename(std::string_view source, std::string_view t) {
   }
 }
 
+bool is_heading_line(std::string_view l) { return starts_with(trim_start(l), "# ") || trim(l) == "#"; }
+
+// A page that opens with closed front matter keeps it first: the heading is looked for and put
+// in the body after it, and a title the front matter sets (which would hide the heading) takes
+// the new title as well, in the quotation marks it had. None for a page without such front matter.
+std::optional<std::string> front_matter_rename(std::string_view source, const std::string& t) {
+  auto ls = text::lines(source);
+  if (ls.empty() || trim(ls[0]) != "---") return std::nullopt;
+  size_t close = 1;
+  while (close < ls.size() && trim(ls[close]) != "---") ++close;
+  if (close == ls.size()) return std::nullopt;
+  std::vector<std::string> out(ls.begin(), ls.end());
+  for (size_t i = 1; i < close; ++i) {
+    std::string_view line = ls[i];
+    std::string_view tt = trim(line);
+    if (!starts_with(tt, "title:")) continue;
+    std::string_view value = trim(tt.substr(6));
+    if (strip_quotes(value).empty()) continue;
+    std::string indent(line.substr(0, line.size() - trim_start(line).size()));
+    std::string quote = value.front() == '"' || value.front() == '\'' ? std::string(1, value.front()) : "";
+    out[i] = indent + "title: " + quote + t + quote;
+    break;
+  }
+  size_t at = close + 1;
+  while (at < out.size() && !is_heading_line(out[at])) ++at;
+  if (at < out.size()) out[at] = "# " + t;
+  else out.insert(out.begin() + static_cast<std::ptrdiff_t>(close + 1), "# " + t);
+  return text::join_lines(out);
+}
+
 }  // namespace
 
 std::string title_of(std::string_view kind, std::string_view source) {
@@ -224,9 +233,8 @@ std::string rename_source(std::string_view kind, std::string_view source, std::s
     return t + std::string(source.substr(lf));
   }
   if (is_json_kind(kind)) return json_rename(source, t);
-  auto ls = replace_line(source, "# " + t, [](std::string_view l) {
-    return starts_with(trim_start(l), "# ") || trim(l) == "#";
-  });
+  if (auto renamed = front_matter_rename(source, t)) return *renamed;
+  auto ls = replace_line(source, "# " + t, is_heading_line);
   return text::join_lines(ls);
 }
 

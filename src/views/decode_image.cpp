@@ -1,26 +1,9 @@
 #include "views/decode_image.h"
 
-#include <cstring>
-
+#include "md/md_images.h"
 #include "platform/pixbuf_decode.h"
 
 namespace shell {
-
-namespace {
-bool starts(std::span<const uint8_t> b, std::string_view magic, size_t at = 0) {
-  return b.size() >= at + magic.size() && std::memcmp(b.data() + at, magic.data(), magic.size()) == 0;
-}
-}  // namespace
-
-std::string_view image_type(std::span<const uint8_t> b) {
-  using namespace std::string_view_literals;
-  if (starts(b, "\x89PNG\r\n\x1A\n"sv)) return "png";
-  if (starts(b, "\xFF\xD8\xFF"sv)) return "jpeg";
-  if (starts(b, "GIF87a"sv) || starts(b, "GIF89a"sv)) return "gif";
-  if (starts(b, "RIFF"sv) && starts(b, "WEBP"sv, 8)) return "webp";
-  if (starts(b, "II*\0"sv) || starts(b, "MM\0*"sv)) return "tiff";
-  return {};
-}
 
 std::optional<Image> premultiply(uint32_t width, uint32_t height, std::vector<uint32_t> px) {
   if (width == 0 || height == 0 || px.size() != static_cast<uint64_t>(width) * height) return std::nullopt;
@@ -39,7 +22,7 @@ std::optional<Image> premultiply(uint32_t width, uint32_t height, std::vector<ui
 }
 
 std::optional<Image> decode_image(std::span<const uint8_t> bytes) {
-  std::string_view type = image_type(bytes);
+  std::string_view type = md::media::sniff(bytes);
   if (type.empty()) return std::nullopt;
   auto raw = platform::pixbuf_decode(type, bytes, kImageMaxBytes / 4);
   if (!raw) return std::nullopt;

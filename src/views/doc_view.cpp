@@ -1,10 +1,11 @@
 #include "views/doc_view.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <cmath>
 
 #include "doc-core/html_write.h"
 #include "render/font_metrics.h"
+#include "base/text.h"
+#include "base/text_keys.h"
 #include "base/tr.h"
 
 namespace views {
@@ -40,17 +41,6 @@ class ImagePainter final : public paint::Painter {
   const render::ImageMap& images_;
 };
 
-// The shortest decimal text that reads back as the same 32-bit float.
-std::string shortest(float v) {
-  char buf[32];
-  for (int digits = 1; digits <= 9; ++digits) {
-    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(v));
-    if (std::strtof(buf, nullptr) == v) return buf;
-  }
-  std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
-  return buf;
-}
-
 }  // namespace
 
 DocView::DocView(std::string_view source, Fonts& fonts, bool dark)
@@ -79,8 +69,10 @@ void DocView::resize(float w, float h) {
 
 bool DocView::key(ViewCtx& ctx, std::string_view name, Mods mods) {
   if (name == " ") return false;
+  text_keys::EditorKey k = text_keys::translate(name, mods, ctx.control);
+  if (!k.command.empty()) return command(ctx, k.command);
   FontMetrics metrics(fonts_, images);
-  return ed.key(metrics, name, editor::KeyMods{mods.shift, mods.option, mods.command});
+  return ed.key(metrics, k.name, editor::KeyMods{k.mods.shift, k.mods.option, k.mods.command});
 }
 
 void DocView::pointer_down(ViewCtx& ctx, float x, float y, bool shift, int clicks) {
@@ -109,9 +101,14 @@ Cursor DocView::hover(ViewCtx& ctx, float x, float y) {
 }
 
 void DocView::wheel(ViewCtx& ctx, float x, float y, float dx, float dy) {
-  if (ctx.control) ed.command("zoom", shortest((1 + dy / -400.0f) * ed.zoom));
-  else ed.scroll_by(dy);
+  const float z = (1 + dy / -400.0f) * ed.zoom;
+  if (ctx.control) {
+    if (std::isfinite(z)) ed.command("zoom", shell::shortest_decimal(z));
+  } else {
+    ed.scroll_by(dy);
+  }
 }
+
 
 std::string DocView::source() const { return html::to_source(ed.doc); }
 

@@ -21,7 +21,8 @@ class DocView final : public View {
 
   void paint(ViewCtx& ctx, render::Canvas& p, bool caret) override;
   void resize(float w, float h) override;
-  // The space bar reaches a document only as typed text.
+  // The space bar reaches a document only as typed text; the Linux text-editing keys become the
+  // editor's own (text_keys).
   bool key(ViewCtx& ctx, std::string_view name, Mods mods) override;
   void type_text(ViewCtx& ctx, std::string_view text) override { ed.type_text(text); }
   void compose_update(ViewCtx& ctx, std::string_view preedit) override { ed.compose_update(preedit); }
@@ -43,7 +44,11 @@ class DocView final : public View {
   void set_focused(bool focused) override { ed.set_focus(focused); }
   void set_read_only(bool read_only) override { ed.read_only = read_only; }
   std::optional<CaretView> caret_view(ViewCtx& ctx) override;
-  bool command(ViewCtx& ctx, std::string_view id) override { return false; }
+  // The menu's ids as editor commands, the clipboard (HTML and plain text), image insertion and
+  // the find bar.
+  bool command(ViewCtx& ctx, std::string_view id) override;
+  // Opens the chrome's find bar, with the replace field when asked; the chrome comes later.
+  void open_find(bool replace) { (void)replace; }
   // " — ", the caret's page of the page count and the word count, as of the last resize.
   std::string status() const override;
 

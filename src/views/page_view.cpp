@@ -1,5 +1,7 @@
 #include "views/page_view.h"
 
+#include "base/text_keys.h"
+
 #include "md/md_layout_boxes.h"
 #include "md/md_media.h"
 #include "md/md_paint.h"
@@ -24,7 +26,9 @@ void PageView::resize(float w, float h) {
 
 bool PageView::key(ViewCtx& ctx, std::string_view name, Mods mods) {
   if (name == " ") return false;
-  return ed.key(layout, name, mods);
+  text_keys::EditorKey k = text_keys::translate(name, mods, ctx.control);
+  if (!k.command.empty()) return command(ctx, k.command);
+  return ed.key(layout, k.name, k.mods);
 }
 
 void PageView::pointer_down(ViewCtx& ctx, float x, float y, bool shift, int clicks) {

@@ -62,6 +62,54 @@ TEST(BoardText, LayoutRowsGiveThePartsNumbers) {
   EXPECT_FALSE(b.view.lay(fonts(), Node(Json::parse(R"({"type":"connector"})")), "x"));
 }
 
+TEST(BoardText, KeptLinesEqualFreshLayoutsThroughRandomEdits) {
+  Board b(board_src({sticky("a", 0, 0), R"({"id":"t","type":"text","x":0,"y":300,"w":120,"h":28,"text":"x"})",
+                     R"({"id":"r","type":"shape","x":300,"y":0,"w":150,"h":80,"text":"y"})"}));
+  std::mt19937 rng(3);
+  const char* words[] = {"alpha ", "be ", "\n", "supercalifragilistic", "  ", "ō ", "x"};
+  for (int step = 0; step < 300; ++step) {
+    const char* id = step % 3 == 0 ? "a" : step % 3 == 1 ? "t" : "r";
+    b.view.select({id});
+    if (rng() % 5 == 0) {
+      b.view.set_all("w", 60 + rng() % 200);
+    } else {
+      b.view.start_edit(id, false);
+      if (rng() % 4 == 0) b.key("Backspace", {.option = true});
+      else b.view.edit_insert(words[rng() % 7]);
+      b.key("Escape");
+    }
+    for (const Node& n : b.view.doc().nodes) {
+      std::string text = n.text("text");
+      auto kept = b.view.lay(fonts(), n, text);
+      auto fresh = lay_node(fonts(), n, text, nullptr);
+      ASSERT_EQ(kept.has_value(), fresh.has_value());
+      if (!kept) continue;
+      ASSERT_EQ(kept->lines, fresh->lines) << step << " " << n.id();
+      ASSERT_EQ(kept->widths, fresh->widths);
+      ASSERT_EQ(kept->font, fresh->font);
+      ASSERT_EQ(kept->y, fresh->y);
+      ASSERT_EQ(kept->w, fresh->w);
+    }
+  }
+  EXPECT_LE(b.view.line_cache().size(), 3u);
+}
+
+TEST(BoardText, TextOfNoSizeIsNotLaidOutAndKeepsItsValue) {
+  for (const char* size : {"0", "-3", "1e39"}) {
+    SCOPED_TRACE(size);
+    std::string node = std::string(R"({"id":"t","type":"text","x":5,"y":6,"w":70,"h":28,"text":"hi","size":)") + size + "}";
+    Board b(board_src({node}));
+    ASSERT_TRUE(b.n("t"));
+    EXPECT_FALSE(b.view.lay(fonts(), *b.n("t"), "hi"));
+    EXPECT_EQ(b.view.nbox(fonts(), *b.n("t")), (doc::Bx{5, 6, 70, 28}));
+    view_test::RecordingCanvas canvas;
+    ViewCtx c = b.ctx();
+    b.view.paint(c, canvas, true);
+    for (const auto& op : canvas.ops) EXPECT_FALSE(op.name == "text" && op.s[0] == "hi");
+    EXPECT_EQ(b.view.source(), board_src({node}));
+  }
+}
+
 TEST(BoardEdit, TypingReplacesTheTextAndOneUndoBringsItBack) {
   Board b(board_src({sticky("a", 0, 0), sticky("b", 300, 0)}));
   b.view.select({"a", "b"});

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "doc-core/docx.h"
+#include "doc-core/docx_reader.h"
 #include "docx_test_util.h"
 
 using docx_test::package;
@@ -383,6 +384,21 @@ TEST(DocxImport, PicturesShareOnePackageBudget) {
   ASSERT_EQ(r->media.size(), 1u);
   EXPECT_EQ(r->media[0].second.size(), 30u << 20);
   EXPECT_EQ(r->doc.blocks[0].as_para()->runs.size(), 1u);
+}
+
+TEST(DocxImport, ParagraphsAndCellsAreBounded) {
+  // Up to the bound a package reads; one paragraph or table cell more and it is refused as damaged.
+  auto paras = [](size_t n) {
+    std::string body;
+    body.reserve(n * 6);
+    for (size_t i = 0; i < n; ++i) body += "<w:p/>";
+    return body;
+  };
+  EXPECT_TRUE(docx::read(package(paras(docx::kMaxParagraphs))));
+  EXPECT_EQ(docx::read(package(paras(docx::kMaxParagraphs + 1))).error, "Tệp Word bị hỏng: quá nhiều đoạn văn");
+  std::string table = "<w:tbl><w:tr><w:tc/><w:tc><w:p/></w:tc></w:tr></w:tbl>";  // two cells, one paragraph
+  EXPECT_TRUE(docx::read(package(paras(docx::kMaxParagraphs - 3) + table)));
+  EXPECT_EQ(docx::read(package(paras(docx::kMaxParagraphs - 2) + table)).error, "Tệp Word bị hỏng: quá nhiều đoạn văn");
 }
 
 TEST(DocxImport, StyleKind) {

@@ -8,16 +8,16 @@ namespace {
 
 // A compact picture of a tree: name[attr=value]{children} with texts in quotes.
 std::string show(const xml::X& x) {
-  std::string out = x.name;
-  for (auto& [k, v] : x.attrs) out += "[" + k + "=" + v + "]";
-  if (!x.children.empty()) {
+  std::string out(x.name());
+  for (auto& [k, v] : x.attrs()) out += "[" + std::string(k) + "=" + std::string(v) + "]";
+  if (!x.children().empty()) {
     out += "{";
     bool first = true;
-    for (auto& c : x.children) {
+    for (auto& c : x.children()) {
       if (!first) out += ",";
       first = false;
-      if (auto* t = c.text()) out += "'" + *t + "'";
-      else out += show(*c.el());
+      if (!c.el()) out += "'" + std::string(c.content()) + "'";
+      else out += show(c);
     }
     out += "}";
   }

@@ -11,29 +11,72 @@ namespace {
 class BoardE2e : public E2eTest {
  protected:
   // A workspace whose only item is a board with one sticky note, reopened at start.
-  std::string seed() {
+  std::string seed(bool empty = false, const std::string& folder = "", const std::string& name = "Plans") {
+    const std::string dir = folder.empty() ? data : folder;
     std::string err;
-    std::filesystem::create_directories(data);
-    auto store = Store::open_in(data, err);
+    std::filesystem::create_directories(dir);
+    auto store = Store::open_in(dir, err);
     if (!store) return "";
     auto space = store->create_space("Boards");
     if (!space) return "";
     std::string src =
-        "{\"$vorn\": \"board\", \"v\": 1, \"name\": \"Plans\",\n  \"nodes\": [\n"
-        "    {\"id\":\"a00000000001\",\"type\":\"sticky\",\"x\":0,\"y\":0,\"w\":160,\"h\":160,\"color\":\"yellow\","
-        "\"text\":\"Idea\"}\n  ]\n}\n";
+        empty ? std::string("{\"$vorn\": \"board\", \"v\": 1, \"name\": \"" + name + "\",\n  \"nodes\": []\n}\n")
+              : std::string(
+                    "{\"$vorn\": \"board\", \"v\": 1, \"name\": \"Plans\",\n  \"nodes\": [\n"
+                    "    {\"id\":\"a00000000001\",\"type\":\"sticky\",\"x\":0,\"y\":0,\"w\":160,\"h\":160,"
+                    "\"color\":\"yellow\",\"text\":\"Idea\"}\n  ]\n}\n");
     auto id = store->create_item(space->id, std::nullopt, "board", src);
     if (!id) return "";
     store->save_item(*id, src);
     sqlite3* db = nullptr;
-    sqlite3_open((data + "/vornic.db").c_str(), &db);
+    sqlite3_open((dir + "/vornic.db").c_str(), &db);
     std::string sql = "INSERT OR REPLACE INTO meta(k, v) VALUES('last', '" + *id + "')";
     sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     sqlite3_close(db);
     return *id;
   }
+  // Pointer actions at window coordinates.
+  void click(const std::string& win, int x, int y, int clicks = 1) {
+    xdo("mousemove --window " + win + " " + std::to_string(x) + " " + std::to_string(y));
+    std::this_thread::sleep_for(80ms);
+    xdo("click --repeat " + std::to_string(clicks) + " --delay 60 1");
+    std::this_thread::sleep_for(150ms);
+  }
+  void drag(const std::string& win, int x0, int y0, int x1, int y1) {
+    xdo("mousemove --window " + win + " " + std::to_string(x0) + " " + std::to_string(y0));
+    std::this_thread::sleep_for(80ms);
+    xdo("mousedown 1");
+    for (int i = 1; i <= 8; ++i) {
+      xdo("mousemove --window " + win + " " + std::to_string(x0 + (x1 - x0) * i / 8) + " " +
+          std::to_string(y0 + (y1 - y0) * i / 8));
+      std::this_thread::sleep_for(30ms);
+    }
+    xdo("mouseup 1");
+    std::this_thread::sleep_for(150ms);
+  }
+  void keys(const std::string& k) {
+    xdo("key " + k);
+    std::this_thread::sleep_for(120ms);
+  }
+  // Nodes of a type in the stored board.
+  std::vector<nlohmann::json> of_type(const std::string& id, const std::string& type) {
+    std::vector<nlohmann::json> out;
+    nlohmann::json b = board(id);
+    if (b.is_object() && b["nodes"].is_array())
+      for (auto& n : b["nodes"])
+        if (n["type"] == type) out.push_back(n);
+    return out;
+  }
   nlohmann::json board(const std::string& id) {
     return nlohmann::json::parse(query("SELECT source FROM item WHERE id = '" + id + "'"), nullptr, false);
+  }
+  // The same query on another data folder.
+  std::string query_in(const std::string& folder, const std::string& sql) {
+    std::string saved = data;
+    data = folder;
+    std::string out = query(sql);
+    data = saved;
+    return out;
   }
 };
 
@@ -74,6 +117,134 @@ TEST_F(BoardE2e, CopyAndPasteThroughTheSystemClipboardThenUndoAndReopen) {
   // Reopened and left without a change, the board keeps its bytes.
   launch();
   ASSERT_TRUE(window_named("^Plans"));
+  xdo("key ctrl+q");
+  ASSERT_TRUE(app.wait_exit(5s));
+  EXPECT_EQ(query("SELECT source FROM item WHERE id = '" + id + "'"), saved);
+}
+
+// Two programs, each with a board of its own: a note copied in one is pasted into the other
+// through the system clipboard, which the first program still holds.
+TEST_F(BoardE2e, CopyFromOneBoardPasteIntoAnother) {
+  std::string a = seed();
+  std::string other = root + "/other";
+  std::string b = seed(true, other, "Other");
+  ASSERT_FALSE(a.empty());
+  ASSERT_FALSE(b.empty());
+  launch();
+  auto wa = window_named("^Plans");
+  ASSERT_TRUE(wa);
+  Child second({std::string(VORNIC_BINARY_DIR) + "/vornic"},
+               {"DISPLAY=" + display, "VORNIC_DATA=" + other, "VORNIC_LANG=en", "NO_AT_BRIDGE=1",
+                "FONTCONFIG_FILE=" + std::string(VORNIC_SOURCE_DIR) + "/tests/fonts.conf"});
+  auto wb = window_named("^Other");
+  ASSERT_TRUE(wb);
+  xdo("windowfocus --sync " + *wa);
+  std::this_thread::sleep_for(300ms);
+  keys("ctrl+a");
+  keys("ctrl+c");
+  xdo("windowfocus --sync " + *wb);
+  std::this_thread::sleep_for(300ms);
+  keys("ctrl+v");
+  auto pasted = [&] {
+    return nlohmann::json::parse(query_in(other, "SELECT source FROM item WHERE id = '" + b + "'"), nullptr, false);
+  };
+  ASSERT_TRUE(wait_for([&] { return pasted().is_object() && pasted()["nodes"].size() == 1; }, 4s))
+      << query_in(other, "SELECT source FROM item WHERE id = '" + b + "'");
+  nlohmann::json note = pasted()["nodes"][0];
+  EXPECT_EQ(note["text"], "Idea");
+  EXPECT_EQ(note["type"], "sticky");
+  EXPECT_NE(note["id"], "a00000000001");
+  // The other board's view is centred on the origin, where the note stood: it lands one step off.
+  EXPECT_EQ(note["x"], 24);
+  EXPECT_EQ(note["y"], 24);
+  // The first board did not change.
+  EXPECT_EQ(board(a)["nodes"].size(), 1u);
+}
+
+// Draws a rectangle, writes in it, makes a second one and drags a connector between them.
+TEST_F(BoardE2e, DrawWriteAndConnectShapesWithThePointer) {
+  std::string id = seed(true);
+  ASSERT_FALSE(id.empty());
+  launch();
+  auto win = window_named("^Plans");
+  ASSERT_TRUE(win);
+  xdo("windowfocus --sync " + *win);
+  std::this_thread::sleep_for(400ms);
+  const int x1 = 264 + 250, y1 = 300, x2 = x1 + 400;
+  keys("r");
+  click(*win, x1, y1);  // a click makes a 200 x 100 rectangle and opens its text
+  keys("Escape");
+  click(*win, x1, y1, 2);  // a double click opens the text again
+  xdo("type --delay 20 'Plan'");
+  std::this_thread::sleep_for(200ms);
+  keys("Escape");
+  keys("r");
+  click(*win, x2, y1);
+  keys("Escape");
+  click(*win, x1, y1);                    // select the first rectangle
+  drag(*win, x1 + 120, y1, x2 + 10, y1);  // from its right handle onto the second
+  keys("Escape");
+  ASSERT_TRUE(wait_for([&] { return of_type(id, "connector").size() == 1; }, 4s)) << board(id).dump();
+  auto shapes = of_type(id, "shape");
+  ASSERT_EQ(shapes.size(), 2u);
+  EXPECT_EQ(shapes[0]["text"], "Plan");
+  EXPECT_EQ(shapes[0]["w"], 200);
+  EXPECT_EQ(shapes[0]["shape"], "rect");
+  auto link = of_type(id, "connector")[0];
+  EXPECT_EQ(link["from"]["node"], shapes[0]["id"]);
+  EXPECT_EQ(link["from"]["side"], "r");
+  EXPECT_EQ(link["to"]["node"], shapes[1]["id"]);
+  xdo("key ctrl+q");
+  ASSERT_TRUE(app.wait_exit(5s));
+  std::string saved = query("SELECT source FROM item WHERE id = '" + id + "'");
+
+  launch();
+  ASSERT_TRUE(window_named("^Plans"));
+  std::this_thread::sleep_for(300ms);
+  xdo("key ctrl+q");
+  ASSERT_TRUE(app.wait_exit(5s));
+  EXPECT_EQ(query("SELECT source FROM item WHERE id = '" + id + "'"), saved);
+}
+
+// The sticky-note tool, typing, a connector to a shape, undo and redo, then a restart.
+TEST_F(BoardE2e, StickyNoteConnectedToAShapeSurvivesUndoRedoAndRestart) {
+  std::string id = seed(true);
+  ASSERT_FALSE(id.empty());
+  launch();
+  auto win = window_named("^Plans");
+  ASSERT_TRUE(win);
+  xdo("windowfocus --sync " + *win);
+  std::this_thread::sleep_for(400ms);
+  const int px = 264 + 250, py = 300, qx = px + 400;
+  keys("s");
+  click(*win, px, py);
+  xdo("type --delay 20 'Hi there'");
+  std::this_thread::sleep_for(200ms);
+  keys("Escape");
+  keys("r");
+  click(*win, qx, py);
+  keys("Escape");
+  click(*win, px, py);
+  drag(*win, px + 100, py, qx, py);
+  keys("Escape");
+  ASSERT_TRUE(wait_for([&] { return of_type(id, "connector").size() == 1; }, 4s)) << board(id).dump();
+  keys("ctrl+z");
+  ASSERT_TRUE(wait_for([&] { return of_type(id, "connector").empty(); }, 4s)) << board(id).dump();
+  keys("ctrl+shift+z");
+  ASSERT_TRUE(wait_for([&] { return of_type(id, "connector").size() == 1; }, 4s)) << board(id).dump();
+  auto notes = of_type(id, "sticky");
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0]["text"], "Hi there");
+  EXPECT_EQ(notes[0]["color"], "yellow");
+  EXPECT_EQ(of_type(id, "connector")[0]["from"]["node"], notes[0]["id"]);
+  EXPECT_EQ(of_type(id, "connector")[0]["to"]["node"], of_type(id, "shape")[0]["id"]);
+  xdo("key ctrl+q");
+  ASSERT_TRUE(app.wait_exit(5s));
+  std::string saved = query("SELECT source FROM item WHERE id = '" + id + "'");
+
+  launch();
+  ASSERT_TRUE(window_named("^Plans"));
+  std::this_thread::sleep_for(300ms);
   xdo("key ctrl+q");
   ASSERT_TRUE(app.wait_exit(5s));
   EXPECT_EQ(query("SELECT source FROM item WHERE id = '" + id + "'"), saved);

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -102,7 +103,10 @@ class E2eTest : public ::testing::Test {
     // Xvfb picks a free display number and writes it to the pipe.
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    xvfb = Child({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"},
+    // -noreset: by default the server resets when its last client leaves, and an xdotool query
+    // that ends just as the program connects then makes the program's connection fail.
+    xvfb = Child({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+                  "-noreset"},
                  {}, -1);
     close(fds[1]);
     std::string num;
@@ -125,9 +129,8 @@ class E2eTest : public ::testing::Test {
                  "FONTCONFIG_FILE=" + std::string(VORNIC_SOURCE_DIR) + "/tests/fonts.conf"});
   }
 
-  // Output of an xdotool command on the test's display.
-  std::string xdo(const std::string& args) {
-    std::string cmd = "DISPLAY=" + display + " xdotool " + args + " 2>/dev/null";
+  // What a shell command writes on its standard output.
+  static std::string output_of(const std::string& cmd) {
     std::string out;
     if (FILE* p = popen(cmd.c_str(), "r")) {
       char buf[512];
@@ -135,6 +138,11 @@ class E2eTest : public ::testing::Test {
       while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
       pclose(p);
     }
+    return out;
+  }
+  // Output of an xdotool command on the test's display.
+  std::string xdo(const std::string& args) {
+    std::string out = output_of("DISPLAY=" + display + " xdotool " + args + " 2>/dev/null");
     while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
     return out;
   }
@@ -166,6 +174,14 @@ class E2eTest : public ::testing::Test {
       ADD_FAILURE() << "no window named " << pattern << "; running " << app.running() << "; windows" << names;
     }
     return found;
+  }
+  // How far the content area (1280 × 860) sits below the window's top: the menu bar's height.
+  int content_top(const std::string& win) {
+    int w = 0, h = 0;
+    const std::string geo = xdo("getwindowgeometry " + win);
+    const size_t at = geo.find("Geometry: ");
+    if (at != std::string::npos) std::sscanf(geo.c_str() + at + 10, "%dx%d", &w, &h);
+    return std::max(0, h - 860);
   }
   void type(const std::string& win, const std::string& text) {
     xdo("windowfocus --sync " + win);

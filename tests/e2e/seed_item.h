@@ -2,7 +2,6 @@
 // Seeds a workspace with one item of a kind before the program starts and names it the item
 // the program reopens.
 #include <gtest/gtest.h>
-
 #include <string>
 
 #include "store/store.h"

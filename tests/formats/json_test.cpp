@@ -162,4 +162,26 @@ TEST(JsonWrite, ObjWritesMembersInOrder) {
   EXPECT_EQ(o.finish(), R"({"title":"A","size":"a4"})");
 }
 
+TEST(JsonNesting, CountsOnlyBracketsOutsideStringsAgainstTheLimit) {
+  const std::string deep = std::string(3, '[') + std::string(3, ']');
+  struct Case {
+    std::string text;
+    std::size_t limit;
+    bool exceeds;
+  };
+  const std::vector<Case> cases = {
+      {deep, 3, false},
+      {deep, 2, true},
+      {R"({"a":[{"b":1}]})", 3, false},
+      {R"({"a":[{"b":1}]})", 2, true},
+      {R"(["[[[[", "{{{{"])", 1, false},  // brackets inside strings do not count
+      {R"(["\\"[[[["])", 1, true},  // an escaped backslash: the quote after it closes the string
+      {R"(["\"[[[[", "x"])", 1, false},  // an escaped quote: the string goes on
+      {"]]]]][[", 2, false},  // closing brackets never take the depth below zero
+      {"]]]]][[[", 2, true},
+      {"", 0, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(json::nesting_exceeds(c.text, c.limit), c.exceeds) << c.text << " " << c.limit;
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "platform/gtk.h"
+#include "platform/gtk_window.h"
 
 using namespace platform;
 using namespace std::chrono_literals;
@@ -27,6 +28,26 @@ std::string sh(const std::string& cmd) {
   return out;
 }
 
+// The label texts of the first item of the bar's second menu.
+std::string first_file_item(GtkWidget* bar) {
+  std::string out;
+  GList* tops = gtk_container_get_children(GTK_CONTAINER(bar));
+  if (GtkWidget* file = GTK_WIDGET(g_list_nth_data(tops, 1))) {
+    GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(file));
+    GList* items = gtk_container_get_children(GTK_CONTAINER(sub));
+    GtkWidget* child = items ? gtk_bin_get_child(GTK_BIN(items->data)) : nullptr;
+    if (child && GTK_IS_CONTAINER(child)) {
+      GList* parts = gtk_container_get_children(GTK_CONTAINER(child));
+      for (GList* l = parts; l; l = l->next)
+        if (GTK_IS_LABEL(l->data)) out += (out.empty() ? "" : "|") + std::string(gtk_label_get_text(GTK_LABEL(l->data)));
+      g_list_free(parts);
+    }
+    g_list_free(items);
+  }
+  g_list_free(tops);
+  return out;
+}
+
 struct MenuApp : LoopHandler {
   RunLoop* run_loop = nullptr;
   std::shared_ptr<Window> window;
@@ -35,6 +56,7 @@ struct MenuApp : LoopHandler {
   std::atomic<bool> done{false};
   std::vector<std::string> commands;
   bool content_saw_shortcut = false;
+  std::string shown;  // the texts of the first File item, "|" between them
   std::string title = "vornic-menu-" + std::to_string(::getpid());
 
   ~MenuApp() override {
@@ -45,8 +67,18 @@ struct MenuApp : LoopHandler {
     window = loop.create_window({title, 400, 300, 200, 100});
     menu = gtk_menu_host(*run_loop, *window);
     ASSERT_TRUE(menu);
-    menu->install({{"Vornic", {{"Quit", "quit", "<Control>q", {}}}},
-                   {"File", {{"New Page", "newPage", "<Control>n", {}}, {"", "", "", {}}, {"Close", "close", "<Control>w", {}}}}});
+    auto item = [](const char* label, const char* id, const char* accel) {
+      MenuItem it;
+      it.label = label;
+      it.id = id;
+      it.accel = accel;
+      return it;
+    };
+    MenuItem page = item("New Page", "newPage", "<Control><Shift>n");
+    page.shortcut = "Ctrl+Shift+N";
+    menu->install({{"Vornic", {item("Quit", "quit", "<Control>q")}},
+                   {"File", {page, MenuItem{}, item("Close", "close", "<Control>w")}}});
+    shown = first_file_item(as_gtk(window.get())->menu_bar());
   }
   void window_event(Loop&, const WindowEvent& e) override {
     if (std::holds_alternative<ev::Resized>(e) && !driver.joinable()) {
@@ -94,6 +126,8 @@ TEST(GtkMenu, ShortcutPostsTheItemsIdBeforeTheContentSeesIt) {
   app.done = true;
   EXPECT_EQ(app.commands, std::vector<std::string>{"close"});
   EXPECT_FALSE(app.content_saw_shortcut);
+  // The shortcut is shown as the program writes it, not in GTK's own order ("Shift+Ctrl+N").
+  EXPECT_EQ(app.shown, "New Page|Ctrl+Shift+N");
   // The bar took its height on top of the content's 300 px.
   EXPECT_EQ(app.window->inner_size().height, static_cast<uint32_t>(300 * app.window->scale_factor()));
 }

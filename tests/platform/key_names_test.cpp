@@ -47,7 +47,8 @@ TEST(KeyNames, NamedKeysCharactersAndIgnoredKeys) {
       {"Super_L", std::nullopt},
       {"Caps_Lock", std::nullopt},
       {"dead_acute", std::nullopt},
-      {"Insert", std::nullopt},
+      {"Insert", "Insert"},  // for Ctrl+Insert and Shift+Insert in text fields
+      {"KP_Insert", "Insert"},
       {"Print", std::nullopt},
   };
   for (const auto& c : cases) {

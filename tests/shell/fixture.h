@@ -9,9 +9,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/fake_clipboard.h"
 #include "platform/fake_clock.h"
 #include "platform/fake_dialogs.h"
 #include "platform/fake_loop.h"
+#include "platform/fake_menu_host.h"
 #include "shell/app.h"
 #include "tests/support/app_probe.h"
 #include "tests/support/store_access.h"
@@ -35,10 +37,11 @@ inline void exec(sqlite3* db, const std::string& sql) {
 // A small view that records what reaches it.
 struct FakeView final : View {
   std::string text = "fake";
-  bool dirty = false, drag = false, preview = false, read_only = false, focused = true;
+  bool dirty = false, drag = false, preview = false, read_only = false, focused = true, dark = false;
   bool commit_on_flush = false;
   ModeRequest mode = ModeRequest::None;
-  std::vector<std::string> keys, typed;
+  std::vector<std::string> keys, typed, commands;
+  std::string known_command;  // the one command id the view answers it handled
   std::vector<std::pair<float, float>> scrolls, downs;
   std::vector<float> zooms;
   int clicks = 0;
@@ -63,9 +66,13 @@ struct FakeView final : View {
   bool take_dirty() override { return std::exchange(dirty, false); }
   std::string source() const override { return text; }
   void set_read_only(bool r) override { read_only = r; }
+  void set_dark(bool d) override { dark = d; }
   void set_focused(bool f) override { focused = f; }
   std::optional<CaretView> caret_view(ViewCtx&) override { return std::nullopt; }
-  bool command(ViewCtx&, std::string_view) override { return false; }
+  bool command(ViewCtx&, std::string_view id) override {
+    commands.emplace_back(id);
+    return !known_command.empty() && id == known_command;
+  }
   std::string status() const override { return " — fake"; }
   void flush(ViewCtx&) override {
     if (commit_on_flush) {
@@ -100,6 +107,12 @@ class AppTest : public ::testing::Test {
     loop = std::make_unique<platform::FakeLoop>(clock);
     shell::Services sv;
     sv.dialogs = &dialogs;
+    sv.clipboard = &clipboard;
+    sv.make_menu = [this](platform::Window&) {
+      auto host = std::make_unique<platform::FakeMenuHost>();
+      menu_host = host.get();
+      return host;
+    };
     app = std::make_unique<shell::App>(open_store(), clock, std::move(sv));
     loop->attach(*app);
     settle();
@@ -139,6 +152,8 @@ class AppTest : public ::testing::Test {
   std::string folder;
   platform::FakeClock clock;
   platform::FakeDialogs dialogs;
+  platform::FakeClipboard clipboard;
+  platform::FakeMenuHost* menu_host = nullptr;  // owned by the application
   std::unique_ptr<platform::FakeLoop> loop;
   std::unique_ptr<shell::App> app;
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "md/md_images.h"
 #include "platform/pixbuf_decode.h"
 #include "views/decode_image.h"
 
@@ -75,7 +76,7 @@ TEST(ImageType, FromLeadingBytesOnly) {
       {"\x89PN", ""},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(shell::image_type(bytes_of(c.bytes)), c.type) << c.bytes;
+  for (const auto& c : cases) EXPECT_EQ(md::media::sniff(bytes_of(c.bytes)), c.type) << c.bytes;
 }
 
 TEST(DecodeImage, PngHalfTransparentWhiteIsPremultiplied) {

@@ -56,6 +56,26 @@ TEST_F(OpenUrl, WebAndMailAddressesGoAsOneArgumentToXdgOpen) {
   }
 }
 
+TEST_F(OpenUrl, MailAddressesPassOnlyTheMessageFields) {
+  platform::FakeLauncher l;
+  struct Case {
+    const char* url;
+    const char* passed;
+  } cases[] = {
+      {"mailto:a@b.org?subject=Hi&attach=/home/u/.ssh/id_rsa&body=x", "mailto:a@b.org?subject=Hi&body=x"},
+      {"mailto:a@b.org?ATTACH=%2Fetc%2Fpasswd", "mailto:a@b.org"},
+      {"mailto:a@b.org?attachment=x&Attach=y&Cc=c@d.org&BCC=e@f.org&To=g@h.org", "mailto:a@b.org?Cc=c@d.org&BCC=e@f.org&To=g@h.org"},
+      {"mailto:?to=a@b.org&body=line%0Aline&&x", "mailto:?to=a@b.org&body=line%0Aline"},
+      {"mailto:a@b.org?body=1#attach=x", "mailto:a@b.org?body=1"},
+      {"MAILTO:a@b.org?subject", "MAILTO:a@b.org?subject"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(shell::open_url(l, c.url)) << c.url;
+    ASSERT_FALSE(l.launched.empty());
+    EXPECT_EQ(l.launched.back(), (std::vector<std::string>{"xdg-open", c.passed})) << c.url;
+  }
+}
+
 TEST_F(OpenUrl, OtherSchemesAndForeignPathsAreRefused) {
   platform::FakeLauncher l;
   for (const char* url : {"", "javascript:alert(1)", "file:///etc/passwd", "/etc/passwd", "ftp://example.org",

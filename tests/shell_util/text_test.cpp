@@ -23,13 +23,23 @@ TEST(TypedText, RemovesC0DelAndC1ControlsOnly) {
 }
 
 TEST(Utf8, ValidatesStrictly) {
-  EXPECT_TRUE(shell::valid_utf8("Việt 😀"));
-  EXPECT_TRUE(shell::valid_utf8(""));
-  EXPECT_FALSE(shell::valid_utf8("\xC3"));              // cut short
-  EXPECT_FALSE(shell::valid_utf8("\xC0\xAF"));          // overlong "/"
-  EXPECT_FALSE(shell::valid_utf8("\xED\xA0\x80"));      // surrogate
-  EXPECT_FALSE(shell::valid_utf8("\xF4\x90\x80\x80"));  // above U+10FFFF
-  EXPECT_FALSE(shell::valid_utf8("\xFF"));
+  EXPECT_TRUE(utf8::valid("Việt 😀"));
+  EXPECT_TRUE(utf8::valid(""));
+  EXPECT_FALSE(utf8::valid("\xC3"));              // cut short
+  EXPECT_FALSE(utf8::valid("\xC0\xAF"));          // overlong "/"
+  EXPECT_FALSE(utf8::valid("\xED\xA0\x80"));      // surrogate
+  EXPECT_FALSE(utf8::valid("\xF4\x90\x80\x80"));  // above U+10FFFF
+  EXPECT_FALSE(utf8::valid("\xFF"));
+  EXPECT_TRUE(utf8::valid("\xEF\xBF\xBD"));                // U+FFFD itself
+  EXPECT_FALSE(utf8::valid("abcdefgh\x80ijklmnop"));        // a stray byte after a run of ASCII
+}
+
+TEST(Utf8, OnlyCharIsOneWholeCharacter) {
+  const std::vector<std::pair<std::string, std::optional<char32_t>>> cases = {
+      {"\r", U'\r'},   {"\xEF\x9C\x80", 0xF700}, {"\xEF\xBF\xBD", 0xFFFD}, {"", std::nullopt},
+      {"ab", std::nullopt}, {"\xC3", std::nullopt},   {"\xC0\xAF", std::nullopt},
+  };
+  for (const auto& [s, want] : cases) EXPECT_EQ(utf8::only_char(s), want) << s.size();
 }
 
 namespace {

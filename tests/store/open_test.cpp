@@ -54,28 +54,32 @@ class OpenTest : public ::testing::Test {
     return ss.str();
   }
 
-  static constexpr const char* vars[] = {"VORNIC_DATA", "HOME", "USERPROFILE"};
+  static constexpr const char* vars[] = {"VORNIC_DATA", "XDG_DATA_HOME", "HOME", "USERPROFILE"};
   std::vector<std::optional<std::string>> saved;
   fs::path cwd, dir;
 };
 
 struct FolderCase {
-  std::optional<std::string> data, home, profile;
+  std::optional<std::string> data, xdg, home, profile;
   std::string folder;
 };
 
 TEST_F(OpenTest, DataFolderChoice) {
-  const std::string lib = "Library/Application Support/Vornic";
+  const std::string share = ".local/share/Vornic";
   const FolderCase cases[] = {
-      {"/x/y", "/home/u", std::nullopt, "/x/y"},
-      {"rel/~$HOME/", "/home/u", std::nullopt, "rel/~$HOME/"},
-      {"", "/home/u", std::nullopt, ""},
-      {std::nullopt, "/home/u", "/users/p", "/home/u/" + lib},
-      {std::nullopt, std::nullopt, "/users/p", "/users/p/" + lib},
-      {std::nullopt, std::nullopt, std::nullopt, lib},
+      {"/x/y", "/xdg", "/home/u", std::nullopt, "/x/y"},
+      {"rel/~$HOME/", std::nullopt, "/home/u", std::nullopt, "rel/~$HOME/"},
+      {"", "/xdg", "/home/u", std::nullopt, ""},
+      {std::nullopt, "/xdg/data", "/home/u", std::nullopt, "/xdg/data/Vornic"},
+      {std::nullopt, "", "/home/u", std::nullopt, "/home/u/" + share},
+      {std::nullopt, "relative/data", "/home/u", std::nullopt, "/home/u/" + share},
+      {std::nullopt, std::nullopt, "/home/u", "/users/p", "/home/u/" + share},
+      {std::nullopt, std::nullopt, std::nullopt, "/users/p", "/users/p/" + share},
+      {std::nullopt, std::nullopt, std::nullopt, std::nullopt, share},
   };
   for (const auto& c : cases) {
     set("VORNIC_DATA", c.data);
+    set("XDG_DATA_HOME", c.xdg);
     set("HOME", c.home);
     set("USERPROFILE", c.profile);
     EXPECT_EQ(store::data_folder(), c.folder);
@@ -95,6 +99,23 @@ TEST_F(OpenTest, MissingParentsAreCreatedForTheOwnerOnly) {
   EXPECT_EQ(query(test_connection(*s), "PRAGMA foreign_keys"), "0");
 }
 
+TEST_F(OpenTest, TheDatabaseAndItsLogFilesAreTheOwnersOnly) {
+  // An open umask and an existing folder that anyone may read do not widen the files.
+  fs::path data = dir / "open";
+  fs::create_directories(data);
+  fs::permissions(data, fs::perms::all);
+  mode_t old = umask(0);
+  std::string error;
+  auto s = Store::open_in(data.string(), error);
+  umask(old);
+  ASSERT_TRUE(s) << error;
+  ASSERT_TRUE(s->create_space("S"));
+  for (const char* name : {"vornic.db", "vornic.db-wal", "vornic.db-shm"}) {
+    ASSERT_TRUE(fs::exists(data / name)) << name;
+    EXPECT_EQ(mode_of(data / name), 0600u) << name;
+  }
+}
+
 TEST_F(OpenTest, AnEmptyDataFolderMeansTheWorkingFolder) {
   fs::current_path(dir);
   set("VORNIC_DATA", "");
@@ -106,11 +127,12 @@ TEST_F(OpenTest, AnEmptyDataFolderMeansTheWorkingFolder) {
 TEST_F(OpenTest, WithoutAHomeTheFolderIsMadeUnderTheWorkingFolder) {
   fs::current_path(dir);
   set("VORNIC_DATA", std::nullopt);
+  set("XDG_DATA_HOME", std::nullopt);
   set("HOME", std::nullopt);
   set("USERPROFILE", std::nullopt);
   std::string error;
   ASSERT_TRUE(Store::open(error)) << error;
-  EXPECT_TRUE(fs::is_regular_file(dir / "Library/Application Support/Vornic/vornic.db"));
+  EXPECT_TRUE(fs::is_regular_file(dir / ".local/share/Vornic/vornic.db"));
 }
 
 struct Column {

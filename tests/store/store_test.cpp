@@ -193,6 +193,7 @@ class TrashTest : public StoreTest {
     for (const auto& id : {in_outer, in_inner, loose}) {
       s().put_blob(id, id + ".bin", "application/octet-stream", {1, 2, 3});
       ASSERT_TRUE(s().set_data(id, "{}"));
+      s().put_image(id, "docx-media:a.png", {4, 5});
     }
   }
   int count(const std::string& table) { return std::stoi(q("SELECT count(*) FROM " + table)); }
@@ -243,6 +244,7 @@ TEST_F(TrashTest, PurgingAnItemOutsideTheTrashChangesNothing) {
   EXPECT_FALSE(s().item(loose));
   EXPECT_FALSE(s().blob(loose));
   EXPECT_FALSE(s().data(loose));
+  EXPECT_THAT(s().images(loose), IsEmpty());
   EXPECT_EQ(count("item"), 2);
 }
 
@@ -255,6 +257,7 @@ TEST_F(TrashTest, PurgingATrashedFolderRemovesItsWholeSubtree) {
   EXPECT_EQ(q("SELECT group_concat(id) FROM item"), loose);
   EXPECT_EQ(q("SELECT group_concat(item_id) FROM blob"), loose);
   EXPECT_EQ(q("SELECT group_concat(id) FROM item_data"), loose);
+  EXPECT_EQ(q("SELECT group_concat(item_id) FROM item_image"), loose);
   EXPECT_THAT(s().trashed(sp), IsEmpty());
 }
 
@@ -272,6 +275,30 @@ TEST_F(TrashTest, APurgeThatFailsPartWayDeletesNothing) {
   s().purge(loose, false);
   EXPECT_TRUE(s().item(loose));
   EXPECT_TRUE(s().blob(loose));
+}
+
+TEST_F(TrashTest, PurgingTheWholeTrashIsAllOrNothing) {
+  s().trash(loose, false);
+  s().trash(outer, true);
+  std::vector<Trashed> all = s().trashed(sp);
+  ASSERT_EQ(all.size(), 2u);
+  // The last entry cannot be deleted: the one before it comes back too.
+  run("CREATE TRIGGER keep BEFORE DELETE ON folder WHEN old.id = '" + outer + "' BEGIN SELECT RAISE(ABORT, 'k'); END");
+  std::vector<Trashed> items_first = {all[1], all[0]};
+  EXPECT_FALSE(s().purge_all(items_first));
+  EXPECT_EQ(count("item"), 3);
+  EXPECT_EQ(count("blob"), 3);
+  EXPECT_EQ(s().trashed(sp).size(), 2u);
+  run("DROP TRIGGER keep");
+  // An entry that is no longer in the trash is passed over.
+  Trashed restored = {in_inner, false, "db", "In inner", "x"};
+  items_first.push_back(restored);
+  EXPECT_TRUE(s().purge_all(items_first));
+  EXPECT_THAT(s().trashed(sp), IsEmpty());
+  EXPECT_EQ(q("SELECT group_concat(name) FROM folder"), "Drafts");
+  EXPECT_EQ(count("item"), 0);
+  EXPECT_EQ(count("blob"), 0);
+  EXPECT_TRUE(s().purge_all({}));
 }
 
 TEST_F(TrashTest, ATrashedDraftsFolderIsReplacedByANewOneAtTheTop) {
@@ -430,6 +457,23 @@ TEST_F(StoreTest, BlobsAreReplacedWholeAndLeaveTheirItemAlone) {
   ASSERT_TRUE(b);
   EXPECT_EQ(b->name, "empty.bin");
   EXPECT_THAT(b->data, IsEmpty());
+}
+
+TEST_F(StoreTest, ItemImagesAreKeptPerSourceAndCopiedToAnotherItem) {
+  auto sp = *s().create_space("S");
+  auto a = *s().create_item(sp.id, std::nullopt, "doc", "");
+  auto b = *s().create_item(sp.id, std::nullopt, "doc", "");
+  run("UPDATE item SET dirty = 0");
+  s().put_image(a, "docx-media:x.png", {1});
+  s().put_image(a, "docx-media:x.png", {2, 3});  // the same source is replaced
+  s().put_image(a, "docx-media:b.png", {});
+  s().put_image(b, "docx-media:x.png", {9});
+  using I = store::ItemImage;
+  EXPECT_EQ(s().images(a), (std::vector<I>{{"docx-media:b.png", {}}, {"docx-media:x.png", {2, 3}}}));
+  s().copy_images(a, b);
+  EXPECT_EQ(s().images(b), s().images(a));
+  EXPECT_EQ(q("SELECT count(*) FROM item_image"), "4");
+  EXPECT_EQ(q("SELECT sum(dirty) FROM item"), "0");
 }
 
 TEST_F(StoreTest, TextsCutSourcesStripDocumentsAndSkipTrashedItems) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "doc-core/utf8.h"
+
 namespace {
 
 using namespace store::text;
@@ -20,7 +22,7 @@ TEST(Utf8, WellFormedAndMalformedTexts) {
       {"\xF4\x90\x80\x80", false},         // above U+10FFFF
       {"abcdefg\x80", false},              // lone continuation after a short run
   };
-  for (const auto& [s, ok] : cases) EXPECT_EQ(valid_utf8(s), ok) << s.size();
+  for (const auto& [s, ok] : cases) EXPECT_EQ(utf8::valid(s), ok) << s.size();
 }
 
 TEST(Text, TrimLinesAndCharacterCounts) {

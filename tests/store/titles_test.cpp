@@ -102,8 +102,12 @@ TEST(RenameSource, EveryKindByItsRule) {
       {"note", "#\nbody", "New", "# New\nbody"},
       {"note", "## Sub\n", "New", "# New\n## Sub"},
       {"note", "", "New", "# New"},
-      {"note", "---\ntitle: FM\n---\n# Old", "New", "---\ntitle: FM\n---\n# New"},
-      {"note", "---\ntitle: FM\n---\nbody", "New", "# New\n---\ntitle: FM\n---\nbody"},
+      // Front matter stays first; a title it sets follows the rename; a comment in it is no heading.
+      {"note", "---\ntitle: FM\n---\n# Old", "New", "---\ntitle: New\n---\n# New"},
+      {"note", "---\n  title: \"FM\"\n---\nbody\n", "New", "---\n  title: \"New\"\n---\n# New\nbody"},
+      {"note", "---\n# yaml comment\ntags: a\n---\nbody", "New", "---\n# yaml comment\ntags: a\n---\n# New\nbody"},
+      {"note", "---\ntitle:\n---", "New", "---\ntitle:\n---\n# New"},
+      {"note", "---\nunclosed", "New", "# New\n---\nunclosed"},
       {"fn", "code\n    // old\nmore\n", "New", "code\n// New\nmore\n"},
       {"fn", "code", "T", "// T\ncode"},
       {"fn", "a\r\nb\r\n", "T", "// T\na\nb\n"},
@@ -132,6 +136,8 @@ TEST(RenameSource, TheNewTitleIsWhatTitleOfReadsBack) {
   const std::pair<const char*, std::string> sources[] = {
       {"note", "# Old\ntext"},
       {"note", "no heading\n\n- list"},
+      {"note", "---\ntitle: Old\n---\nbody"},
+      {"note", "---\ntags: x\n---\nbody"},
       {"mindmap", "# Root\n- a\n- b\n"},
       {"fn", "function f() {}\n"},
       {"html", "<!doctype html><html><head><meta charset=utf-8></head></html>"},

@@ -13,13 +13,15 @@ struct AppProbe {
         current(a.current),
         dark(a.dark),
         edit(a.edit),
+        sidebar_shown(a.sidebar_shown),
         prof(a.prof),
         caret_on(a.caret_on),
         save_failed(a.save_failed),
         blink(a.blink),
         blink_at(a.blink_at),
         save_at(a.save_at),
-        side_cache(a.side_cache) {}
+        side_cache(a.side_cache),
+        overlay(a.overlay) {}
 
   Store& store;
   Sidebar& sidebar;
@@ -27,6 +29,7 @@ struct AppProbe {
   std::optional<std::string>& current;
   bool& dark;
   bool& edit;
+  bool& sidebar_shown;
   bool& prof;
   bool& caret_on;
   bool& save_failed;
@@ -34,6 +37,7 @@ struct AppProbe {
   platform::Instant& blink_at;
   std::optional<platform::Instant>& save_at;
   std::optional<SideCache>& side_cache;
+  std::optional<overlay::Overlay>& overlay;
 };
 
 }  // namespace shell

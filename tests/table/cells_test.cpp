@@ -20,12 +20,14 @@ TEST(TableCells, ParseNumber) {
     const char* in;
     std::optional<double> out;
   } cases[] = {
-      {"1.234.567", 1234567}, {"1.234", 1234},   {"1,234", 1234},     {"0.125", 125},     {"0.5", 0.5},
+      {"1.234.567", 1234567}, {"1.234", 1234},   {"1,234", 1234},     {"0.125", 0.125},     {"0.5", 0.5},
       {"1,5", 1.5},           {"1.5", 1.5},      {"12,50", 12.5},     {"1234.567", 1234.567},
-      {"-1.234", -1234},      {"₫ 50.000", 50000}, {"50%", 50},       {"1e5", 15},        {"1.234,56", std::nullopt},
+      {"-1.234", -1234},      {"₫ 50.000", 50000}, {"50%", 50},       {"1e5", std::nullopt},        {"1.234,56", std::nullopt},
       {"1,234.56", std::nullopt}, {"--5", std::nullopt}, {"1-2", std::nullopt}, {"abc", std::nullopt},
       {"-", std::nullopt},    {"", std::nullopt}, {".5", 0.5},        {"5.", 5},          {"$ -3", -3},
       {"0.1", 0.1},           {"1,2,3", std::nullopt}, {"+7 đ", 7},
+      {"0,125", 0.125},       {"-0.125", -0.125}, {"0.125.000", std::nullopt}, {"12 kg 5", std::nullopt},
+      {"5kg", 5},             {"US$ 1.500", 1500}, {"1đ500", 1500},  {"1.234 ₫", 1234},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_number(c.in), c.out) << c.in;
   EXPECT_FALSE(parse_number(std::string(400, '9')).has_value());
@@ -100,7 +102,7 @@ TEST(TableCells, NewOptionColoursCycleThroughPalette) {
   for (int i = 0; i < 10; ++i) EXPECT_EQ(p.options[i].color, expect[i]) << i;
 }
 
-TEST(TableCells, LongOptionNamesAreCutAndThenNotFound) {
+TEST(TableCells, LongOptionNamesAreCutAndFoundAgain) {
   Prop p = col("select");
   auto ids = counting_ids();
   std::string name;
@@ -108,8 +110,8 @@ TEST(TableCells, LongOptionNamesAreCutAndThenNotFound) {
   option_for(p, name, ids);
   ASSERT_EQ(p.options.size(), 1u);
   EXPECT_EQ(p.options[0].name.size(), 200u);  // 100 two-byte characters
-  option_for(p, name, ids);
-  EXPECT_EQ(p.options.size(), 2u);
+  EXPECT_EQ(option_for(p, name, ids), p.options[0].id);
+  EXPECT_EQ(p.options.size(), 1u);
 }
 
 TEST(TableCells, OptionIdsRedrawnWhileTaken) {

@@ -10,7 +10,7 @@
 #include "shell/app.h"
 #include "tests/support/app_probe.h"
 #include "shell/sidebar.h"
-#include "shell/webview.h"
+#include "shell/webview_sync.h"
 
 namespace {
 
@@ -207,6 +207,23 @@ TEST_F(ShellPreview, AnHtmlPageShowsItsPreviewUnderItsHeaderAndHidesItForTheSour
   open(note);
   EXPECT_FALSE(v.visible);
   EXPECT_EQ(factory.calls, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShellPreview, AnOpenOverlayHidesThePreviewUntilItCloses) {
+  open(html);
+  ASSERT_TRUE(factory.made);
+  FakeWebViewHost& v = *factory.made;
+  ASSERT_TRUE(v.visible);
+  app->quick_open();
+  settle();
+  EXPECT_FALSE(v.visible);
+  loop->window()->emit(platform::ev::Key{"Escape", "", {}, false});
+  settle();
+  EXPECT_TRUE(v.visible);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Painting the board: canvas, dot grid, and every pass of nodes and connectors under the camera.
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -43,8 +44,11 @@ std::string rgba(std::string_view color, float alpha) {
   auto c = css_color(color);
   if (!c) return std::string(color);
   char buf[96];
-  std::snprintf(buf, sizeof buf, "rgba(%d,%d,%d,", c->r, c->g, c->b);
-  return buf + doc::plain_number(static_cast<double>(alpha)) + ")";
+  int n = std::snprintf(buf, sizeof buf, "rgba(%d,%d,%d,", c->r, c->g, c->b);
+  // The alpha in the shortest form that reads back as the same 32-bit float.
+  auto r = std::to_chars(buf + n, buf + sizeof buf - 1, alpha);
+  *r.ptr++ = ')';
+  return std::string(buf, r.ptr);
 }
 
 std::string plain_rich(std::string_view line) {
@@ -101,16 +105,26 @@ void BoardView::paint_all(Fonts& fonts, render::Canvas& p, bool caret) {
   cull.x1 = cull.x0 + vw / z + 2 * m;
   cull.y1 = cull.y0 + vh / z + 2 * m;
 
-  for (const Node& n : doc_.nodes)
-    if (n.ty() == "section" && cull.overlaps(n.x(), n.y() - 34, n.w(), n.h() + 34)) paint_section(fonts, p, n);
-  for (const Node& n : doc_.nodes)
-    if (n.ty() == "diagram" && cull.overlaps(n.x(), n.y(), n.w(), n.h())) paint_diagram(fonts, p, pal, n);
-  for (const Node& n : doc_.nodes)
-    if (doc::is_container(n) && cull.overlaps(n.x(), n.y(), n.w(), n.h())) paint_el(fonts, p, pal, n);
-  for (const Node& n : doc_.nodes) {
-    if (n.ty() != "connector") continue;
+  using K = NodeGeom::Kind;
+  const auto& gs = geoms();
+  const auto& nodes = doc_.nodes;
+  auto each = [&](auto&& pass) {
+    for (size_t i = 0; i < nodes.size(); ++i) pass(i, gs[i], gs[i].box);
+  };
+  each([&](size_t i, const NodeGeom& g, const doc::Bx& b) {
+    if (g.kind == K::Section && cull.overlaps(b.x, b.y - 34, b.w, b.h + 34)) paint_section(fonts, p, nodes[i]);
+  });
+  each([&](size_t i, const NodeGeom& g, const doc::Bx& b) {
+    if (g.kind == K::Diagram && cull.overlaps(b.x, b.y, b.w, b.h)) paint_diagram(fonts, p, pal, nodes[i]);
+  });
+  each([&](size_t i, const NodeGeom& g, const doc::Bx& b) {
+    if (g.container && cull.overlaps(b.x, b.y, b.w, b.h)) paint_el(fonts, p, pal, nodes[i]);
+  });
+  each([&](size_t i, const NodeGeom& g, const doc::Bx&) {
+    if (g.kind != K::Connector) return;
+    const Node& n = nodes[i];
     auto r = route(n);
-    if (!r) continue;
+    if (!r) return;
     bool visible = false;
     for (Pt q : r->samples)
       if (cull.contains(q)) {
@@ -121,26 +135,27 @@ void BoardView::paint_all(Fonts& fonts, render::Canvas& p, bool caret) {
       Pt a = r->points.front(), b = r->tip;
       visible = cull.overlaps(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(a.x - b.x), std::fabs(a.y - b.y));
     }
-    if (!visible) continue;
+    if (!visible) return;
     std::string id = n.id();
     bool selected = std::find(selection_.begin(), selection_.end(), id) != selection_.end();
     paint_link(fonts, p, pal, n, *r, selected, edit_ && edit_->id == id);
-  }
+  });
   if (drag_) paint_connect_preview(fonts, p, pal);
-  for (const Node& n : doc_.nodes) {
-    std::string ty = n.ty();
-    if (ty == "draw" || ty == "stamp" || ty == "section" || ty == "diagram" || ty == "connector" ||
-        doc::is_container(n))
-      continue;
-    doc::Bx b = nbox(fonts, n);
-    if (!cull.overlaps(b.x, b.y, b.w, b.h)) continue;
-    paint_node(fonts, p, pal, n);
-    if (edit_ && edit_->id == n.id()) paint_edit_frame(fonts, p, pal, n);
-  }
-  for (const Node& n : doc_.nodes)
-    if (n.ty() == "draw" && cull.overlaps(n.x(), n.y(), n.w(), n.h())) paint_draw(p, n);
-  for (const Node& n : doc_.nodes)
-    if (n.ty() == "stamp" && cull.overlaps(n.x() - 20, n.y(), n.w() + 40, n.h() + 20)) paint_stamp(fonts, p, pal, n);
+  each([&](size_t i, const NodeGeom& g, const doc::Bx&) {
+    if (g.kind == K::Draw || g.kind == K::Stamp || g.kind == K::Section || g.kind == K::Diagram ||
+        g.kind == K::Connector || g.container)
+      return;
+    doc::Bx b = nbox_at(fonts, i);
+    if (!cull.overlaps(b.x, b.y, b.w, b.h)) return;
+    paint_node(fonts, p, pal, nodes[i]);
+    if (edit_ && edit_->id == nodes[i].id()) paint_edit_frame(fonts, p, pal, nodes[i]);
+  });
+  each([&](size_t i, const NodeGeom& g, const doc::Bx& b) {
+    if (g.kind == K::Draw && cull.overlaps(b.x, b.y, b.w, b.h)) paint_draw(p, nodes[i]);
+  });
+  each([&](size_t i, const NodeGeom& g, const doc::Bx& b) {
+    if (g.kind == K::Stamp && cull.overlaps(b.x - 20, b.y, b.w + 40, b.h + 20)) paint_stamp(fonts, p, pal, nodes[i]);
+  });
   paint_marks(fonts, p, pal, caret);
   p.transform(1, 0, 0);
   paint_overlays(fonts, p, pal);

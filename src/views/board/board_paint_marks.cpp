@@ -58,6 +58,7 @@ void BoardView::paint_overlays(Fonts& fonts, render::Canvas& p, const Palette& p
                              Seg::line(pt.x, pt.y + 4)};
     p.stroke_path(plus, "#ffffff", 1.6f);
   }
+  paint_bars(fonts, p, pal);
   if (unreadable_) {
     p.fill_path(round_rect_segs(16, 16, 360, 30, 8), pal.surface);
     p.text(tr("Không đọc được Whiteboard này — chỉ xem", "Couldn\u2019t read this Whiteboard — view only"),
@@ -69,16 +70,6 @@ void BoardView::paint_overlays(Fonts& fonts, render::Canvas& p, const Palette& p
     float w = fonts.shape(f, hint).width;
     p.text(hint, f, pal.muted, (view_size_.x - w) / 2, view_size_.y / 2);
   }
-}
-
-// A notation element drawn as a card with its label.
-void BoardView::paint_el(Fonts& fonts, render::Canvas& p, const Palette& pal, const Node& n) const {
-  const float x = n.x(), y = n.y(), w = n.w(), h = n.h();
-  auto card = round_rect_segs(x, y, w, h, 6);
-  p.fill_path(card, pal.surface);
-  p.stroke_path(card, pal.ink, 1.5f);
-  std::string t = shown_text(n);
-  if (auto l = lay(fonts, n, t)) draw_text(p, *l, t, pal.ink);
 }
 
 }  // namespace views::board

@@ -72,7 +72,7 @@ bool is_locked(const Node& n) {
 // --- layout ------------------------------------------------------------------------------------
 
 std::optional<Lay> BoardView::lay(Fonts& fonts, const Node& node, std::string_view text) const {
-  return lay_node(fonts, node, text, doc_.meeting ? &*doc_.meeting : nullptr);
+  return lay_node(fonts, node, text, doc_.meeting ? &*doc_.meeting : nullptr, &line_cache_, doc_.nodes.size());
 }
 
 std::string BoardView::shown_text(const Node& node) const {

@@ -108,7 +108,23 @@ std::vector<std::pair<size_t, size_t>> wrap(Fonts& fonts, std::string_view font,
   return out;
 }
 
-std::optional<Lay> lay_node(Fonts& fonts, const doc::Node& node, std::string_view text, const doc::Json* meeting) {
+const LineCache::Entry* LineCache::find(const std::string& id, std::string_view font, float width, bool wraps,
+                                        std::string_view text) const {
+  auto it = entries_.find(id);
+  if (it == entries_.end()) return nullptr;
+  const Entry& e = it->second;
+  bool same_width = e.width == width || (!std::isfinite(e.width) && !std::isfinite(width));
+  return e.font == font && e.wraps == wraps && (!wraps || same_width) && e.text == text ? &e : nullptr;
+}
+
+void LineCache::put(const std::string& id, Entry e, size_t live_nodes) {
+  // Entries of removed nodes go when the cache has grown well past the board.
+  if (entries_.size() > 2 * live_nodes + 64) entries_.clear();
+  entries_[id] = std::move(e);
+}
+
+std::optional<Lay> lay_node(Fonts& fonts, const doc::Node& node, std::string_view text, const doc::Json* meeting,
+                            LineCache* cache, size_t live_nodes) {
   const float x = node.x(), y = node.y(), w = node.w(), h = node.h();
   const std::string ty = node.ty();
   Lay l;
@@ -139,6 +155,7 @@ std::optional<Lay> lay_node(Fonts& fonts, const doc::Node& node, std::string_vie
       bold = is_true(node, "bold");
       const doc::Json* s = node.get("size");
       size = s && s->is_number() ? s->get<float>() : 20.0f;
+      if (!std::isfinite(size) || size <= 0) return std::nullopt;
       wrap_w = is_true(node, "auto") ? kInf : w;
       break;
     }
@@ -154,10 +171,17 @@ std::optional<Lay> lay_node(Fonts& fonts, const doc::Node& node, std::string_vie
   l.font = font(bold, size);
   l.size = size;
   l.line_height = 1.35f * size;
-  if (wraps) l.lines = wrap(fonts, l.font, text, wrap_w);
-  else l.lines.emplace_back(0, text.size());
-  l.widths.reserve(l.lines.size());
-  for (auto [a, b] : l.lines) l.widths.push_back(trimmed_width(fonts, l.font, text.substr(a, b - a)));
+  const std::string id = cache ? node.id() : std::string();
+  if (const LineCache::Entry* e = cache ? cache->find(id, l.font, wrap_w, wraps, text) : nullptr) {
+    l.lines = e->lines;
+    l.widths = e->widths;
+  } else {
+    if (wraps) l.lines = wrap(fonts, l.font, text, wrap_w);
+    else l.lines.emplace_back(0, text.size());
+    l.widths.reserve(l.lines.size());
+    for (auto [a, b] : l.lines) l.widths.push_back(trimmed_width(fonts, l.font, text.substr(a, b - a)));
+    if (cache) cache->put(id, {l.font, wrap_w, wraps, std::string(text), l.lines, l.widths}, live_nodes);
+  }
   const float n = static_cast<float>(l.lines.size());
 
   switch (row) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -37,8 +38,31 @@ std::string font(bool bold, float size);
 // that is wider than the width on its own.
 std::vector<std::pair<size_t, size_t>> wrap(Fonts& fonts, std::string_view font, std::string_view text, float width);
 
-// The layout of a node showing the given text; none for kinds without text. The meeting value
-// decides whether sticky notes keep room for their author line.
-std::optional<Lay> lay_node(Fonts& fonts, const doc::Node& node, std::string_view text, const doc::Json* meeting);
+// Line breaks and widths already measured, per node, kept until the node's text, wrap width or
+// font changes; layouts from it equal layouts made afresh.
+class LineCache {
+ public:
+  struct Entry {
+    std::string font;
+    float width = 0;
+    bool wraps = false;
+    std::string text;
+    std::vector<std::pair<size_t, size_t>> lines;
+    std::vector<float> widths;
+  };
+  // The entry for the node when its inputs are unchanged, else null.
+  const Entry* find(const std::string& id, std::string_view font, float width, bool wraps, std::string_view text) const;
+  void put(const std::string& id, Entry e, size_t live_nodes);
+  size_t size() const { return entries_.size(); }
+
+ private:
+  std::unordered_map<std::string, Entry> entries_;
+};
+
+// The layout of a node showing the given text; none for kinds without text, and for text whose
+// size is not a finite number above zero. The meeting value decides whether sticky notes keep
+// room for their author line.
+std::optional<Lay> lay_node(Fonts& fonts, const doc::Node& node, std::string_view text, const doc::Json* meeting,
+                            LineCache* cache = nullptr, size_t live_nodes = 0);
 
 }  // namespace views::board

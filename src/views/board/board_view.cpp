@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/tr.h"
+#include "views/board/palette.h"
 
 namespace views::board {
 
@@ -56,6 +57,7 @@ Node* BoardView::node_mut(const std::string& id) {
 
 Node& BoardView::at_mut(size_t i) {
   history_.touched(i);
+  ++version_;
   return doc_.nodes[i];
 }
 
@@ -63,6 +65,7 @@ void BoardView::insert_node(size_t pos, Node node) {
   pos = std::min(pos, doc_.nodes.size());
   doc_.nodes.insert(doc_.nodes.begin() + static_cast<ptrdiff_t>(pos), std::move(node));
   history_.inserted(pos);
+  ++version_;
 }
 
 void BoardView::keep_nodes(const std::vector<bool>& keep) {
@@ -74,11 +77,49 @@ void BoardView::keep_nodes(const std::vector<bool>& keep) {
     }
   doc_.nodes.resize(out);
   history_.kept(keep);
+  ++version_;
 }
 
 std::optional<geom::Route> BoardView::route(const Node& conn) const {
   geom::Find find = [this](const std::string& id) { return node(id); };
-  return geom::connector_route(find, conn, doc_.nodes, route_cache_);
+  auto obstacles = [this]() -> const geom::ObstacleBoxes& {
+    if (obstacles_version_ != version_) {
+      obstacles_ = geom::obstacle_boxes(doc_.nodes);
+      obstacles_version_ = version_;
+    }
+    return obstacles_;
+  };
+  // Routes of the board's own connectors are kept until the nodes change.
+  const Node* first = doc_.nodes.data();
+  if (&conn < first || &conn >= first + doc_.nodes.size()) return geom::connector_route(find, conn, obstacles, route_cache_);
+  if (routes_version_ != version_) {
+    routes_.assign(doc_.nodes.size(), std::nullopt);
+    routes_version_ = version_;
+  }
+  auto& slot = routes_[static_cast<size_t>(&conn - first)];
+  if (!slot) slot = geom::connector_route(find, conn, obstacles, route_cache_);
+  return *slot;
+}
+
+const std::vector<NodeGeom>& BoardView::geoms() const {
+  if (geoms_version_ == version_) return geoms_;
+  static const std::unordered_map<std::string, NodeGeom::Kind> kinds = {
+      {"text", NodeGeom::Text},       {"sticky", NodeGeom::Sticky},       {"shape", NodeGeom::Shape},
+      {"section", NodeGeom::Section}, {"diagram", NodeGeom::Diagram},     {"connector", NodeGeom::Connector},
+      {"draw", NodeGeom::Draw},       {"stamp", NodeGeom::Stamp},         {"el", NodeGeom::El}};
+  geoms_.resize(doc_.nodes.size());
+  for (size_t i = 0; i < doc_.nodes.size(); ++i) {
+    const Node& n = doc_.nodes[i];
+    auto it = kinds.find(n.ty());
+    geoms_[i] = {it == kinds.end() ? NodeGeom::Other : it->second, doc::is_container(n), doc::box_of(n)};
+  }
+  geoms_version_ = version_;
+  return geoms_;
+}
+
+doc::Bx BoardView::nbox_at(Fonts& fonts, size_t i) const {
+  const NodeGeom& g = geoms()[i];
+  return g.kind == NodeGeom::Text ? nbox(fonts, doc_.nodes[i]) : g.box;
 }
 
 // --- camera ------------------------------------------------------------------------------------

@@ -74,6 +74,21 @@ struct Connect {
 }  // namespace drag
 using Drag = std::variant<drag::Pan, drag::Move, drag::Resize, drag::Marquee, drag::NewShape, drag::Connect>;
 
+// One clickable entry of the tool bar, the zoom group or the context bar.
+struct Ui {
+  enum Kind : uint8_t { Tool, ZoomOut, ZoomIn, Zoom100, Fit, Color, Shape, Style } kind = Tool;
+  uint8_t tool = 0;  // Tool
+  std::string name;  // Color, Shape, Style
+  bool operator==(const Ui&) const = default;
+};
+
+// What hit testing and culling read of a node, kept while the nodes stay as they are.
+struct NodeGeom {
+  enum Kind : uint8_t { Other, Text, Sticky, Shape, Section, Diagram, Connector, Draw, Stamp, El } kind = Other;
+  bool container = false;  // a notation element that holds others
+  doc::Bx box;             // the node's own box
+};
+
 // Tools, as the tool bar numbers them.
 enum Tool : uint8_t { kSelect = 0, kHand, kSticky, kRect, kEllipse, kText, kArrow, kSection };
 
@@ -126,6 +141,7 @@ class BoardView final : public View {
   uint32_t paste_count() const { return paste_count_; }
   const std::string& last_clip() const { return last_clip_; }
   const History& history() const { return history_; }
+  const LineCache& line_cache() const { return line_cache_; }
 
   // Nodes.
   void changed();
@@ -133,6 +149,10 @@ class BoardView final : public View {
   const Node* node(const std::string& id) const;
   Node* node_mut(const std::string& id);
   std::optional<geom::Route> route(const Node& conn) const;
+  // Kind and box of every node, in list order.
+  const std::vector<NodeGeom>& geoms() const;
+  // The node box of node i: its own box, grown to its text for text nodes.
+  doc::Bx nbox_at(Fonts& fonts, size_t i) const;
   void fit(Fonts& fonts, float largest);
 
   // History.
@@ -162,7 +182,9 @@ class BoardView final : public View {
   std::string new_link(const End& from, const End& to, Pairs extra);
   Pairs link_extra(const std::string& from, const std::string& to) const;
 
-  // Hit testing: resize handles by name and connector handles by side, in view pixels.
+  // Hit testing: the node under a board point, in stacking order.
+  std::optional<std::string> hit(Fonts& fonts, float px, float py) const;
+  // Resize handles by name and connector handles by side, in view pixels.
   std::pair<std::vector<std::pair<std::string, Pt>>, std::vector<std::pair<char, Pt>>> handles(Fonts& fonts) const;
 
   // Structure.
@@ -192,6 +214,14 @@ class BoardView final : public View {
   void paint_link(Fonts& fonts, render::Canvas& p, const Palette& pal, const Node& n, const geom::Route& r,
                   bool selected, bool editing) const;
   void paint_el(Fonts& fonts, render::Canvas& p, const Palette& pal, const Node& n) const;
+  doc::Bx section_label(Fonts& fonts, const Node& n) const;
+
+  // Bars.
+  std::vector<std::pair<doc::Bx, Ui>> ctxbar(Fonts& fonts) const;
+  std::optional<Ui> ui_at(Fonts& fonts, float x, float y) const;
+  void press_ui(Fonts& fonts, const Ui& ui);
+  void paint_bars(Fonts& fonts, render::Canvas& p, const Palette& pal) const;
+  const std::optional<Ui>& hover_ui() const { return hover_ui_; }
 
   // Board point under a view point, and back.
   Pt to_board(float x, float y) const { return {(x - pan_.x) / zoom_, (y - pan_.y) / zoom_}; }
@@ -207,7 +237,13 @@ class BoardView final : public View {
   Node& at_mut(size_t i);
   void insert_node(size_t pos, Node node);
   void keep_nodes(const std::vector<bool>& keep);
-  void mark() { modified_ = dirty_ = true; }
+  void mark() {
+    modified_ = dirty_ = true;
+    ++version_;
+  }
+  void down(Fonts& fonts, float x, float y, bool shift, int clicks);
+  void place_caret(Fonts& fonts, Pt p);
+  void copy_beside(const Node& src, char side, Pt centre, std::string& new_id);
   void paint_section(Fonts& fonts, render::Canvas& p, const Node& n) const;
   void paint_diagram(Fonts& fonts, render::Canvas& p, const Palette& pal, const Node& n) const;
   void paint_node(Fonts& fonts, render::Canvas& p, const Palette& pal, const Node& n) const;
@@ -227,9 +263,18 @@ class BoardView final : public View {
   std::string last_clip_;
   std::optional<Edit> edit_;
   std::optional<Drag> drag_;
-  std::optional<uint8_t> hover_ui_;
+  std::optional<Ui> hover_ui_;
   std::unordered_map<std::string, size_t> index_;
   mutable geom::RouteCache route_cache_;
+  // Raised by every change of the node list; what is derived from the nodes is kept per value.
+  uint64_t version_ = 0;
+  mutable uint64_t obstacles_version_ = ~uint64_t{0};
+  mutable geom::ObstacleBoxes obstacles_;
+  mutable uint64_t geoms_version_ = ~uint64_t{0};
+  mutable std::vector<NodeGeom> geoms_;
+  mutable uint64_t routes_version_ = ~uint64_t{0};
+  mutable std::vector<std::optional<std::optional<geom::Route>>> routes_;
+  mutable LineCache line_cache_;
   Pt view_size_;
   Pt pan_;
   float zoom_ = 1;

@@ -4,27 +4,12 @@
 #include <chrono>
 #include <cmath>
 
+#include "doc-core/json.h"
+
 namespace views::board::doc {
 
-// Nesting depth of a JSON text, strings skipped; stops counting past the limit.
-bool too_deep(std::string_view s) {
-  int depth = 0;
-  bool in_str = false;
-  for (size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    if (in_str) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_str = false;
-    } else if (c == '"') {
-      in_str = true;
-    } else if (c == '{' || c == '[') {
-      if (++depth > kMaxDepth) return true;
-    } else if (c == '}' || c == ']') {
-      --depth;
-    }
-  }
-  return false;
-}
+// Nesting depth of a JSON text past the reader's limit.
+bool too_deep(std::string_view s) { return ::json::nesting_exceeds(s, kMaxDepth); }
 
 namespace {
 
@@ -327,7 +312,7 @@ void node_json(const Node& node, std::string& out) {
 }
 
 std::optional<Doc> parse(std::string_view text) {
-  if (!marker_ok(text) || too_deep(text)) return std::nullopt;
+  if (!marker_ok(text) || ::json::nesting_exceeds(text, kMaxDepth)) return std::nullopt;
   Json root = Json::parse(text.begin(), text.end(), nullptr, false);
   if (root.is_discarded() || !root.is_object()) return std::nullopt;
   Doc doc;

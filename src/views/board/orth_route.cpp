@@ -44,21 +44,12 @@ void put_float(std::string& out, float v) {
   out.append(buf, r.ptr);
 }
 
-std::vector<Ob> obstacles(const std::vector<doc::Node>& nodes, Pt fs, Pt ts) {
+std::vector<Ob> obstacles(const ObstacleBoxes& boxes, Pt fs, Pt ts) {
   float wl = std::min(fs.x, ts.x) - 400, wr = std::max(fs.x, ts.x) + 400;
   float wt = std::min(fs.y, ts.y) - 400, wb = std::max(fs.y, ts.y) + 400;
   std::vector<Ob> obs;
-  for (const doc::Node& n : nodes) {
-    std::string ty = n.ty();
-    if (ty == "draw" || ty == "stamp" || ty == "section" || ty == "diagram" || ty == "connector" || doc::is_container(n))
-      continue;
-    const doc::Json* w = n.get("w");
-    const doc::Json* h = n.get("h");
-    if (!w || !h || !w->is_number() || !h->is_number() || !(w->get<float>() > 0) || !(h->get<float>() > 0)) continue;
-    float x = n.x(), y = n.y();
-    Ob o{x - 16, y - 16, (x + w->get<float>()) + 16, (y + h->get<float>()) + 16, 0};
-    // Boxes that are not finite, or too far out to order and cost, take no part.
-    if (!routable({o.x0, o.y0}) || !routable({o.x1, o.y1})) continue;
+  for (const doc::Bx& b : boxes.boxes) {
+    Ob o{b.x, b.y, b.w, b.h, 0};  // corners, not sizes
     if (o.y0 > wb || o.x0 > wr || o.x1 < wl || o.y1 < wt) continue;
     auto inside = [&](Pt p) { return o.x0 < p.x && p.x < o.x1 && o.y0 < p.y && p.y < o.y1; };
     if (inside(fs) || inside(ts)) continue;
@@ -236,14 +227,37 @@ std::vector<Pt> simplify(const std::vector<Pt>& points) {
   return out;
 }
 
+ObstacleBoxes obstacle_boxes(const std::vector<doc::Node>& nodes) {
+  ObstacleBoxes out;
+  for (const doc::Node& n : nodes) {
+    std::string ty = n.ty();
+    if (ty == "draw" || ty == "stamp" || ty == "section" || ty == "diagram" || ty == "connector" || doc::is_container(n))
+      continue;
+    const doc::Json* w = n.get("w");
+    const doc::Json* h = n.get("h");
+    if (!w || !h || !w->is_number() || !h->is_number() || !(w->get<float>() > 0) || !(h->get<float>() > 0)) continue;
+    float x = n.x(), y = n.y();
+    Pt a{x - 16, y - 16}, b{(x + w->get<float>()) + 16, (y + h->get<float>()) + 16};
+    // Boxes that are not finite, or too far out to order and cost, take no part.
+    if (!routable(a) || !routable(b)) continue;
+    out.boxes.push_back({a.x, a.y, b.x, b.y});
+  }
+  return out;
+}
+
 std::vector<Pt> elbow_polyline(Pt a, char from_side, Pt b, char to_side, const std::vector<doc::Node>& nodes,
+                               RouteCache& cache) {
+  return elbow_polyline(a, from_side, b, to_side, obstacle_boxes(nodes), cache);
+}
+
+std::vector<Pt> elbow_polyline(Pt a, char from_side, Pt b, char to_side, const ObstacleBoxes& boxes,
                                RouteCache& cache) {
   int fd = dir_of(from_side), td = dir_of(to_side);
   Pt fs = fd < 0 ? a : Pt{a.x + kDx[fd] * 24, a.y + kDy[fd] * 24};
   Pt ts = td < 0 ? b : Pt{b.x + kDx[td] * 24, b.y + kDy[td] * 24};
   float mx = (fs.x + ts.x) * 0.5f, my = (fs.y + ts.y) * 0.5f;
   if (!routable(fs) || !routable(ts)) return simplify(fallback(a, b, fs, ts, fd, td, mx, my));
-  std::vector<Ob> obs = obstacles(nodes, fs, ts);
+  std::vector<Ob> obs = obstacles(boxes, fs, ts);
 
   std::string key;
   key.reserve(64 + obs.size() * 40);

@@ -112,6 +112,18 @@ Route polyline_route(std::vector<Pt> pts, Pt a) {
 
 std::optional<Route> connector_route(const Find& find, const doc::Node& conn, const std::vector<doc::Node>& nodes,
                                      RouteCache& cache) {
+  std::optional<ObstacleBoxes> boxes;
+  return connector_route(
+      find, conn,
+      [&]() -> const ObstacleBoxes& {
+        if (!boxes) boxes = obstacle_boxes(nodes);
+        return *boxes;
+      },
+      cache);
+}
+
+std::optional<Route> connector_route(const Find& find, const doc::Node& conn,
+                                     const std::function<const ObstacleBoxes&()>& obstacles, RouteCache& cache) {
   if (conn.ty() == "connector" && conn.text("rel").starts_with("seq.")) return sequence_route(find, conn);
   doc::End ends[2] = {conn.end("from"), conn.end("to")};
   const doc::Node* owners[2] = {nullptr, nullptr};
@@ -160,7 +172,7 @@ std::optional<Route> connector_route(const Find& find, const doc::Node& conn, co
   if (style == "elbow") {
     // Ends that are not finite, or too far out to route (NaN fails the test too), get no route.
     if (!geom::routable(a) || !geom::routable(b)) return std::nullopt;
-    return polyline_route(elbow_polyline(a, res[0].side, b, res[1].side, nodes, cache), a);
+    return polyline_route(elbow_polyline(a, res[0].side, b, res[1].side, obstacles(), cache), a);
   }
   float L = std::hypot(b.x - a.x, b.y - a.y);
   float H = std::max(L / 2.6f, 40.0f);

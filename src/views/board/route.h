@@ -29,8 +29,18 @@ using Find = std::function<const doc::Node*(const std::string& id)>;
 using RouteCache = std::unordered_map<std::string, std::vector<Pt>>;
 inline constexpr size_t kRouteCacheLimit = 4000;
 
+// The boxes that elbow routes go around, each widened by the routing margin and stored as its
+// corners (x0, y0, x1, y1); a view may keep them while its nodes stay as they are.
+struct ObstacleBoxes {
+  std::vector<doc::Bx> boxes;
+};
+ObstacleBoxes obstacle_boxes(const std::vector<doc::Node>& nodes);
+
 std::optional<Route> connector_route(const Find& find, const doc::Node& conn, const std::vector<doc::Node>& nodes,
                                      RouteCache& cache);
+// The same with the obstacles already gathered; called with none only for routes that need none.
+std::optional<Route> connector_route(const Find& find, const doc::Node& conn,
+                                     const std::function<const ObstacleBoxes&()>& obstacles, RouteCache& cache);
 Pt side_point(const doc::Node& node, char side);
 Pt center(const doc::Node& node);
 
@@ -42,6 +52,8 @@ inline bool routable(Pt p) { return std::fabs(p.x) <= kMaxRouteCoord && std::fab
 // Orthogonal routing between two resolved ends (side 0 for a free end); ends that are not
 // `routable` get the fixed fallback shape without a search.
 std::vector<Pt> elbow_polyline(Pt a, char from_side, Pt b, char to_side, const std::vector<doc::Node>& nodes,
+                               RouteCache& cache);
+std::vector<Pt> elbow_polyline(Pt a, char from_side, Pt b, char to_side, const ObstacleBoxes& boxes,
                                RouteCache& cache);
 std::vector<Pt> simplify(const std::vector<Pt>& points);
 // The route of a polyline: segments, points, samples, tip and a label at half its length.

@@ -79,8 +79,6 @@ size_t count_spaces(std::string_view s, bool after_bullet = false) {
   return n;
 }
 
-std::string indent(size_t depth) { return std::string(depth * 2, ' '); }
-
 const char* box_of(const Node& n) { return n.task == 0 ? "[ ] " : n.task == 1 ? "[x] " : ""; }
 
 }  // namespace
@@ -230,51 +228,73 @@ Node mk_line(std::string_view t, size_t lead) {
   return n;
 }
 
-std::string meta_of(const Node& n) {
-  std::vector<std::string> tokens;
+void append_meta(std::string& out, const Node& n) {
+  const size_t start = out.size();
+  auto token = [&](std::string_view t) {
+    out += out.size() == start ? " %% " : " ";
+    out += t;
+  };
   if (n.offset) {
     int64_t dx = round_half_up(n.offset->first), dy = round_half_up(n.offset->second);
     if (dx != 0 || dy != 0) {
-      tokens.push_back(std::to_string(dx));
-      tokens.push_back(std::to_string(dy));
+      token(std::to_string(dx));
+      token(std::to_string(dy));
     }
   }
-  auto kv = [&](const char* key, const std::optional<std::string>& v) {
-    if (v && !v->empty()) tokens.push_back(std::string(key) + "=" + *v);
+  auto kv = [&](std::string_view key, const std::optional<std::string>& v) {
+    if (!v || v->empty()) return;
+    token(key);
+    out += '=';
+    out += *v;
   };
   kv("shape", n.style.shape);
   kv("color", n.style.color);
   kv("size", n.style.size);
   kv("msize", n.style.msize);
   kv("mpos", n.style.mpos);
-  if (n.style.bold) tokens.push_back("b");
+  if (n.style.bold) token("b");
   kv("line", n.style.line);
-  if (n.style.link && !n.style.link->empty()) tokens.push_back("link=" + encode_link(*n.style.link));
-  if (tokens.empty()) return "";
-  std::string out = " %%";
-  for (const auto& t : tokens) out += " " + t;
+  if (n.style.link && !n.style.link->empty()) kv("link", encode_link(*n.style.link));
+}
+
+std::string meta_of(const Node& n) {
+  std::string out;
+  append_meta(out, n);
   return out;
 }
 
-void Map::push_node(std::vector<std::string>& lines, size_t idx, size_t depth, bool settings) const {
+void Map::push_node(std::string& out, size_t idx, size_t depth, bool settings) const {
+  auto line = [&](size_t d) {
+    if (!out.empty()) out += '\n';
+    out.append(d * 2, ' ');
+  };
   std::vector<std::pair<size_t, size_t>> stack{{idx, depth}};
   while (!stack.empty()) {
     auto [i, d] = stack.back();
     stack.pop_back();
     const Node& n = nodes[i];
-    lines.push_back(indent(d) + "- " + box_of(n) + n.text + (settings ? meta_of(n) : ""));
+    line(d);
+    out += "- ";
+    out += box_of(n);
+    out += n.text;
+    if (settings) append_meta(out, n);
     if (n.media) {
-      std::string alt = n.media->alt;
-      for (char& c : alt)
-        if (c == '\n' || c == '[' || c == ']') c = ' ';
-      lines.push_back(indent(d + 1) + "![" + alt + "](" + n.media->src + ")");
+      line(d + 1);
+      out += "![";
+      for (char c : n.media->alt) out += c == '\n' || c == '[' || c == ']' ? ' ' : c;
+      out += "](";
+      out += n.media->src;
+      out += ')';
     }
     std::string_view note = n.note;
     for (size_t a = 0; a <= note.size();) {
       size_t e = note.find('\n', a);
       if (e == std::string_view::npos) e = note.size();
       std::string_view piece = text::trim(note.substr(a, e - a));
-      if (!piece.empty()) lines.push_back(indent(d + 1) + std::string(piece));
+      if (!piece.empty()) {
+        line(d + 1);
+        out += piece;
+      }
       a = e + 1;
     }
     for (auto c = n.children.rbegin(); c != n.children.rend(); ++c) stack.push_back({*c, d + 1});
@@ -282,18 +302,16 @@ void Map::push_node(std::vector<std::string>& lines, size_t idx, size_t depth, b
 }
 
 std::string Map::serialize() const {
-  std::vector<std::string> lines;
-  if (layout == 1) lines.push_back("%% layout=right");
-  if (layout == 2) lines.push_back("%% layout=down");
+  std::string out;
+  if (layout == 1) out = "%% layout=right\n";
+  if (layout == 2) out = "%% layout=down\n";
   const Node& r = nodes[root];
   // The root keeps its task box across a save; the reader accepts it on the root line.
-  lines.push_back("# " + std::string(box_of(r)) + r.text + meta_of(r));
-  for (size_t c : r.children) push_node(lines, c, 0, true);
-  std::string out;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i) out += '\n';
-    out += lines[i];
-  }
+  out += "# ";
+  out += box_of(r);
+  out += r.text;
+  append_meta(out, r);
+  for (size_t c : r.children) push_node(out, c, 0, true);
   return out;
 }
 

@@ -48,8 +48,9 @@ struct Map {
 
   static Map parse(std::string_view text);
   std::string serialize() const;
-  // Appends the lines of one idea's block (idea, image, note, then its branch) at `depth`.
-  void push_node(std::vector<std::string>& lines, size_t idx, size_t depth, bool settings) const;
+  // Appends the lines of one idea's block (idea, image, note, then its branch) at `depth`, each
+  // after a line feed unless the text so far is empty.
+  void push_node(std::string& out, size_t idx, size_t depth, bool settings) const;
 
   // Tree editing.
   std::vector<size_t> all(size_t start) const;
@@ -66,6 +67,7 @@ struct Map {
 
 // The settings suffix of an idea: empty, or " %% " followed by its tokens.
 std::string meta_of(const Node& n);
+void append_meta(std::string& out, const Node& n);
 // An idea from the text of one idea line: settings, offset and task box. `lead` is the number of
 // whitespace characters that stood before the text on its line (after the bullet or the "#"):
 // the writer puts two there, or two after a task box, when an idea with an empty text has

@@ -149,17 +149,12 @@ std::vector<size_t> Map::paste_outline(size_t target, std::string_view text) {
 }
 
 std::string Map::branch_markdown(size_t idx) const {
-  std::vector<std::string> lines;
-  if (idx == root) {
-    lines.push_back("# " + nodes[idx].text);
-    for (size_t c : nodes[idx].children) push_node(lines, c, 0, false);
-  } else {
-    push_node(lines, idx, 0, false);
-  }
   std::string out;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i) out += '\n';
-    out += lines[i];
+  if (idx == root) {
+    out = "# " + nodes[idx].text;
+    for (size_t c : nodes[idx].children) push_node(out, c, 0, false);
+  } else {
+    push_node(out, idx, 0, false);
   }
   return out;
 }

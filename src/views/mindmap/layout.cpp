@@ -176,10 +176,38 @@ std::pair<float, float> Geo::caret_at(size_t byte) const {
   return {text_x0(line) + stops[idx] - stops[lines[line].first], y + pad_top + static_cast<float>(line) * line_h};
 }
 
+namespace {
+
+bool same_inputs(const Measured& m, const doc::Node& n, bool root, unsigned depth, uint8_t layout, bool vi,
+                 bool compare_text) {
+  return m.root == root && m.depth == std::min(depth, 3u) && m.layout == layout && m.vi == vi && m.task == n.task &&
+         m.media == n.media.has_value() && m.note == !n.note.empty() &&
+         (!compare_text || (m.text == n.text && m.style == n.style));
+}
+
+Measured inputs_of(const doc::Node& n, bool root, unsigned depth, uint8_t layout, bool vi) {
+  return {n.task, n.media.has_value(), !n.note.empty(), root, vi, layout, std::min(depth, 3u), n.text, n.style};
+}
+
+}  // namespace
+
 Layout lay_out(const doc::Map& map, Measure& measure, bool dark, bool vi) {
   Layout out;
+  lay_out(map, measure, dark, vi, out);
+  return out;
+}
+
+void lay_out(const doc::Map& map, Measure& measure, bool dark, bool vi, Layout& out,
+             const std::vector<size_t>* edited) {
   const size_t n = map.nodes.size();
-  out.geos.assign(n, std::nullopt);
+  // Per node: 1 walked, 2 its text and style are to be compared.
+  std::vector<unsigned char> seen(n, edited ? 0 : 2);
+  if (edited)
+    for (size_t i : *edited)
+      if (i < n) seen[i] = 2;
+  out.geos.resize(n);
+  out.inputs.resize(n);
+  out.order.clear();
   const char* const* pal = dark ? kDark : kLight;
   struct Entry {
     size_t idx;
@@ -193,20 +221,30 @@ Layout lay_out(const doc::Map& map, Measure& measure, bool dark, bool vi) {
     const doc::Node& node = map.nodes[e.idx];
     if (e.idx != map.root)
       if (auto p = palette_index(node.style.color)) e.color = pal[*p];
-    Geo g = measure_idea(map, e.idx, e.depth, measure, vi);
-    g.color = e.color;
-    out.geos[e.idx] = std::move(g);
+    const bool root = e.idx == map.root;
+    std::optional<Geo>& slot = out.geos[e.idx];
+    if (!slot || !same_inputs(out.inputs[e.idx], node, root, e.depth, map.layout, vi, seen[e.idx] == 2)) {
+      slot = measure_idea(map, e.idx, e.depth, measure, vi);
+      out.inputs[e.idx] = inputs_of(node, root, e.depth, map.layout, vi);
+    }
+    slot->depth = e.depth;
+    slot->color = e.color;
+    seen[e.idx] = 1;
     out.order.push_back(e.idx);
     if (node.folded) continue;
     for (size_t k = node.children.size(); k-- > 0;) {
-      const char* c = e.idx == map.root ? pal[1 + k % 8] : e.color;
+      const char* c = root ? pal[1 + k % 8] : e.color;
       stack.push_back({node.children[k], e.depth + 1, c});
     }
   }
+  for (size_t i = 0; i < n; ++i)
+    if (seen[i] != 1 && out.geos[i]) {
+      out.geos[i].reset();
+      out.inputs[i] = {};
+    }
 
   std::vector<place::Size> sizes(n);
-  for (size_t i = 0; i < n; ++i)
-    if (out.geos[i]) sizes[i] = {out.geos[i]->w, out.geos[i]->h};
+  for (size_t i : out.order) sizes[i] = {out.geos[i]->w, out.geos[i]->h};
   place::Pl pl(map, sizes);
   place::place(pl);
 
@@ -214,8 +252,12 @@ Layout lay_out(const doc::Map& map, Measure& measure, bool dark, bool vi) {
   out.bounds[0] = out.bounds[1] = inf;
   out.bounds[2] = out.bounds[3] = -inf;
   for (size_t i : out.order) {
-    if (!pl.vis[i]) continue;
     Geo& g = *out.geos[i];
+    if (!pl.vis[i]) {
+      g.x = g.y = 0;
+      g.side = 1;
+      continue;
+    }
     g.x = pl.x[i];
     g.y = pl.y[i];
     g.side = pl.side[i];
@@ -224,63 +266,64 @@ Layout lay_out(const doc::Map& map, Measure& measure, bool dark, bool vi) {
     out.bounds[2] = std::max(out.bounds[2], g.x + g.w + 30);
     out.bounds[3] = std::max(out.bounds[3], g.y + g.h + 26);
   }
-  return out;
 }
 
 namespace place {
 
 Pl::Pl(const doc::Map& m, const std::vector<Size>& s)
     : map(m), sizes(s), x(m.nodes.size()), y(m.nodes.size()), ext(m.nodes.size()), side(m.nodes.size(), 1),
-      vis(m.nodes.size(), 0), depth(m.nodes.size(), 0) {}
+      vis(m.nodes.size(), 0), depth(m.nodes.size(), 0), kid_at(m.nodes.size(), 0), kid_end(m.nodes.size(), 0),
+      pos(m.nodes.size(), 0), span(m.nodes.size(), 0) {}
 
 void Pl::mark() {
+  pre.clear();
+  kids.clear();
   std::vector<size_t> stack{map.root};
   vis[map.root] = 1;
   depth[map.root] = 0;
   while (!stack.empty()) {
     size_t i = stack.back();
     stack.pop_back();
+    pos[i] = static_cast<uint32_t>(pre.size());
+    pre.push_back(i);
+    kid_at[i] = kid_end[i] = static_cast<uint32_t>(kids.size());
     if (map.nodes[i].folded) continue;
-    for (size_t c : map.nodes[i].children) {
+    const auto& ch = map.nodes[i].children;
+    kids.insert(kids.end(), ch.begin(), ch.end());
+    kid_end[i] = static_cast<uint32_t>(kids.size());
+    for (size_t c : ch) {
       vis[c] = 1;
       depth[c] = depth[i] + 1;
-      stack.push_back(c);
     }
+    stack.insert(stack.end(), ch.rbegin(), ch.rend());
+  }
+  for (size_t k = pre.size(); k-- > 0;) {
+    const size_t i = pre[k];
+    uint32_t n = 1;
+    for (size_t c : children(i)) n += span[c];
+    span[i] = n;
   }
 }
 
 namespace {
 
-// The visible ideas, each after its parent: children come later in the list than their parent.
-std::vector<size_t> top_down(const Pl& pl) {
-  std::vector<size_t> out, stack{pl.map.root};
-  while (!stack.empty()) {
-    size_t i = stack.back();
-    stack.pop_back();
-    out.push_back(i);
-    if (!pl.map.nodes[i].folded)
-      for (size_t c : pl.map.nodes[i].children) stack.push_back(c);
-  }
-  return out;
-}
-
 float h_gap(unsigned parent_depth) { return parent_depth == 0 ? 22.0f : parent_depth == 1 ? 8.0f : 5.0f; }
 float v_gap(unsigned parent_depth) { return parent_depth == 0 ? 22.0f : 12.0f; }
 
+// Children come later in `pre` than their parent, so going backwards finds them measured.
 template <class Own, class Gap>
 void extents(Pl& pl, Own own, Gap gap) {
-  auto list = top_down(pl);
-  for (size_t k = list.size(); k-- > 0;) {
-    size_t i = list[k];
-    const doc::Node& nd = pl.map.nodes[i];
+  for (size_t k = pl.pre.size(); k-- > 0;) {
+    size_t i = pl.pre[k];
     float self = own(pl.sizes[i]);
-    if (nd.folded || nd.children.empty()) {
+    std::span<const size_t> ch = pl.children(i);
+    if (ch.empty()) {
       pl.ext[i] = self;
       continue;
     }
     float sum = 0;
-    for (size_t c : nd.children) sum += pl.ext[c];
-    sum += gap(pl.depth[i]) * static_cast<float>(nd.children.size() - 1);
+    for (size_t c : ch) sum += pl.ext[c];
+    sum += gap(pl.depth[i]) * static_cast<float>(ch.size() - 1);
     pl.ext[i] = std::max(self, sum);
   }
 }
@@ -295,30 +338,29 @@ void Pl::sw() {
   extents(*this, [](const Size& s) { return s.w; }, v_gap);
 }
 
-void Pl::group(size_t parent, const std::vector<size_t>& kids, int8_t sd, float edge_x, float cy) {
+void Pl::group(size_t parent, std::span<const size_t> first, int8_t sd, float edge_x, float cy) {
   struct Call {
     size_t parent;
-    const std::vector<size_t>* kids;
+    std::span<const size_t> kids;
     int8_t side;
     float edge_x, cy;
   };
-  std::vector<Call> work{{parent, &kids, sd, edge_x, cy}};
+  std::vector<Call> work{{parent, first, sd, edge_x, cy}};
   while (!work.empty()) {
     Call c = work.back();
     work.pop_back();
     const float gap = h_gap(depth[c.parent]);
     float block = 0;
-    for (size_t k : *c.kids) block += ext[k];
-    if (!c.kids->empty()) block += gap * static_cast<float>(c.kids->size() - 1);
+    for (size_t k : c.kids) block += ext[k];
+    if (!c.kids.empty()) block += gap * static_cast<float>(c.kids.size() - 1);
     float t = c.cy - block / 2;
-    for (size_t k : *c.kids) {
+    for (size_t k : c.kids) {
       const Size& s = sizes[k];
       x[k] = c.side > 0 ? c.edge_x : c.edge_x - s.w;
       y[k] = t + ext[k] / 2 - s.h / 2;
       side[k] = c.side;
-      const doc::Node& nd = map.nodes[k];
-      if (!nd.folded && !nd.children.empty())
-        work.push_back({k, &nd.children, c.side, c.side > 0 ? x[k] + s.w + 34 : x[k] - 34, t + ext[k] / 2});
+      std::span<const size_t> ch = children(k);
+      if (!ch.empty()) work.push_back({k, ch, c.side, c.side > 0 ? x[k] + s.w + 34 : x[k] - 34, t + ext[k] / 2});
       t += ext[k] + gap;
     }
   }
@@ -337,15 +379,15 @@ void Pl::put_down(size_t idx, float cx, float top) {
     x[c.idx] = c.cx - s.w / 2;
     y[c.idx] = c.top;
     side[c.idx] = 0;
-    const doc::Node& nd = map.nodes[c.idx];
-    if (nd.folded || nd.children.empty()) continue;
+    std::span<const size_t> ch = children(c.idx);
+    if (ch.empty()) continue;
     const bool is_root = c.idx == map.root;
     const float g = is_root ? 22.0f : 12.0f;
     float sum = 0;
-    for (size_t k : nd.children) sum += ext[k];
-    float t = c.cx - (sum + g * static_cast<float>(nd.children.size() - 1)) / 2;
+    for (size_t k : ch) sum += ext[k];
+    float t = c.cx - (sum + g * static_cast<float>(ch.size() - 1)) / 2;
     const float row = y[c.idx] + s.h + (is_root ? 48.0f : 34.0f);
-    for (size_t k : nd.children) {
+    for (size_t k : ch) {
       work.push_back({k, t + ext[k] / 2, row});
       t += ext[k] + g;
     }
@@ -353,42 +395,34 @@ void Pl::put_down(size_t idx, float cx, float top) {
 }
 
 void Pl::shift() {
-  struct Entry {
-    size_t idx;
-    double ax, ay;
-  };
-  std::vector<Entry> stack{{map.root, 0, 0}};
-  while (!stack.empty()) {
-    Entry e = stack.back();
-    stack.pop_back();
-    const doc::Node& nd = map.nodes[e.idx];
+  // What each idea's branch is moved by: the offsets of the ideas above it, the root's excepted.
+  std::vector<double> ax(map.nodes.size(), 0), ay(map.nodes.size(), 0);
+  for (size_t i : pre) {
+    const doc::Node& nd = map.nodes[i];
     double ox = nd.offset ? nd.offset->first : 0, oy = nd.offset ? nd.offset->second : 0;
-    x[e.idx] = static_cast<float>(x[e.idx] + ox + e.ax);
-    y[e.idx] = static_cast<float>(y[e.idx] + oy + e.ay);
-    if (nd.folded) continue;
-    const bool is_root = e.idx == map.root;
-    for (size_t c : nd.children) stack.push_back({c, is_root ? e.ax : e.ax + ox, is_root ? e.ay : e.ay + oy});
+    x[i] = static_cast<float>(x[i] + ox + ax[i]);
+    y[i] = static_cast<float>(y[i] + oy + ay[i]);
+    const bool is_root = i == map.root;
+    for (size_t c : children(i)) {
+      ax[c] = is_root ? ax[i] : ax[i] + ox;
+      ay[c] = is_root ? ay[i] : ay[i] + oy;
+    }
   }
 }
 
 void Pl::flip() {
-  std::vector<size_t> stack{map.root};
-  while (!stack.empty()) {
-    size_t p = stack.back();
-    stack.pop_back();
-    const doc::Node& nd = map.nodes[p];
-    if (nd.folded) continue;
+  // Parents come first, so each idea is judged where its ancestors' flips have put it.
+  for (size_t p : pre) {
     const float pcx = x[p] + sizes[p].w / 2;
-    for (size_t c : nd.children) {
+    for (size_t c : children(p)) {
       const float cx = x[c] + sizes[c].w / 2;
       const int8_t want = cx >= pcx ? 1 : -1;
-      if (want != side[c]) {
-        for (size_t b : map.all(c)) {
-          if (b != c && vis[b]) x[b] = 2 * cx - x[b] - sizes[b].w;
-          side[b] = static_cast<int8_t>(-side[b]);
-        }
+      if (want == side[c]) continue;
+      for (uint32_t k = pos[c]; k < pos[c] + span[c]; ++k) {
+        const size_t b = pre[k];
+        if (b != c) x[b] = 2 * cx - x[b] - sizes[b].w;
+        side[b] = static_cast<int8_t>(-side[b]);
       }
-      stack.push_back(c);
     }
   }
 }
@@ -398,9 +432,7 @@ void place(Pl& pl) {
   const doc::Map& m = pl.map;
   const size_t r = m.root;
   const Size rs = pl.sizes[r];
-  const doc::Node& root = m.nodes[r];
-  static const std::vector<size_t> kNone;
-  const std::vector<size_t>& kids = root.folded ? kNone : root.children;
+  std::span<const size_t> kids = pl.children(r);
   if (m.layout == 2) {
     pl.sw();
     pl.put_down(r, 0, -rs.h / 2);

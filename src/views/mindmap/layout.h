@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,19 +44,37 @@ struct Geo {
   size_t byte_at(float px, float py) const;
   // Top-left point of the caret at a byte offset.
   std::pair<float, float> caret_at(size_t byte) const;
-
- private:
+  // Left end of a line's text: past the task box, and centred on the root.
   float text_x0(size_t line) const;
+  bool operator==(const Geo&) const = default;
+};
+
+// What measuring an idea depends on, kept with its Geo so that a later layout can tell whether
+// the idea must be measured again.
+struct Measured {
+  uint8_t task = 2;
+  bool media = false, note = false, root = false, vi = false;
+  uint8_t layout = 0;
+  unsigned depth = 0;  // 0 to 3: deeper ideas measure alike
+  std::string text;
+  doc::Style style;
 };
 
 struct Layout {
   std::vector<std::optional<Geo>> geos;  // one entry per node index; none when hidden
   std::vector<size_t> order;             // visible ideas, depth first, root first
-  float bounds[4];                       // min x, min y, max x, max y
+  float bounds[4] = {0, 0, 0, 0};        // min x, min y, max x, max y
+  std::vector<Measured> inputs;          // per node index, for the entries of `geos` present
 };
 
 // Lays the whole map out. `dark` picks the branch palette, `vi` the placeholder language.
 Layout lay_out(const doc::Map& map, Measure& measure, bool dark, bool vi);
+// Lays the map out again into `out`, measuring only the ideas whose text, style or measuring
+// context changed since `out` was last laid out (or that were hidden then); the result equals a
+// fresh `lay_out`. With `edited`, the caller vouches that no idea outside that list changed its
+// text or style, and those of the others are not compared.
+void lay_out(const doc::Map& map, Measure& measure, bool dark, bool vi, Layout& out,
+             const std::vector<size_t>* edited = nullptr);
 
 namespace place {
 
@@ -63,7 +82,8 @@ struct Size {
   float w = 0, h = 0;
 };
 
-// Placement scratch: one entry per node index.
+// Placement scratch: one entry per node index. `mark` also lists the visible ideas and their
+// visible children side by side, so that the later passes read small arrays instead of the map.
 struct Pl {
   const doc::Map& map;
   const std::vector<Size>& sizes;
@@ -71,12 +91,20 @@ struct Pl {
   std::vector<int8_t> side;
   std::vector<unsigned char> vis;
   std::vector<unsigned> depth;
+  std::vector<size_t> pre;              // visible ideas, each before its branch, in outline order
+  std::vector<size_t> kids;             // the visible children of every visible idea, in order
+  std::vector<uint32_t> kid_at, kid_end;  // per node: its children's range in `kids`
+  std::vector<uint32_t> pos, span;      // per visible node: its place in `pre`, its branch's length
 
   Pl(const doc::Map& m, const std::vector<Size>& s);
+  // The visible children of an idea: none when it is folded or hidden.
+  std::span<const size_t> children(size_t i) const {
+    return {kids.data() + kid_at[i], kids.data() + kid_end[i]};
+  }
   void mark();
   void sh();  // branch extents across a horizontal layout
   void sw();  // branch extents across the downward layout
-  void group(size_t parent, const std::vector<size_t>& kids, int8_t side, float edge_x, float cy);
+  void group(size_t parent, std::span<const size_t> kids, int8_t side, float edge_x, float cy);
   void put_down(size_t idx, float cx, float top);
   void shift();
   void flip();

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <unicode/uchar.h>
+
 #include "views/table/row_order.h"
 #include "views/table/utf8.h"
 
@@ -102,6 +104,15 @@ std::string plain_decimal(double x) {
 }  // namespace
 
 std::optional<double> parse_number(std::string_view text) {
+  // Letters between the digits ("1e5", "12 kg 5") make the text no number; the currency letters
+  // "đ" and "Đ" may stand there. Letters before the first digit or after the last are dropped.
+  size_t first = text.find_first_of("0123456789"), last = text.find_last_of("0123456789");
+  for (size_t i = first; first != std::string_view::npos && i < last;) {
+    size_t len;
+    int32_t cp = utf8::decode(text, i, len);
+    if (cp >= 0 && u_isalpha(cp) && cp != 0x111 && cp != 0x110) return std::nullopt;
+    i += len;
+  }
   std::string kept;
   for (char c : text)
     if ((c >= '0' && c <= '9') || c == ',' || c == '.' || c == '-') kept += c;
@@ -110,7 +121,8 @@ std::optional<double> parse_number(std::string_view text) {
   if (body[0] == '-') body.remove_prefix(1);
   auto pieces = split_any(body, ".,");
   if (pieces.size() >= 2) {
-    bool thousands = pieces[0].size() >= 1 && pieces[0].size() <= 3;
+    // A first group "0" is a whole part ("0.125"), never a thousands group.
+    bool thousands = pieces[0].size() >= 1 && pieces[0].size() <= 3 && pieces[0] != "0";
     for (size_t i = 0; thousands && i < pieces.size(); ++i)
       thousands = all_digits(pieces[i]) && (i == 0 || pieces[i].size() == 3);
     if (thousands) {
@@ -151,7 +163,8 @@ std::optional<std::string> parse_date(std::string_view text) {
 }
 
 std::string option_for(Prop& col, std::string_view name, const NewId& ids) {
-  std::string key = fold(name);
+  // A stored name holds at most 100 characters, so a longer name is matched by that much of it.
+  std::string key = fold(utf8::prefix_chars(name, 100));
   for (const auto& o : col.options)
     if (fold(o.name) == key) return o.id;
   Opt o;

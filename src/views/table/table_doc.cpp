@@ -5,35 +5,15 @@
 #include <cstdint>
 #include <limits>
 
+#include "doc-core/json.h"
 #include "views/table/cells.h"
+#include "views/table/json_text.h"
 
 namespace views::table::model {
 
 namespace {
 
 const Json kNull;
-
-// Deepest array/object nesting of JSON text, counted outside strings. Malformed text is left for
-// the parser to refuse; this only has to be right for text that parses.
-int json_depth(std::string_view s) {
-  int depth = 0, deepest = 0;
-  bool in_str = false;
-  for (size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    if (in_str) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_str = false;
-    } else if (c == '"') {
-      in_str = true;
-    } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-      if (deepest > kMaxJsonDepth) return deepest;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return deepest;
-}
 
 // Takes the entry out of the map and gives its value (null when absent).
 Json take(JsonMap& m, const std::string& key) {
@@ -147,7 +127,7 @@ std::string short_id(const NewId& ids, const std::function<bool(const std::strin
 }
 
 std::optional<Json> parse_json(std::string_view text) {
-  if (json_depth(text) > kMaxJsonDepth) return std::nullopt;
+  if (::json::nesting_exceeds(text, kMaxJsonDepth)) return std::nullopt;
   Json j = Json::parse(text.begin(), text.end(), nullptr, false);
   if (j.is_discarded()) return std::nullopt;
   return j;
@@ -188,6 +168,33 @@ const Opt* Prop::opt(std::string_view opt_id) const {
   for (const auto& o : options)
     if (o.id == opt_id) return &o;
   return nullptr;
+}
+
+// A record as Row::to_json gives it, written without building it first when it has no other keys.
+static void write_row(std::string& out, const Row& r) {
+  if (!r.extra.empty()) {
+    write_json(out, r.to_json());
+    return;
+  }
+  out += "{\"body\":";
+  write_json_string(out, r.body);
+  out += ",\"id\":";
+  write_json_string(out, r.id);
+  out += ",\"position\":";
+  const double p = r.position;
+  if (!std::isfinite(p)) out += "null";
+  else if (p == std::floor(p) && std::fabs(p) < 9e15) write_json(out, Json(static_cast<int64_t>(p)));
+  else out += dump_json(Json(p));
+  out += ",\"v\":{";
+  bool first = true;
+  for (const auto& [k, v] : r.v) {
+    if (!first) out += ',';
+    first = false;
+    write_json_string(out, k);
+    out += ':';
+    write_json(out, v);
+  }
+  out += "}}";
 }
 
 Json Row::to_json() const {
@@ -289,15 +296,35 @@ std::optional<Table> Table::from_json(std::string_view text, const NewId& ids, b
 
 std::string Table::to_json() const {
   Json o = Json::object();
-  Json props = Json::array(), views_j = Json::array(), rows_j = Json::array();
+  Json props = Json::array(), views_j = Json::array();
   for (const auto& p : properties) props.push_back(p.to_json());
   for (const auto& v : views) views_j.push_back(v.to_json());
-  for (const auto& r : rows) rows_j.push_back(r.to_json());
   o["properties"] = std::move(props);
   o["views"] = std::move(views_j);
-  o["rows"] = std::move(rows_j);
+  o["rows"] = nullptr;  // written in place below: the records are most of the text
   add_extra(o, extra);
-  return dump_json(o);
+  std::string out;
+  out.reserve(rows.size() * 256 + 256);
+  out += '{';
+  bool first = true;
+  for (const auto& [k, v] : o.get_ref<const JsonMap&>()) {
+    if (!first) out += ',';
+    first = false;
+    write_json_string(out, k);
+    out += ':';
+    if (k != "rows") {
+      write_json(out, v);
+      continue;
+    }
+    out += '[';
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (i) out += ',';
+      write_row(out, rows[i]);
+    }
+    out += ']';
+  }
+  out += '}';
+  return out;
 }
 
 Table Table::new_default(const NewId& ids, bool vi) {

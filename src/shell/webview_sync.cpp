@@ -1,4 +1,4 @@
-#include "shell/webview.h"
+#include "shell/webview_sync.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,0 +1,281 @@
+// Painting a large whiteboard, and the pointer work on it: hover, marquee, dragging a node with
+// elbow connectors, and wrapping long sticky-note texts (beside Pango as a floor).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+
+#include "render/fonts.h"
+#include "render/sk_painter.h"
+#include "store/store.h"
+#include "views/board/board_view.h"
+
+#ifdef VORNIC_BENCH_PANGO
+#include <pango/pangocairo.h>
+#endif
+
+using namespace views::board;
+
+namespace {
+
+Fonts& fonts() {
+  static Fonts* f = new Fonts();
+  return *f;
+}
+
+const char* kWords[] = {"plan",  "ship", "board", "idea",   "review", "customer", "launch", "metric", "design",
+                        "sync",  "team", "goal",  "sprint", "risk",   "budget",   "tiếng",  "Việt",   "note"};
+const char* kShapes[] = {"round", "rect", "ellipse", "diamond", "triangle", "db", "para", "star", "hexagon", "cloud"};
+
+std::string words(std::mt19937& rng, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += std::string(i ? " " : "") + kWords[rng() % 18];
+  return s;
+}
+
+// 3,000 stickies, 800 shapes, 500 texts, 500 connectors, 100 notation elements, 100 strokes.
+std::string big_board() {
+  std::mt19937 rng(11);
+  doc::Doc d;
+  auto place = [&](doc::Node& n, int i, float w, float h) {
+    n.set_num("x", (i % 80) * 220.0);
+    n.set_num("y", (i / 80) * 220.0);
+    n.set_num("w", w);
+    n.set_num("h", h);
+  };
+  int k = 0;
+  auto id = [&] { return std::to_string(100000000000 + k++); };
+  for (int i = 0; i < 3000; ++i) {
+    doc::Node n = doc::mk({{"id", id()}, {"type", "sticky"}, {"color", "yellow"}});
+    place(n, i, 160, 160);
+    n.set_str("text", words(rng, 5 + static_cast<int>(rng() % 56)));
+    d.nodes.push_back(std::move(n));
+  }
+  for (int i = 0; i < 800; ++i) {
+    doc::Node n = doc::mk({{"id", id()}, {"type", "shape"}, {"shape", kShapes[i % 10]}, {"color", "blue"}});
+    place(n, 3000 + i, 180, 100);
+    n.set_str("text", words(rng, 2));
+    d.nodes.push_back(std::move(n));
+  }
+  for (int i = 0; i < 500; ++i) {
+    doc::Node n = doc::mk({{"id", id()}, {"type", "text"}, {"auto", true}});
+    place(n, 3800 + i, 100, 28);
+    n.set_str("text", words(rng, 3));
+    d.nodes.push_back(std::move(n));
+  }
+  for (int i = 0; i < 100; ++i) {
+    doc::Node n = doc::mk({{"id", id()}, {"type", "el"}, {"el", i % 2 ? "bpmn.task" : "flow.decision"}});
+    place(n, 4300 + i, 160, 80);
+    n.set_str("text", words(rng, 2));
+    d.nodes.push_back(std::move(n));
+  }
+  for (int i = 0; i < 100; ++i) {
+    doc::Node n = doc::mk({{"id", id()}, {"type", "draw"}});
+    place(n, 4400 + i, 150, 80);
+    doc::Json pts = doc::Json::array();
+    for (int p = 0; p < 30; ++p) pts.push_back({p * 5, (p * 37) % 80});
+    n.set("points", pts);
+    d.nodes.push_back(std::move(n));
+  }
+  for (int i = 0; i < 500; ++i) {
+    doc::Node n = doc::mk({{"id", id()}, {"type", "connector"}});
+    n.set("from", doc::Json{{"node", std::to_string(100000000000 + i * 6)}});
+    n.set("to", doc::Json{{"node", std::to_string(100000000000 + i * 6 + 1)}});
+    if (i % 3 == 0) n.set_str("style", "elbow");
+    d.nodes.push_back(std::move(n));
+  }
+  return doc::serialize(d);
+}
+
+const std::string& board_text() {
+  static const std::string t = big_board();
+  return t;
+}
+
+// zoom 1 looks at the top-left corner, 0.25 at a quarter of the board, 0.1 at all of it.
+void frame(benchmark::State& st, bool cold) {
+  float zoom = static_cast<float>(st.range(0)) / 100;
+  render::Image img(1280, 860);
+  render::ImageMap images;
+  std::unique_ptr<BoardView> v;
+  auto make = [&] {
+    v = std::make_unique<BoardView>(board_text(), false);
+    v->resize(1280, 860);
+    SkPainter warm(img, fonts(), images, 1);
+    v->paint_all(fonts(), warm, false);  // the first frame fits; the camera is set after it
+    v->set_pan({20, 20});
+    v->zoom_at(20, 20, zoom / v->zoom());
+  };
+  make();
+  for (auto _ : st) {
+    if (cold) {
+      st.PauseTiming();
+      make();
+      fonts().end_frame();
+      st.ResumeTiming();
+    }
+    SkPainter p(img, fonts(), images, 1);
+    v->paint_all(fonts(), p, false);
+    fonts().end_frame();
+  }
+}
+void BM_BoardFrameSteady(benchmark::State& st) { frame(st, false); }
+void BM_BoardFrameCold(benchmark::State& st) { frame(st, true); }
+BENCHMARK(BM_BoardFrameSteady)->Arg(100)->Arg(25)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoardFrameCold)->Arg(100)->Arg(25)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+#ifdef VORNIC_BENCH_PANGO
+// The same visible sticky notes drawn with plain cairo and Pango: rounded paper and wrapped text.
+void BM_BoardFramePangoFloor(benchmark::State& st) {
+  float zoom = static_cast<float>(st.range(0)) / 100;
+  BoardView v(board_text(), false);
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1280, 860);
+  PangoFontDescription* desc = pango_font_description_from_string("sans-serif 16px");
+  float x0 = -20 / zoom, y0 = -20 / zoom, x1 = x0 + 1280 / zoom, y1 = y0 + 860 / zoom;
+  for (auto _ : st) {
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 0.96, 0.96, 0.95);
+    cairo_paint(cr);
+    cairo_translate(cr, 20, 20);
+    cairo_scale(cr, zoom, zoom);
+    for (const doc::Node& n : v.doc().nodes) {
+      if (n.ty() == "connector") continue;
+      if (!(n.x() < x1 && x0 < n.x() + n.w() && n.y() < y1 && y0 < n.y() + n.h())) continue;
+      cairo_new_path(cr);
+      cairo_rectangle(cr, n.x(), n.y(), n.w(), n.h());
+      cairo_set_source_rgb(cr, 1, 0.9, 0.56);
+      cairo_fill(cr);
+      std::string t = n.text("text");
+      if (t.empty()) continue;
+      PangoLayout* layout = pango_cairo_create_layout(cr);
+      pango_layout_set_font_description(layout, desc);
+      pango_layout_set_width(layout, static_cast<int>((n.w() - 28) * PANGO_SCALE));
+      pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+      pango_layout_set_text(layout, t.c_str(), static_cast<int>(t.size()));
+      cairo_set_source_rgb(cr, 0.12, 0.12, 0.12);
+      cairo_move_to(cr, n.x() + 14, n.y() + 14);
+      pango_cairo_show_layout(cr, layout);
+      g_object_unref(layout);
+    }
+    cairo_destroy(cr);
+  }
+  pango_font_description_free(desc);
+  cairo_surface_destroy(s);
+}
+BENCHMARK(BM_BoardFramePangoFloor)->Arg(100)->Arg(25)->Arg(10)->Unit(benchmark::kMillisecond);
+#endif
+
+// --- pointer work ------------------------------------------------------------------------------
+
+std::unique_ptr<BoardView> camera_board() {
+  auto v = std::make_unique<BoardView>(board_text(), false);
+  v->resize(1280, 860);
+  v->set_pan({0, 0});
+  return v;
+}
+
+void BM_HoverEmptyCanvas(benchmark::State& st) {
+  auto v = camera_board();
+  // A point between notes: the full hit test runs and finds nothing.
+  float x = 190, y = 190;
+  for (auto _ : st) benchmark::DoNotOptimize(v->hit(fonts(), x, y));
+}
+BENCHMARK(BM_HoverEmptyCanvas)->Unit(benchmark::kMicrosecond);
+
+void BM_MarqueeMove(benchmark::State& st) {
+  auto v = camera_board();
+  v->zoom_at(0, 0, 0.1f);
+  v->set_pan({20, 20});  // the press lands on empty board left of the first notes
+  std::string dir = std::filesystem::temp_directory_path() / ("vornic-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::string err;
+  auto store = Store::open_in(dir, err);
+  ViewCtx ctx{fonts(), *store, "", false};
+  // A marquee from the corner across the whole board, one move per iteration.
+  v->pointer_down(ctx, 1, 1, false, 1);
+  int i = 0;
+  for (auto _ : st) {
+    float f = static_cast<float>(i++ % 100) / 100;
+    v->pointer_move(ctx, 1 + f * 1200, 1 + f * 800);
+  }
+  if (!std::holds_alternative<drag::Marquee>(*v->current_drag())) st.SkipWithError("not a marquee");
+  v->pointer_up(ctx, 1, 1);
+  store.reset();
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_MarqueeMove)->Unit(benchmark::kMillisecond);
+
+// One drag frame: a node with 100 elbow connectors to its neighbours moves by a unit, and every
+// connector is routed again for the frame.
+void BM_DragFrameWithElbows(benchmark::State& st) {
+  doc::Doc d = *doc::parse(board_text());
+  for (int i = 0; i < 100; ++i) {
+    doc::Node c = doc::mk({{"id", "e" + std::to_string(i)}, {"type", "connector"}, {"style", "elbow"}});
+    c.set("from", doc::Json{{"node", "100000000000"}});
+    c.set("to", doc::Json{{"node", std::to_string(100000000001 + i)}});
+    d.nodes.push_back(std::move(c));
+  }
+  BoardView v(doc::serialize(d), false);
+  v.resize(1280, 860);
+  v.select({"100000000000"});
+  int k = 0;
+  for (auto _ : st) {
+    v.nudge(++k % 2 ? 1.0f : -1.0f, 0);
+    for (int i = 0; i < 100; ++i) benchmark::DoNotOptimize(v.route(*v.node("e" + std::to_string(i))));
+  }
+}
+BENCHMARK(BM_DragFrameWithElbows)->Unit(benchmark::kMillisecond);
+
+const std::vector<std::string>& long_texts() {
+  static const std::vector<std::string> t = [] {
+    std::mt19937 rng(5);
+    std::vector<std::string> out;
+    for (int i = 0; i < 1000; ++i) {
+      std::string s;
+      while (s.size() < 2000) s += (s.empty() ? "" : " ") + std::string(kWords[rng() % 18]);
+      out.push_back(s.substr(0, 2000));
+    }
+    return out;
+  }();
+  return t;
+}
+
+void BM_WrapStickyTexts(benchmark::State& st) {
+  size_t lines = 0;
+  for (auto _ : st) {
+    lines = 0;
+    for (const std::string& t : long_texts()) lines += wrap(fonts(), "13px sans-serif", t, 132).size();
+    fonts().end_frame();
+  }
+  st.counters["lines"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_WrapStickyTexts)->Unit(benchmark::kMillisecond);
+
+#ifdef VORNIC_BENCH_PANGO
+void BM_WrapStickyTextsPango(benchmark::State& st) {
+  PangoFontMap* map = pango_cairo_font_map_get_default();
+  PangoContext* ctx = pango_font_map_create_context(map);
+  PangoFontDescription* desc = pango_font_description_from_string("sans-serif 13px");
+  size_t lines = 0;
+  for (auto _ : st) {
+    lines = 0;
+    for (const std::string& t : long_texts()) {
+      PangoLayout* layout = pango_layout_new(ctx);
+      pango_layout_set_font_description(layout, desc);
+      pango_layout_set_width(layout, 132 * PANGO_SCALE);
+      pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+      pango_layout_set_text(layout, t.c_str(), static_cast<int>(t.size()));
+      lines += static_cast<size_t>(pango_layout_get_line_count(layout));
+      g_object_unref(layout);
+    }
+  }
+  st.counters["lines"] = static_cast<double>(lines);
+  pango_font_description_free(desc);
+  g_object_unref(ctx);
+}
+BENCHMARK(BM_WrapStickyTextsPango)->Unit(benchmark::kMillisecond);
+#endif
+
+}  // namespace

@@ -1,0 +1,199 @@
+// The table view at scale: one cell commit end to end on 100,000 records × 10 columns with two
+// filters and two sort keys (set, JSON, store, re-order), a block paste of 1,000 × 5 cells and
+// its undo, the memory of 100 whole-table undo steps, and one painted frame in the middle of
+// 1,000 and of 100,000 records with an open drop-down of 500 options.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "render/fonts.h"
+#include "render/image.h"
+#include "render/sk_painter.h"
+#include "store/store.h"
+#include "views/table/table_view.h"
+
+using namespace views::table;
+using model::Row;
+
+namespace {
+
+Fonts& fonts() {
+  static Fonts f;
+  return f;
+}
+
+// A store in a fresh temporary folder with one table item.
+struct Bench {
+  std::string dir, id;
+  std::optional<Store> store;
+  Bench() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "vornic-bench-table-XXXXXX").string();
+    dir = mkdtemp(tmpl.data());
+    std::string err;
+    store = Store::open_in(dir, err);
+    id = *store->create_item(store->current_space()->id, std::nullopt, "db", "Bench");
+  }
+  ~Bench() {
+    store.reset();
+    std::filesystem::remove_all(dir);
+  }
+  ViewCtx ctx() { return ViewCtx{fonts(), *store, id}; }
+};
+
+// Records of ten columns: title, number, select (opts options), date, checkbox and five texts.
+Table make_table(size_t rows, size_t opts) {
+  std::mt19937 rng(7);
+  Table t;
+  t.properties.push_back(Prop::make("t", "Name", "title"));
+  t.properties.push_back(Prop::make("n", "Qty", "number"));
+  Prop s = Prop::make("s", "Status", "select");
+  for (size_t i = 0; i < opts; ++i) s.options.push_back({"o" + std::to_string(i), "Option " + std::to_string(i), "blue"});
+  t.properties.push_back(s);
+  t.properties.push_back(Prop::make("d", "Due", "date"));
+  t.properties.push_back(Prop::make("c", "Ok", "checkbox"));
+  for (int k = 0; k < 5; ++k) t.properties.push_back(Prop::make("x" + std::to_string(k), "Note", "text"));
+  const char* words[] = {"Đà Nẵng", "alpha", "Beta", "gamma ray", "Huế", "delta", "Tiếng Việt", "omega"};
+  t.rows.reserve(rows);
+  for (size_t i = 0; i < rows; ++i) {
+    Row r;
+    r.id = "r" + std::to_string(i);
+    r.position = static_cast<double>(i);
+    r.v["t"] = std::string(words[rng() % 8]) + " " + std::to_string(rng() % 1000);
+    r.v["n"] = static_cast<int64_t>(rng() % 10000);
+    r.v["s"] = "o" + std::to_string(rng() % opts);
+    char d[16];
+    std::snprintf(d, sizeof d, "2024-%02u-%02u", 1 + rng() % 12, 1 + rng() % 28);
+    r.v["d"] = d;
+    r.v["c"] = rng() % 2 == 0;
+    for (int k = 0; k < 5; ++k) r.v["x" + std::to_string(k)] = std::string(words[rng() % 8]);
+    t.rows.push_back(std::move(r));
+  }
+  model::ViewDef v;
+  v.id = "v";
+  v.extra["filters"] = model::Json::array({{{"pid", "n"}, {"op", "gt"}, {"value", 1000}}, {{"pid", "t"}, {"op", "contains"}, {"value", "a"}}});
+  v.sort = {{"s", false}, {"t", true}};
+  t.views.push_back(v);
+  return t;
+}
+
+TableView& big_view(Bench& b) {
+  static std::unique_ptr<TableView> v = [&] {
+    auto view = std::make_unique<TableView>(make_table(100000, 5), "Bench");
+    view->refresh(false);
+    view->resize(1280, 860);
+    return view;
+  }();
+  return *v;
+}
+
+long rss_kb() {
+  std::ifstream in("/proc/self/statm");
+  long pages = 0, resident = 0;
+  in >> pages >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+void BM_CellCommit(benchmark::State& st) {
+  Bench b;
+  TableView& v = big_view(b);
+  ViewCtx c = b.ctx();
+  int i = 0;
+  for (auto _ : st) {
+    v.sel = std::pair<size_t, size_t>{10, 1};
+    v.type_text(c, std::to_string(2000 + (++i % 5000)));
+    v.key(c, "Enter", {});
+  }
+  st.counters["visible"] = static_cast<double>(v.vis_rows.size());
+}
+BENCHMARK(BM_CellCommit)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// The parts of a commit: the JSON text, the store's write and the re-order.
+void BM_CommitJson(benchmark::State& st) {
+  Bench b;
+  TableView& v = big_view(b);
+  size_t bytes = 0;
+  for (auto _ : st) bytes = v.table.to_json().size();
+  st.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+void BM_CommitStore(benchmark::State& st) {
+  Bench b;
+  const std::string text = big_view(b).table.to_json();
+  for (auto _ : st) b.store->set_data(b.id, text);
+}
+void BM_CommitOrder(benchmark::State& st) {
+  Bench b;
+  TableView& v = big_view(b);
+  for (auto _ : st) v.refresh(true);
+}
+BENCHMARK(BM_CommitJson)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CommitStore)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CommitOrder)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_BlockPasteAndUndo(benchmark::State& st) {
+  Bench b;
+  TableView& v = big_view(b);
+  ViewCtx c = b.ctx();
+  std::string block;
+  for (int r = 0; r < 1000; ++r) {
+    for (int k = 0; k < 5; ++k) block += (k ? "\t" : "") + std::to_string(r * 5 + k + 1001);
+    block += "\n";
+  }
+  for (auto _ : st) {
+    v.sel = std::pair<size_t, size_t>{0, 0};
+    v.paste_cells(c, block);
+    v.command(c, "undo");
+  }
+}
+BENCHMARK(BM_BlockPasteAndUndo)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Memory held by 100 whole-table steps (sort changes) of the 100,000-record table.
+void BM_HundredWholeSteps(benchmark::State& st) {
+  Bench b;
+  for (auto _ : st) {
+    st.PauseTiming();
+    auto v = std::make_unique<TableView>(make_table(100000, 5), "Bench");
+    v->refresh(false);
+    ViewCtx c = b.ctx();
+    c.id.clear();  // measure the steps, not the store
+    const long before = rss_kb();
+    st.ResumeTiming();
+    for (int k = 0; k < 100; ++k) v->act(c, Act::of(Act::SortBy, "n", "", k % 2 == 1));
+    st.PauseTiming();
+    st.counters["steps_MB"] = static_cast<double>(rss_kb() - before) / 1024;
+    st.counters["undo"] = static_cast<double>(v->undo.size());
+    v.reset();
+    st.ResumeTiming();
+  }
+}
+BENCHMARK(BM_HundredWholeSteps)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One frame scrolled to the middle with the drop-down of a 500-option cell open.
+void BM_Frame(benchmark::State& st) {
+  Bench b;
+  const size_t rows = static_cast<size_t>(st.range(0));
+  TableView v(make_table(rows, 500), "Bench");
+  v.table.views[0].extra["filters"] = model::Json::array();
+  v.refresh(false);
+  v.resize(1280, 860);
+  ViewCtx c = b.ctx();
+  v.scroll_by(0, 34.0f * static_cast<float>(rows / 2));
+  v.sel = std::pair<size_t, size_t>{rows / 2 + 3, 2};
+  v.key(c, "Enter", {});
+  render::Image frame(1280, 860);
+  render::ImageMap images;
+  for (auto _ : st) {
+    SkPainter p(frame, fonts(), images, 1);
+    v.paint(c, p, true);
+    fonts().end_frame();
+  }
+  st.counters["drop_items"] = static_cast<double>(v.drop_items().size());
+}
+BENCHMARK(BM_Frame)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,70 @@
+#include "views/doc_images.h"
+
+#include "doc-core/utf8.h"
+
+#include <filesystem>
+
+#include "base/files.h"
+#include "base/text.h"
+#include "base/tr.h"
+#include "platform/dialogs.h"
+#include "store/store.h"
+#include "views/decode_image.h"
+
+namespace views {
+namespace {
+
+// The largest image file an insertion reads.
+constexpr uint64_t kImageFileLimit = 64ull << 20;
+
+}  // namespace
+
+
+std::string image_source(const DocView& doc, const std::string& name, const std::vector<uint8_t>& bytes) {
+  for (const auto& [src, held] : doc.image_bytes)
+    if (held == bytes) return src;
+  const std::string base = "docx-media:";
+  const size_t dot = name.rfind('.');
+  const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  const std::string ext = stem.size() == name.size() ? std::string() : name.substr(stem.size());
+  std::string src = base + name;
+  for (int n = 2; doc.image_bytes.count(src) || doc.images.count(src); ++n)
+    src = base + stem + "-" + std::to_string(n) + ext;
+  return src;
+}
+
+bool add_image(DocView& doc, Store& store, const std::string& item_id, const std::string& src,
+               std::vector<uint8_t> bytes) {
+  std::optional<shell::Image> pixels = shell::decode_image(bytes);
+  if (!pixels) return false;
+  if (!item_id.empty()) store.put_image(item_id, src, bytes);
+  doc.images.insert_or_assign(src, std::move(*pixels));
+  doc.image_bytes.insert_or_assign(src, std::move(bytes));
+  return true;
+}
+
+void load_images(DocView& doc, Store& store, const std::string& item_id) {
+  for (store::ItemImage& im : store.images(item_id)) {
+    std::optional<shell::Image> pixels = shell::decode_image(im.bytes);
+    if (!pixels) continue;
+    doc.images.insert_or_assign(im.src, std::move(*pixels));
+    doc.image_bytes.insert_or_assign(std::move(im.src), std::move(im.bytes));
+  }
+}
+
+void insert_image(DocView& doc, ViewCtx& ctx) {
+  // A document in viewing mode takes no image, so none is asked for.
+  if (doc.ed.read_only || !ctx.dialogs) return;
+  std::optional<std::string> path = ctx.dialogs->open_file(
+      "", {platform::FileFilter{std::string(tr("Ảnh", "Images")), {"png", "jpg", "jpeg", "gif", "webp"}}});
+  if (!path) return;
+  std::optional<std::vector<uint8_t>> bytes = shell::read_regular_file(*path, kImageFileLimit);
+  if (!bytes) return;
+  std::string name = std::filesystem::path(*path).filename().string();
+  if (name.empty() || !utf8::valid(name)) name = "image.png";
+  const std::string src = image_source(doc, name, *bytes);
+  if (!add_image(doc, ctx.store, ctx.id, src, std::move(*bytes))) return;
+  doc.ed.insert_image(src, name, std::nullopt);
+}
+
+}  // namespace views

@@ -1,0 +1,161 @@
+#include "views/mindmap/mindmap_view.h"
+
+#include <algorithm>
+
+#include "render/fonts.h"
+#include "base/tr.h"
+
+namespace views::mindmap {
+
+namespace {
+
+// The layout's text measuring on the shared font service.
+struct FontMeasure final : Measure {
+  Fonts& fonts;
+  explicit FontMeasure(Fonts& f) : fonts(f) {}
+  float width(std::string_view font, std::string_view text) override { return fonts.shape(font, text).width; }
+  std::vector<float> stops(std::string_view font, std::string_view text) override { return fonts.stops(font, text); }
+};
+
+// Whether an idea is still part of the tree: every link up to the root is listed by its parent.
+bool reachable(const doc::Map& m, size_t idx) {
+  if (idx >= m.nodes.size()) return false;
+  for (size_t steps = 0; steps <= m.nodes.size(); ++steps) {
+    if (idx == m.root) return true;
+    const std::optional<size_t>& p = m.nodes[idx].parent;
+    if (!p || *p >= m.nodes.size()) return false;
+    const auto& sib = m.nodes[*p].children;
+    if (std::find(sib.begin(), sib.end(), idx) == sib.end()) return false;
+    idx = *p;
+  }
+  return false;
+}
+
+}  // namespace
+
+MindmapView::MindmapView(std::string_view source, bool dark_theme)
+    : map(doc::Map::parse(source)), kept(source), dark(dark_theme) {}
+
+void MindmapView::changed() {
+  if (edit) edited.push_back(edit->node);
+  // An edit made while an idea is dragged (a key, an undo) ends the drag where the idea is.
+  if (drag.kind == Ptr::Move) drag = Ptr{};
+  std::string text = map.serialize();
+  if (text != kept) {
+    kept = std::move(text);
+    dirty = true;
+  }
+  stale = true;
+}
+
+Snap MindmapView::snap() const {
+  const Snap* like = undo.empty() ? nullptr : &undo.back();
+  Snap s{selected, {}, map.root, map.layout};
+  s.nodes.reserve(map.nodes.size());
+  for (size_t i = 0; i < map.nodes.size(); ++i) {
+    if (like && i < like->nodes.size() && *like->nodes[i] == map.nodes[i]) s.nodes.push_back(like->nodes[i]);
+    else s.nodes.push_back(std::make_shared<const doc::Node>(map.nodes[i]));
+  }
+  return s;
+}
+
+void MindmapView::push_undo(Snap s) {
+  undo.push_back(std::move(s));
+  while (undo.size() > kUndoLimit) undo.pop_front();
+  redo.clear();
+}
+
+void MindmapView::undo_redo(bool redo_it) {
+  // Viewing mode changes nothing, undo included.
+  if (read_only) return;
+  commit_edit(false);
+  Snap s;
+  if (redo_it) {
+    if (redo.empty()) return;
+    s = std::move(redo.back());
+    redo.pop_back();
+    undo.push_back(snap());
+  } else {
+    if (undo.empty()) return;
+    s = std::move(undo.back());
+    undo.pop_back();
+    redo.push_back(snap());
+  }
+  std::vector<doc::Node> nodes;
+  nodes.reserve(s.nodes.size());
+  for (const auto& n : s.nodes) nodes.push_back(*n);
+  // Folding is not part of the history: the current folds stay.
+  for (size_t i = 0; i < nodes.size() && i < map.nodes.size(); ++i) nodes[i].folded = map.nodes[i].folded;
+  map.nodes = std::move(nodes);
+  map.root = s.root;
+  map.layout = s.layout;
+  edited_all = true;
+  selected = s.selected && reachable(map, *s.selected) ? s.selected : std::nullopt;
+  if (hovered && !reachable(map, *hovered)) hovered.reset();
+  changed();
+}
+
+void MindmapView::select(Fonts& fonts, size_t idx, bool scroll) {
+  selected = idx;
+  if (!scroll) return;
+  ensure_layout(fonts);
+  scroll_into_view(idx);
+}
+
+void MindmapView::scroll_into_view(size_t idx) {
+  const Geo* g = geo(idx);
+  if (!g) return;
+  constexpr float kMargin = 40;
+  bool moved = false;
+  auto axis = [&](float lo, float hi, float extent, float& pan) {
+    const float a = lo * zoom + pan, b = hi * zoom + pan;
+    if (a < kMargin) {
+      pan += kMargin - a;
+      moved = true;
+    } else if (b > extent - kMargin) {
+      const float d = std::min(b - (extent - kMargin), a - kMargin);
+      if (d > 0) {
+        pan -= d;
+        moved = true;
+      }
+    }
+  };
+  axis(g->x, g->x + g->w, view_w, pan_x);
+  axis(g->y, g->y + g->h, view_h, pan_y);
+  if (moved) fitted = false;
+}
+
+void MindmapView::ensure_layout(Fonts& fonts) {
+  if (!stale) return;
+  FontMeasure fm(fonts);
+  lay_out(map, fm, dark, shell::lang_vi(), lay, edited_all ? nullptr : &edited);
+  edited.clear();
+  edited_all = false;
+  stale = false;
+  if (fitted && view_w > 0) do_fit();
+}
+
+void MindmapView::set_dark(bool d) {
+  if (d != dark) stale = true;
+  dark = d;
+}
+
+void MindmapView::set_read_only(bool ro) {
+  if (ro) {
+    // A drag cut short puts the idea back: viewing mode changes nothing.
+    if (drag.kind == Ptr::Move && drag.moved) {
+      map.nodes[drag.idx].offset = drag.offset;
+      stale = true;
+    }
+    drag = Ptr{};
+    commit_edit(false);
+  }
+  read_only = ro;
+}
+
+std::string MindmapView::status() const {
+  const size_t ideas = map.all(map.root).size() - 1;
+  return " — " + std::to_string(ideas) + " " + std::string(tr("ý", "ideas"));
+}
+
+}  // namespace views::mindmap

@@ -1,0 +1,35 @@
+#pragma once
+// Undo steps of the table view. A whole-table step keeps its records behind shared pointers and
+// shares every record that equals one of the step recorded before it, so a hundred steps of a
+// large table cost about one copy plus what changed.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "views/table/table_doc.h"
+
+namespace views::table {
+
+struct Snapshot {
+  std::vector<model::Prop> properties;
+  std::vector<model::ViewDef> views;
+  model::JsonMap extra;
+  std::vector<std::shared_ptr<const model::Row>> rows;
+};
+
+// Takes the table apart into a snapshot, sharing the records equal to those of `like`.
+std::shared_ptr<const Snapshot> snapshot(model::Table t, const Snapshot* like);
+// The same without taking the table apart: only the records that differ from `like` are copied.
+std::shared_ptr<const Snapshot> snapshot_of(const model::Table& t, const Snapshot* like);
+model::Table restore(const Snapshot& s);
+
+struct UndoStep {
+  enum Kind : uint8_t { Whole, Cell } kind = Whole;
+  std::shared_ptr<const Snapshot> whole;  // Whole: the table before the change
+  std::string row_id, prop_id;            // Cell
+  std::optional<model::Prop> col_before, col_after;
+  model::Json old_v, new_v;
+};
+
+}  // namespace views::table

@@ -1,0 +1,110 @@
+// A mind map in the real program: ideas typed with Enter and Tab, one dragged onto the root, and
+// the outline in the database before and after a restart.
+#include <cstdio>
+
+#include "harness.h"
+#include "render/fonts.h"
+#include "shell/sidebar.h"
+#include "store/store.h"
+#include "tests/support/recording_canvas.h"
+#include "views/mindmap/mindmap_view.h"
+
+using namespace e2e;
+
+namespace {
+
+constexpr float kInnerW = 1280, kInnerH = 860;
+
+}  // namespace
+
+class MindmapE2e : public E2eTest {
+ protected:
+  void seed(const std::string& source) {
+    std::string err;
+    std::optional<Store> s = Store::open_in(data, err);
+    ASSERT_TRUE(s) << err;
+    std::optional<Space> space = s->current_space();
+    ASSERT_TRUE(space);
+    ASSERT_TRUE(s->create_item(space->id, std::nullopt, "mindmap", source));
+  }
+  void key(const std::string& win, const std::string& name) {
+    xdo("windowfocus --sync " + win);
+    xdo("key --delay 40 " + name);
+    std::this_thread::sleep_for(150ms);
+  }
+  // Where an idea of the outline sits in the window, as the program lays it out in a content area
+  // of the same size: the view fits a map it has not been asked to move.
+  std::pair<int, int> idea_on_screen(const std::string& source, const std::string& text, std::pair<int, int> offset) {
+    Fonts fonts;
+    std::string err;
+    std::optional<Store> scratch = Store::open_in(root + "/scratch", err);
+    EXPECT_TRUE(scratch) << err;
+    if (!scratch) return {0, 0};
+    views::mindmap::MindmapView v(source, false);
+    v.resize(kInnerW - shell::kSidebarWidth, kInnerH);
+    ViewCtx ctx{fonts, *scratch};
+    view_test::RecordingCanvas c;
+    v.paint(ctx, c, false);
+    for (size_t i : v.map.all(v.map.root))
+      if (v.map.nodes[i].text == text) {
+        const views::mindmap::Geo& g = *v.geo(i);
+        const float x = (g.x + g.w / 2) * v.zoom + v.pan_x + shell::kSidebarWidth;
+        const float y = (g.y + g.h / 2) * v.zoom + v.pan_y;
+        return {static_cast<int>(x) + offset.first, static_cast<int>(y) + offset.second};
+      }
+    ADD_FAILURE() << "no idea " << text;
+    return {0, 0};
+  }
+  std::string outline() { return query("SELECT source FROM item WHERE kind = 'mindmap'"); }
+  // The offset of the content area in the window: the menu bar sits above it.
+  std::pair<int, int> content_offset(const std::string& win) {
+    int w = 0, h = 0;
+    const std::string geo = xdo("getwindowgeometry " + win);
+    const size_t at = geo.find("Geometry: ");
+    if (at != std::string::npos) std::sscanf(geo.c_str() + at + 10, "%dx%d", &w, &h);
+    return {std::max(0, w - static_cast<int>(kInnerW)), std::max(0, h - static_cast<int>(kInnerH))};
+  }
+};
+
+TEST_F(MindmapE2e, IdeasTypedAndDraggedOntoTheRootSurviveARestart) {
+  seed("# Plan");
+  launch();
+  auto win = window_named("^Plan — 0 ideas");
+  ASSERT_TRUE(win) << "the mind map did not open in its view";
+  key(*win, "Return");  // selects the central idea
+  key(*win, "Tab");
+  type(*win, "First");
+  key(*win, "Tab");
+  type(*win, "Child");
+  key(*win, "Return");
+  key(*win, "Return");
+  type(*win, "Sibling");
+  key(*win, "Return");
+  const std::string typed = "# Plan\n- First\n  - Child\n  - Sibling";
+  ASSERT_TRUE(wait_for([&] { return outline() == typed; }, 4s)) << outline();
+  EXPECT_TRUE(window_named("^Plan — 3 ideas", 2s));
+
+  // Drag the sibling onto the central idea.
+  const auto offset = content_offset(*win);
+  const auto from = idea_on_screen(typed, "Sibling", offset);
+  const auto to = idea_on_screen(typed, "Plan", offset);
+  xdo("mousemove --window " + *win + " " + std::to_string(from.first) + " " + std::to_string(from.second));
+  std::this_thread::sleep_for(100ms);
+  xdo("mousedown 1");
+  for (int k = 1; k <= 8; ++k) {
+    const int x = from.first + (to.first - from.first) * k / 8, y = from.second + (to.second - from.second) * k / 8;
+    xdo("mousemove --window " + *win + " " + std::to_string(x) + " " + std::to_string(y));
+    std::this_thread::sleep_for(40ms);
+  }
+  xdo("mouseup 1");
+  const std::string moved = "# Plan\n- First\n  - Child\n- Sibling";
+  ASSERT_TRUE(wait_for([&] { return outline() == moved; }, 4s)) << outline();
+
+  key(*win, "ctrl+q");
+  ASSERT_EQ(app.wait_exit(5s), 0);
+  launch();
+  auto again = window_named("^Plan — 3 ideas");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(outline(), moved);
+  EXPECT_EQ(query("SELECT title FROM item WHERE kind = 'mindmap'"), "Plan");
+}

@@ -1,0 +1,157 @@
+// Laying a map out again after edits gives what a fresh layout gives, while measuring only the
+// ideas that changed.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "views/mindmap/layout.h"
+#include "views/mindmap/text.h"
+
+using namespace views::mindmap;
+using doc::Map;
+
+namespace {
+
+// A fixed advance per character that differs by font, so that a stale font would show; counts
+// the ideas measured.
+struct CountingMeasure : Measure {
+  size_t calls = 0;
+  float width(std::string_view font, std::string_view t) override { return stops(font, t).back(); }
+  std::vector<float> stops(std::string_view font, std::string_view t) override {
+    ++calls;
+    const float adv = static_cast<float>(font.size() % 5 + 6);
+    std::vector<float> s{0};
+    for (size_t i = 0, len; i < t.size(); i += len) {
+      text::decode(t, i, len);
+      s.push_back(s.back() + adv);
+    }
+    return s;
+  }
+};
+
+void expect_same(const Layout& got, const Layout& want) {
+  ASSERT_EQ(got.order, want.order);
+  ASSERT_EQ(got.geos.size(), want.geos.size());
+  for (size_t i = 0; i < got.geos.size(); ++i) ASSERT_EQ(got.geos[i], want.geos[i]) << "idea " << i;
+  for (int k = 0; k < 4; ++k) ASSERT_EQ(got.bounds[k], want.bounds[k]);
+}
+
+// One random edit of the kinds the editor makes; the ideas whose text or style it changed go to
+// `edited`.
+void edit(Map& m, std::mt19937& rng, bool& dark, bool& vi, std::vector<size_t>& edited) {
+  std::vector<size_t> live = m.all(m.root);
+  auto pick = [&] { return live[rng() % live.size()]; };
+  auto maybe = [&](const char* const* values, size_t n) -> std::optional<std::string> {
+    size_t k = rng() % (n + 1);
+    return k == n ? std::nullopt : std::optional<std::string>(values[k]);
+  };
+  static const char* const kShapes[] = {"card", "pill", "ul", "plain"};
+  static const char* const kSizes[] = {"s", "l", "m"};
+  static const char* const kColors[] = {"3", "+5", "9", "red"};
+  const size_t at = pick();
+  doc::Node& n = m.nodes[at];
+  const unsigned kind = rng() % 16;
+  if (kind <= 7 || kind == 14) edited.push_back(at);
+  switch (kind) {
+    case 0:
+    case 1:
+    case 2:
+      n.text += static_cast<char>('a' + rng() % 26);
+      if (rng() % 4 == 0) n.text += ' ';
+      break;
+    case 3:
+      if (!n.text.empty()) n.text.pop_back();
+      break;
+    case 4:
+      n.style.shape = maybe(kShapes, 4);
+      break;
+    case 5:
+      n.style.size = maybe(kSizes, 3);
+      break;
+    case 6:
+      n.style.bold = !n.style.bold;
+      break;
+    case 7:
+      n.style.color = maybe(kColors, 4);
+      break;
+    case 8:
+      n.task = static_cast<uint8_t>(rng() % 3);
+      break;
+    case 9:
+      if (rng() % 2) n.note = n.note.empty() ? "a note" : "";
+      else if (n.media) n.media.reset();
+      else n.media = doc::Media{"a.png", "pic"};
+      break;
+    case 10:
+      n.folded = !n.folded && !n.children.empty();
+      break;
+    case 11:
+      m.add_child(pick(), rng() % 2 ? "" : "new idea with several words");
+      break;
+    case 12:
+      if (rng() % 2) m.remove(pick());
+      else m.outdent(pick());
+      break;
+    case 13:
+      m.reparent(pick(), pick());
+      break;
+    case 14:
+      if (rng() % 2) n.offset = std::pair<double, double>(static_cast<double>(rng() % 400) - 200, 15);
+      else n.style.link = rng() % 2 ? std::optional<std::string>("https://x.org") : std::nullopt;
+      break;
+    default:
+      switch (rng() % 3) {
+        case 0:
+          m.layout = static_cast<uint8_t>(rng() % 3);
+          break;
+        case 1:
+          dark = !dark;
+          break;
+        default:
+          vi = !vi;
+      }
+  }
+}
+
+}  // namespace
+
+TEST(MindmapRelayout, RandomEditsLayOutAsAFreshLayout) {
+  std::mt19937 rng(11);
+  Map m = Map::parse("# Centre\n- one\n  - one a\n  - one b\n- two\n  - two a\n    - deep\n      - deeper\n- three");
+  bool dark = false, vi = false;
+  CountingMeasure kept, told, fresh;
+  Layout l, hinted;
+  std::vector<size_t> edited;
+  for (int step = 0; step < 3000; ++step) {
+    edit(m, rng, dark, vi, edited);
+    lay_out(m, kept, dark, vi, l);
+    // Told which ideas were edited, and sometimes only every few edits.
+    if (step % 3 != 1) {
+      lay_out(m, told, dark, vi, hinted, &edited);
+      edited.clear();
+    }
+    SCOPED_TRACE(step);
+    const Layout want = lay_out(m, fresh, dark, vi);
+    expect_same(l, want);
+    if (step % 3 != 1) expect_same(hinted, want);
+    if (HasFatalFailure()) return;
+  }
+  // Far fewer ideas were measured than a full layout each time would have measured.
+  EXPECT_LT(kept.calls * 3, fresh.calls);
+}
+
+TEST(MindmapRelayout, ATypedCharacterMeasuresOneIdea) {
+  Map m = Map::parse("# Centre");
+  for (int i = 0; i < 200; ++i) m.add_child(static_cast<size_t>(i / 3), "idea " + std::to_string(i));
+  CountingMeasure cm;
+  Layout l;
+  lay_out(m, cm, false, false, l);
+  cm.calls = 0;
+  m.nodes[120].text += "x";
+  lay_out(m, cm, false, false, l);
+  EXPECT_EQ(cm.calls, 1u);
+  // Moving an idea by an offset measures nothing.
+  m.nodes[40].offset = std::pair<double, double>(30, 30);
+  lay_out(m, cm, false, false, l);
+  EXPECT_EQ(cm.calls, 1u);
+}
