@@ -214,6 +214,8 @@ class CodeView final : public View {
   std::optional<LongLex> long_lex_;
   uint64_t version_ = 0;  // changes with every change of the text
 
+  // The key map on the keys as the editor understands them (after the Linux translation).
+  bool key_map(std::string_view name, Mods mods);
   void paint_header(ViewCtx& ctx, render::Canvas& p);
   void paint_line(ViewCtx& ctx, render::Canvas& p, size_t k, St& st, float c0, float c1);
 
