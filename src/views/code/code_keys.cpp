@@ -42,13 +42,15 @@ LinePos CodeView::page(int dir) {
   return {t, byte_at_col(lines[t], *goal_col)};
 }
 
-bool CodeView::key(ViewCtx& ctx, std::string_view name_in, Mods m_in) {
-  if (preedit || preview || name_in.empty() || name_in.size() > 10) return false;
-  // The Linux text-editing keys become the editor's own, or a clipboard or redo command.
-  const text_keys::EditorKey k = text_keys::translate(name_in, m_in, ctx.control);
+bool CodeView::key(ViewCtx& ctx, std::string_view name, Mods m) {
+  if (preedit || preview || name.empty() || name.size() > 10) return false;
+  // The Linux text-editing keys become the keys below, or a content command.
+  text_keys::EditorKey k = text_keys::translate(name, m, ctx.control);
   if (!k.command.empty()) return command(ctx, k.command);
-  const std::string_view name = k.name;
-  const Mods m = k.mods;
+  return key_map(k.name, k.mods);
+}
+
+bool CodeView::key_map(std::string_view name, Mods m) {
   if (m.command && name == "]") {
     shift(false);
     return true;
@@ -131,16 +133,11 @@ bool CodeView::command(ViewCtx& ctx, std::string_view id) {
       copy(ctx.clipboard);
       return true;
     }
-    LinePos keep_caret = caret, keep_anchor = anchor;
+    // A clipboard that refused the text keeps it in place: a cut never loses text.
+    if (!copy(ctx.clipboard)) return true;
     if (!has_selection()) {
       anchor = {caret.line, 0};
       caret = caret.line + 1 < lines.size() ? LinePos{caret.line + 1, 0} : LinePos{caret.line, lines[caret.line].size()};
-    }
-    // A clipboard that refused the text keeps it in place: a cut never loses text.
-    if (!copy(ctx.clipboard)) {
-      caret = keep_caret;
-      anchor = keep_anchor;
-      return true;
     }
     snapshot();
     delete_sel();
