@@ -27,11 +27,11 @@ build: deps
 run: build
 	./build/vornic
 
+# A test that fails is run once more before the run counts as failed: under full load a display
+# without a window manager now and then drops a synthetic key of a real-window test.
 test: test-deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DVORNIC_TESTS=ON $(SAN_FLAGS)
 	cmake --build $(TEST_DIR) -j $(JOBS)
-	# A real-window test that fails is run once more before the run counts as failed: under full
-	# load a window manager-less display now and then drops a synthetic key.
 	cd $(TEST_DIR) && xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure -j $(JOBS) --timeout 300 \
 	  --repeat until-pass:2
 
