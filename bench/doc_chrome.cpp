@@ -3,6 +3,7 @@
 // document through the find bar.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 #include "render/font_families.h"
@@ -36,24 +37,34 @@ BENCHMARK(BM_ChromeFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_FontPickerFirstFrame(benchmark::State& state) {
   render::ImageMap images;
-  FontMetrics m(fonts(), images);
   editor::Editor ed = editor::Editor::from_source(views::welcome_doc());
+  render::Image frame(1280, 860, 0xffffffffu);
   size_t families = 0;
   for (auto _ : state) {
+    // Untimed: fonts that have painted the chrome but never shaped a family name in its own face,
+    // as in a program that opens the font picker for the first time.
     state.PauseTiming();
-    Fonts cold;  // a fresh shaping cache: every family is shaped for the first time
-    state.ResumeTiming();
+    auto fonts_now = std::make_unique<Fonts>();
+    FontMetrics m(*fonts_now, images);
     docui::DocChrome c;
+    {
+      SkPainter p(frame, *fonts_now, images, 1);
+      c.paint(*fonts_now, p, ed, m, 1280, 860);
+    }
+    state.ResumeTiming();
     c.families = render::font_families();
     families = c.families.size();
     c.picker = docui::kFontPicker;
     c.picker_x = 160;
     c.picker_y = 80;
-    render::Image frame(1280, 860, 0xffffffffu);
-    SkPainter p(frame, cold, images, 1);
-    FontMetrics cm(cold, images);
-    c.paint(cold, p, ed, cm, 1280, 860);
+    {
+      SkPainter p(frame, *fonts_now, images, 1);
+      c.paint(*fonts_now, p, ed, m, 1280, 860);
+    }
     benchmark::DoNotOptimize(c.hits.data());
+    state.PauseTiming();
+    fonts_now.reset();
+    state.ResumeTiming();
   }
   state.counters["families"] = static_cast<double>(families);
 }
@@ -86,5 +97,15 @@ void BM_ReplaceAllIn1MB(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReplaceAllIn1MB)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// Reading the family list alone, part of the picker's first frame.
+void BM_FontFamilies(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(render::font_families());
+}
+BENCHMARK(BM_FontFamilies)->Unit(benchmark::kMillisecond);
 
 }  // namespace

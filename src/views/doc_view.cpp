@@ -192,6 +192,7 @@ Cursor DocView::hover(ViewCtx& ctx, float x, float y) {
 }
 
 void DocView::wheel(ViewCtx& ctx, float x, float y, float dx, float dy) {
+  if (chrome.hit(x, y) && chrome.wheel(dy)) return;
   const float z = (1 + dy / -400.0f) * ed.zoom;
   if (ctx.control) {
     if (std::isfinite(z)) ed.command("zoom", shell::shortest_decimal(z));

@@ -148,3 +148,36 @@ TEST(ChromePickers, OutOfRangeStoredValuesShowClampedAndStayStored) {
 
 }  // namespace
 }  // namespace chrome_test
+
+namespace chrome_test {
+namespace {
+
+TEST(ChromePickers, AFamilyListLongerThanTheViewScrollsBelowItsOpener) {
+  Chrome t;
+  for (int i = 0; i < 200; ++i) t.c.families.push_back("Family " + std::to_string(i));
+  t.c.picker = docui::kFontPicker;
+  t.c.picker_x = 160;
+  t.c.picker_y = 80;
+  t.paint();
+  ASSERT_TRUE(t.c.picker_scrolls);
+  const docui::Rect p = panel(t.c);
+  EXPECT_EQ(p.y, 80);
+  EXPECT_LE(p.y + p.h, 860 - 4);
+  EXPECT_TRUE(t.c.wheel(1));
+  t.paint();
+  // The first row shown is now element 3, and a press on it picks that family.
+  const docui::Rect row = t.rect_of({ActKind::Item, 3, {}});
+  EXPECT_FLOAT_EQ(row.y, 84);
+  t.c.pointer_down(1, t.ed, row.x + 5, row.y + 5);
+  EXPECT_EQ(t.ed.format().marks.font, "Family 3");  // the caret's typing format
+  EXPECT_EQ(t.c.picker, docui::kNoPicker);
+  // The eight standard families fit and never scroll.
+  Chrome small;
+  small.c.picker = docui::kFontPicker;
+  small.paint();
+  EXPECT_FALSE(small.c.picker_scrolls);
+  EXPECT_FALSE(small.c.wheel(1));
+}
+
+}  // namespace
+}  // namespace chrome_test

@@ -144,6 +144,10 @@ struct DocChrome {
   unsigned grid_row = 0, grid_col = 0;
   uint8_t picker = kNoPicker;
   float picker_x = 0, picker_y = 0;
+  // A list too long for the view (the installed font families) shows a window of its rows from
+  // this one, moved by the wheel; `picker_scrolls` tells the last frame needed it.
+  size_t picker_first = 0;
+  bool picker_scrolls = false;
   bool dark = false;
   bool collapsed = false;
   bool peek = false;
@@ -174,6 +178,8 @@ struct DocChrome {
   bool key(std::string_view name, Mods mods, editor::Editor& ed);
   void set_view_mode(bool viewing, editor::Editor& ed);
   const ChromeAct* hit(float x, float y) const;
+  // A wheel turn over the chrome: moves a scrolling picker's rows; false when nothing scrolls.
+  bool wheel(float dy);
 
   // ---- commands (chrome_commands.cpp) ----
   std::optional<uint8_t> run(std::string_view id, editor::Editor& ed);

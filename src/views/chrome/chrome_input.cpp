@@ -99,6 +99,7 @@ uint8_t DocChrome::pointer_down(uint32_t clicks, editor::Editor& ed, float x, fl
     case ActKind::Dropdown: {
       auto [ax, ay] = anchor_below(ActKind::Dropdown, a.index);
       picker = picker == a.index ? kNoPicker : static_cast<uint8_t>(a.index);
+      picker_first = 0;
       picker_x = ax;
       picker_y = ay;
       grid_row = grid_col = 0;
@@ -147,6 +148,13 @@ uint8_t DocChrome::pointer_down(uint32_t clicks, editor::Editor& ed, float x, fl
       return kConsumed;
   }
   return kConsumed;
+}
+
+bool DocChrome::wheel(float dy) {
+  if (picker == kNoPicker || !picker_scrolls || dy == 0) return false;
+  const size_t step = 3;
+  picker_first = dy > 0 ? picker_first + step : picker_first > step ? picker_first - step : 0;
+  return true;
 }
 
 bool DocChrome::pointer_move(float x, float y) {

@@ -87,19 +87,34 @@ void DocChrome::paint_picker(Fonts& fonts, render::Canvas& p, const editor::Edit
   std::vector<PickerRow> rows;
   std::vector<float> heights;
   float pw = 0, ph = 0;
+  size_t first = 0, shown = 0;
+  picker_scrolls = false;
   if (colours) {
     pw = 236, ph = 112;
   } else if (grid) {
     pw = 176, ph = 160;
   } else {
     rows = picker_rows(picker, font_list(), f, ed.zoom);
-    float widest = 0;
     ph = 8;
     for (const PickerRow& r : rows) {
-      widest = std::max(widest, fonts.shape(r.font, r.label).width);
       heights.push_back(row_height(r.font));
       ph += heights.back();
     }
+    shown = rows.size();
+    // Longer than the view: the rows that fit below the opener, from the scrolled-to one. Only
+    // they are measured, so a machine with hundreds of families opens the list at once.
+    const float room = h - 4 - picker_y;
+    if (ph > h - 8 && room > 60 && !rows.empty()) {
+      picker_scrolls = true;
+      picker_first = std::min(picker_first, rows.size() - 1);
+      first = picker_first;
+      ph = 8;
+      shown = 0;
+      while (first + shown < rows.size() && ph + heights[first + shown] <= room) ph += heights[first + shown++];
+      if (shown == 0) ph += heights[first], shown = 1;
+    }
+    float widest = 0;
+    for (size_t i = first; i < first + shown; ++i) widest = std::max(widest, fonts.shape(rows[i].font, rows[i].label).width);
     pw = std::max(widest, 60.0f) + 40;
   }
   const float px = std::max(std::min(picker_x, w - pw - 6), 4.0f);
@@ -139,7 +154,7 @@ void DocChrome::paint_picker(Fonts& fonts, render::Canvas& p, const editor::Edit
     p.text(caption, "12px sans-serif", pal.muted_text, px + 10, py + ph - 12);
   } else {
     float y = py + 4;
-    for (uint32_t i = 0; i < rows.size(); ++i) {
+    for (uint32_t i = static_cast<uint32_t>(first); i < first + shown; ++i) {
       const Rect r{px + 4, y, pw - 8, heights[i]};
       const float cy = y + heights[i] / 2;
       if (hovered(i)) p.fill_path(round_rect_segs(r.x, r.y, r.w, r.h, 4), pal.hover_fill);
