@@ -4,6 +4,9 @@ ifeq ($(SAN),1)
   TEST_DIR := build-san
   SAN_FLAGS := -DVORNIC_SAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
   export LSAN_OPTIONS := suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
+  # Whole allocation stacks, through libraries built without frame pointers, so that the
+  # suppressions can name the places that allocate.
+  export ASAN_OPTIONS := fast_unwind_on_malloc=0
 else
   TEST_DIR := build
   SAN_FLAGS := -DVORNIC_SAN=OFF -DCMAKE_BUILD_TYPE=Release

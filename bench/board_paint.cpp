@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <random>
 
 #include "render/fonts.h"
@@ -169,6 +170,21 @@ BENCHMARK(BM_BoardFramePangoFloor)->Arg(100)->Arg(25)->Arg(10)->Unit(benchmark::
 
 // --- pointer work ------------------------------------------------------------------------------
 
+// A scratch store for the view context the pointer calls take.
+struct BenchStore {
+  std::string dir = std::filesystem::temp_directory_path() / ("vornic-bench-" + std::to_string(getpid()));
+  std::optional<Store> store;
+  BenchStore() {
+    std::filesystem::create_directories(dir);
+    std::string err;
+    store = Store::open_in(dir, err);
+  }
+  ~BenchStore() {
+    store.reset();
+    std::filesystem::remove_all(dir);
+  }
+};
+
 std::unique_ptr<BoardView> camera_board() {
   auto v = std::make_unique<BoardView>(board_text(), false);
   v->resize(1280, 860);
@@ -188,11 +204,8 @@ void BM_MarqueeMove(benchmark::State& st) {
   auto v = camera_board();
   v->zoom_at(0, 0, 0.1f);
   v->set_pan({20, 20});  // the press lands on empty board left of the first notes
-  std::string dir = std::filesystem::temp_directory_path() / ("vornic-bench-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  std::string err;
-  auto store = Store::open_in(dir, err);
-  ViewCtx ctx{fonts(), *store, "", false};
+  BenchStore bs;
+  ViewCtx ctx{fonts(), *bs.store, "", false};
   // A marquee from the corner across the whole board, one move per iteration.
   v->pointer_down(ctx, 1, 1, false, 1);
   int i = 0;
@@ -202,13 +215,11 @@ void BM_MarqueeMove(benchmark::State& st) {
   }
   if (!std::holds_alternative<drag::Marquee>(*v->current_drag())) st.SkipWithError("not a marquee");
   v->pointer_up(ctx, 1, 1);
-  store.reset();
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_MarqueeMove)->Unit(benchmark::kMillisecond);
 
-// One drag frame: a node with 100 elbow connectors to its neighbours moves by a unit, and every
-// connector is routed again for the frame.
+// One drag frame: a note with 100 elbow connectors to its neighbours is dragged a pixel, and
+// every connector is routed again as the frame draws them.
 void BM_DragFrameWithElbows(benchmark::State& st) {
   doc::Doc d = *doc::parse(board_text());
   for (int i = 0; i < 100; ++i) {
@@ -219,12 +230,18 @@ void BM_DragFrameWithElbows(benchmark::State& st) {
   }
   BoardView v(doc::serialize(d), false);
   v.resize(1280, 860);
-  v.select({"100000000000"});
+  v.set_pan({0, 0});
+  BenchStore bs;
+  ViewCtx ctx{fonts(), *bs.store, "", false};
+  v.pointer_down(ctx, 80, 80, false, 1);
+  v.pointer_move(ctx, 90, 80);
   int k = 0;
   for (auto _ : st) {
-    v.nudge(++k % 2 ? 1.0f : -1.0f, 0);
+    v.pointer_move(ctx, static_cast<float>(90 + (++k % 2)), 80);
     for (int i = 0; i < 100; ++i) benchmark::DoNotOptimize(v.route(*v.node("e" + std::to_string(i))));
   }
+  if (!std::holds_alternative<drag::Move>(*v.current_drag())) st.SkipWithError("not a move");
+  v.pointer_up(ctx, 90, 80);
 }
 BENCHMARK(BM_DragFrameWithElbows)->Unit(benchmark::kMillisecond);
 

@@ -139,12 +139,20 @@ void BM_UndoMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_UndoMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+const std::string& minified() {
+  static const std::string line = [] {
+    std::string s;
+    while (s.size() < (2u << 20)) s += "function f(a,b){return a.x+\"s\"+b*2;}var q=[1,2,3];";
+    return s;
+  }();
+  return line;
+}
+
 // A minified script of one 2 MB line: a typed character in its middle with the frame, the view
 // scrolled to the caret. Only the visible part of the line is lexed and drawn.
 void BM_TypeInMinifiedLine(benchmark::State& state) {
   World& w = world();
-  std::string line;
-  while (line.size() < (2u << 20)) line += "function f(a,b){return a.x+\"s\"+b*2;}var q=[1,2,3];";
+  const std::string& line = minified();
   CodeView v = CodeView::build(Kind::Script, Lang::Js, line, true);
   v.resize(1000, 860);
   v.caret = v.anchor = {0, line.size() / 2};
@@ -157,6 +165,20 @@ void BM_TypeInMinifiedLine(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TypeInMinifiedLine)->Unit(benchmark::kMicrosecond);
+
+// Scrolling sideways through the middle of the same line, a wheel step and a frame at a time.
+void BM_ScrollMinifiedLine(benchmark::State& state) {
+  World& w = world();
+  CodeView v = CodeView::build(Kind::Script, Lang::Js, minified(), true);
+  v.resize(1000, 860);
+  v.scroll_x = 1e6f * v.char_w;
+  w.paint(v);
+  for (auto _ : state) {
+    v.scroll_by(48, 0);
+    w.paint(v);
+  }
+}
+BENCHMARK(BM_ScrollMinifiedLine)->Unit(benchmark::kMicrosecond);
 
 // Colouring throughput for the side-by-side run: every line of the page, from the top.
 void BM_ColourWholePage(benchmark::State& state) {

@@ -10,6 +10,7 @@
 
 #include "render/fonts.h"
 #include "render/sk_painter.h"
+#include "shell/system_decoder.h"
 #include "store/store.h"
 #include "render/image_scale.h"
 #include "views/file/file_view.h"
@@ -57,7 +58,8 @@ struct World {
     store.reset();
     std::filesystem::remove_all(dir);
   }
-  ViewCtx ctx() { return ViewCtx{fonts, *store, id, false}; }
+  render::ImageDecoder decoder = shell::system_image_decoder();
+  ViewCtx ctx() { return ViewCtx{fonts, *store, id, false, nullptr, nullptr, nullptr, {}, false, &decoder}; }
 };
 
 World& world() {

@@ -11,7 +11,7 @@
 
 #include "md/md_images.h"
 #include "md/md_tex_layout.h"
-#include "views/decode_image.h"
+#include "shell/system_decoder.h"
 #include "platform/pixbuf_decode.h"
 #include "render/fonts.h"
 

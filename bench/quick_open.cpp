@@ -47,8 +47,17 @@ void BM_QuickOpenKey(benchmark::State& state, const std::string& query) {
   state.counters["shown"] = static_cast<double>(o.shown.size());
 }
 // A title with a number, a body word, and a word found nowhere.
-BENCHMARK_CAPTURE(BM_QuickOpenKey, page_number, std::string("page 4217"))->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_QuickOpenKey, body_words, std::string("budget review"))->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_QuickOpenKey, nowhere, std::string("xylophone"))->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_QuickOpenKey, page_number, std::string("page 4217"))
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_QuickOpenKey, body_words, std::string("budget review"))
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_QuickOpenKey, nowhere, std::string("xylophone"))
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -68,7 +68,7 @@ Table make_table(size_t rows, size_t opts) {
     r.v["n"] = static_cast<int64_t>(rng() % 10000);
     r.v["s"] = "o" + std::to_string(rng() % opts);
     char d[16];
-    std::snprintf(d, sizeof d, "2024-%02u-%02u", 1 + rng() % 12, 1 + rng() % 28);
+    std::snprintf(d, sizeof d, "2024-%02u-%02u", static_cast<unsigned>(1 + rng() % 12), static_cast<unsigned>(1 + rng() % 28));
     r.v["d"] = d;
     r.v["c"] = rng() % 2 == 0;
     for (int k = 0; k < 5; ++k) r.v["x" + std::to_string(k)] = std::string(words[rng() % 8]);
@@ -131,7 +131,7 @@ void BM_CommitOrder(benchmark::State& st) {
   TableView& v = big_view(b);
   for (auto _ : st) v.refresh(true);
 }
-BENCHMARK(BM_CommitJson)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CommitJson)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_CommitStore)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_CommitOrder)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -1,5 +1,6 @@
 # Checks the includes of one layer's sources against the layers it may use.
-# -DLAYER=<folder> -DALLOWED=<folders separated by ,> -DLAYERS=<every checked folder, by ,>
+# -DLAYER=<folder> -DALLOWED=<folders, or single headers of other folders, separated by ,>
+# -DLAYERS=<every checked folder, by ,>
 # -DFILES=<file holding the source paths> -DSTAMP=<file touched when the check passes>
 string(REPLACE "," ";" allowed "${ALLOWED}")
 string(REPLACE "," ", " allowed_text "${ALLOWED}")
@@ -9,11 +10,13 @@ set(faults "")
 foreach(src IN LISTS sources)
   file(STRINGS "${src}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
   foreach(line IN LISTS lines)
-    if(line MATCHES "#[ \t]*include[ \t]*\"([^\"/]+)/[^\"]*\"")
-      set(folder "${CMAKE_MATCH_1}")
+    if(line MATCHES "#[ \t]*include[ \t]*\"(([^\"/]+)/[^\"]*)\"")
+      set(header "${CMAKE_MATCH_1}")
+      set(folder "${CMAKE_MATCH_2}")
       list(FIND layers "${folder}" known)
       list(FIND allowed "${folder}" ok)
-      if(known GREATER -1 AND ok EQUAL -1)
+      list(FIND allowed "${header}" ok_header)
+      if(known GREATER -1 AND ok EQUAL -1 AND ok_header EQUAL -1)
         string(STRIP "${line}" inc)
         string(APPEND faults "\n  ${src}: ${inc}\n    layer rule: src/${LAYER} may include only ${allowed_text} (a folder never includes one above it or beside it)")
       endif()

@@ -13,7 +13,7 @@ namespace text_keys {
 // What a pressed key becomes: a key for the editor, or one of the content commands "cut",
 // "copy", "paste" and "redo" instead of a key.
 struct EditorKey {
-  std::string name;     // the key name for the editor; empty when `command` is set
+  std::string name;  // the key name for the editor; empty when `command` is set
   Mods mods;
   std::string command;  // the content command to run in place of the key; empty for a key
   bool operator==(const EditorKey&) const = default;

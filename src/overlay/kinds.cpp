@@ -11,11 +11,8 @@ std::string kind_label(std::string_view kind) {
     std::string_view kind, vi, en;
   };
   static constexpr Other others[] = {
-      {"file", "Tệp", "File"},
-      {"folder", "Thư mục", "Folder"},
-      {"ds", "Design System", "Design System"},
-      {"design", "Design", "Design"},
-      {"animate", "Animate", "Animate"},
+      {"file", "Tệp", "File"},        {"folder", "Thư mục", "Folder"},   {"ds", "Design System", "Design System"},
+      {"design", "Design", "Design"}, {"animate", "Animate", "Animate"},
   };
   for (const Other& o : others)
     if (o.kind == kind) return std::string(tr(o.vi, o.en));

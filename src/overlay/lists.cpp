@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "overlay/kinds.h"
 #include "base/tr.h"
+#include "overlay/kinds.h"
 #include "store/text.h"
 
 namespace overlay {
@@ -15,9 +15,7 @@ std::string untitled() { return s(tr("Chưa đặt tên", "Untitled")); }
 
 }  // namespace
 
-std::string shown_name(const std::string& name) {
-  return store::text::trim(name).empty() ? untitled() : name;
-}
+std::string shown_name(const std::string& name) { return store::text::trim(name).empty() ? untitled() : name; }
 
 std::vector<Entry> quick_open_entries(const std::vector<store::Item>& items, const std::vector<Folder>& folders) {
   std::vector<const store::Item*> order;
@@ -58,7 +56,8 @@ std::vector<Entry> trash_entries(const std::vector<Trashed>& trashed) {
   for (const Trashed& t : trashed) {
     // The date part of the time of deletion, when it ends on a character boundary.
     std::string date;
-    if (t.deleted_at.size() >= 10 && (t.deleted_at.size() == 10 || (static_cast<unsigned char>(t.deleted_at[10]) & 0xC0) != 0x80))
+    if (t.deleted_at.size() >= 10 &&
+        (t.deleted_at.size() == 10 || (static_cast<unsigned char>(t.deleted_at[10]) & 0xC0) != 0x80))
       date = t.deleted_at.substr(0, 10);
     out.push_back({shown_name(t.name), kind_label(t.kind) + " · " + date, Cmd(Act::TrashedMenu, t.id, t.is_folder)});
   }

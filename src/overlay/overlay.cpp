@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "base/text.h"
 #include "doc-core/utf8.h"
 #include "overlay/fold.h"
-#include "base/text.h"
 #include "store/text.h"
 
 namespace overlay {

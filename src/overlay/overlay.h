@@ -39,7 +39,7 @@ struct CaretArea {
 struct Reply {
   enum Kind : uint8_t { Pass, Stay, Close, Run };
   Kind kind = Stay;
-  std::string text;  // Run: the typed text, exactly as typed
+  std::string text;        // Run: the typed text, exactly as typed
   std::optional<Cmd> act;  // Run: the command
 };
 

@@ -1,8 +1,8 @@
 // Painting the panel over the whole window, after the content and the sidebar.
 #include "doc-core/painter.h"
 #include "overlay/overlay.h"
-#include "render/fonts.h"
 #include "render/fit.h"
+#include "render/fonts.h"
 
 namespace overlay {
 namespace {

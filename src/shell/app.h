@@ -18,7 +18,7 @@
 #include "render/fonts.h"
 #include "render/sk_painter.h"
 #include "shell/content.h"
-#include "views/decode_image.h"
+#include "shell/system_decoder.h"
 #include "shell/gfx.h"
 #include "shell/sidebar.h"
 #include "store/store.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "base/tr.h"
 #include "overlay/lists.h"
 #include "shell/app.h"
-#include "base/tr.h"
 #include "store/text.h"
 #include "views/open.h"
 
@@ -84,15 +84,9 @@ bool App::confirm(const std::string& heading, const std::string& text) {
 
 void App::act(const Cmd& c, const std::string& text) {
   switch (c.act) {
-    case Act::Open:
-      open_item(c.arg);
-      break;
-    case Act::NewPage:
-      create("note", "");
-      break;
-    case Act::NewDoc:
-      create("doc", "");
-      break;
+    case Act::Open: open_item(c.arg); break;
+    case Act::NewPage: create("note", ""); break;
+    case Act::NewDoc: create("doc", ""); break;
     case Act::OpenSpace: {
       leave(std::nullopt);
       store.open_space(c.arg);
@@ -108,9 +102,7 @@ void App::act(const Cmd& c, const std::string& text) {
       }
       break;
     }
-    case Act::NewSpacePrompt:
-      ask(tr("Tên space mới", "New space name"), "", Act::CreateSpace);
-      break;
+    case Act::NewSpacePrompt: ask(tr("Tên space mới", "New space name"), "", Act::CreateSpace); break;
     case Act::CreateSpace: {
       std::string name = trimmed(text);
       if (name.empty()) name = s(tr("Space mới", "New space"));
@@ -131,9 +123,7 @@ void App::act(const Cmd& c, const std::string& text) {
       set_space(id);
       break;
     }
-    case Act::NewFolderPrompt:
-      ask(tr("Tên thư mục", "Folder name"), "", Act::CreateFolder);
-      break;
+    case Act::NewFolderPrompt: ask(tr("Tên thư mục", "Folder name"), "", Act::CreateFolder); break;
     case Act::CreateFolder: {
       if (!sidebar.space) break;
       std::optional<std::string> parent = sidebar.target_folder();
@@ -159,20 +149,14 @@ void App::act(const Cmd& c, const std::string& text) {
       reload_tree();
       break;
     }
-    case Act::Trash:
-      trash(c.arg, c.folder);
-      break;
+    case Act::Trash: trash(c.arg, c.folder); break;
     case Act::Create: {
       auto [kind, source] = seed(c.arg);
       create(kind, source);
       break;
     }
-    case Act::Upload:
-      upload();
-      break;
-    case Act::Import:
-      import_files();
-      break;
+    case Act::Upload: upload(); break;
+    case Act::Import: import_files(); break;
     case Act::RenameItemPrompt: {
       std::string title;
       for (const store::Item& it : sidebar.items)
@@ -180,17 +164,13 @@ void App::act(const Cmd& c, const std::string& text) {
       ask(tr("Đổi tên", "Rename"), title, Cmd(Act::RenameItem, c.arg));
       break;
     }
-    case Act::RenameItem:
-      rename_item(c.arg, trimmed(text));
-      break;
+    case Act::RenameItem: rename_item(c.arg, trimmed(text)); break;
     case Act::Duplicate:
       // A bare act (from the menu bar) duplicates the open item.
       if (!c.arg.empty()) duplicate(c.arg);
       else if (current) duplicate(*current);
       break;
-    case Act::ShowTrash:
-      show_trash();
-      break;
+    case Act::ShowTrash: show_trash(); break;
     case Act::TrashedMenu:
       show_overlay(overlay::Overlay::list("", overlay::trashed_entries(c.arg, c.folder), false,
                                           overlay::Point{pointer_x, pointer_y}));
@@ -207,9 +187,7 @@ void App::act(const Cmd& c, const std::string& text) {
         store.purge(c.arg, c.folder);
       show_trash();
       break;
-    case Act::EmptyTrash:
-      empty_trash();
-      break;
+    case Act::EmptyTrash: empty_trash(); break;
     case Act::ToggleMode:
       edit = !edit;
       apply_mode();
@@ -277,8 +255,8 @@ void App::quick_open() {
 void App::show_trash() {
   if (!sidebar.space) return;
   std::vector<Trashed> trashed = store.trashed(sidebar.space->id);
-  std::string heading = trashed.empty() ? s(tr("Thùng rác trống", "Trash is empty"))
-                                        : s(tr("Tìm trong thùng rác…", "Search trash…"));
+  std::string heading =
+      trashed.empty() ? s(tr("Thùng rác trống", "Trash is empty")) : s(tr("Tìm trong thùng rác…", "Search trash…"));
   show_overlay(overlay::Overlay::list(std::move(heading), overlay::trash_entries(trashed), true, std::nullopt));
 }
 
@@ -295,8 +273,8 @@ void App::row_menu(const std::string& id, bool is_folder, float x, float y) {
 void App::space_menu() {
   std::optional<std::string> here;
   if (sidebar.space) here = sidebar.space->id;
-  show_overlay(overlay::Overlay::list(s(tr("Tìm space…", "Find a space…")), overlay::space_entries(store.spaces(), here),
-                                      true, std::nullopt));
+  show_overlay(overlay::Overlay::list(s(tr("Tìm space…", "Find a space…")),
+                                      overlay::space_entries(store.spaces(), here), true, std::nullopt));
 }
 
 void App::footer_menu(float x, float y) {

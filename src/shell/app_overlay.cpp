@@ -1,6 +1,7 @@
 // Input to the command overlay while it is open: it takes every key, composition and press.
-#include "shell/app.h"
 #include "base/text.h"
+#include "base/text_keys.h"
+#include "shell/app.h"
 
 namespace shell {
 
@@ -13,25 +14,27 @@ std::pair<float, float> App::window_size() const {
 
 void App::overlay_reply(overlay::Reply r) {
   switch (r.kind) {
-    case overlay::Reply::Close:
-      overlay.reset();
-      break;
+    case overlay::Reply::Close: overlay.reset(); break;
     case overlay::Reply::Run:
       // Closed first, so that the command may open another overlay.
       overlay.reset();
       if (r.act) act(*r.act, r.text);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
 void App::overlay_key(const platform::ev::Key& e) {
-  Mods m = mods();
-  // The field takes the keys as they are; the Linux text-key table comes in at this call.
-  overlay::Reply r = overlay->key(e.name, m);
+  // The field reads the Linux text-editing keys as the overlay knows them (Ctrl+Backspace
+  // removes a word); the clipboard commands they may stand for have no place in it.
+  text_keys::EditorKey k = text_keys::translate(e.name, mods(), modifiers.control);
+  if (!k.command.empty()) {
+    poke();
+    return;
+  }
+  overlay::Reply r = overlay->key(k.name, k.mods);
   if (r.kind == overlay::Reply::Pass) {
-    if (!m.command) {
+    if (!k.mods.command) {
       std::string text = strip_controls(e.text);
       if (!text.empty()) overlay->type_text(text);
     }
@@ -52,8 +55,9 @@ void App::overlay_move(float x, float y) {
   std::optional<size_t> r = overlay->row_at(w, h, x, y);
   if (r && *r != overlay->sel) {
     overlay->sel = *r;
-    request_redraw();
+    poke();
   }
+  set_cursor(platform::CursorShape::Arrow);
 }
 
 }  // namespace shell

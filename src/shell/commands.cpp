@@ -15,7 +15,7 @@ void App::user_event(platform::Loop& loop, UserEvent event) {
   } else if (id == "dark" || id == "light") {
     set_theme(id == "dark");
   } else if (id == "trash") {
-    if (current) act(Act::Trash, *current);
+    if (current) act(overlay::Cmd(Act::Trash, *current, false), "");
   } else if (id == "newDoc") {
     create("doc", "");
   } else if (id == "newPage") {
@@ -27,7 +27,7 @@ void App::user_event(platform::Loop& loop, UserEvent event) {
   } else if (id == "upload") {
     upload();
   } else if (id == "rename") {
-    if (current) act(Act::RenameItemPrompt, *current);
+    if (current) act(overlay::Cmd(Act::RenameItemPrompt, *current), "");
   } else if (id == "duplicate") {
     if (current) duplicate(std::string(*current));
   } else if (id == "search") {

@@ -37,18 +37,12 @@ std::string key_name(std::string_view key) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return std::string(1, ascii_lower(c));
   if (c >= '0' && c <= '9') return std::string(1, c);
   switch (c) {
-    case '\\':
-      return "backslash";
-    case '=':
-      return "equal";
-    case '-':
-      return "minus";
-    case '[':
-      return "bracketleft";
-    case ']':
-      return "bracketright";
-    default:
-      return {};
+    case '\\': return "backslash";
+    case '=': return "equal";
+    case '-': return "minus";
+    case '[': return "bracketleft";
+    case ']': return "bracketright";
+    default: return {};
   }
 }
 

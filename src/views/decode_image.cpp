@@ -1,7 +1,6 @@
 #include "views/decode_image.h"
 
 #include "md/md_images.h"
-#include "platform/pixbuf_decode.h"
 
 namespace shell {
 
@@ -21,21 +20,12 @@ std::optional<Image> premultiply(uint32_t width, uint32_t height, std::vector<ui
   return im;
 }
 
-std::optional<Image> decode_image(std::span<const uint8_t> bytes) {
+std::optional<Image> decode_image(const render::ImageDecoder& decoder, std::span<const uint8_t> bytes) {
   std::string_view type = md::media::sniff(bytes);
-  if (type.empty()) return std::nullopt;
-  auto raw = platform::pixbuf_decode(type, bytes, kImageMaxBytes / 4);
+  if (type.empty() || !decoder) return std::nullopt;
+  auto raw = decoder(type, bytes, kImageMaxBytes / 4);
   if (!raw) return std::nullopt;
-  return premultiply(raw->width, raw->height, std::move(raw->px));
-}
-
-render::ImageDecoder system_image_decoder() {
-  return [](std::string_view type, std::span<const uint8_t> bytes,
-            uint64_t max_pixels) -> std::optional<render::StraightImage> {
-    auto raw = platform::pixbuf_decode(type, bytes, max_pixels);
-    if (!raw) return std::nullopt;
-    return render::StraightImage{raw->width, raw->height, std::move(raw->px)};
-  };
+  return premultiply(raw->w, raw->h, std::move(raw->px));
 }
 
 }  // namespace shell

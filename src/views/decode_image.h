@@ -22,12 +22,10 @@ inline Rgba8 pixel_at(const Image& im, uint32_t x, uint32_t y) {
 inline constexpr uint64_t kImageMaxBytes = 512ull << 20;
 
 
-// PNG, JPEG, GIF (first frame), WebP and TIFF, recognised by their leading bytes (md::media::sniff). None for other
-// formats, damaged data and images above the allocation limit.
-std::optional<Image> decode_image(std::span<const uint8_t> bytes);
-
-// The platform's decoder, as handed to pages and views.
-render::ImageDecoder system_image_decoder();
+// PNG, JPEG, GIF (first frame), WebP and TIFF, recognised by their leading bytes
+// (md::media::sniff) and decoded by `decoder`. None for other formats, damaged data and images
+// above the allocation limit.
+std::optional<Image> decode_image(const render::ImageDecoder& decoder, std::span<const uint8_t> bytes);
 
 // Straight-alpha pixels (A << 24 | R << 16 | G << 8 | B) made premultiplied in place: each
 // colour becomes floor(c × a / 255). None when a side is 0 or the pixel count does not match.

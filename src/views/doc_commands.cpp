@@ -41,9 +41,7 @@ void paste_clipboard(editor::Editor& ed, platform::Clipboard* clipboard, bool pl
 namespace {
 
 // Zoom factors in 32-bit floats, sent as the shortest decimal that reads back the same.
-bool zoom_to(editor::Editor& ed, float z) {
-  return std::isfinite(z) && ed.command("zoom", shell::shortest_decimal(z));
-}
+bool zoom_to(editor::Editor& ed, float z) { return std::isfinite(z) && ed.command("zoom", shell::shortest_decimal(z)); }
 
 }  // namespace
 

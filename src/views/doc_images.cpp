@@ -19,7 +19,6 @@ constexpr uint64_t kImageFileLimit = 64ull << 20;
 
 }  // namespace
 
-
 std::string image_source(const DocView& doc, const std::string& name, const std::vector<uint8_t>& bytes) {
   for (const auto& [src, held] : doc.image_bytes)
     if (held == bytes) return src;
@@ -34,8 +33,8 @@ std::string image_source(const DocView& doc, const std::string& name, const std:
 }
 
 bool add_image(DocView& doc, Store& store, const std::string& item_id, const std::string& src,
-               std::vector<uint8_t> bytes) {
-  std::optional<shell::Image> pixels = shell::decode_image(bytes);
+               std::vector<uint8_t> bytes, const render::ImageDecoder* decoder) {
+  std::optional<shell::Image> pixels = decoder ? shell::decode_image(*decoder, bytes) : std::nullopt;
   if (!pixels) return false;
   if (!item_id.empty()) store.put_image(item_id, src, bytes);
   doc.images.insert_or_assign(src, std::move(*pixels));
@@ -43,9 +42,10 @@ bool add_image(DocView& doc, Store& store, const std::string& item_id, const std
   return true;
 }
 
-void load_images(DocView& doc, Store& store, const std::string& item_id) {
+void load_images(DocView& doc, Store& store, const std::string& item_id, const render::ImageDecoder* decoder) {
+  if (!decoder) return;
   for (store::ItemImage& im : store.images(item_id)) {
-    std::optional<shell::Image> pixels = shell::decode_image(im.bytes);
+    std::optional<shell::Image> pixels = shell::decode_image(*decoder, im.bytes);
     if (!pixels) continue;
     doc.images.insert_or_assign(im.src, std::move(*pixels));
     doc.image_bytes.insert_or_assign(std::move(im.src), std::move(im.bytes));
@@ -63,7 +63,7 @@ void insert_image(DocView& doc, ViewCtx& ctx) {
   std::string name = std::filesystem::path(*path).filename().string();
   if (name.empty() || !utf8::valid(name)) name = "image.png";
   const std::string src = image_source(doc, name, *bytes);
-  if (!add_image(doc, ctx.store, ctx.id, src, std::move(*bytes))) return;
+  if (!add_image(doc, ctx.store, ctx.id, src, std::move(*bytes), ctx.decoder)) return;
   doc.ed.insert_image(src, name, std::nullopt);
 }
 

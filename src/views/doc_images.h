@@ -18,10 +18,10 @@ std::string image_source(const DocView& doc, const std::string& name, const std:
 // Puts decoded pixels and bytes into both maps under the source and keeps the bytes with the item
 // (when `item_id` is not empty). False when the bytes do not decode; nothing changes then.
 bool add_image(DocView& doc, Store& store, const std::string& item_id, const std::string& src,
-               std::vector<uint8_t> bytes);
+               std::vector<uint8_t> bytes, const render::ImageDecoder* decoder);
 
 // Fills both maps from the images kept with the item; images that no longer decode are skipped.
-void load_images(DocView& doc, Store& store, const std::string& item_id);
+void load_images(DocView& doc, Store& store, const std::string& item_id, const render::ImageDecoder* decoder);
 
 // Asks for an image file (png, jpg, jpeg, gif, webp) and places it at the selection of the
 // document, kept with the item; a cancelled dialog, an unreadable file and bytes that do not

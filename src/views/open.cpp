@@ -15,7 +15,7 @@ std::unique_ptr<View> open(std::string_view kind, std::string_view source, ViewC
   if (kind == "note") return std::make_unique<PageView>(source, ctx.fonts, ctx.dark, ctx.decoder);
   if (kind == "doc") {
     auto doc = std::make_unique<DocView>(source, ctx.fonts, ctx.dark);
-    if (!ctx.id.empty()) load_images(*doc, ctx.store, ctx.id);
+    if (!ctx.id.empty()) load_images(*doc, ctx.store, ctx.id, ctx.decoder);
     return doc;
   }
   if (kind == "file") return std::make_unique<file::FileView>(source, ctx);

@@ -187,6 +187,21 @@ TEST(BoardEdit, EditKeysMoveByParagraph) {
   }
 }
 
+TEST(BoardEdit, LinuxTextKeysReachTheEdit) {
+  Board b(board_src({sticky("a", 0, 0)}));
+  b.view.start_edit("a", false);
+  b.view.edit_insert("\none two");
+  ViewCtx c = b.ctx();
+  c.control = true;
+  EXPECT_TRUE(b.view.key(c, "Backspace", {.command = true}));  // Ctrl+Backspace takes a word
+  EXPECT_EQ(b.view.edit()->text, "a\none ");
+  EXPECT_TRUE(b.key("Home"));
+  EXPECT_EQ(b.view.edit()->caret, 2u);
+  b.clip.text_ = "X";
+  EXPECT_TRUE(b.key("Insert", {.shift = true}));  // Shift+Insert pastes
+  EXPECT_EQ(b.view.edit()->text, "a\nXone ");
+}
+
 TEST(BoardEdit, CompositionShowsButIsNotStored) {
   Board b(board_src({sticky("a", 0, 0)}));
   b.view.select({"a"});

@@ -121,14 +121,29 @@ TEST(BoardViewState, LaterDuplicateIdWins) {
   EXPECT_EQ(b.n("a")->x(), 500);
 }
 
-TEST(BoardViewState, EnteringViewingModeKeepsTheTypedTextAndClosesTheEdit) {
-  Board b(board_src({sticky("a", 0, 0)}));
+TEST(BoardViewState, EnteringViewingModeCommitsTheOpenEdit) {
+  Board b(board_src({sticky("a", 0, 0), R"({"id":"s","type":"section","x":0,"y":300,"w":300,"h":200,"text":"S"})",
+                     R"({"id":"t","type":"text","x":0,"y":600,"w":20,"h":28,"text":"x","auto":true})"}));
   b.view.select({"a"});
   b.type("Hello");
   ASSERT_TRUE(b.view.edit());
   b.view.set_read_only(true);
   EXPECT_FALSE(b.view.edit());
   EXPECT_EQ(b.n("a")->text("text"), "Hello");
+
+  // A title is tidied and an emptied text node goes, as a commit does, by the next frame.
+  for (const char* id : {"s", "t"}) {
+    b.view.set_read_only(false);
+    b.view.start_edit(id, false);
+    b.key("Backspace");
+    b.view.edit_insert(std::string(id) == "s" ? "  two   words " : "");
+    b.view.set_read_only(true);
+    view_test::RecordingCanvas canvas;
+    ViewCtx c = b.ctx();
+    b.view.paint(c, canvas, true);
+  }
+  EXPECT_EQ(b.n("s")->text("text"), "two words");
+  EXPECT_FALSE(b.n("t"));
 }
 
 // --- history -----------------------------------------------------------------------------------

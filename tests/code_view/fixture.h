@@ -94,7 +94,8 @@ inline std::string marked_text(const CodeView& v) {
   return out;
 }
 
-// Runs one step of a key script: "key:[S-][A-][C-]Name" (shift, option, command), "type:text",
+// Runs one step of a key script: "key:[S-][A-][C-][K-]Name" (shift, option, command, and Ctrl as
+// the shell passes it: command with the control flag), "type:text",
 // "cmd:name", "pre:text" (composition update), "end:text" (composition end).
 inline void step(CodeView& v, ViewCtx& ctx, std::string_view s) {
   if (s.starts_with("type:")) return v.type_text(ctx, s.substr(5));
@@ -107,13 +108,15 @@ inline void step(CodeView& v, ViewCtx& ctx, std::string_view s) {
   ASSERT_TRUE(s.starts_with("key:")) << s;
   s.remove_prefix(4);
   Mods m;
+  ViewCtx c = ctx;
   while (s.size() > 2 && s[1] == '-') {
     if (s[0] == 'S') m.shift = true;
     if (s[0] == 'A') m.option = true;
     if (s[0] == 'C') m.command = true;
+    if (s[0] == 'K') m.command = c.control = true;
     s.remove_prefix(2);
   }
-  v.key(ctx, s, m);
+  v.key(c, s, m);
 }
 
 }  // namespace code_test

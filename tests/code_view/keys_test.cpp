@@ -104,6 +104,23 @@ TEST_F(KeyScripts, CaretMoves) {
   });
 }
 
+TEST_F(KeyScripts, LinuxTextKeys) {
+  clip.text_ = "P";
+  run_all({
+      {"ctrl+right is a word", F, Lang::Js, "|foo bar", {"key:K-ArrowRight"}, "foo| bar"},
+      {"ctrl+shift+left selects a word", F, Lang::Js, "foo bar|", {"key:S-K-ArrowLeft"}, "foo |bar^"},
+      {"ctrl+backspace deletes a word", F, Lang::Js, "foo bar|", {"key:K-Backspace"}, "foo |"},
+      {"home goes to the indentation", F, Lang::Js, "  ab|", {"key:Home"}, "  |ab"},
+      {"end goes to the line end", F, Lang::Js, "|ab\ncd", {"key:End"}, "ab|\ncd"},
+      {"ctrl+end goes to the end of the text", F, Lang::Js, "|ab\ncd", {"key:K-End"}, "ab\ncd|"},
+      {"ctrl+home to the start", F, Lang::Js, "ab\nc|d", {"key:K-Home"}, "|ab\ncd"},
+      {"shift+insert pastes", F, Lang::Js, "a|b", {"key:S-Insert"}, "aP|b"},
+      {"shift+delete cuts", F, Lang::Js, "a^bc|d", {"key:S-Delete"}, "a|d"},
+      {"ctrl+y redoes", F, Lang::Js, "|", {"type:x", "cmd:undo", "key:K-y"}, "x|"},
+      {"ctrl+/ still comments", F, Lang::Js, "a|", {"key:K-/"}, "// a|"},
+  });
+}
+
 TEST_F(KeyScripts, CommentToggling) {
   run_all({
       {"marks at the smallest indentation", F, Lang::Js, "^  a\n    b|", {"key:C-/"}, "^  // a\n  //   b|"},
@@ -182,6 +199,7 @@ TEST_F(KeyScripts, Clipboard) {
   CodeView last = marked_view(F, Lang::Js, "x\nlast|");
   last.command(c, "cut");  // the last line leaves an empty line behind
   EXPECT_EQ(marked_text(last), "x\n|");
+  EXPECT_EQ(clip.text_, "last\n");
 
   clip.text_ = "p\r\nq";
   CodeView paste = marked_view(F, Lang::Js, "a|b");

@@ -209,3 +209,42 @@ TEST_F(CodePaint, ScrolledLinesStartAtTheFirstVisibleCluster) {
 }
 
 }  // namespace
+
+namespace {
+
+// A minified line is lexed only as far as the view reaches, yet every drawn piece has the class a
+// lex of the whole line gives it, also after scrolling on and after an edit.
+TEST_F(CodePaint, AMinifiedLineColoursAsAWholeLexDoes) {
+  std::string line;
+  for (int i = 0; line.size() < 100000; ++i)
+    line += "function f" + std::to_string(i) + "(a){return a+\"s" + std::to_string(i) + "\"/* c */+12;}";
+  CodeView v = CodeView::build(Kind::Script, Lang::Js, line, false);
+  ViewCtx x = ctx();
+  v.measure(x.fonts);
+  const char* colours[] = {"#1f1f1f", "#6e7781", "#116329", "#0550ae", "#0a3069", "#8c959f",
+                           "#cf222e", "#0550ae", "#0550ae", "#8250df", "#953800", "#0550ae"};
+  auto check = [&](const char* what) {
+    Lexed whole = lex_line(v.lines[0], start_state(Lang::Js));
+    int drawn = 0;
+    for (auto& op : paint(v)) {
+      if (op.name != "text" || op.s[1] != v.font() || op.f[0] < v.gutter()) continue;
+      auto b = static_cast<size_t>(std::lround((op.f[0] - v.text_x() + v.scroll_x) / v.char_w));
+      uint8_t cls = Plain;
+      for (const Span& sp : whole.spans)
+        if (sp.start <= b && b < sp.end) cls = sp.cls;
+      EXPECT_EQ(op.s[2], colours[cls]) << what << " at " << b << ": " << op.s[0];
+      ++drawn;
+    }
+    EXPECT_GT(drawn, 3) << what;
+  };
+  v.scroll_x = 50000 * v.char_w;
+  check("middle");
+  v.scroll_x += 300 * v.char_w;
+  check("scrolled on");
+  v.caret = v.anchor = {0, 50010};
+  v.type_text(x, "\"");  // opens a string that runs to the next quote
+  v.scroll_x = 50000 * v.char_w;
+  check("after an edit");
+}
+
+}  // namespace

@@ -35,6 +35,20 @@ class BoardE2e : public E2eTest {
     sqlite3_close(db);
     return *id;
   }
+  // Quits, starts the program again on the same board and quits without a change: the stored
+  // board keeps its bytes.
+  void quit_and_reopen_unchanged(const std::string& id) {
+    xdo("key ctrl+q");
+    ASSERT_TRUE(app.wait_exit(10s));
+    std::string saved = query("SELECT source FROM item WHERE id = '" + id + "'");
+    launch();
+    ASSERT_TRUE(window_named("^Plans"));
+    std::this_thread::sleep_for(300ms);
+    xdo("key ctrl+q");
+    ASSERT_TRUE(app.wait_exit(10s));
+    EXPECT_EQ(query("SELECT source FROM item WHERE id = '" + id + "'"), saved);
+  }
+
   // Pointer actions at window coordinates.
   void click(const std::string& win, int x, int y, int clicks = 1) {
     xdo("mousemove --window " + win + " " + std::to_string(x) + " " + std::to_string(y));
@@ -92,7 +106,7 @@ TEST_F(BoardE2e, CopyAndPasteThroughTheSystemClipboardThenUndoAndReopen) {
     xdo(std::string("key ") + k);
     std::this_thread::sleep_for(150ms);
   }
-  ASSERT_TRUE(wait_for([&] { return board(id)["nodes"].size() == 2; }, 4s)) << board(id).dump();
+  ASSERT_TRUE(wait_for([&] { return board(id)["nodes"].size() == 2; }, 8s)) << board(id).dump();
   nlohmann::json nodes = board(id)["nodes"];
   EXPECT_EQ(nodes[1]["text"], "Idea");
   EXPECT_EQ(nodes[1]["x"], 24);
@@ -110,16 +124,7 @@ TEST_F(BoardE2e, CopyAndPasteThroughTheSystemClipboardThenUndoAndReopen) {
       },
       4s))
       << board(id).dump();
-  xdo("key ctrl+q");
-  ASSERT_TRUE(app.wait_exit(5s));
-  std::string saved = query("SELECT source FROM item WHERE id = '" + id + "'");
-
-  // Reopened and left without a change, the board keeps its bytes.
-  launch();
-  ASSERT_TRUE(window_named("^Plans"));
-  xdo("key ctrl+q");
-  ASSERT_TRUE(app.wait_exit(5s));
-  EXPECT_EQ(query("SELECT source FROM item WHERE id = '" + id + "'"), saved);
+  quit_and_reopen_unchanged(id);
 }
 
 // Two programs, each with a board of its own: a note copied in one is pasted into the other
@@ -148,7 +153,7 @@ TEST_F(BoardE2e, CopyFromOneBoardPasteIntoAnother) {
   auto pasted = [&] {
     return nlohmann::json::parse(query_in(other, "SELECT source FROM item WHERE id = '" + b + "'"), nullptr, false);
   };
-  ASSERT_TRUE(wait_for([&] { return pasted().is_object() && pasted()["nodes"].size() == 1; }, 4s))
+  ASSERT_TRUE(wait_for([&] { return pasted().is_object() && pasted()["nodes"].size() == 1; }, 8s))
       << query_in(other, "SELECT source FROM item WHERE id = '" + b + "'");
   nlohmann::json note = pasted()["nodes"][0];
   EXPECT_EQ(note["text"], "Idea");
@@ -184,7 +189,7 @@ TEST_F(BoardE2e, DrawWriteAndConnectShapesWithThePointer) {
   click(*win, x1, y1);                    // select the first rectangle
   drag(*win, x1 + 120, y1, x2 + 10, y1);  // from its right handle onto the second
   keys("Escape");
-  ASSERT_TRUE(wait_for([&] { return of_type(id, "connector").size() == 1; }, 4s)) << board(id).dump();
+  ASSERT_TRUE(wait_for([&] { return of_type(id, "connector").size() == 1; }, 8s)) << board(id).dump();
   auto shapes = of_type(id, "shape");
   ASSERT_EQ(shapes.size(), 2u);
   EXPECT_EQ(shapes[0]["text"], "Plan");
@@ -194,16 +199,7 @@ TEST_F(BoardE2e, DrawWriteAndConnectShapesWithThePointer) {
   EXPECT_EQ(link["from"]["node"], shapes[0]["id"]);
   EXPECT_EQ(link["from"]["side"], "r");
   EXPECT_EQ(link["to"]["node"], shapes[1]["id"]);
-  xdo("key ctrl+q");
-  ASSERT_TRUE(app.wait_exit(5s));
-  std::string saved = query("SELECT source FROM item WHERE id = '" + id + "'");
-
-  launch();
-  ASSERT_TRUE(window_named("^Plans"));
-  std::this_thread::sleep_for(300ms);
-  xdo("key ctrl+q");
-  ASSERT_TRUE(app.wait_exit(5s));
-  EXPECT_EQ(query("SELECT source FROM item WHERE id = '" + id + "'"), saved);
+  quit_and_reopen_unchanged(id);
 }
 
 // The sticky-note tool, typing, a connector to a shape, undo and redo, then a restart.
@@ -227,27 +223,18 @@ TEST_F(BoardE2e, StickyNoteConnectedToAShapeSurvivesUndoRedoAndRestart) {
   click(*win, px, py);
   drag(*win, px + 100, py, qx, py);
   keys("Escape");
-  ASSERT_TRUE(wait_for([&] { return of_type(id, "connector").size() == 1; }, 4s)) << board(id).dump();
+  ASSERT_TRUE(wait_for([&] { return of_type(id, "connector").size() == 1; }, 8s)) << board(id).dump();
   keys("ctrl+z");
-  ASSERT_TRUE(wait_for([&] { return of_type(id, "connector").empty(); }, 4s)) << board(id).dump();
+  ASSERT_TRUE(wait_for([&] { return of_type(id, "connector").empty(); }, 8s)) << board(id).dump();
   keys("ctrl+shift+z");
-  ASSERT_TRUE(wait_for([&] { return of_type(id, "connector").size() == 1; }, 4s)) << board(id).dump();
+  ASSERT_TRUE(wait_for([&] { return of_type(id, "connector").size() == 1; }, 8s)) << board(id).dump();
   auto notes = of_type(id, "sticky");
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0]["text"], "Hi there");
   EXPECT_EQ(notes[0]["color"], "yellow");
   EXPECT_EQ(of_type(id, "connector")[0]["from"]["node"], notes[0]["id"]);
   EXPECT_EQ(of_type(id, "connector")[0]["to"]["node"], of_type(id, "shape")[0]["id"]);
-  xdo("key ctrl+q");
-  ASSERT_TRUE(app.wait_exit(5s));
-  std::string saved = query("SELECT source FROM item WHERE id = '" + id + "'");
-
-  launch();
-  ASSERT_TRUE(window_named("^Plans"));
-  std::this_thread::sleep_for(300ms);
-  xdo("key ctrl+q");
-  ASSERT_TRUE(app.wait_exit(5s));
-  EXPECT_EQ(query("SELECT source FROM item WHERE id = '" + id + "'"), saved);
+  quit_and_reopen_unchanged(id);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // opens again after a restart with its item untouched.
 #include <zlib.h>
 
+#include <cmath>
 #include <regex>
 
 #include "harness.h"
@@ -94,10 +95,12 @@ TEST_F(E2eTest, AnUploadedPictureOpensFittedZoomsAndPansAndOpensAgain) {
   xdo("windowfocus --sync " + *win);
   xdo("key plus");
   xdo("key plus");
-  ASSERT_TRUE(wait_for([&] { return percent_in(xdo("getwindowname " + *win)) != fit; }, 3s));
-  auto zoomed = percent_in(xdo("getwindowname " + *win));
-  ASSERT_TRUE(zoomed);
-  EXPECT_NEAR(*zoomed, *fit * 1.5625, 2);
+  // Two steps of 1.25: wait for the second to land rather than the first change.
+  auto zoomed_enough = [&] {
+    auto z = percent_in(xdo("getwindowname " + *win));
+    return z && std::abs(*z - *fit * 1.5625) <= 2;
+  };
+  EXPECT_TRUE(wait_for(zoomed_enough, 3s)) << xdo("getwindowname " + *win);
   xdo("key Left Left Up");  // pans, within the picture's limits
   xdo("key 0");             // back to the fit scale
   ASSERT_TRUE(wait_for([&] { return percent_in(xdo("getwindowname " + *win)) == fit; }, 3s));

@@ -79,7 +79,7 @@ TEST_F(OverlayE2e, APageMovedToTheTrashIsFoundInTheTrashListAndRestored) {
 
 TEST_F(OverlayE2e, AFolderIsMadeAndRenamedThroughThePrompt) {
   ASSERT_TRUE(begin());
-  click(150, 400);  // a blank part of the list: nothing selected, so the folder goes to the top level
+  click(150, 400);              // a blank part of the list: nothing selected, so the folder goes to the top level
   click(10 + 34 * 2 + 17, 70);  // the new-folder button
   typed("Projects");
   key("Return");
@@ -91,6 +91,6 @@ TEST_F(OverlayE2e, AFolderIsMadeAndRenamedThroughThePrompt) {
   key("BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
   typed("Archive");
   key("Return");
-  EXPECT_TRUE(becomes("SELECT group_concat(name) FROM folder WHERE parent_id IS NULL ORDER BY position",
-                      "Drafts,Archive"));
+  EXPECT_TRUE(
+      becomes("SELECT group_concat(name) FROM folder WHERE parent_id IS NULL ORDER BY position", "Drafts,Archive"));
 }

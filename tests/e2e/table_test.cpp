@@ -28,9 +28,9 @@ class TableE2e : public E2eTest {
     ASSERT_EQ(sqlite3_exec(test_connection(*store), sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
   }
   // Starts the program and finds its window and where the table's content area begins in it.
-  void start() {
+  void start(const std::string& title = "^Groceries") {
     launch();
-    auto w = window_named("^Groceries");
+    auto w = window_named(title);
     ASSERT_TRUE(w);
     win = *w;
     std::string geo = xdo("getwindowgeometry " + win);
@@ -81,10 +81,17 @@ const Json* option_named(const Json& col, const std::string& name) {
 
 }  // namespace
 
-TEST_F(TableE2e, CellsTypedIntoANewTableAreThereAfterARestart) {
-  seed("");
-  start();
-  Json d = doc();
+TEST_F(TableE2e, CellsTypedIntoATableMadeFromTheNewMenuAreThereAfterARestart) {
+  start("^Welcome to Vornic");
+  xdo("mousemove --window " + win + " " + std::to_string(10 + 34 * 3 + 17) + " " + std::to_string(top + 70) +
+      " click 1");  // the sidebar's new-item menu: Page, Doc, Table, …
+  std::this_thread::sleep_for(300ms);
+  keys("Down Down Return");
+  ASSERT_TRUE(window_named("^New table"));
+  item = query("SELECT id FROM item WHERE kind = 'db'");
+  ASSERT_FALSE(item.empty());
+  Json d;
+  ASSERT_TRUE(wait_for([&] { return !(d = doc()).is_null(); }, 3s));
   ASSERT_EQ(d["properties"].size(), 3u) << "the default table was not written";
   click(100, 82 + 17);  // "+ New": a record, with the editor open on its name
   type(win, "Milk");
@@ -97,7 +104,7 @@ TEST_F(TableE2e, CellsTypedIntoANewTableAreThereAfterARestart) {
       << doc().dump();
   quit();
 
-  start();
+  start("^New table");
   keys("Down Return End");
   type(win, "s");
   keys("Return");

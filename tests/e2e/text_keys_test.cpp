@@ -91,6 +91,10 @@ class TextKeysTest : public E2eTest {
     EXPECT_TRUE(holds(doc, "\nwordword"));
     keys("ctrl+y");
     EXPECT_TRUE(holds(doc, "\nwordwordTHXone E"));
+    // Ctrl+Down goes on by a paragraph, not to the end of the text.
+    keys("ctrl+Home ctrl+Down");
+    type(*win, "D");
+    EXPECT_TRUE(holds(doc, "\nDwordwordTHXone E"));
   }
 };
 
@@ -110,8 +114,8 @@ TEST_F(E2eTest, AFirstStartKeepsItsDataUnderTheHomesSharedDataFolder) {
   std::filesystem::create_directories(home);
   // "NAME" without a value removes the variable from the program's environment.
   app = Child({std::string(VORNIC_BINARY_DIR) + "/vornic"},
-              {"DISPLAY=" + display, "HOME=" + home, "VORNIC_DATA", "XDG_DATA_HOME", "VORNIC_LANG=en",
-               "NO_AT_BRIDGE=1", "FONTCONFIG_FILE=" + std::string(VORNIC_SOURCE_DIR) + "/tests/fonts.conf"});
+              {"DISPLAY=" + display, "HOME=" + home, "VORNIC_DATA", "XDG_DATA_HOME", "VORNIC_LANG=en", "NO_AT_BRIDGE=1",
+               "FONTCONFIG_FILE=" + std::string(VORNIC_SOURCE_DIR) + "/tests/fonts.conf"});
   ASSERT_TRUE(window_named("^Welcome to Vornic"));
   const std::string folder = home + "/.local/share/Vornic";
   EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/vornic.db"));

@@ -9,6 +9,7 @@
 #include "platform/fake_dialogs.h"
 #include "render/fonts.h"
 #include "base/files.h"
+#include "shell/system_decoder.h"
 #include "store/store.h"
 #include "tests/support/recording_canvas.h"
 #include "views/file/file_kinds.h"
@@ -107,13 +108,16 @@ class FilePage : public ::testing::Test {
     store->put_blob(id, name, mime, bytes);
     return id;
   }
-  ViewCtx ctx(const std::string& id) { return ViewCtx{fonts, *store, id, false, nullptr, &dialogs, &host}; }
+  ViewCtx ctx(const std::string& id) {
+    return ViewCtx{fonts, *store, id, false, nullptr, &dialogs, &host, {}, false, &decoder};
+  }
 
   std::string dir, space;
   std::optional<Store> store;
   Fonts fonts;
   platform::FakeDialogs dialogs;
   Host host;
+  render::ImageDecoder decoder = shell::system_image_decoder();
 };
 
 TEST_F(FilePage, OpensEachBodyFromTheStoredBlob) {

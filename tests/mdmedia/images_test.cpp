@@ -9,7 +9,7 @@
 #include "image_fixtures.h"
 #include "md/md_image_src.h"
 #include "md/md_images.h"
-#include "views/decode_image.h"
+#include "shell/system_decoder.h"
 
 namespace {
 

@@ -62,53 +62,32 @@ void edit(Map& m, std::mt19937& rng, bool& dark, bool& vi, std::vector<size_t>& 
     case 3:
       if (!n.text.empty()) n.text.pop_back();
       break;
-    case 4:
-      n.style.shape = maybe(kShapes, 4);
-      break;
-    case 5:
-      n.style.size = maybe(kSizes, 3);
-      break;
-    case 6:
-      n.style.bold = !n.style.bold;
-      break;
-    case 7:
-      n.style.color = maybe(kColors, 4);
-      break;
-    case 8:
-      n.task = static_cast<uint8_t>(rng() % 3);
-      break;
+    case 4: n.style.shape = maybe(kShapes, 4); break;
+    case 5: n.style.size = maybe(kSizes, 3); break;
+    case 6: n.style.bold = !n.style.bold; break;
+    case 7: n.style.color = maybe(kColors, 4); break;
+    case 8: n.task = static_cast<uint8_t>(rng() % 3); break;
     case 9:
       if (rng() % 2) n.note = n.note.empty() ? "a note" : "";
       else if (n.media) n.media.reset();
       else n.media = doc::Media{"a.png", "pic"};
       break;
-    case 10:
-      n.folded = !n.folded && !n.children.empty();
-      break;
-    case 11:
-      m.add_child(pick(), rng() % 2 ? "" : "new idea with several words");
-      break;
+    case 10: n.folded = !n.folded && !n.children.empty(); break;
+    case 11: m.add_child(pick(), rng() % 2 ? "" : "new idea with several words"); break;
     case 12:
       if (rng() % 2) m.remove(pick());
       else m.outdent(pick());
       break;
-    case 13:
-      m.reparent(pick(), pick());
-      break;
+    case 13: m.reparent(pick(), pick()); break;
     case 14:
       if (rng() % 2) n.offset = std::pair<double, double>(static_cast<double>(rng() % 400) - 200, 15);
       else n.style.link = rng() % 2 ? std::optional<std::string>("https://x.org") : std::nullopt;
       break;
     default:
       switch (rng() % 3) {
-        case 0:
-          m.layout = static_cast<uint8_t>(rng() % 3);
-          break;
-        case 1:
-          dark = !dark;
-          break;
-        default:
-          vi = !vi;
+        case 0: m.layout = static_cast<uint8_t>(rng() % 3); break;
+        case 1: dark = !dark; break;
+        default: vi = !vi;
       }
   }
 }

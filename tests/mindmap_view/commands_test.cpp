@@ -71,9 +71,9 @@ TEST(MindmapCommands, PasteInsertsOneLineOrAddsAnOutline) {
       {"one line while editing goes into the text", "<@A><F2><End>", "  more\n", "<Enter>", "# R\n- Amore\n- B"},
       {"one line while idle makes a child", "<@A>", "Kid", "", "# R\n- A\n  - Kid\n- B"},
       {"nothing selected pastes under the root", "", "one\ntwo", "", "# R\n- A\n- B\n- one\n- two"},
-      {"several lines while editing end the edit", "<@A><F2>Edited", "x\n  y", "",
-       "# R\n- Edited\n  - x\n  - y\n- B"},
-      {"a bullet list keeps its nesting", "<@B>", "- p\n  - [ ] q\r\n- r", "", "# R\n- A\n- B\n  - p\n    - [ ] q\n  - r"},
+      {"several lines while editing end the edit", "<@A><F2>Edited", "x\n  y", "", "# R\n- Edited\n  - x\n  - y\n- B"},
+      {"a bullet list keeps its nesting", "<@B>", "- p\n  - [ ] q\r\n- r", "",
+       "# R\n- A\n- B\n  - p\n    - [ ] q\n  - r"},
       {"a heading line becomes an idea", "<@B>", "# Head", "", "# R\n- A\n- B\n  - # Head"},
   };
   for (const Case& c : cases) {

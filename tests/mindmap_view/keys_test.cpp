@@ -18,8 +18,7 @@ const Case kScripts[] = {
     {"tab while editing makes a child", "# R", "<Enter><Tab>A<Tab>B<Enter>", "# R\n- A\n  - B"},
     {"enter on the root adds a child", "# R\n- A", "<Enter><Enter>X<Enter>", "# R\n- A\n- X"},
     {"shift tab outdents", "# R\n- A\n  - B", "<@B><S-Tab>", "# R\n- A\n- B"},
-    {"shift tab while editing outdents", "# R\n- A\n  - B", "<@B><F2>C<S-Tab>",
-     "# R\n- A\n- C"},
+    {"shift tab while editing outdents", "# R\n- A\n  - B", "<@B><F2>C<S-Tab>", "# R\n- A\n- C"},
     {"shift enter inserts before", "# R\n- A", "<ArrowRight><ArrowRight><S-Enter>Z<Enter>", "# R\n- Z\n- A"},
     {"typing replaces the whole text", "# R\n- Alpha", "<ArrowRight><ArrowRight>a<Enter>", "# R\n- a"},
     {"f2 selects the whole text", "# R\n- Alpha", "<ArrowRight><ArrowRight><F2>xyz<Enter>", "# R\n- xyz"},
@@ -29,30 +28,28 @@ const Case kScripts[] = {
     {"escape restores the text", "# R\n- Alpha", "<ArrowRight><ArrowRight>zzz<Escape>", "# R\n- Alpha"},
     {"space and slash are typed while editing", "# R\n- A", "<ArrowRight><ArrowRight><F2><End> b/c<Enter>",
      "# R\n- A b/c"},
-    {"option backspace deletes a word", "# R\n- one two three", "<ArrowRight><ArrowRight><F2><End><A-Backspace>X<Enter>",
-     "# R\n- one two X"},
+    {"option backspace deletes a word", "# R\n- one two three",
+     "<ArrowRight><ArrowRight><F2><End><A-Backspace>X<Enter>", "# R\n- one two X"},
     {"option delete deletes the next word", "# R\n- one two three",
      "<ArrowRight><ArrowRight><F2><Home><A-Delete>X<Enter>", "# R\n- X two three"},
-    {"command backspace deletes to the start", "# R\n- one two", "<ArrowRight><ArrowRight><F2><End><C-Backspace>X<Enter>",
-     "# R\n- X"},
-    {"command delete deletes to the end", "# R\n- one two", "<ArrowRight><ArrowRight><F2><Home><ArrowRight><C-Delete><Enter>",
-     "# R\n- o"},
+    {"command backspace deletes to the start", "# R\n- one two",
+     "<ArrowRight><ArrowRight><F2><End><C-Backspace>X<Enter>", "# R\n- X"},
+    {"command delete deletes to the end", "# R\n- one two",
+     "<ArrowRight><ArrowRight><F2><Home><ArrowRight><C-Delete><Enter>", "# R\n- o"},
     {"option arrows move by words", "# R\n- one two three",
      "<ArrowRight><ArrowRight><F2><Home><A-ArrowRight><A-ArrowRight>X<End><A-ArrowLeft>Y<Enter>",
      "# R\n- one twoX Ythree"},
-    {"backspace deletes one character", "# R\n- three", "<ArrowRight><ArrowRight><F2><End><ArrowLeft><Backspace><Enter>",
-     "# R\n- thre"},
-    {"shift arrows extend the selection", "# R\n- one", "<ArrowRight><ArrowRight><F2><Home><S-ArrowRight><S-ArrowRight><Delete><Enter>",
-     "# R\n- e"},
+    {"backspace deletes one character", "# R\n- three",
+     "<ArrowRight><ArrowRight><F2><End><ArrowLeft><Backspace><Enter>", "# R\n- thre"},
+    {"shift arrows extend the selection", "# R\n- one",
+     "<ArrowRight><ArrowRight><F2><Home><S-ArrowRight><S-ArrowRight><Delete><Enter>", "# R\n- e"},
     {"an arrow collapses the selection to its end", "# R\n- one",
      "<@one><F2><ArrowLeft>X<Enter><F2><ArrowRight>Y<Enter>", "# R\n- XoneY"},
     {"characters are code points", "# R\n- Việt Nam",
      "<ArrowRight><ArrowRight><F2><Home><ArrowRight><ArrowRight><Delete><End><A-Backspace>X<Enter>", "# R\n- Vit X"},
     {"command a selects the whole text", "# R\n- Alpha", "<ArrowRight><ArrowRight><F2><End><C-a>Q<Enter>", "# R\n- Q"},
-    {"command arrows reorder siblings", "# R\n- A\n- B\n- C", "<@B><C-ArrowUp>",
-     "# R\n- B\n- A\n- C"},
-    {"delete removes the selected idea", "# R\n- A\n- B\n- C", "<@B><Delete>X<Enter>",
-     "# R\n- A\n- X"},
+    {"command arrows reorder siblings", "# R\n- A\n- B\n- C", "<@B><C-ArrowUp>", "# R\n- B\n- A\n- C"},
+    {"delete removes the selected idea", "# R\n- A\n- B\n- C", "<@B><Delete>X<Enter>", "# R\n- A\n- X"},
     {"the root cannot be removed", "# R\n- A", "<Enter><Backspace><Delete>", "# R\n- A"},
     {"escape clears the selection", "# R\n- A", "<@A><Escape>x", "# R\n- A"},
     {"a line feed never reaches an idea", "# R\n- A", "<ArrowRight><ArrowRight>a\nb<Enter>", "# R\n- a b"},
@@ -69,6 +66,31 @@ TEST(MindmapKeys, ScriptsLeaveTheExpectedOutline) {
     EXPECT_EQ(r.text(), c.want);
     EXPECT_EQ(r.v->source(), r.text() == c.source ? std::string(c.source) : r.text());
   }
+}
+
+TEST(MindmapKeys, LinuxTextKeysWhileEditing) {
+  struct Case {
+    const char* script;
+    const char* want;
+  };
+  for (Case c : {Case{"<K-ArrowLeft>X", "one two Xthree"}, Case{"<K-Backspace>X", "one two X"},
+                 Case{"<Home>X", "Xone two three"}, Case{"<Home><End>X", "one two threeX"},
+                 Case{"<K-Home><K-S-ArrowRight><Delete>", "two three"}}) {
+    SCOPED_TRACE(c.script);
+    Rig r("# R\n- one two three");
+    r.keys(std::string("<@one two three><F2><End>") + c.script + "<Enter>");
+    EXPECT_EQ(r.v->map.nodes[r.find(c.want)].text, c.want);
+  }
+  // Shift+Delete cuts and Shift+Insert pastes the selected text; Ctrl+Y redoes.
+  Rig r("# R\n- one two");
+  r.keys("<@one two><F2><End><S-ArrowLeft><S-ArrowLeft><S-ArrowLeft><S-Delete>");
+  EXPECT_EQ(r.clip.text_, "two");
+  r.keys("<Home><S-Insert> <Enter>");
+  EXPECT_EQ(r.text(), "# R\n- two one");
+  r.keys("<C-z><C-z>");
+  EXPECT_EQ(r.text(), "# R\n- one two");
+  r.keys("<F2><K-y>");
+  EXPECT_EQ(r.text(), "# R\n- two one");
 }
 
 TEST(MindmapKeys, TypedLineFeedsBecomeBlanks) {
@@ -148,9 +170,9 @@ TEST(MindmapKeys, OnlyTheLatestThreeHundredStepsAreKept) {
 }
 
 TEST(MindmapKeys, StepsThatChangeNothingRecordNoUndo) {
-  for (const char* script : {"<ArrowRight><ArrowRight><C-ArrowUp>", "<ArrowRight><ArrowRight><F2><Enter>",
-                             "<ArrowRight><ArrowRight><S-Tab>", "<ArrowRight><ArrowRight><F2><End>  <Enter>",
-                             "<Enter><Delete>"}) {
+  for (const char* script :
+       {"<ArrowRight><ArrowRight><C-ArrowUp>", "<ArrowRight><ArrowRight><F2><Enter>", "<ArrowRight><ArrowRight><S-Tab>",
+        "<ArrowRight><ArrowRight><F2><End>  <Enter>", "<Enter><Delete>"}) {
     SCOPED_TRACE(script);
     Rig r("# R\n- A\n- B");
     r.keys(script);

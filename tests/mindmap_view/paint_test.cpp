@@ -70,8 +70,9 @@ TEST(MindmapPaint, AFrameInLightAndDark) {
     EXPECT_EQ(rr[3].str(), Op({"round_rect", {t.card}, {a.x, a.y, a.w, a.h, 12}}).str());
     auto outline = c.named("stroke_round_rect");
     ASSERT_EQ(outline.size(), 1u);
-    EXPECT_EQ(outline[0].str(),
-              Op({"stroke_round_rect", {t.branch}, {a.x + 0.75f, a.y + 0.75f, a.w - 1.5f, a.h - 1.5f, 11.25f, 1.5f}}).str());
+    EXPECT_EQ(
+        outline[0].str(),
+        Op({"stroke_round_rect", {t.branch}, {a.x + 0.75f, a.y + 0.75f, a.w - 1.5f, a.h - 1.5f, 11.25f, 1.5f}}).str());
     // The connector: a curve from 6 inside the root to the card's left edge.
     auto conn = c.named("stroke_path");
     ASSERT_EQ(conn.size(), 1u);

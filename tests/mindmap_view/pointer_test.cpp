@@ -188,7 +188,8 @@ TEST(MindmapPointer, FoldMarksFoldAndStayReachableFromTheIdea) {
   r.v->hover(*r.ctx, 2, 2);
   EXPECT_FALSE(r.v->hovered);
   // The fitted view followed the smaller map: the mark is found where it is now.
-  r.click({(mark->x + 9) * r.v->zoom + r.v->pan_x, (mark->y + 9) * r.v->zoom + r.v->pan_y});  // always there when folded
+  r.click(
+      {(mark->x + 9) * r.v->zoom + r.v->pan_x, (mark->y + 9) * r.v->zoom + r.v->pan_y});  // always there when folded
   EXPECT_FALSE(r.v->map.nodes[a].folded);
   // The root has no mark.
   EXPECT_FALSE(r.v->fold_rect(fonts(), 0));

@@ -5,16 +5,14 @@
 #include "rig.h"
 
 using namespace mindmap_test;
-using views::mindmap::Layout;
 using views::mindmap::lay_out;
+using views::mindmap::Layout;
 
 namespace {
 
 struct FontMeasure final : views::mindmap::Measure {
   float width(std::string_view font, std::string_view text) override { return fonts().shape(font, text).width; }
-  std::vector<float> stops(std::string_view font, std::string_view text) override {
-    return fonts().stops(font, text);
-  }
+  std::vector<float> stops(std::string_view font, std::string_view text) override { return fonts().stops(font, text); }
 };
 
 }  // namespace
@@ -22,10 +20,32 @@ struct FontMeasure final : views::mindmap::Measure {
 TEST(MindmapRandom, EditsKeepTheLayoutAndTheTextInStep) {
   Rig r("# Centre\n- one\n  - one a\n- [ ] two\n  - two a\n    - deep");
   std::mt19937 rng(23);
-  static const char* const kKeys[] = {
-      "<Enter>", "<Tab>", "<S-Tab>", "<Escape>", "<F2>", "<Delete>", "<Backspace>", "<ArrowLeft>", "<ArrowRight>",
-      "<ArrowUp>", "<ArrowDown>", "<C-z>", "<C-y>", "<C-ArrowUp>", "<C-ArrowDown>", " ", "/", "a", "b c",
-      "<A-Backspace>", "<End>", "<Home>", "<S-ArrowLeft>", "<S-Enter>", "<C-a>", "ễ"};
+  static const char* const kKeys[] = {"<Enter>",
+                                      "<Tab>",
+                                      "<S-Tab>",
+                                      "<Escape>",
+                                      "<F2>",
+                                      "<Delete>",
+                                      "<Backspace>",
+                                      "<ArrowLeft>",
+                                      "<ArrowRight>",
+                                      "<ArrowUp>",
+                                      "<ArrowDown>",
+                                      "<C-z>",
+                                      "<C-y>",
+                                      "<C-ArrowUp>",
+                                      "<C-ArrowDown>",
+                                      " ",
+                                      "/",
+                                      "a",
+                                      "b c",
+                                      "<A-Backspace>",
+                                      "<End>",
+                                      "<Home>",
+                                      "<S-ArrowLeft>",
+                                      "<S-Enter>",
+                                      "<C-a>",
+                                      "ễ"};
   for (int step = 0; step < 1500; ++step) {
     SCOPED_TRACE(step);
     const unsigned what = rng() % 10;

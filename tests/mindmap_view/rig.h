@@ -73,9 +73,10 @@ struct Rig {
     return {std::move(c.ops)};
   }
 
-  // Runs a key script: "<Name>" is a key, with the prefixes "S-" (shift), "A-" (option) and "C-"
-  // (command); "<@text>" selects the idea with that text; "<lt>" types "<"; every other character is pressed as a key named by itself and,
-  // when the view does not take it, typed, as the shell does.
+  // Runs a key script: "<Name>" is a key, with the prefixes "S-" (shift), "A-" (option), "C-"
+  // (command) and "K-" (the Control key, which is also the command modifier); "<@text>" selects the idea with that
+  // text; "<lt>" types "<"; every other character is pressed as a key named by itself and, when the view does not take
+  // it, typed, as the shell does.
   void keys(std::string_view script) {
     size_t i = 0;
     while (i < script.size()) {
@@ -92,13 +93,17 @@ struct Rig {
           continue;
         }
         Mods m;
+        bool control = false;
         while (k.size() > 2 && k[1] == '-') {
           if (k[0] == 'S') m.shift = true;
           if (k[0] == 'A') m.option = true;
           if (k[0] == 'C') m.command = true;
+          if (k[0] == 'K') m.command = control = true;
           k.remove_prefix(2);
         }
+        ctx->control = control;
         v->key(*ctx, k, m);
+        ctx->control = false;
         continue;
       }
       size_t n = 1;

@@ -36,10 +36,10 @@ TEST(QuickOpen, ItemsNewestFirstWithTheirFolderThenTheKindsAndTheTrash) {
       item("d", "w", "Newest", "2024-05-01T00:00:00.000Z"),
   };
   std::vector<Entry> es = overlay::quick_open_entries(items, folders);
-  EXPECT_EQ(labels(es), (std::vector<std::string>{
-                            "Newest|Work", "Same time first|Work", "Untitled|", "Older|", "New Page|Ctrl+N",
-                            "New Doc|Ctrl+Shift+N", "New Table|", "New HTML page|", "New Mindmap|",
-                            "New Whiteboard|", "New Diagram|", "New Function|", "Trash|"}));
+  EXPECT_EQ(labels(es),
+            (std::vector<std::string>{"Newest|Work", "Same time first|Work", "Untitled|", "Older|", "New Page|Ctrl+N",
+                                      "New Doc|Ctrl+Shift+N", "New Table|", "New HTML page|", "New Mindmap|",
+                                      "New Whiteboard|", "New Diagram|", "New Function|", "Trash|"}));
   EXPECT_EQ(es[0].act, Cmd(Act::Open, "d"));
   EXPECT_EQ(es[10].act, Cmd(Act::Create, "diagram"));
   EXPECT_EQ(es.back().act, Cmd(Act::ShowTrash));
@@ -61,9 +61,9 @@ TEST(TrashList, EntriesAreHintedWithTheirKindAndDate) {
       {"z", false, "db", "Exact", "2024-04-28"},
   };
   std::vector<Entry> es = overlay::trash_entries(trashed);
-  EXPECT_EQ(labels(es), (std::vector<std::string>{"Plan|Page · 2024-05-01", "Untitled|Folder · 2024-04-30",
-                                                  "Logo|Design · ", "Cut|Item · ", "Exact|Table · 2024-04-28",
-                                                  "Empty trash…|"}));
+  EXPECT_EQ(labels(es),
+            (std::vector<std::string>{"Plan|Page · 2024-05-01", "Untitled|Folder · 2024-04-30", "Logo|Design · ",
+                                      "Cut|Item · ", "Exact|Table · 2024-04-28", "Empty trash…|"}));
   EXPECT_EQ(es[1].act, Cmd(Act::TrashedMenu, "f", true));
   EXPECT_EQ(es.back().act, Cmd(Act::EmptyTrash));
   EXPECT_TRUE(overlay::trash_entries({}).empty());
@@ -95,8 +95,8 @@ TEST(Menus, RowSpaceNewAndFooterEntries) {
 
 TEST(KindLabel, TableKindsOtherKnownKindsAndTheRest) {
   const std::pair<const char*, const char*> cases[] = {
-      {"note", "Page"}, {"db", "Table"},   {"diagram", "Diagram"}, {"file", "File"},
-      {"folder", "Folder"}, {"ds", "Design System"}, {"animate", "Animate"}, {"Note", "Item"}, {"", "Item"},
+      {"note", "Page"},        {"db", "Table"},        {"diagram", "Diagram"}, {"file", "File"}, {"folder", "Folder"},
+      {"ds", "Design System"}, {"animate", "Animate"}, {"Note", "Item"},       {"", "Item"},
   };
   for (const auto& [kind, label] : cases) EXPECT_EQ(overlay::kind_label(kind), label) << kind;
 }

@@ -55,7 +55,10 @@ TEST(Filter, EveryWordOfTheFoldedQueryIsASubstringOfTheKey) {
       {"  ", {"Du an Q3", "DỰ ÁN", "Budget", "cab", "bar"}},
       {"a b", {"cab", "bar"}},
       {" q3  du ", {"Du an Q3"}},
-      {"q3\xC2\xA0" "du\xE3\x80\x80" "an", {"Du an Q3"}},  // split at no-break and ideographic spaces too
+      {"q3\xC2\xA0"
+       "du\xE3\x80\x80"
+       "an",
+       {"Du an Q3"}},  // split at no-break and ideographic spaces too
       {"zzz", {}},
   };
   for (const auto& [q, want] : cases) {

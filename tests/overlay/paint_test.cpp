@@ -24,8 +24,8 @@ float width(Fonts& f, const char* font, std::string_view s) { return static_cast
 
 TEST(Paint, ACentredListDrawsScrimPanelPlaceholderCaretAndRows) {
   Fonts fonts;
-  Overlay o = Overlay::list("Search", {{"Alpha", "Work", Cmd(Act::Open, "a")}, {"Beta", "", Cmd(Act::Open, "b")}},
-                            true, std::nullopt);
+  Overlay o = Overlay::list("Search", {{"Alpha", "Work", Cmd(Act::Open, "a")}, {"Beta", "", Cmd(Act::Open, "b")}}, true,
+                            std::nullopt);
   o.sel = 1;
   RecordingPainter p;
   o.paint(fonts, p, false, true, 800, 600);

@@ -25,7 +25,8 @@ class ActsTest : public AppTest {
     ids["Top"] = *s.create_item(space, std::nullopt, "note", "# Top\nbody");
     ids["Deep"] = *s.create_item(space, ids["B"], "note", "# Deep");
     exec(test_connection(s), "UPDATE item SET updated_at = '2024-01-01T00:00:00.000Z' WHERE id = '" + ids["Top"] + "'");
-    exec(test_connection(s), "UPDATE item SET updated_at = '2024-02-01T00:00:00.000Z' WHERE id = '" + ids["Deep"] + "'");
+    exec(test_connection(s),
+         "UPDATE item SET updated_at = '2024-02-01T00:00:00.000Z' WHERE id = '" + ids["Deep"] + "'");
     start();
   }
 
@@ -46,7 +47,8 @@ class ActsTest : public AppTest {
     Store s = open_store();
     sqlite3_stmt* st = nullptr;
     std::string out;
-    if (sqlite3_prepare_v2(test_connection(s), sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(test_connection(s), sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
       if (const unsigned char* t = sqlite3_column_text(st, 0)) out = reinterpret_cast<const char*>(t);
     sqlite3_finalize(st);
     return out;
@@ -75,6 +77,8 @@ TEST_F(ActsTest, EveryActOnTheStoreAndTheSidebar) {
     std::vector<bool> answers;
     const char* tree;
   };
+  // One case a row.
+  // clang-format off
   const Case cases[] = {
       {"open", {}, Act::Open, "Top", false, "", {}, "Drafts/|A/|  B/|    Deep|C/|Top*<"},
       {"folder in the selected folder", {{"sel", "C"}}, Act::CreateFolder, "", false, "  ", {},
@@ -105,6 +109,7 @@ TEST_F(ActsTest, EveryActOnTheStoreAndTheSidebar) {
        "Drafts/|A/|  B/|    Deep|C/|  Untitled*<|Top"},
       {"rename space keeps the tree", {}, Act::RenameSpace, "", false, " Home ", {}, kStart},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();  // a fresh workspace for every case

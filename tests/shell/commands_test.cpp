@@ -12,16 +12,16 @@ namespace ev = platform::ev;
 
 namespace {
 
-const std::vector<uint8_t> kRed = {
-    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
-    0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00,
-    0x0c, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0xc9,
-    0xfe, 0x92, 0xef, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
-const std::vector<uint8_t> kBlue = {
-    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
-    0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00,
-    0x0c, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0x60, 0x60, 0xf8, 0x0f, 0x00, 0x01, 0x03, 0x01, 0x00, 0x08,
-    0x89, 0xc2, 0xec, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+const std::vector<uint8_t> kRed = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+                                   0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00,
+                                   0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00, 0x0c, 0x49, 0x44, 0x41, 0x54, 0x78,
+                                   0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0xc9, 0xfe, 0x92,
+                                   0xef, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+const std::vector<uint8_t> kBlue = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+                                    0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00,
+                                    0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00, 0x0c, 0x49, 0x44, 0x41, 0x54, 0x78,
+                                    0x9c, 0x63, 0x60, 0x60, 0xf8, 0x0f, 0x00, 0x01, 0x03, 0x01, 0x00, 0x08, 0x89, 0xc2,
+                                    0xec, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 
 std::vector<std::string> ids_of(const std::vector<platform::MenuItem>& items) {
   std::vector<std::string> out;
@@ -70,8 +70,8 @@ class CommandsTest : public AppTest {
   std::string file(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::filesystem::create_directories(folder + "/files");
     std::string path = folder + "/files/" + name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
   }
   void insert(const std::string& path) {
@@ -99,15 +99,16 @@ TEST_F(CommandsTest, TheMenuBarHoldsEveryMenuAndItemInOrder) {
   ASSERT_EQ(bar.size(), 7u);
   using V = std::vector<std::string>;
   EXPECT_EQ(ids_of(bar[0].items), (V{"(About Vornic)", "—", "quit"}));
-  EXPECT_EQ(ids_of(bar[1].items), (V{"newPage", "newDoc", "newFolder", "newMenu", "upload", "—", "search", "import",
-                                     "export", "—", "rename", "duplicate", "trash", "trashView", "—", "run", "—",
-                                     "a4", "letter"}));
-  EXPECT_EQ(ids_of(bar[2].items), (V{"undo", "redo", "—", "cut", "copy", "paste", "pastePlain", "selectAll", "—",
-                                     "find", "replace"}));
+  EXPECT_EQ(ids_of(bar[1].items),
+            (V{"newPage", "newDoc", "newFolder", "newMenu", "upload", "—", "search", "import", "export", "—", "rename",
+               "duplicate", "trash", "trashView", "—", "run", "—", "a4", "letter"}));
+  EXPECT_EQ(ids_of(bar[2].items),
+            (V{"undo", "redo", "—", "cut", "copy", "paste", "pastePlain", "selectAll", "—", "find", "replace"}));
   EXPECT_EQ(ids_of(bar[3].items), (V{"table", "rule", "pageBreak", "image"}));
   EXPECT_EQ(ids_of(bar[4].items),
-            (V{"bold", "italic", "underline", "strike", "clear", "—", "ty:p", "ty:h1", "ty:h2", "ty:h3", "ty:quote",
-               "—", "ul", "ol", "todo", "indent", "outdent", "—", "al:left", "al:center", "al:right", "al:justify"}));
+            (V{"bold",    "italic", "underline", "strike",    "clear",    "—",         "ty:p", "ty:h1",
+               "ty:h2",   "ty:h3",  "ty:quote",  "—",         "ul",       "ol",        "todo", "indent",
+               "outdent", "—",      "al:left",   "al:center", "al:right", "al:justify"}));
   EXPECT_EQ(ids_of(bar[5].items), (V{"sidebar", "mode", "—", "zoomIn", "zoomOut", "zoom100", "fit", "—", "light",
                                      "dark", "—", "(Enter Full Screen)"}));
   EXPECT_EQ(ids_of(bar[6].items), (V{"(Minimize)"}));
@@ -171,11 +172,22 @@ TEST_F(CommandsTest, WorkspaceIdsRunInTheShell) {
   EXPECT_FALSE(state().edit);
   run("mode");
   EXPECT_TRUE(state().edit);
+  // The workspace's lists and prompts open in the overlay, each replacing the one before.
+  const std::pair<const char*, const char*> overlays[] = {
+      {"newMenu", "Create new"}, {"search", "Search pages, docs…"}, {"trashView", "Trash is empty"},
+      {"newFolder", "Folder name"}, {"rename", "Rename"}};
+  for (const auto& [command, heading] : overlays) {
+    run(command);
+    ASSERT_TRUE(state().overlay) << command;
+    EXPECT_EQ(state().overlay->title, heading) << command;
+  }
   // Ids whose targets come later are reached and change nothing.
-  for (const char* later : {"newMenu", "upload", "search", "trashView", "import", "export", "newFolder", "rename",
-                            "trash", "no such id"})
-    run(later);
+  for (const char* later : {"upload", "import", "export", "no such id"}) run(later);
   EXPECT_EQ(items(), "3");
+  // "trash" moves the open item there.
+  const std::string open = *state().current;
+  run("trash");
+  EXPECT_EQ(count("SELECT count(*) FROM item WHERE deleted_at IS NOT NULL AND id = '" + open + "'"), "1");
   run("quit");
   EXPECT_TRUE(loop->core().exiting());
 }
@@ -195,18 +207,10 @@ TEST_F(CommandsTest, PageCommands) {
     std::string source;  // with the first line selected whole
     std::string after;
   } cases[] = {
-      {"bold", "word", "**word**"},
-      {"italic", "word", "*word*"},
-      {"strike", "word", "~~word~~"},
-      {"ty:h2", "word", "## word"},
-      {"ty:quote", "word", "> word"},
-      {"ul", "word", "- word"},
-      {"todo", "word", "- [ ] word"},
-      {"ty:p", "# word", "word"},
-      {"underline", "word", "word"},
-      {"indent", "word", "word"},
-      {"al:center", "word", "word"},
-      {"zoomIn", "word", "word"},
+      {"bold", "word", "**word**"},   {"italic", "word", "*word*"},   {"strike", "word", "~~word~~"},
+      {"ty:h2", "word", "## word"},   {"ty:quote", "word", "> word"}, {"ul", "word", "- word"},
+      {"todo", "word", "- [ ] word"}, {"ty:p", "# word", "word"},     {"underline", "word", "word"},
+      {"indent", "word", "word"},     {"al:center", "word", "word"},  {"zoomIn", "word", "word"},
   };
   for (const auto& c : cases) {
     open("note", c.source);
@@ -423,6 +427,20 @@ TEST_F(CommandsTest, ViewsGetTheIdsUnchanged) {
   EXPECT_NE(state().edit, was);
   run("dark");
   EXPECT_TRUE(v.dark);
+}
+
+TEST_F(CommandsTest, TheOverlayFieldTakesTheLinuxWordKeys) {
+  start();
+  run("search");
+  ASSERT_TRUE(state().overlay);
+  type("one two");
+  EXPECT_EQ(state().overlay->query, "one two");
+  platform::Modifiers ctrl;
+  ctrl.control = ctrl.command = true;
+  emit(ev::ModifiersChanged{ctrl});
+  emit(ev::Key{"Backspace", "\b", ctrl, false});
+  EXPECT_EQ(state().overlay->query, "one ");  // one word, not the whole field
+  emit(ev::ModifiersChanged{});
 }
 
 TEST(MenuLanguage, VietnameseLabelsKeepTheApplicationMenusName) {

@@ -55,6 +55,15 @@ TEST_F(OverlayInputTest, CtrlKFindsAnItemByABodyWordAndEnterOpensIt) {
   EXPECT_EQ(state().current, plan);
 }
 
+TEST_F(OverlayInputTest, CtrlBackspaceRemovesTheLastWordOfTheField) {
+  app->quick_open();
+  type("budget plan");
+  key("Backspace", kCtrl);
+  EXPECT_EQ(state().overlay->query, "budget ");
+  key("Backspace");
+  EXPECT_EQ(state().overlay->query, "budget");
+}
+
 TEST_F(OverlayInputTest, CompositionShowsInTheFieldAndCommitsIntoTheQuery) {
   app->quick_open();
   emit(ev::Preedit{"bu"});
@@ -70,10 +79,13 @@ TEST_F(OverlayInputTest, CompositionShowsInTheFieldAndCommitsIntoTheQuery) {
 }
 
 TEST_F(OverlayInputTest, PointerMovesSelectPressesRunOrCloseAndTheWheelIsIgnored) {
+  emit(ev::PointerMoved{600, 30});  // over the open page: the text cursor
+  ASSERT_EQ(loop->window()->cursor, platform::CursorShape::Text);
   app->quick_open();
   const overlay::Placement p = state().overlay->place(1280, 860);
   emit(ev::PointerMoved{p.x + 20, p.rows_top + 34 + 5});
   EXPECT_EQ(state().overlay->sel, 1u);
+  EXPECT_EQ(loop->window()->cursor, platform::CursorShape::Arrow);
   const float scroll = state().sidebar.scroll;
   emit(ev::Wheel{true, 0, -3});
   EXPECT_EQ(state().sidebar.scroll, scroll);
@@ -97,10 +109,8 @@ TEST_F(OverlayInputTest, SidebarPressesOpenTheirMenus) {
     bool anchored;
   };
   const Case cases[] = {
-      {100, 30, ev::Button::Primary, "My space", false},
-      {100, 30, ev::Button::Secondary, "My space", false},
-      {131, 70, ev::Button::Primary, "Page", true},
-      {230, 70, ev::Button::Primary, "Other", false},
+      {100, 30, ev::Button::Primary, "My space", false},   {100, 30, ev::Button::Secondary, "My space", false},
+      {131, 70, ev::Button::Primary, "Page", true},        {230, 70, ev::Button::Primary, "Other", false},
       {100, 860 - 20, ev::Button::Primary, "Trash", true},
   };
   for (const Case& c : cases) {

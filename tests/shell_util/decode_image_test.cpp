@@ -7,7 +7,7 @@
 
 #include "md/md_images.h"
 #include "platform/pixbuf_decode.h"
-#include "views/decode_image.h"
+#include "shell/system_decoder.h"
 
 using shell::decode_image;
 using shell::pixel_at;

@@ -137,16 +137,26 @@ TEST_F(TableViewTest, PasteDoesNothingInViewOnlyModeOrWithoutText) {
   EXPECT_TRUE(v.undo.empty());
 }
 
-TEST_F(TableViewTest, EditShortcutsReachTheCommandsFromTheKeyboard) {
+TEST_F(TableViewTest, LinuxEditingKeysWorkInTheEditor) {
   TableView& v = open();
   v.sel = std::pair<size_t, size_t>{0, 0};
-  EXPECT_TRUE(key("c", Mods{false, false, true}));
-  EXPECT_EQ(clip.text_, "apple");
-  v.sel = std::pair<size_t, size_t>{1, 0};
-  EXPECT_TRUE(key("v", Mods{false, false, true}));
-  EXPECT_EQ(cell("r2", "t"), "apple");
-  EXPECT_TRUE(key("z", Mods{false, false, true}));
-  EXPECT_EQ(cell("r2", "t"), "pear");
-  EXPECT_TRUE(key("Z", Mods{true, false, true}));
-  EXPECT_EQ(cell("r2", "t"), "apple");
+  type("one two three");
+  const Mods ctrl{false, false, true};
+  key("ArrowLeft", ctrl, true);  // a word back
+  EXPECT_EQ(v.edit->field.caret, 8u);
+  key("Backspace", ctrl, true);  // the word before
+  EXPECT_EQ(v.edit->field.text, "one three");
+  key("Home", ctrl, true);  // the start of the text, without leaving the cell
+  ASSERT_TRUE(v.edit);
+  EXPECT_EQ(v.edit->field.caret, 0u);
+  key("End", Mods{true, false, false});
+  EXPECT_EQ(v.edit->field.anchor, 0u);
+  EXPECT_EQ(v.edit->field.caret, 9u);
+  key("Delete", Mods{true, false, false});  // Shift+Delete cuts
+  EXPECT_EQ(clip.text_, "one three");
+  EXPECT_EQ(v.edit->field.text, "");
+  key("Insert", Mods{true, false, false});  // Shift+Insert pastes
+  EXPECT_EQ(v.edit->field.text, "one three");
+  key("Enter");
+  EXPECT_EQ(cell("r1", "t"), "one three");
 }

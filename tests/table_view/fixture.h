@@ -95,8 +95,9 @@ class TableViewTest : public ::testing::Test {
       if (r["id"] == row) return r["v"].contains(col) ? r["v"][col] : Json();
     return Json("no such row");
   }
-  bool key(std::string_view name, Mods m = {}) {
+  bool key(std::string_view name, Mods m = {}, bool control = false) {
     ViewCtx c = ctx();
+    c.control = control;
     return view->key(c, name, m);
   }
   void type(std::string_view text) {

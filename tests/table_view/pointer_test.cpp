@@ -181,3 +181,18 @@ TEST_F(TableViewTest, HoverCursors) {
   EXPECT_EQ(v.hover(c, 100, 20), Cursor::Arrow);
   EXPECT_FALSE(v.hover_row);
 }
+
+TEST_F(TableViewTest, StoredWidthsAreClampedWhereUsedAndWrittenBackAsStored) {
+  Json doc = Json::parse(kTasks);
+  doc["properties"][0]["width"] = 5000;
+  doc["properties"][1]["width"] = 10;
+  TableView& v = open(doc.dump().c_str());
+  EXPECT_EQ(v.col_w(0), 800);
+  EXPECT_EQ(v.col_w(1), 60);
+  EXPECT_EQ(v.hit(44 + 800 + 30, 60).kind, Spot::Head);  // the number column starts at 844
+  key("ArrowDown");
+  type("kiwi");
+  key("Enter");
+  EXPECT_EQ(stored()["properties"][0]["width"], 5000);
+  EXPECT_EQ(stored()["properties"][1]["width"], 10);
+}

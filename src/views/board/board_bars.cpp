@@ -3,6 +3,7 @@
 
 #include "render/fonts.h"
 #include "base/tr.h"
+#include "views/board/board_util.h"
 #include "views/board/board_view.h"
 #include "views/board/palette.h"
 #include "views/board/shapes.h"
@@ -24,8 +25,6 @@ constexpr ToolInfo kTools[] = {{"V", "Chọn", "Select"},         {"H", "Kéo b�
                                {"S", "Giấy note", "Sticky note"}, {"R", "Hình chữ nhật", "Rectangle"},
                                {"O", "Hình elip", "Ellipse"},    {"T", "Chữ", "Text"},
                                {"A", "Mũi tên", "Arrow"},        {"F", "Section", "Section"}};
-
-bool inside(const doc::Bx& b, float x, float y) { return b.x <= x && x <= b.x + b.w && b.y <= y && y <= b.y + b.h; }
 
 std::vector<Seg> poly_at(std::initializer_list<Pt> pts, float cx, float cy, bool closed = false) {
   std::vector<Seg> out;
@@ -143,11 +142,11 @@ std::vector<std::pair<doc::Bx, Ui>> BoardView::ctxbar(Fonts& fonts) const {
 std::optional<Ui> BoardView::ui_at(Fonts& fonts, float x, float y) const {
   if (!read_only_)
     for (int i = 0; i < 8; ++i)
-      if (inside(tool_box(view_size_, i), x, y)) return Ui{Ui::Tool, static_cast<uint8_t>(i)};
+      if (inside(tool_box(view_size_, i), {x, y})) return Ui{Ui::Tool, static_cast<uint8_t>(i)};
   for (auto& [b, ui] : zoom_entries(view_size_))
-    if (inside(b, x, y)) return ui;
+    if (inside(b, {x, y})) return ui;
   for (auto& [b, ui] : ctxbar(fonts))
-    if (inside(b, x, y)) return ui;
+    if (inside(b, {x, y})) return ui;
   return std::nullopt;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/clipboard.h"
 #include "store/ids.h"
+#include "views/board/board_util.h"
 #include "views/board/board_view.h"
 #include "views/board/palette.h"
 
@@ -15,16 +16,6 @@ namespace {
 
 constexpr std::string_view kClipOpen = "{\"$vorn\":\"board-clip\",\"nodes\":[";
 constexpr float kStep = 24;
-
-const std::string* parent_of(const Node& n) {
-  const Json* v = n.get("parent");
-  return v && v->is_string() ? &v->get_ref<const std::string&>() : nullptr;
-}
-
-bool locked(const Node& n) {
-  const Json* v = n.get("locked");
-  return v && v->is_boolean() && v->get<bool>();
-}
 
 // A node's box as it stands alone: text nodes grow to their text.
 doc::Bx box_alone(Fonts& fonts, const Node& n) {
@@ -38,17 +29,12 @@ doc::Bx box_alone(Fonts& fonts, const Node& n) {
 
 float round_half_away(float v) { return std::round(v); }
 
-size_t next_char(std::string_view s, size_t i) {
-  ++i;
-  while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-  return i;
-}
-
 }  // namespace
 
 bool BoardView::command(ViewCtx& ctx, std::string_view name) { return command_in(ctx.fonts, name, ctx.clipboard); }
 
 bool BoardView::command_in(Fonts& fonts, std::string_view name, platform::Clipboard* clipboard) {
+  settle(fonts);
   if (name == "undo" || name == "redo") {
     finish_edit(fonts);
     undo_step(name == "redo");
@@ -365,7 +351,7 @@ void BoardView::remove_ids(const std::vector<std::string>& ids) {
 void BoardView::delete_sel() {
   std::vector<std::string> ids;
   for (const std::string& id : selection_)
-    if (const Node* n = node(id); n && !locked(*n)) ids.push_back(id);
+    if (const Node* n = node(id); n && !is_locked(*n)) ids.push_back(id);
   if (ids.empty()) return;
   checkpoint();
   remove_ids(ids);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "views/board/board_util.h"
 #include "views/board/board_view.h"
 #include "views/board/palette.h"
 #include "views/board/rel.h"
@@ -9,8 +10,6 @@
 namespace views::board {
 
 namespace {
-
-bool inside(const doc::Bx& b, Pt p) { return b.x <= p.x && p.x <= b.x + b.w && b.y <= p.y && p.y <= b.y + b.h; }
 
 float seg_dist(Pt p, Pt a, Pt b) {
   float dx = b.x - a.x, dy = b.y - a.y;
@@ -105,8 +104,7 @@ std::pair<std::vector<std::pair<std::string, Pt>>, std::vector<std::pair<char, P
   if (!n) return out;
   std::string ty = n->ty();
   if (ty == "draw" || ty == "stamp" || ty == "connector") return out;
-  const Json* lv = n->get("locked");
-  if (lv && lv->is_boolean() && lv->get<bool>()) return out;
+  if (is_locked(*n)) return out;
   doc::Bx b = nbox(fonts, *n);
   float l = pan_.x + zoom_ * b.x, t = pan_.y + zoom_ * b.y;
   float r = pan_.x + zoom_ * (b.x + b.w), bt = pan_.y + zoom_ * (b.y + b.h);

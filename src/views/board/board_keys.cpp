@@ -2,6 +2,7 @@
 // in-place edit first.
 #include <algorithm>
 
+#include "base/text_keys.h"
 #include "views/board/board_view.h"
 
 namespace views::board {
@@ -34,13 +35,17 @@ bool one_char(std::string_view s) {
 }  // namespace
 
 bool BoardView::key(ViewCtx& ctx, std::string_view name, Mods mods) {
+  settle(ctx.fonts);
   if (edit_) {
-    if (mods.command && (name == "z" || name == "Z")) {
+    // Inside the edit, keys follow the Linux text-editing habits.
+    text_keys::EditorKey k = text_keys::translate(name, mods, ctx.control);
+    if (!k.command.empty()) return command_in(ctx.fonts, k.command, ctx.clipboard);
+    if (k.mods.command && (k.name == "z" || k.name == "Z")) {
       finish_edit(ctx.fonts);
-      undo_step(name == "Z" || mods.shift);
+      undo_step(k.name == "Z" || k.mods.shift);
       return true;
     }
-    return edit_key(ctx.fonts, name, mods, ctx.clipboard);
+    return edit_key(ctx.fonts, k.name, k.mods, ctx.clipboard);
   }
   return key_in(ctx.fonts, name, mods, ctx.clipboard);
 }

@@ -80,6 +80,7 @@ void BoardView::draw_text(render::Canvas& p, const Lay& l, std::string_view text
 void BoardView::paint(ViewCtx& ctx, render::Canvas& p, bool caret) { paint_all(ctx.fonts, p, caret); }
 
 void BoardView::paint_all(Fonts& fonts, render::Canvas& p, bool caret) {
+  settle(fonts);
   const Palette pal = palette(dark_);
   if (view_size_.x > 0 && !fitted_) {
     fitted_ = true;

@@ -5,14 +5,13 @@
 
 #include "render/fonts.h"
 #include "store/ids.h"
+#include "views/board/board_util.h"
 #include "views/board/board_view.h"
 #include "views/board/palette.h"
 
 namespace views::board {
 
 namespace {
-
-bool inside(const doc::Bx& b, Pt p) { return b.x <= p.x && p.x <= b.x + b.w && b.y <= p.y && p.y <= b.y + b.h; }
 
 bool contains(const std::vector<std::string>& v, const std::string& s) {
   return std::find(v.begin(), v.end(), s) != v.end();
@@ -23,6 +22,7 @@ Json whole(float v) { return doc::num(std::round(static_cast<double>(v))); }
 }  // namespace
 
 void BoardView::pointer_down(ViewCtx& ctx, float x, float y, bool shift, int clicks) {
+  settle(ctx.fonts);
   down(ctx.fonts, x, y, shift, clicks);
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "render/fonts.h"
+#include "views/board/board_util.h"
 #include "views/board/board_view.h"
 
 namespace views::board {
@@ -15,20 +16,6 @@ bool only_space(std::string_view s) {
   for (char c : s)
     if (!is_space(c)) return false;
   return true;
-}
-
-size_t prev_char(std::string_view s, size_t i) {
-  if (i == 0) return 0;
-  --i;
-  while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
-  return i;
-}
-
-size_t next_char(std::string_view s, size_t i) {
-  if (i >= s.size()) return s.size();
-  ++i;
-  while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-  return i;
 }
 
 size_t count_chars(std::string_view s) {
@@ -60,11 +47,6 @@ std::string edit_key_of(std::string_view type) {
       type == "diagram")
     return "text";
   return "";
-}
-
-bool is_locked(const Node& n) {
-  const Json* v = n.get("locked");
-  return v && v->is_boolean() && v->get<bool>();
 }
 
 }  // namespace
@@ -163,11 +145,15 @@ void BoardView::sync_edit() {
 }
 
 void BoardView::finish_edit(Fonts& fonts) {
-  if (!edit_) return;
+  if (auto id = close_edit()) fit_to_text(fonts, *id);
+}
+
+std::optional<std::string> BoardView::close_edit() {
+  if (!edit_) return std::nullopt;
   Edit e = std::move(*edit_);
   edit_.reset();
   auto it = index_.find(e.id);
-  if (it == index_.end()) return;
+  if (it == index_.end()) return std::nullopt;
   size_t i = it->second;
   const Node& n = doc_.nodes[i];
   std::string ty = n.ty();
@@ -189,31 +175,42 @@ void BoardView::finish_edit(Fonts& fonts) {
       at_mut(i).set_str("text", title);
       changed_here = true;
     }
-  } else if (ty == "shape" && v && v->is_string()) {
+  } else if (ty == "text" && (!v || !v->is_string() || only_space(v->get_ref<const std::string&>()))) {
+    if (!e.checkpointed) checkpoint();
+    remove_ids({e.id});
+    return std::nullopt;
+  }
+  // An edit that wrote nothing and tidied nothing leaves the board as it was loaded.
+  if (e.checkpointed || changed_here) changed();
+  return e.id;
+}
+
+void BoardView::fit_to_text(Fonts& fonts, const std::string& id) {
+  auto it = index_.find(id);
+  if (it == index_.end()) return;
+  size_t i = it->second;
+  const Node& n = doc_.nodes[i];
+  std::string ty = n.ty();
+  const Json* v = n.get("text");
+  if (ty == "shape" && v && v->is_string()) {
+    // Shapes grow to their text, never shrink.
     if (auto l = lay(fonts, n, v->get_ref<const std::string&>())) {
       float need = std::ceil(static_cast<float>(l->lines.size()) * 18 * 1.35f + 24);
       if (need > n.h()) {
         at_mut(i).set_num("h", need);
-        changed_here = true;
+        changed();
       }
     }
   } else if (ty == "text") {
-    if (!v || !v->is_string() || only_space(v->get_ref<const std::string&>())) {
-      if (!e.checkpointed) checkpoint();
-      remove_ids({e.id});
-      return;
-    }
     const Json* a = n.get("auto");
     if (a && a->is_boolean() && a->get<bool>()) {
       float w = std::ceil(nbox(fonts, n).w);
       if (std::fabs(w - n.w()) >= 1) {
         at_mut(i).set_num("w", w);
-        changed_here = true;
+        changed();
       }
     }
   }
-  // An edit that wrote nothing and tidied nothing leaves the board as it was loaded.
-  if (e.checkpointed || changed_here) changed();
 }
 
 std::optional<std::pair<Lay, std::string>> BoardView::edit_lay(Fonts& fonts) const {
@@ -271,7 +268,7 @@ std::optional<CaretView> BoardView::caret_view(ViewCtx& ctx) {
 // --- typing and composition --------------------------------------------------------------------
 
 void BoardView::type_text(ViewCtx& ctx, std::string_view text) {
-  (void)ctx;
+  settle(ctx.fonts);
   if (edit_) {
     edit_insert(text);
     return;

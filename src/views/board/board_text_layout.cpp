@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "render/fonts.h"
+#include "views/board/board_util.h"
 #include "views/board/palette.h"
 
 namespace views::board {
@@ -14,12 +15,6 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 bool space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-size_t next_char(std::string_view s, size_t i) {
-  ++i;
-  while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-  return i;
-}
 
 float measure(Fonts& fonts, std::string_view font, std::string_view text) {
   return text.empty() ? 0.0f : fonts.shape(font, text).width;

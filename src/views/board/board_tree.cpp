@@ -3,22 +3,13 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "views/board/board_util.h"
 #include "views/board/board_view.h"
 #include "views/board/palette.h"
 
 namespace views::board {
 
 namespace {
-
-bool locked(const Node& n) {
-  const Json* v = n.get("locked");
-  return v && v->is_boolean() && v->get<bool>();
-}
-
-const std::string* parent_of(const Node& n) {
-  const Json* v = n.get("parent");
-  return v && v->is_string() ? &v->get_ref<const std::string&>() : nullptr;
-}
 
 bool strictly_inside(const doc::Bx& b, Pt c) { return b.x < c.x && c.x < b.x + b.w && b.y < c.y && c.y < b.y + b.h; }
 
@@ -69,7 +60,7 @@ std::vector<std::string> BoardView::moving_set(const std::vector<std::string>& i
   std::vector<std::string> start;
   for (const std::string& id : ids) {
     const Node* n = node(id);
-    if (n && n->ty() != "connector" && !locked(*n)) start.push_back(id);
+    if (n && n->ty() != "connector" && !is_locked(*n)) start.push_back(id);
   }
   for (const std::string& id : start) push(id);
   for (const std::string& id : start) {

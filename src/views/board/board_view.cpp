@@ -192,8 +192,14 @@ std::string BoardView::status() const {
 void BoardView::set_read_only(bool read_only) {
   read_only_ = read_only || unreadable_;
   if (!read_only_) return;
-  edit_.reset();
+  // The open edit is committed as leaving the item would commit it. Fitting the node to its text
+  // needs the fonts, so that part waits for the next call that brings them.
+  if (auto id = close_edit()) pending_fit_.push_back(*id);
   if (tool_ >= kSticky) tool_ = kSelect;
+}
+
+void BoardView::settle(Fonts& fonts) {
+  for (const std::string& id : std::exchange(pending_fit_, {})) fit_to_text(fonts, id);
 }
 
 // --- history -----------------------------------------------------------------------------------

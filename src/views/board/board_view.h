@@ -120,7 +120,10 @@ class BoardView final : public View {
   std::optional<CaretView> caret_view(ViewCtx& ctx) override;
   bool command(ViewCtx& ctx, std::string_view name) override;
   std::string status() const override;
-  void flush(ViewCtx& ctx) override { finish_edit(ctx.fonts); }
+  void flush(ViewCtx& ctx) override {
+    settle(ctx.fonts);
+    finish_edit(ctx.fonts);
+  }
 
   // State.
   const doc::Doc& doc() const { return doc_; }
@@ -237,6 +240,12 @@ class BoardView final : public View {
   Node& at_mut(size_t i);
   void insert_node(size_t pos, Node node);
   void keep_nodes(const std::vector<bool>& keep);
+  // Closes the edit and tidies its node: titles, empty text nodes; the id of a node still there.
+  std::optional<std::string> close_edit();
+  // Grows a shape to its text, sizes an auto text node to it.
+  void fit_to_text(Fonts& fonts, const std::string& id);
+  // Fits the nodes whose edit entering viewing mode closed.
+  void settle(Fonts& fonts);
   void mark() {
     modified_ = dirty_ = true;
     ++version_;
@@ -262,6 +271,7 @@ class BoardView final : public View {
   History history_;
   std::string last_clip_;
   std::optional<Edit> edit_;
+  std::vector<std::string> pending_fit_;  // nodes whose edit closed without the fonts at hand
   std::optional<Drag> drag_;
   std::optional<Ui> hover_ui_;
   std::unordered_map<std::string, size_t> index_;

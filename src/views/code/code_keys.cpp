@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/text_keys.h"
 #include "platform/clipboard.h"
 #include "views/code/code_view.h"
 #include "views/code/columns.h"
@@ -41,8 +42,15 @@ LinePos CodeView::page(int dir) {
   return {t, byte_at_col(lines[t], *goal_col)};
 }
 
-bool CodeView::key(ViewCtx&, std::string_view name, Mods m) {
+bool CodeView::key(ViewCtx& ctx, std::string_view name, Mods m) {
   if (preedit || preview || name.empty() || name.size() > 10) return false;
+  // The Linux text-editing keys become the keys below, or a content command.
+  text_keys::EditorKey k = text_keys::translate(name, m, ctx.control);
+  if (!k.command.empty()) return command(ctx, k.command);
+  return key_map(k.name, k.mods);
+}
+
+bool CodeView::key_map(std::string_view name, Mods m) {
   if (m.command && name == "]") {
     shift(false);
     return true;
@@ -125,16 +133,11 @@ bool CodeView::command(ViewCtx& ctx, std::string_view id) {
       copy(ctx.clipboard);
       return true;
     }
-    LinePos keep_caret = caret, keep_anchor = anchor;
+    // A clipboard that refused the text keeps it in place: a cut never loses text.
+    if (!copy(ctx.clipboard)) return true;
     if (!has_selection()) {
       anchor = {caret.line, 0};
       caret = caret.line + 1 < lines.size() ? LinePos{caret.line + 1, 0} : LinePos{caret.line, lines[caret.line].size()};
-    }
-    // A clipboard that refused the text keeps it in place: a cut never loses text.
-    if (!copy(ctx.clipboard)) {
-      caret = keep_caret;
-      anchor = keep_anchor;
-      return true;
     }
     snapshot();
     delete_sel();

@@ -168,7 +168,8 @@ void CodeView::paint_line(ViewCtx& ctx, render::Canvas& p, size_t k, St& st, flo
     }
   }
 
-  std::vector<Span> spans;
+  std::vector<Span> own;
+  const std::vector<Span>* spans = &own;
   if (lang != Lang::Plain) {
     const bool next_shown = k + 1 < lines.size();
     if (line.size() > kLongLine) {
@@ -184,12 +185,17 @@ void CodeView::paint_line(ViewCtx& ctx, render::Canvas& p, size_t k, St& st, flo
           col = advance(col, next_char(line, i));
         }
       }
-      size_t limit = floor_boundary(line, i + kLexMargin);
-      spans = lex_line(std::string_view(line).substr(0, limit), st).spans;
+      const bool cached = long_lex_ && long_lex_->version == version_ && long_lex_->line == k &&
+                          long_lex_->st == st && (long_lex_->limit == line.size() || long_lex_->limit >= i + kLexMargin);
+      if (!cached) {
+        size_t limit = floor_boundary(line, i + 4 * kLexMargin);
+        long_lex_ = LongLex{version_, k, st, limit, lex_line(std::string_view(line).substr(0, limit), st).spans};
+      }
+      spans = &long_lex_->spans;
       if (next_shown) st = state_at(k + 1);
     } else {
       Lexed lx = lex_line(line, st);
-      spans = std::move(lx.spans);
+      own = std::move(lx.spans);
       if (states.size() == k + 1 && next_shown) states.push_back(lx.end);
       st = lx.end;
     }
@@ -198,8 +204,8 @@ void CodeView::paint_line(ViewCtx& ctx, render::Canvas& p, size_t k, St& st, flo
   const std::string font_s = font();
   size_t span_i = 0;
   auto class_at = [&](size_t b) -> uint8_t {
-    while (span_i < spans.size() && spans[span_i].end <= b) ++span_i;
-    return span_i < spans.size() && spans[span_i].start <= b ? spans[span_i].cls : uint8_t{Plain};
+    while (span_i < spans->size() && (*spans)[span_i].end <= b) ++span_i;
+    return span_i < spans->size() && (*spans)[span_i].start <= b ? (*spans)[span_i].cls : uint8_t{Plain};
   };
   size_t piece = 0, piece_end = 0;
   uint64_t piece_col = 0;
@@ -223,6 +229,10 @@ void CodeView::paint_line(ViewCtx& ctx, render::Canvas& p, size_t k, St& st, flo
     ++col;
     ++i;
   }
+  // The first span that can hold a drawn character.
+  span_i = static_cast<size_t>(
+      std::partition_point(spans->begin(), spans->end(), [&](const Span& sp) { return sp.end <= i; }) -
+      spans->begin());
   while (i < line.size()) {
     if (static_cast<float>(col) > c1) break;
     const size_t at = i;

@@ -103,6 +103,7 @@ void CodeView::cut_states(size_t line) {
 }
 
 void CodeView::splice(size_t first, size_t count, std::vector<std::string> repl) {
+  ++version_;
   if (count == 1 && repl.size() == 1 && first < lines.size()) {
     set_line(first, std::move(repl[0]));
     return;
@@ -125,6 +126,7 @@ void CodeView::splice(size_t first, size_t count, std::vector<std::string> repl)
 }
 
 void CodeView::set_line(size_t i, std::string text) {
+  ++version_;
   cut_states(i);
   widest.reset();
   index_remove(i);
@@ -285,6 +287,7 @@ void CodeView::after_swap(const Lines& replaced) {
 void CodeView::swap_in(Snap s, bool to_redo) {
   Lines replaced = std::move(lines);
   lines = std::move(s.lines);
+  ++version_;
   after_swap(replaced);
   Snap back{std::move(replaced), caret, anchor};
   if (to_redo) redo_stack.push_back(std::move(back));

@@ -202,6 +202,20 @@ class CodeView final : public View {
   void after_swap(const Lines& replaced);
   // Puts a snapshot's text in place and keeps the replaced text on the other stack.
   void swap_in(Snap s, bool to_redo);
+  // The spans of the visible prefix of the last long line painted, kept while the text and the
+  // line's start state stay the same, so scrolling a minified file does not lex it again.
+  struct LongLex {
+    uint64_t version = 0;
+    size_t line = 0;
+    St st;
+    size_t limit = 0;
+    std::vector<Span> spans;
+  };
+  std::optional<LongLex> long_lex_;
+  uint64_t version_ = 0;  // changes with every change of the text
+
+  // The key map on the keys as the editor understands them (after the Linux translation).
+  bool key_map(std::string_view name, Mods mods);
   void paint_header(ViewCtx& ctx, render::Canvas& p);
   void paint_line(ViewCtx& ctx, render::Canvas& p, size_t k, St& st, float c0, float c1);
 

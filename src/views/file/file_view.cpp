@@ -52,7 +52,8 @@ FileView::FileView(std::string_view source, ViewCtx& ctx) : source_(source) {
   data_ = std::move(blob->data);
   body_ = body_kind(name_, mime_);
   if (body_ == BodyKind::Image) {
-    std::optional<render::Image> img = shell::decode_image(data_);
+    std::optional<render::Image> img =
+        ctx.decoder ? shell::decode_image(*ctx.decoder, data_) : std::nullopt;
     if (img && !img->empty())
       image_ = std::move(*img);
     else

@@ -91,16 +91,14 @@ struct Pl {
   std::vector<int8_t> side;
   std::vector<unsigned char> vis;
   std::vector<unsigned> depth;
-  std::vector<size_t> pre;              // visible ideas, each before its branch, in outline order
-  std::vector<size_t> kids;             // the visible children of every visible idea, in order
+  std::vector<size_t> pre;                // visible ideas, each before its branch, in outline order
+  std::vector<size_t> kids;               // the visible children of every visible idea, in order
   std::vector<uint32_t> kid_at, kid_end;  // per node: its children's range in `kids`
-  std::vector<uint32_t> pos, span;      // per visible node: its place in `pre`, its branch's length
+  std::vector<uint32_t> pos, span;        // per visible node: its place in `pre`, its branch's length
 
   Pl(const doc::Map& m, const std::vector<Size>& s);
   // The visible children of an idea: none when it is folded or hidden.
-  std::span<const size_t> children(size_t i) const {
-    return {kids.data() + kid_at[i], kids.data() + kid_end[i]};
-  }
+  std::span<const size_t> children(size_t i) const { return {kids.data() + kid_at[i], kids.data() + kid_end[i]}; }
   void mark();
   void sh();  // branch extents across a horizontal layout
   void sw();  // branch extents across the downward layout

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "render/fonts.h"
 #include "base/tr.h"
+#include "render/fonts.h"
 
 namespace views::mindmap {
 

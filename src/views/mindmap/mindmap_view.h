@@ -45,12 +45,12 @@ struct Edit {
 struct Ptr {
   enum Kind : uint8_t { None, Move, Pan, Select };
   Kind kind = None;
-  size_t idx = 0;  // the idea moved, or the idea whose text is selected
+  size_t idx = 0;                                   // the idea moved, or the idea whose text is selected
   std::optional<std::pair<double, double>> offset;  // the moved idea's offset before the press
   float press_x = 0, press_y = 0;                   // screen point of the press
   bool moved = false;
   std::optional<Snap> snap;
-  std::optional<size_t> target;  // drop target
+  std::optional<size_t> target;          // drop target
   std::vector<unsigned char> in_branch;  // per node: inside the moved idea's branch
   float pan_x = 0, pan_y = 0;            // pan at the press
 };

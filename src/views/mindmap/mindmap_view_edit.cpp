@@ -19,9 +19,7 @@ std::string one_line(std::string_view s) {
 }
 
 // Puts the text on the pasteboard; false when there is none or it refused.
-bool clip_set(ViewCtx& ctx, const std::string& text) {
-  return ctx.clipboard && ctx.clipboard->set(std::nullopt, text);
-}
+bool clip_set(ViewCtx& ctx, const std::string& text) { return ctx.clipboard && ctx.clipboard->set(std::nullopt, text); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/text_keys.h"
 #include "doc-core/model.h"
 #include "views/mindmap/mindmap_view.h"
 #include "views/mindmap/text.h"
@@ -51,8 +52,13 @@ bool is_arrow(std::string_view name) { return name.size() >= 5 && name.substr(0,
 }  // namespace
 
 bool MindmapView::key(ViewCtx& ctx, std::string_view name, Mods mods) {
-  if (edit) return edit_key(ctx, name, mods);
-  return idle_key(ctx, name, mods);
+  if (!edit) return idle_key(ctx, name, mods);
+  // The input method receives every key while it composes.
+  if (edit->composing) return false;
+  // Text editing follows the platform's keys.
+  const text_keys::EditorKey k = text_keys::translate(name, mods, ctx.control);
+  if (!k.command.empty()) return command(ctx, k.command);
+  return edit_key(ctx, k.name, k.mods);
 }
 
 void MindmapView::set_caret(size_t pos, bool extend) {
@@ -67,8 +73,6 @@ void MindmapView::delete_range(size_t from, size_t to) {
 }
 
 bool MindmapView::edit_key(ViewCtx& ctx, std::string_view name, Mods mods) {
-  // The input method receives every key while it composes.
-  if (edit->composing) return false;
   const std::string& t = map.nodes[edit->node].text;
   const size_t caret = edit->caret, anchor = edit->anchor;
   const bool has_sel = caret != anchor;

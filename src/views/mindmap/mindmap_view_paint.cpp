@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/tr.h"
 #include "render/color.h"
 #include "render/fonts.h"
-#include "base/tr.h"
 #include "views/mindmap/mindmap_view.h"
 
 namespace views::mindmap {

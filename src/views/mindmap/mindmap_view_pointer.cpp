@@ -130,9 +130,7 @@ void MindmapView::pointer_down(ViewCtx& ctx, float x, float y, bool shift, int c
   }
   const Hit h = hit(ctx.fonts, mx, my);
   switch (h.kind) {
-    case Hit::Fold:
-      toggle_fold(h.idx);
-      break;
+    case Hit::Fold: toggle_fold(h.idx); break;
     case Hit::Task: {
       Snap s = snap();
       uint8_t& task = map.nodes[h.idx].task;
@@ -171,8 +169,7 @@ void MindmapView::pointer_down(ViewCtx& ctx, float x, float y, bool shift, int c
 
 void MindmapView::pointer_move(ViewCtx& ctx, float x, float y) {
   switch (drag.kind) {
-    case Ptr::None:
-      return;
+    case Ptr::None: return;
     case Ptr::Pan:
       pan_x = drag.pan_x + (x - drag.press_x);
       pan_y = drag.pan_y + (y - drag.press_y);
@@ -185,8 +182,7 @@ void MindmapView::pointer_move(ViewCtx& ctx, float x, float y) {
       edit->caret = g->byte_at((x - pan_x) / zoom, (y - pan_y) / zoom);
       return;
     }
-    case Ptr::Move:
-      break;
+    case Ptr::Move: break;
   }
   if (!drag.moved) {
     if (std::hypot(x - drag.press_x, y - drag.press_y) < 6) return;
@@ -196,7 +192,8 @@ void MindmapView::pointer_move(ViewCtx& ctx, float x, float y) {
     for (size_t i : map.all(drag.idx)) drag.in_branch[i] = 1;
   }
   const auto [ox, oy] = drag.offset.value_or(std::pair<double, double>{0, 0});
-  map.nodes[drag.idx].offset = std::pair<double, double>{ox + (x - drag.press_x) / zoom, oy + (y - drag.press_y) / zoom};
+  map.nodes[drag.idx].offset =
+      std::pair<double, double>{ox + (x - drag.press_x) / zoom, oy + (y - drag.press_y) / zoom};
   fitted = false;
   stale = true;
   ensure_layout(ctx.fonts);
@@ -235,11 +232,8 @@ Cursor MindmapView::hover(ViewCtx& ctx, float x, float y) {
       if (edit && edit->node == h.idx) return Cursor::Text;
       return panning ? Cursor::Move : Cursor::Arrow;
     case Hit::Fold:
-    case Hit::Task:
-      hovered = h.idx;
-      return Cursor::Hand;
-    case Hit::Nothing:
-      break;
+    case Hit::Task: hovered = h.idx; return Cursor::Hand;
+    case Hit::Nothing: break;
   }
   if (hovered) {
     std::optional<FoldRect> r = fold_rect(ctx.fonts, *hovered);

@@ -130,9 +130,12 @@ bool Field::key(std::string_view name, Mods m) {
     select_all();
     return true;
   }
-  if (name == "Home" || name == "End" || name == "ArrowLeft" || name == "ArrowRight") {
-    bool left = name == "ArrowLeft";
+  // With command, up and down reach the ends of the text, which in one line are the line's ends.
+  const bool to_ends = m.command && (name == "ArrowUp" || name == "ArrowDown");
+  if (name == "Home" || name == "End" || name == "ArrowLeft" || name == "ArrowRight" || to_ends) {
+    bool left = name == "ArrowLeft" || name == "ArrowUp";
     if (name == "Home") caret = 0;
+    else if (to_ends) caret = left ? 0 : text.size();
     else if (name == "End") caret = text.size();
     else if (caret != anchor && !m.shift && !m.option && !m.command) caret = left ? lo() : hi();
     else if (m.command) caret = left ? 0 : text.size();

@@ -1,5 +1,6 @@
 #include "views/table/json_text.h"
 
+#include <array>
 #include <charconv>
 
 namespace views::table::model {
@@ -24,6 +25,13 @@ size_t utf8_len(std::string_view s, size_t i) {
   return 0;
 }
 
+// Bytes that go out as they are: printable ASCII other than the quote and the backslash.
+constexpr auto kPlain = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0x20; c < 0x80; ++c) t[static_cast<size_t>(c)] = c != '"' && c != '\\';
+  return t;
+}();
+
 }  // namespace
 
 void write_json_string(std::string& out, std::string_view s) {
@@ -33,7 +41,7 @@ void write_json_string(std::string& out, std::string_view s) {
   size_t run = 0;  // start of the bytes that go out unchanged
   for (size_t i = 0; i < s.size();) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
+    if (kPlain[c]) {
       ++i;
       continue;
     }

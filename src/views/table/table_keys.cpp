@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/text_keys.h"
 #include "views/table/cells.h"
 #include "views/table/table_view.h"
 #include "views/table/utf8.h"
@@ -111,15 +112,17 @@ void TableView::clear_cell(ViewCtx& ctx) {
 bool TableView::key(ViewCtx& ctx, std::string_view name, Mods m) {
   retry(ctx);
   if (menu) return key_menu(ctx, name);
-  // The edit shortcuts, for as long as no menu bar sends them as commands first.
-  if (m.command && !m.option && name.size() == 1) {
-    char c = static_cast<char>(name[0] | 0x20);
-    const char* cmd = c == 'c' ? "copy" : c == 'x' ? "cut" : c == 'v' ? "paste" : c == 'y' ? "redo"
-                    : c == 'z' ? (m.shift ? "redo" : "undo") : nullptr;
-    if (cmd) return command(ctx, cmd);
+  if (drop || edit) {
+    // Text is being edited: the Linux editing keys become the keys of the field.
+    text_keys::EditorKey k = text_keys::translate(name, m, ctx.control);
+    if (!k.command.empty()) return command(ctx, k.command);
+    // In one line, the start and the end of the text are the line's ends.
+    if (k.mods.command && (k.name == "ArrowUp" || k.name == "ArrowDown")) {
+      k.name = k.name == "ArrowUp" ? "Home" : "End";
+      k.mods.command = false;
+    }
+    return drop ? key_drop(ctx, k.name, k.mods) : key_edit(ctx, k.name, k.mods);
   }
-  if (drop) return key_drop(ctx, name, m);
-  if (edit) return key_edit(ctx, name, m);
   if (sel) return key_grid(ctx, name, m);
   if (name == "Tab" || name == "ArrowUp" || name == "ArrowDown" || name == "ArrowLeft" || name == "ArrowRight") {
     if (vis_rows.empty() || vis_cols.empty()) return false;
@@ -174,7 +177,9 @@ bool TableView::key_drop(ViewCtx& ctx, std::string_view name, Mods m) {
     else if (drop->hot >= drop->top + 8) drop->top = drop->hot - 7;
     return true;
   }
-  if (!drop->search.key(name, m)) return false;
+  const text_keys::EditorKey k = text_keys::translate(name, m, ctx.control);
+  if (!k.command.empty()) return command(ctx, k.command);
+  if (!drop->search.key(k.name, k.mods)) return false;
   drop->hot = drop->top = 0;
   return true;
 }
@@ -199,7 +204,10 @@ bool TableView::key_edit(ViewCtx& ctx, std::string_view name, Mods m) {
     return true;
   }
   edit->invalid = false;
-  return edit->field.key(name, m);
+  // The field edits text: the Linux text-editing keys become its own.
+  const text_keys::EditorKey k = text_keys::translate(name, m, ctx.control);
+  if (!k.command.empty()) return command(ctx, k.command);
+  return edit->field.key(k.name, k.mods);
 }
 
 bool TableView::key_grid(ViewCtx& ctx, std::string_view name, Mods m) {

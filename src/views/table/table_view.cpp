@@ -1,7 +1,5 @@
 #include "views/table/table_view.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 
 #include "base/tr.h"
@@ -40,8 +38,9 @@ std::unique_ptr<View> open_table(std::string_view source, ViewCtx& ctx) {
   std::unique_ptr<TableView> v;
   if (!read.failed && !read.text) {
     Table t = Table::new_default(ids, vi);
-    if (!ctx.id.empty()) ctx.store.set_data(ctx.id, t.to_json());
+    const bool written = ctx.id.empty() || ctx.store.set_data(ctx.id, t.to_json());
     v = std::make_unique<TableView>(std::move(t), std::string(source));
+    v->pending = !written;  // tried again with the first call that can write
   } else if (std::optional<Table> t = read.text ? Table::from_json(*read.text, ids, vi) : std::nullopt) {
     v = std::make_unique<TableView>(std::move(*t), std::string(source));
   } else {
@@ -112,12 +111,12 @@ void TableView::write(ViewCtx* ctx) {
   }
   if (ctx->id.empty()) return;
   if (ctx->store.set_data(ctx->id, table.to_json())) {
-    pending = failed_ = false;
+    pending = save_failed = false;
     return;
   }
   // The change stays in the view and is written again with the next change or attempt.
-  bool first = !failed_;
-  pending = failed_ = true;
+  bool first = !save_failed;
+  pending = save_failed = true;
   retry_at_ = std::chrono::steady_clock::now() + kRetryDelay;
   if (first && ctx->host) {
     ctx->host->status(std::string(tr("Không lưu được: ", "Couldn't save: ")) + ctx->store.last_error());
@@ -274,7 +273,7 @@ bool TableView::command(ViewCtx& ctx, std::string_view name) {
 std::string TableView::status() const {
   std::string s = " — " + std::to_string(table.rows.size()) + " " + std::string(tr("dòng", "rows"));
   if (locked) s += " · " + std::string(tr("Không đọc được bảng", "Couldn't read the table"));
-  else if (failed_) s += " · " + std::string(tr("Không lưu được", "Couldn't save"));
+  else if (save_failed) s += " · " + std::string(tr("Không lưu được", "Couldn't save"));
   return s;
 }
 

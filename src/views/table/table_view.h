@@ -213,7 +213,7 @@ class TableView final : public View {
   bool read_only = false;
   const bool locked;
   bool pending = false;  // the table holds changes the data record lacks
-  bool failed_ = false;  // the last write failed (shown once, tried again later)
+  bool save_failed = false;  // the last write failed (shown once, tried again later)
 
  private:
   // Writing goes through a context; without one (entering view-only mode commits the open editor)
