@@ -3,6 +3,7 @@
 
 #include "base/text.h"
 #include "platform/clipboard.h"
+#include "views/doc_clipboard.h"
 #include "views/doc_images.h"
 #include "views/doc_view.h"
 
@@ -19,8 +20,9 @@ std::string html_document(std::string_view fragment) {
          std::string(fragment) + "</body></html>";
 }
 
-// The clipboard write of "cut" and "copy". A cut deletes only once the clipboard took the text.
-void clip(editor::Editor& ed, platform::Clipboard* clipboard, bool cut) {
+}  // namespace
+
+void clip_selection(editor::Editor& ed, platform::Clipboard* clipboard, bool cut) {
   if (!clipboard || (cut && ed.read_only)) return;
   std::optional<editor::Clip> c = ed.copy();
   if (!c) return;
@@ -28,13 +30,15 @@ void clip(editor::Editor& ed, platform::Clipboard* clipboard, bool cut) {
   if (cut) ed.cut();
 }
 
-void paste(editor::Editor& ed, platform::Clipboard* clipboard, bool plain) {
+void paste_clipboard(editor::Editor& ed, platform::Clipboard* clipboard, bool plain) {
   if (!clipboard) return;
   std::string html = plain ? std::string() : clipboard->html().value_or(std::string());
   std::string text = clipboard->text().value_or(std::string());
   if (html.empty() && text.empty()) return;
   ed.paste(html, text);
 }
+
+namespace {
 
 // Zoom factors in 32-bit floats, sent as the shortest decimal that reads back the same.
 bool zoom_to(editor::Editor& ed, float z) { return std::isfinite(z) && ed.command("zoom", shell::shortest_decimal(z)); }
@@ -56,7 +60,7 @@ bool DocView::command(ViewCtx& ctx, std::string_view id) {
     return true;
   }
   if (id == "cut" || id == "copy") {
-    clip(ed, ctx.clipboard, id == "cut");
+    clip_selection(ed, ctx.clipboard, id == "cut");
     return true;
   }
   if (id == "image") {
@@ -64,7 +68,7 @@ bool DocView::command(ViewCtx& ctx, std::string_view id) {
     return true;
   }
   if (id == "paste" || id == "pastePlain") {
-    paste(ed, ctx.clipboard, id == "pastePlain");
+    paste_clipboard(ed, ctx.clipboard, id == "pastePlain");
     return true;
   }
   return ed.command(id, "");

@@ -3,10 +3,12 @@
 #include <cmath>
 
 #include "doc-core/html_write.h"
+#include "render/font_families.h"
 #include "render/font_metrics.h"
 #include "base/text.h"
 #include "base/text_keys.h"
 #include "base/tr.h"
+#include "views/doc_images.h"
 
 namespace views {
 namespace {
@@ -41,6 +43,9 @@ class ImagePainter final : public paint::Painter {
   const render::ImageMap& images_;
 };
 
+// The status line's height at the bottom of the view.
+constexpr float kStatusLine = 26;
+
 }  // namespace
 
 DocView::DocView(std::string_view source, Fonts& fonts, bool dark)
@@ -51,14 +56,25 @@ DocView::DocView(std::string_view source, Fonts& fonts, bool dark)
 void DocView::paint(ViewCtx& ctx, render::Canvas& p, bool caret) {
   FontMetrics metrics(fonts_, images);
   ImagePainter painter(p, images);
-  ed.paint(metrics, painter, caret);
+  // The page area lies between the chrome above and the status line below; a bar opening or the
+  // ribbon collapsing moves its top.
+  ed.set_viewport(w_, std::max(1.0f, h_ - page_top() - kStatusLine));
+  chrome.clipboard = ctx.clipboard;
+  const float ox = p.origin_x(), oy = p.origin_y();
+  p.set_origin(ox, oy + page_top());
+  ed.paint(metrics, painter, caret && !(chrome.bar && chrome.field_focus));
+  p.set_origin(ox, oy);
+  p.transform(1, 0, 0);
+  p.clip(std::nullopt);
+  chrome.paint(fonts_, p, ed, metrics, w_, h_);
   p.transform(1, 0, 0);
   p.clip(std::nullopt);
 }
 
 void DocView::resize(float w, float h) {
-  // The page area fills the content area below the chrome.
-  ed.set_viewport(w, std::max(1.0f, h - page_top()));
+  w_ = w;
+  h_ = h;
+  ed.set_viewport(w, std::max(1.0f, h - page_top() - kStatusLine));
   const size_t words = ed.stats().words;
   FontMetrics metrics(fonts_, images);
   const layout::Layout& lay = ed.fresh(metrics);
@@ -68,14 +84,75 @@ void DocView::resize(float w, float h) {
 }
 
 bool DocView::key(ViewCtx& ctx, std::string_view name, Mods mods) {
-  if (name == " ") return false;
+  chrome.clipboard = ctx.clipboard;
   text_keys::EditorKey k = text_keys::translate(name, mods, ctx.control);
+  if (chrome.bar && chrome.field_focus) {
+    // A bar field edits with the same Linux keys as the document; its clipboard keys are Ctrl+X/C/V.
+    static constexpr std::pair<std::string_view, std::string_view> kClipKeys[] = {
+        {"cut", "x"}, {"copy", "c"}, {"paste", "v"}};
+    for (auto [command, letter] : kClipKeys)
+      if (k.command == command) return chrome.key(letter, Mods{false, false, true}, ed);
+    if (!k.command.empty()) return true;
+    if (chrome.key(k.name, k.mods, ed)) return true;
+    return false;
+  }
+  if (chrome.key(name, mods, ed)) return true;
+  if (name == " ") return false;
   if (!k.command.empty()) return command(ctx, k.command);
   FontMetrics metrics(fonts_, images);
   return ed.key(metrics, k.name, editor::KeyMods{k.mods.shift, k.mods.option, k.mods.command});
 }
 
+void DocView::type_text(ViewCtx& ctx, std::string_view text) {
+  if (chrome.bar && chrome.field_focus) {
+    chrome.type_text(text, ed);
+  } else {
+    ed.type_text(text);
+  }
+}
+
+void DocView::compose_update(ViewCtx& ctx, std::string_view preedit) {
+  if (chrome.bar && chrome.field_focus) {
+    chrome.compose(preedit);
+  } else {
+    ed.compose_update(preedit);
+  }
+}
+
+void DocView::compose_end(ViewCtx& ctx, std::string_view text) {
+  if (chrome.bar && chrome.field_focus) {
+    chrome.compose_end(text, ed);
+  } else {
+    ed.compose_end(text);
+  }
+}
+
+bool DocView::tick() {
+  if (!chrome.status) return false;
+  const auto age = docui::Clock::now() - chrome.status->second;
+  if (age < std::chrono::seconds(5) && age >= docui::Clock::duration::zero()) return false;
+  chrome.status.reset();
+  return true;
+}
+
 void DocView::pointer_down(ViewCtx& ctx, float x, float y, bool shift, int clicks) {
+  chrome.clipboard = ctx.clipboard;
+  const bool was_viewing = chrome.viewing;
+  // The installed families are read once, when the font picker first opens.
+  if (chrome.families.empty()) {
+    const docui::ChromeAct* a = chrome.hit(x, y);
+    if (a && a->kind == docui::ActKind::Dropdown && a->index == docui::kFontPicker) chrome.families = render::font_families();
+  }
+  switch (chrome.pointer_down(static_cast<uint32_t>(std::max(clicks, 1)), ed, x, y)) {
+    case docui::kOutside:
+      break;
+    case docui::kAskImage:
+      insert_image(*this, ctx);
+      return;
+    default:
+      if (chrome.viewing != was_viewing) mode_request_ = chrome.viewing ? ModeRequest::View : ModeRequest::Edit;
+      return;
+  }
   FontMetrics metrics(fonts_, images);
   y -= page_top();
   std::optional<std::string> link;
@@ -89,11 +166,25 @@ void DocView::pointer_down(ViewCtx& ctx, float x, float y, bool shift, int click
 
 void DocView::pointer_move(ViewCtx& ctx, float x, float y) {
   FontMetrics metrics(fonts_, images);
-  if (ed.drag) ed.pointer_move(metrics, x, y - page_top());
+  if (ed.drag) {
+    ed.pointer_move(metrics, x, y - page_top());
+    return;
+  }
+  if (chrome.pointer_move(x, y) && ctx.host) ctx.host->redraw();
 }
 
 Cursor DocView::hover(ViewCtx& ctx, float x, float y) {
   if (ed.drag) return Cursor::Text;
+  if (std::optional<docui::ChromeCursor> c = chrome.cursor(x, y)) {
+    switch (*c) {
+      case docui::ChromeCursor::Arrow:
+        return Cursor::Arrow;
+      case docui::ChromeCursor::Hand:
+        return Cursor::Hand;
+      case docui::ChromeCursor::Text:
+        return Cursor::Text;
+    }
+  }
   FontMetrics metrics(fonts_, images);
   y -= page_top();
   if (ed.check_at(metrics, x, y).first || (ctx.mods.command && ed.link_at(metrics, x, y))) return Cursor::Hand;
@@ -101,6 +192,7 @@ Cursor DocView::hover(ViewCtx& ctx, float x, float y) {
 }
 
 void DocView::wheel(ViewCtx& ctx, float x, float y, float dx, float dy) {
+  if (chrome.hit(x, y) && chrome.wheel(dy)) return;
   const float z = (1 + dy / -400.0f) * ed.zoom;
   if (ctx.control) {
     if (std::isfinite(z)) ed.command("zoom", shell::shortest_decimal(z));
@@ -112,9 +204,14 @@ void DocView::wheel(ViewCtx& ctx, float x, float y, float dx, float dy) {
 
 std::string DocView::source() const { return html::to_source(ed.doc); }
 
-void DocView::set_dark(bool dark) { ed.theme = dark ? paint::Theme::dark() : paint::Theme::light(); }
+void DocView::set_dark(bool dark) {
+  ed.theme = dark ? paint::Theme::dark() : paint::Theme::light();
+  chrome.dark = dark;
+}
 
 std::optional<CaretView> DocView::caret_view(ViewCtx& ctx) {
+  // A bar field draws its own caret in the frame.
+  if (chrome.bar && chrome.field_focus) return std::nullopt;
   FontMetrics metrics(fonts_, images);
   if (auto box = ed.caret_view(metrics)) return CaretView{box->x, box->y + page_top(), box->height};
   return std::nullopt;

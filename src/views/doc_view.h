@@ -11,6 +11,7 @@
 
 #include "doc-core/editor.h"
 #include "render/image.h"
+#include "views/chrome/chrome.h"
 #include "views/view.h"
 
 namespace views {
@@ -23,18 +24,23 @@ class DocView final : public View {
   void resize(float w, float h) override;
   // The space bar reaches a document only as typed text; the Linux text-editing keys become the
   // editor's own (text_keys).
+  // The chrome sees every key first; while a bar field has the keyboard the document sees none.
   bool key(ViewCtx& ctx, std::string_view name, Mods mods) override;
-  void type_text(ViewCtx& ctx, std::string_view text) override { ed.type_text(text); }
-  void compose_update(ViewCtx& ctx, std::string_view preedit) override { ed.compose_update(preedit); }
-  void compose_end(ViewCtx& ctx, std::string_view text) override { ed.compose_end(text); }
-  bool composing() const override { return ed.composition.has_value(); }
-  // With the command modifier a link under the point opens; any other press goes to the editor.
+  void type_text(ViewCtx& ctx, std::string_view text) override;
+  void compose_update(ViewCtx& ctx, std::string_view preedit) override;
+  void compose_end(ViewCtx& ctx, std::string_view text) override;
+  bool composing() const override { return ed.composition.has_value() || (chrome.bar && chrome.bar->preedit); }
+  // The chrome takes a press over it; with the command modifier a link under the point opens; any
+  // other press goes to the editor.
   void pointer_down(ViewCtx& ctx, float x, float y, bool shift, int clicks) override;
   void pointer_move(ViewCtx& ctx, float x, float y) override;
-  void pointer_up(ViewCtx& ctx, float x, float y) override { ed.end_drag(); }
+  // The document handles the release, then the format painter applies.
+  void pointer_up(ViewCtx& ctx, float x, float y) override {
+    ed.end_drag();
+    chrome.doc_pointer_up(ed);
+  }
   bool dragging() const override { return ed.drag.has_value(); }
   Cursor hover(ViewCtx& ctx, float x, float y) override;
-  bool hover_feedback() const override { return false; }
   void scroll_by(float dx, float dy) override { ed.scroll_by(dy); }
   // Control with the wheel zooms about the editor's own zoom; anything else scrolls.
   void wheel(ViewCtx& ctx, float x, float y, float dx, float dy) override;
@@ -42,27 +48,33 @@ class DocView final : public View {
   std::string source() const override;
   void set_dark(bool dark) override;
   void set_focused(bool focused) override { ed.set_focus(focused); }
-  void set_read_only(bool read_only) override { ed.read_only = read_only; }
+  void set_read_only(bool read_only) override { chrome.set_view_mode(read_only, ed); }
   std::optional<CaretView> caret_view(ViewCtx& ctx) override;
   // The menu's ids as editor commands, the clipboard (HTML and plain text), image insertion and
   // the find bar.
   bool command(ViewCtx& ctx, std::string_view id) override;
-  // Opens the chrome's find bar, with the replace field when asked; the chrome comes later.
-  void open_find(bool replace) { (void)replace; }
+  // Opens the chrome's find bar, with the replace field when asked.
+  void open_find(bool replace) { chrome.open_find(replace, ed); }
   // " — ", the caret's page of the page count and the word count, as of the last resize.
   std::string status() const override;
+  // Ends a status message after its five seconds, asking for a frame without it.
+  bool tick() override;
+  ModeRequest take_mode_request() override { return std::exchange(mode_request_, ModeRequest::None); }
 
   // The height above the page area taken by the document's chrome; the editor sees positions
   // below it.
-  float page_top() const { return 0; }
+  float page_top() const { return chrome.page_top(); }
 
   editor::Editor ed;
+  docui::DocChrome chrome;
   render::ImageMap images;
   std::map<std::string, std::vector<uint8_t>, std::less<>> image_bytes;
 
  private:
   Fonts& fonts_;
   std::string status_;
+  float w_ = 0, h_ = 0;
+  ModeRequest mode_request_ = ModeRequest::None;
 };
 
 }  // namespace views
