@@ -267,6 +267,7 @@ void App::button(const platform::ev::PointerButton& e) {
       edit = r == ModeRequest::Edit;
       apply_mode();
     }
+    if (v->take_export_request()) export_file();
   }
   poke();
 }

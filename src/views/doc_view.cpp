@@ -149,6 +149,9 @@ void DocView::pointer_down(ViewCtx& ctx, float x, float y, bool shift, int click
     case docui::kAskImage:
       insert_image(*this, ctx);
       return;
+    case docui::kAskExport:
+      export_request_ = true;
+      return;
     default:
       if (chrome.viewing != was_viewing) mode_request_ = chrome.viewing ? ModeRequest::View : ModeRequest::Edit;
       return;

@@ -60,6 +60,7 @@ class DocView final : public View {
   // Ends a status message after its five seconds, asking for a frame without it.
   bool tick() override;
   ModeRequest take_mode_request() override { return std::exchange(mode_request_, ModeRequest::None); }
+  bool take_export_request() override { return std::exchange(export_request_, false); }
 
   // The height above the page area taken by the document's chrome; the editor sees positions
   // below it.
@@ -75,6 +76,7 @@ class DocView final : public View {
   std::string status_;
   float w_ = 0, h_ = 0;
   ModeRequest mode_request_ = ModeRequest::None;
+  bool export_request_ = false;
 };
 
 }  // namespace views

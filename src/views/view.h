@@ -119,4 +119,6 @@ class View {
   virtual uint64_t web_gen() const { return 0; }
   virtual bool has_preview() const { return false; }
   virtual ModeRequest take_mode_request() { return ModeRequest::None; }
+  // True once after a press that asked the shell to export the open item.
+  virtual bool take_export_request() { return false; }
 };

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "tests/chrome/chrome_fixture.h"
+#include "views/seeds.h"
 
 namespace chrome_test {
 namespace {
@@ -187,6 +188,51 @@ TEST(ChromePaint, TooltipStaysInsideAndFlipsInTheLowerHalf) {
   const docui::Rect zoom = t.rect_of({ActKind::ZoomIn, 0, {}});
   t.c.pointer_move(zoom.x + 2, zoom.y + 2);
   EXPECT_EQ(t.paint().back().f[1], zoom.y - 26 + 15);
+}
+
+}  // namespace
+}  // namespace chrome_test
+
+namespace chrome_test {
+namespace {
+
+bool drew(const std::vector<doc_test::Op>& ops, std::string_view text) {
+  for (const auto& o : ops)
+    if (o.name == "text" && o.s[0] == text) return true;
+  return false;
+}
+
+TEST(ChromeStatusLine, PageWordsAndMessagesWithTheirExpiry) {
+  Chrome t;
+  t.ed = editor::Editor::from_source(views::welcome_doc());
+  EXPECT_TRUE(drew(t.paint(), "16 words"));
+  EXPECT_TRUE(drew(t.canvas.ops, "Page 1 of 1"));
+  EXPECT_TRUE(drew(t.canvas.ops, "100%"));
+  t.press({ActKind::CountToggle, 0, {}});
+  EXPECT_EQ(t.ed.stats().chars, 87u);
+  EXPECT_TRUE(drew(t.paint(), "87 characters"));
+  t.c.status = {{"Saved", docui::Clock::now() - std::chrono::milliseconds(4900)}};
+  EXPECT_TRUE(drew(t.paint(), "Saved"));
+  t.c.status = {{"Saved", docui::Clock::now() - std::chrono::milliseconds(5000)}};
+  EXPECT_FALSE(drew(t.paint(), "Saved"));
+  // The armed painter's hint takes the message's place.
+  t.c.status = {{"Saved", docui::Clock::now()}};
+  t.c.painter = model::Marks{};
+  EXPECT_FALSE(drew(t.paint(), "Saved"));
+  EXPECT_TRUE(drew(t.canvas.ops, "Format Painter: select text to apply · Esc to cancel"));
+}
+
+TEST(ChromeStatusLine, FindCountAndNoResults) {
+  Chrome t;
+  t.c.open_find(false, t.ed);
+  EXPECT_FALSE(drew(t.paint(), "No results"));
+  t.c.type_text("zzz", t.ed);
+  EXPECT_TRUE(drew(t.paint(), "No results"));
+  t.c.key("Backspace", Mods{false, false, true}, t.ed);
+  t.c.type_text("alpha", t.ed);
+  t.ed.sel.anchor = t.ed.sel.focus = model::Pos{1, 11};  // after the last match: the first is current
+  t.c.refind(t.ed, true);
+  EXPECT_TRUE(drew(t.paint(), "1/3"));
 }
 
 }  // namespace

@@ -5,22 +5,13 @@
 #include "base/tr.h"
 #include "render/fonts.h"
 #include "views/chrome/chrome.h"
+#include "views/chrome/draw.h"
 
 namespace docui {
 namespace {
 
 constexpr std::string_view kFont = "12px sans-serif";
 constexpr std::string_view kSmall = "11px sans-serif";
-
-void fill_round(render::Canvas& p, std::string_view c, float x, float y, float w, float h, float r) {
-  p.fill_path(round_rect_segs(x, y, w, h, r), c);
-}
-
-void strokes(render::Canvas& p, std::string_view c, float width, std::initializer_list<std::pair<float, float>> pts) {
-  std::vector<Seg> segs;
-  for (auto [x, y] : pts) segs.push_back(segs.empty() ? Seg::move(x, y) : Seg::line(x, y));
-  p.stroke_path(segs, c, width);
-}
 
 std::string with_key(std::string_view label, std::string_view key) {
   return std::string(label) + " (" + std::string(key) + ")";
@@ -93,9 +84,9 @@ void DocChrome::paint_bar(Fonts& fonts, render::Canvas& p, const editor::Editor&
     if (!viewing) {
       if (hover.kind == ActKind::BarButton && hover.id == "toggleRepl") fill_round(p, pal.hover_fill, 8, mid - 13, 22, 26, 4);
       if (b.replace_open) {
-        strokes(p, pal.muted_text, 1.4f, {{15, mid - 2}, {19, mid + 2}, {23, mid - 2}});
+        polyline(p, pal.muted_text, 1.4f, {{15, mid - 2}, {19, mid + 2}, {23, mid - 2}});
       } else {
-        strokes(p, pal.muted_text, 1.4f, {{17, mid - 4}, {21, mid}, {17, mid + 4}});
+        polyline(p, pal.muted_text, 1.4f, {{17, mid - 4}, {21, mid}, {17, mid + 4}});
       }
       const Rect r{8, mid - 13, 22, 26};
       hits.push_back({r, {ActKind::BarButton, 0, "toggleRepl"}});
@@ -119,11 +110,11 @@ void DocChrome::paint_bar(Fonts& fonts, render::Canvas& p, const editor::Editor&
     const float bx = fx + fw + 6;
     icon_button("prev", bx);
     float m = bx + 13;
-    strokes(p, pal.text, 1.4f, {{m - 4, mid + 2}, {m, mid - 2}, {m + 4, mid + 2}});
+    polyline(p, pal.text, 1.4f, {{m - 4, mid + 2}, {m, mid - 2}, {m + 4, mid + 2}});
     tips.push_back({{bx, mid - 13, 26, 26}, with_key(tr("Chỗ trước", "Previous"), "⇧↵")});
     icon_button("next", bx + 28);
     m = bx + 41;
-    strokes(p, pal.text, 1.4f, {{m - 4, mid - 2}, {m, mid + 2}, {m + 4, mid - 2}});
+    polyline(p, pal.text, 1.4f, {{m - 4, mid - 2}, {m, mid + 2}, {m + 4, mid - 2}});
     tips.push_back({{bx + 28, mid - 13, 26, 26}, with_key(tr("Chỗ sau", "Next"), "↵")});
     const float cx = bx + 60;
     const float cw = button("Aa", "case", cx, b.match_case);
@@ -143,8 +134,8 @@ void DocChrome::paint_bar(Fonts& fonts, render::Canvas& p, const editor::Editor&
   const float x = w - 34;
   icon_button("close", x);
   const float m = x + 13;
-  strokes(p, pal.muted_text, 1.4f, {{m - 4, mid - 4}, {m + 4, mid + 4}});
-  strokes(p, pal.muted_text, 1.4f, {{m + 4, mid - 4}, {m - 4, mid + 4}});
+  polyline(p, pal.muted_text, 1.4f, {{m - 4, mid - 4}, {m + 4, mid + 4}});
+  polyline(p, pal.muted_text, 1.4f, {{m + 4, mid - 4}, {m - 4, mid + 4}});
   tips.push_back({{x, mid - 13, 26, 26}, with_key(tr("Đóng", "Close"), "Esc")});
 }
 

@@ -7,6 +7,7 @@
 #include "render/fit.h"
 #include "render/fonts.h"
 #include "views/chrome/chrome.h"
+#include "views/chrome/draw.h"
 
 namespace docui {
 namespace {
@@ -22,15 +23,7 @@ std::string tip_text(std::string_view label, std::string_view shortcut) {
   return std::string(label) + " (" + std::string(shortcut) + ")";
 }
 
-void round_fill(render::Canvas& p, std::string_view c, Rect r, float radius) {
-  p.fill_path(round_rect_segs(r.x, r.y, r.w, r.h, radius), c);
-}
-
-void chevron(render::Canvas& p, std::string_view c, float width, std::initializer_list<std::pair<float, float>> pts) {
-  std::vector<Seg> segs;
-  for (auto [x, y] : pts) segs.push_back(segs.empty() ? Seg::move(x, y) : Seg::line(x, y));
-  p.stroke_path(segs, c, width);
-}
+void round_fill(render::Canvas& p, std::string_view c, Rect r, float radius) { fill_round(p, c, r.x, r.y, r.w, r.h, radius); }
 
 float button_w(Fonts& fonts, const Button& b) {
   switch (b.kind) {
@@ -194,9 +187,9 @@ void DocChrome::paint_tabs(Fonts& fonts, render::Canvas& p, const Palette& pal, 
     if (hover.kind == ActKind::RibbonToggle) round_fill(p, pal.hover_fill, r, 4);
     const float mid = cx + 13;
     if (collapsed) {
-      chevron(p, pal.muted_text, 1.5f, {{mid - 4, 14}, {mid, 18}, {mid + 4, 14}});
+      polyline(p, pal.muted_text, 1.5f, {{mid - 4, 14}, {mid, 18}, {mid + 4, 14}});
     } else {
-      chevron(p, pal.muted_text, 1.5f, {{mid - 4, 18}, {mid, 14}, {mid + 4, 18}});
+      polyline(p, pal.muted_text, 1.5f, {{mid - 4, 18}, {mid, 14}, {mid + 4, 18}});
     }
     hits.push_back({r, {ActKind::RibbonToggle, 0, {}}});
     tips.push_back({r, tip_text(collapsed ? tr("Ghim Ribbon", "Pin the Ribbon") : tr("Thu Ribbon", "Collapse the Ribbon"),
@@ -300,7 +293,7 @@ void DocChrome::paint_group(Fonts& fonts, render::Canvas& p, const Group& g, flo
           }
           if (!text.empty()) p.text(render::fit(fonts, font, text, bw - 22), font, state, x + 7, cy + 4);
           const float ax = x + bw - 10;
-          chevron(p, pal.muted_text, 1.2f, {{ax - 3, cy - 1.5f}, {ax, cy + 1.5f}, {ax + 3, cy - 1.5f}});
+          polyline(p, pal.muted_text, 1.2f, {{ax - 3, cy - 1.5f}, {ax, cy + 1.5f}, {ax + 3, cy - 1.5f}});
           break;
         }
         case ButtonKind::Swatch: {
@@ -310,7 +303,7 @@ void DocChrome::paint_group(Fonts& fonts, render::Canvas& p, const Group& g, flo
           const std::optional<std::string>& c = text_colour ? f.marks.color : f.marks.background;
           p.rect(c ? std::string_view(*c) : text_colour ? "#d93025" : "#fbbc04", x + 5, top + h - 6, 16, 3);
           const float ax = x + bw - 8;
-          chevron(p, pal.muted_text, 1.1f, {{ax - 2.5f, cy - 1.2f}, {ax, cy + 1.2f}, {ax + 2.5f, cy - 1.2f}});
+          polyline(p, pal.muted_text, 1.1f, {{ax - 2.5f, cy - 1.2f}, {ax, cy + 1.2f}, {ax + 2.5f, cy - 1.2f}});
           break;
         }
       }
