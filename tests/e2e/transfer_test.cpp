@@ -1,0 +1,88 @@
+// Files in and out of the real window: a Word file dropped on it becomes a document, and the
+// export writes a Word file that LibreOffice reads with the same text.
+#include <fstream>
+#include <sstream>
+
+#include "doc-core/docx.h"
+#include "doc-core/html_read.h"
+#include "harness.h"
+#include "xdnd_drop.h"
+
+using namespace e2e;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+// The words of a document's paragraphs and cells.
+std::vector<std::string> words_of(const model::Doc& d) {
+  std::string text;
+  for (auto& b : d.blocks) {
+    if (auto* p = b.as_para()) text += p->text() + "\n";
+    else if (auto* t = b.as_table())
+      for (auto& row : t->rows)
+        for (auto& c : row) text += c.para.text() + "\n";
+  }
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+}  // namespace
+
+TEST_F(E2eTest, ADroppedWordFileBecomesADocumentThatExportsBackToWord) {
+  const fs::path corpus = fs::path(VORNIC_SOURCE_DIR) / "tests/docx/corpus/libreoffice.docx";
+  const fs::path dropped = fs::path(root) / "Quarterly.docx";
+  fs::copy_file(corpus, dropped);
+  auto want = docx::read(slurp(corpus));
+  ASSERT_TRUE(want);
+  ASSERT_FALSE(want->doc.title.empty());
+
+  launch();
+  auto win = window_named("^Welcome to Vornic");
+  ASSERT_TRUE(win);
+  xdo("windowfocus --sync " + *win);
+  const int top = content_top(*win);
+  std::string why;
+  ASSERT_TRUE(xdnd_drop(display, std::stoul(*win), 700, top + 400, {"file://" + dropped.string()}, why)) << why;
+
+  // The document is made, shown (its title and page count in the window title) and stored.
+  const std::string title = want->doc.title;
+  ASSERT_TRUE(window_named("^" + title + " — Page 1/"));
+  const std::string sql = "SELECT source FROM item WHERE kind = 'doc' AND title = '" + title + "'";
+  ASSERT_TRUE(wait_for([&] { return !query(sql).empty(); }, 3s));
+  const std::string source = query(sql);
+  EXPECT_NE(source.find("<table"), std::string::npos) << source;
+  EXPECT_EQ(words_of(html::parse_source(source)), words_of(want->doc));
+
+  // Ctrl+Shift+S asks where to write it; the name field takes a full path.
+  const fs::path out = fs::path(root) / "exported.docx";
+  xdo("windowfocus --sync " + *win);
+  xdo("key --clearmodifiers ctrl+shift+s");
+  ASSERT_TRUE(wait_for([&] { return windows(".*").size() > 1 && xdo("getactivewindow") != *win; }, 5s))
+      << "no save dialog";
+  std::this_thread::sleep_for(500ms);
+  xdo("key --clearmodifiers ctrl+a");
+  xdo("type --delay 10 '" + out.string() + "'");
+  xdo("key Return");
+  ASSERT_TRUE(wait_for([&] { return fs::exists(out); }, 5s)) << "nothing written";
+  auto back = docx::read(slurp(out));
+  ASSERT_TRUE(back) << back.error;
+  EXPECT_EQ(words_of(back->doc), words_of(want->doc));
+
+  if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "LibreOffice is not installed";
+  const std::string cmd = "cd '" + root + "' && HOME='" + root +
+                          "' timeout 120 soffice --headless --convert-to txt:Text exported.docx >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  ASSERT_TRUE(fs::exists(fs::path(root) / "exported.txt"));
+  const std::string text = slurp(fs::path(root) / "exported.txt");
+  for (const std::string& w : words_of(want->doc))
+    EXPECT_NE(text.find(w), std::string::npos) << "LibreOffice lost " << w;
+}
