@@ -6,6 +6,7 @@
 #include "doc-core/docx.h"
 #include "doc-core/html_read.h"
 #include "harness.h"
+#include "tests/support/doc_text.h"
 #include "xdnd_drop.h"
 
 using namespace e2e;
@@ -13,24 +14,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
+using test_util::slurp;
 
 // The words of a document's paragraphs and cells.
 std::vector<std::string> words_of(const model::Doc& d) {
-  std::string text;
-  for (auto& b : d.blocks) {
-    if (auto* p = b.as_para()) text += p->text() + "\n";
-    else if (auto* t = b.as_table())
-      for (auto& row : t->rows)
-        for (auto& c : row) text += c.para.text() + "\n";
-  }
   std::vector<std::string> out;
-  std::istringstream in(text);
+  std::istringstream in(test_util::plain_text(d));
   for (std::string w; in >> w;) out.push_back(w);
   return out;
 }

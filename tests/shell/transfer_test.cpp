@@ -15,6 +15,7 @@
 #include "shell/export_rules.h"
 #include "shell/import_rules.h"
 #include "shell/path_names.h"
+#include "tests/support/doc_text.h"
 #include "views/file/file_view.h"
 
 using namespace shell_test;
@@ -23,26 +24,11 @@ namespace ev = platform::ev;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
+using test_util::slurp;
 
 const fs::path kCorpus = fs::path(VORNIC_SOURCE_DIR) / "tests/docx/corpus";
 
-// The words of a document's paragraphs and table cells, one line each.
-std::string text_of(const model::Doc& d) {
-  std::string out;
-  for (auto& b : d.blocks) {
-    if (auto* p = b.as_para()) out += p->text() + "\n";
-    else if (auto* t = b.as_table())
-      for (auto& row : t->rows)
-        for (auto& c : row) out += c.para.text() + "\n";
-  }
-  return out;
-}
+std::string text_of(const model::Doc& d) { return test_util::plain_text(d); }
 
 }  // namespace
 
