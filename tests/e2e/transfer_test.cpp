@@ -51,21 +51,47 @@ TEST_F(E2eTest, ADroppedWordFileBecomesADocumentThatExportsBackToWord) {
   EXPECT_NE(source.find("<table"), std::string::npos) << source;
   EXPECT_EQ(words_of(html::parse_source(source)), words_of(want->doc));
 
-  // Ctrl+Shift+S asks where to write it; the name field takes a full path.
+  // Ctrl+Shift+S asks where to write it; the dialog's name field takes a full path. Without a
+  // window manager no window is "active", so a dialog shows as one more window.
+  auto names = [&] {
+    std::string all;
+    for (const std::string& w : windows(".*")) all += "[" + xdo("getwindowname " + w) + "]";
+    return all;
+  };
   const fs::path out = fs::path(root) / "exported.docx";
-  xdo("windowfocus --sync " + *win);
-  xdo("key --clearmodifiers ctrl+shift+s");
-  ASSERT_TRUE(wait_for([&] { return windows(".*").size() > 1 && xdo("getactivewindow") != *win; }, 5s))
-      << "no save dialog";
-  std::this_thread::sleep_for(500ms);
-  xdo("key --clearmodifiers ctrl+a");
-  xdo("type --delay 10 '" + out.string() + "'");
-  xdo("key Return");
+  auto save_as = [&](const fs::path& path) {
+    const size_t before = windows(".*").size();
+    xdo("windowfocus --sync " + *win);
+    xdo("key --clearmodifiers ctrl+shift+s");
+    if (!wait_for([&] { return windows(".*").size() > before; }, 5s)) return size_t{0};
+    std::this_thread::sleep_for(500ms);
+    const size_t with_dialog = windows(".*").size();
+    xdo("key --clearmodifiers ctrl+a");
+    xdo("type --delay 10 '" + path.string() + "'");
+    xdo("key Return");
+    return with_dialog;
+  };
+  ASSERT_NE(save_as(out), 0u) << "no save dialog";
   ASSERT_TRUE(wait_for([&] { return fs::exists(out); }, 5s)) << "nothing written";
   auto back = docx::read(slurp(out));
   ASSERT_TRUE(back) << back.error;
   EXPECT_EQ(words_of(back->doc), words_of(want->doc));
 
+  // Choosing the same file again asks before replacing it: until answered it stays as it was.
+  std::ofstream(out, std::ios::binary) << "marker";
+  const size_t with_dialog = save_as(out);
+  ASSERT_NE(with_dialog, 0u) << "no save dialog";
+  EXPECT_TRUE(wait_for([&] { return windows(".*").size() > with_dialog; }, 3s)) << "no question: " << names();
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(slurp(out), "marker");
+  // Answering "Replace" writes it.
+  xdo("key --clearmodifiers alt+r");
+  ASSERT_TRUE(wait_for([&] { return slurp(out) != "marker"; }, 5s)) << "not replaced after the answer: " << names();
+  ASSERT_TRUE(docx::read(slurp(out)));
+  if (std::system("command -v pandoc >/dev/null 2>&1") == 0) {
+    const std::string plain = output_of("pandoc -f docx -t plain --wrap=none '" + out.string() + "' 2>/dev/null");
+    for (const std::string& w : words_of(want->doc)) EXPECT_NE(plain.find(w), std::string::npos) << "pandoc lost " << w;
+  }
   if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "LibreOffice is not installed";
   const std::string cmd = "cd '" + root + "' && HOME='" + root +
                           "' timeout 120 soffice --headless --convert-to txt:Text exported.docx >/dev/null 2>&1";
