@@ -54,8 +54,8 @@ std::optional<store::Blob> Store::blob(const std::string& item_id) {
 bool Store::put_blob(const std::string& item_id, const std::string& name, const std::string& mime,
                      const std::vector<uint8_t>& bytes) {
   return Stmt(conn,
-       "INSERT INTO blob (item_id, name, mime, data, updated_at) VALUES (?1, ?2, ?3, ?4, ?5) ON "
-       "CONFLICT(item_id) DO UPDATE SET name = ?2, mime = ?3, data = ?4, updated_at = ?5")
+              "INSERT INTO blob (item_id, name, mime, data, updated_at) VALUES (?1, ?2, ?3, ?4, ?5) ON "
+              "CONFLICT(item_id) DO UPDATE SET name = ?2, mime = ?3, data = ?4, updated_at = ?5")
       .bind(1, item_id)
       .bind(2, name)
       .bind(3, mime)
