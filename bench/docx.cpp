@@ -9,23 +9,11 @@
 #include <sstream>
 
 #include "doc-core/docx.h"
+#include "long_doc.h"
 
 namespace {
 
-model::Doc generated() {
-  model::Doc d;
-  for (int i = 0; i < 10000; ++i) {
-    model::Para p;
-    model::Marks b;
-    b.bold = i % 3 == 0;
-    p.runs = {model::Run::text_run("Line " + std::to_string(i) + " of the long document, with ", {}),
-              model::Run::text_run("some formatting", b), model::Run::text_run(" and more words after it.", {})};
-    if (i % 50 == 0) p.ptype = model::PType::H2;
-    if (i % 7 == 0) p.list = model::ListInfo{model::ListKind::bullet, 0, false};
-    d.blocks.emplace_back(std::move(p));
-  }
-  return d;
-}
+model::Doc generated() { return bench::long_doc(); }
 
 const std::string& package() {
   static const std::string pkg = [] {

@@ -10,7 +10,7 @@ packages=(
   fonts-dejavu-core fonts-noto-core fonts-noto-color-emoji xdg-utils
 )
 case "${1:-}" in
-  --test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool xauth xclip clang-format) ;;
+  --test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool xauth xclip clang-format libx11-dev) ;;
   --fuzz) packages=(clang libclang-rt-14-dev) ;;
   --interop) packages=(pandoc libreoffice-writer-nogui graphviz) ;;
 esac

@@ -37,14 +37,18 @@ bool safe_file_name(std::string_view s) {
 }
 
 // Writes the bytes to `target` through a new temporary file in `dir`, renamed over the target.
-bool write_beside(const fs::path& dir, const fs::path& target, std::span<const uint8_t> bytes, std::string* error) {
+// The file is made with `mode` (less the umask); `keep_mode` gives it an existing target's mode.
+bool write_beside(const fs::path& dir, const fs::path& target, std::span<const uint8_t> bytes, std::string* error,
+                  mode_t mode = 0600, bool keep_mode = false) {
   std::random_device rd;
   fs::path temp = dir / (".vornic-" + std::to_string(rd()) + std::to_string(rd()) + ".tmp");
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) {
     set_error(error, std::strerror(errno));
     return false;
   }
+  struct stat old;
+  if (keep_mode && ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
   size_t off = 0;
   while (off < bytes.size()) {
     ssize_t w = ::write(fd, bytes.data() + off, bytes.size() - off);
@@ -170,7 +174,8 @@ bool is_private_path(const fs::path& path) {
 bool write_file_replacing(const fs::path& path, std::span<const uint8_t> bytes, std::string* error) {
   fs::path dir = path.parent_path();
   if (dir.empty()) dir = ".";
-  return write_beside(dir, path, bytes, error);
+  // A file other programs open: the usual mode for a new one, the old mode for a replaced one.
+  return write_beside(dir, path, bytes, error, 0666, true);
 }
 
 }  // namespace shell

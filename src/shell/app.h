@@ -89,14 +89,17 @@ class App final : public platform::LoopHandler, private ViewHost {
   void space_menu();
   void footer_menu(float x, float y);
   bool confirm(const std::string& title, const std::string& text);
-  // Files brought in as items: uploaded as files, or imported as pages and documents.
+  // Files brought in as items: uploaded as files, or imported as pages and documents; a path
+  // without an extension that imports is uploaded.
   void upload();
   void import_files();
+  void import_path(const std::string& path);
+  void upload_path(const std::string& path);
 
   // Menu commands: the workspace ids run here, every other id goes to the content.
   void content_command(std::string_view id);
   void set_theme(bool dark);
-  // The target of the export menu id, which arrives with export; until then it does nothing.
+  // Writes the open item to a file chosen in the save dialog.
   void export_file();
 
   // Change tracking and saving.
@@ -196,6 +199,8 @@ class App final : public platform::LoopHandler, private ViewHost {
   bool content_key(std::string_view name, Mods m);
   void content_text(std::string_view text);
   void set_cursor(platform::CursorShape shape);
+  // A message dialog with one OK button; nothing without dialogs.
+  void tell(std::string_view title, const std::string& text);
   // The parts of a frame.
   std::string title_for_frame();
   void paint_content(SkPainter& painter, float cw, float ch);

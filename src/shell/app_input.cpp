@@ -78,7 +78,7 @@ void App::window_event(platform::Loop& loop, const platform::WindowEvent& event)
         } else if constexpr (std::is_same_v<E, ev::CloseRequested>) {
           close(loop);
         } else if constexpr (std::is_same_v<E, ev::FileDropped>) {
-          // Importing dropped files arrives with import and export.
+          import_path(e.path);
           poke();
         } else if constexpr (std::is_same_v<E, ev::Focus>) {
           focus(e.focused);

@@ -51,17 +51,24 @@ std::optional<store::Blob> Store::blob(const std::string& item_id) {
   return store::Blob{std::move(*name), std::move(*mime), std::move(*bytes)};
 }
 
-void Store::put_blob(const std::string& item_id, const std::string& name, const std::string& mime,
+bool Store::put_blob(const std::string& item_id, const std::string& name, const std::string& mime,
                      const std::vector<uint8_t>& bytes) {
-  Stmt(conn,
-       "INSERT INTO blob (item_id, name, mime, data, updated_at) VALUES (?1, ?2, ?3, ?4, ?5) ON "
-       "CONFLICT(item_id) DO UPDATE SET name = ?2, mime = ?3, data = ?4, updated_at = ?5")
+  return Stmt(conn,
+              "INSERT INTO blob (item_id, name, mime, data, updated_at) VALUES (?1, ?2, ?3, ?4, ?5) ON "
+              "CONFLICT(item_id) DO UPDATE SET name = ?2, mime = ?3, data = ?4, updated_at = ?5")
       .bind(1, item_id)
       .bind(2, name)
       .bind(3, mime)
       .bind_bytes(4, bytes)
       .bind(5, store::now())
       .run();
+}
+
+uint64_t Store::blob_limit() const {
+  // The limit covers the whole row, so the name, type and time need room beside the bytes.
+  constexpr uint64_t kRowRoom = 64 << 10;
+  const int limit = sqlite3_limit(conn, SQLITE_LIMIT_LENGTH, -1);
+  return limit > static_cast<int>(kRowRoom) ? static_cast<uint64_t>(limit) - kRowRoom : 0;
 }
 
 std::optional<std::string> Store::meta(const std::string& key) {

@@ -115,8 +115,11 @@ class Store {
   store::DataRead read_data(const std::string& item_id);
   bool set_data(const std::string& item_id, const std::string& text);
   std::optional<store::Blob> blob(const std::string& item_id);
-  void put_blob(const std::string& item_id, const std::string& name, const std::string& mime,
+  // False when the engine refused it (last_error says why).
+  bool put_blob(const std::string& item_id, const std::string& name, const std::string& mime,
                 const std::vector<uint8_t>& bytes);
+  // The largest file a blob can hold: the engine's length limit less room for the name and type.
+  uint64_t blob_limit() const;
   std::optional<std::string> meta(const std::string& key);
   // Sets a setting, replacing its value; false when it could not be written.
   bool set_meta(const std::string& key, const std::string& value);

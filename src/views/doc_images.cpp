@@ -45,9 +45,10 @@ bool add_image(DocView& doc, Store& store, const std::string& item_id, const std
 void load_images(DocView& doc, Store& store, const std::string& item_id, const render::ImageDecoder* decoder) {
   if (!decoder) return;
   for (store::ItemImage& im : store.images(item_id)) {
-    std::optional<shell::Image> pixels = shell::decode_image(*decoder, im.bytes);
-    if (!pixels) continue;
-    doc.images.insert_or_assign(im.src, std::move(*pixels));
+    // An image that does not decode (kept from an imported Word file) still goes back into a
+    // Word export.
+    if (std::optional<shell::Image> pixels = shell::decode_image(*decoder, im.bytes))
+      doc.images.insert_or_assign(im.src, std::move(*pixels));
     doc.image_bytes.insert_or_assign(std::move(im.src), std::move(im.bytes));
   }
 }

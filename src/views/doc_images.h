@@ -20,7 +20,8 @@ std::string image_source(const DocView& doc, const std::string& name, const std:
 bool add_image(DocView& doc, Store& store, const std::string& item_id, const std::string& src,
                std::vector<uint8_t> bytes, const render::ImageDecoder* decoder);
 
-// Fills both maps from the images kept with the item; images that no longer decode are skipped.
+// Fills both maps from the images kept with the item; an image that does not decode keeps only its
+// bytes.
 void load_images(DocView& doc, Store& store, const std::string& item_id, const render::ImageDecoder* decoder);
 
 // Asks for an image file (png, jpg, jpeg, gif, webp) and places it at the selection of the

@@ -10,17 +10,13 @@
 
 #include "doc-core/docx.h"
 #include "doc-core/zip.h"
+#include "tests/support/doc_text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
+using test_util::slurp;
 
 model::Doc load(const std::string& name) {
   auto r = docx::read(slurp(fs::path(VORNIC_SOURCE_DIR) / "tests/docx/corpus" / name));

@@ -188,3 +188,31 @@ TEST_F(PrivateFiles, ReadsOnlyRegularFilesWithinTheLimit) {
   ASSERT_TRUE(e);
   EXPECT_TRUE(e->empty());
 }
+
+TEST_F(PrivateFiles, ReplacingAFileKeepsItsModeAndLeavesItWholeOnFailure) {
+  fs::path f = base_ / "report.docx";
+  std::ofstream(f) << "old";
+  ASSERT_EQ(::chmod(f.c_str(), 0640), 0);
+  ASSERT_TRUE(shell::write_file_replacing(f, text("new")));
+  struct stat st;
+  ASSERT_EQ(::stat(f.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  // A new file gets the usual mode (the umask's), not a private one.
+  const mode_t mask = ::umask(022);
+  fs::path fresh = base_ / "fresh.md";
+  ASSERT_TRUE(shell::write_file_replacing(fresh, text("x")));
+  ::umask(mask);
+  ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  // A target that cannot be replaced (a folder) stays as it was, and no temporary file is left.
+  fs::create_directories(base_ / "dir" / "inner");
+  std::string err;
+  EXPECT_FALSE(shell::write_file_replacing(base_ / "dir", text("x"), &err));
+  EXPECT_FALSE(err.empty());
+  EXPECT_TRUE(fs::is_directory(base_ / "dir" / "inner"));
+  for (auto& e : fs::directory_iterator(base_)) EXPECT_FALSE(e.path().extension() == ".tmp") << e.path();
+  std::ifstream in(f);
+  std::string s;
+  std::getline(in, s);
+  EXPECT_EQ(s, "new");
+}

@@ -1,0 +1,112 @@
+// Importing a 10,000-paragraph Word file through the shell (read, convert, create and open the
+// document) and exporting it again through the save dialog, beside pandoc on the same file.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "doc-core/docx.h"
+#include "doc-core/html_write.h"
+#include "long_doc.h"
+#include "platform/fake_clock.h"
+#include "platform/fake_dialogs.h"
+#include "platform/fake_loop.h"
+#include "shell/app.h"
+#include "workspace.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Files {
+  bench::TempStore ws;
+  fs::path docx, html;
+  Files() {
+    docx = ws.dir / "long.docx";
+    html = ws.dir / "long.html";
+    std::ofstream(docx, std::ios::binary) << *docx::write(bench::long_doc(), {});
+    std::ofstream(html, std::ios::binary) << html::to_source(bench::long_doc());
+  }
+};
+
+Files& files() {
+  static Files f;
+  return f;
+}
+
+double peak_mb(int who) {
+  rusage ru{};
+  getrusage(who, &ru);
+  return static_cast<double>(ru.ru_maxrss) / 1024.0;
+}
+
+// The application on the fake loop over a fresh store, answering dialogs from `dialogs`.
+struct Shell {
+  bench::TempStore ws;
+  platform::FakeClock clock;
+  platform::FakeDialogs dialogs;
+  std::optional<platform::FakeLoop> loop;
+  std::optional<shell::App> app;
+  Shell() {
+    shell::Services sv;
+    sv.dialogs = &dialogs;
+    app.emplace(std::move(*ws.store), clock, std::move(sv));
+    loop.emplace(clock);
+    loop->attach(*app);
+    for (int i = 0; i < 10 && loop->turn().ready; ++i) {
+    }
+  }
+  ~Shell() {
+    app.reset();
+    loop.reset();
+  }
+};
+
+void BM_ImportThroughShell(benchmark::State& state) {
+  const std::string path = files().docx.string();
+  Shell sh;
+  for (auto _ : state) sh.app->import_path(path);
+  state.counters["peak_MB"] = peak_mb(RUSAGE_SELF);
+}
+BENCHMARK(BM_ImportThroughShell)->Unit(benchmark::kMillisecond);
+
+void BM_ExportThroughShell(benchmark::State& state) {
+  Shell sh;
+  sh.app->import_path(files().docx.string());
+  const std::string out = (sh.ws.dir / "out.docx").string();
+  for (auto _ : state) {
+    sh.dialogs.path_answers.push_back(out);
+    sh.app->export_file();
+  }
+  state.counters["bytes"] = static_cast<double>(fs::file_size(out));
+  state.counters["peak_MB"] = peak_mb(RUSAGE_SELF);
+}
+BENCHMARK(BM_ExportThroughShell)->Unit(benchmark::kMillisecond);
+
+bool have_pandoc() { return std::system("command -v pandoc >/dev/null 2>&1") == 0; }
+
+void BM_PandocImport(benchmark::State& state) {
+  if (!have_pandoc()) {
+    state.SkipWithError("pandoc is not installed");
+    return;
+  }
+  const std::string cmd = "pandoc -f docx -t html -o /dev/null '" + files().docx.string() + "'";
+  for (auto _ : state) benchmark::DoNotOptimize(std::system(cmd.c_str()));
+  state.counters["peak_MB"] = peak_mb(RUSAGE_CHILDREN);
+}
+BENCHMARK(BM_PandocImport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PandocExport(benchmark::State& state) {
+  if (!have_pandoc()) {
+    state.SkipWithError("pandoc is not installed");
+    return;
+  }
+  const std::string cmd =
+      "pandoc -f html -t docx -o '" + (files().ws.dir / "pandoc.docx").string() + "' '" + files().html.string() + "'";
+  for (auto _ : state) benchmark::DoNotOptimize(std::system(cmd.c_str()));
+  state.counters["peak_MB"] = peak_mb(RUSAGE_CHILDREN);
+}
+BENCHMARK(BM_PandocExport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

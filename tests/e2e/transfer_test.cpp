@@ -1,0 +1,103 @@
+// Files in and out of the real window: a Word file dropped on it becomes a document, and the
+// export writes a Word file that LibreOffice reads with the same text.
+#include <fstream>
+#include <sstream>
+
+#include "doc-core/docx.h"
+#include "doc-core/html_read.h"
+#include "harness.h"
+#include "tests/support/doc_text.h"
+#include "xdnd_drop.h"
+
+using namespace e2e;
+namespace fs = std::filesystem;
+
+namespace {
+
+using test_util::slurp;
+
+// The words of a document's paragraphs and cells.
+std::vector<std::string> words_of(const model::Doc& d) {
+  std::vector<std::string> out;
+  std::istringstream in(test_util::plain_text(d));
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+}  // namespace
+
+TEST_F(E2eTest, ADroppedWordFileBecomesADocumentThatExportsBackToWord) {
+  const fs::path corpus = fs::path(VORNIC_SOURCE_DIR) / "tests/docx/corpus/libreoffice.docx";
+  const fs::path dropped = fs::path(root) / "Quarterly.docx";
+  fs::copy_file(corpus, dropped);
+  auto want = docx::read(slurp(corpus));
+  ASSERT_TRUE(want);
+  ASSERT_FALSE(want->doc.title.empty());
+
+  launch();
+  auto win = window_named("^Welcome to Vornic");
+  ASSERT_TRUE(win);
+  xdo("windowfocus --sync " + *win);
+  const int top = content_top(*win);
+  std::string why;
+  ASSERT_TRUE(xdnd_drop(display, std::stoul(*win), 700, top + 400, {"file://" + dropped.string()}, why)) << why;
+
+  // The document is made, shown (its title and page count in the window title) and stored.
+  const std::string title = want->doc.title;
+  ASSERT_TRUE(window_named("^" + title + " — Page 1/"));
+  const std::string sql = "SELECT source FROM item WHERE kind = 'doc' AND title = '" + title + "'";
+  ASSERT_TRUE(wait_for([&] { return !query(sql).empty(); }, 3s));
+  const std::string source = query(sql);
+  EXPECT_NE(source.find("<table"), std::string::npos) << source;
+  EXPECT_EQ(words_of(html::parse_source(source)), words_of(want->doc));
+
+  // Ctrl+Shift+S asks where to write it; the dialog's name field takes a full path. Without a
+  // window manager no window is "active", so a dialog shows as one more window.
+  auto names = [&] {
+    std::string all;
+    for (const std::string& w : windows(".*")) all += "[" + xdo("getwindowname " + w) + "]";
+    return all;
+  };
+  const fs::path out = fs::path(root) / "exported.docx";
+  auto save_as = [&](const fs::path& path) {
+    const size_t before = windows(".*").size();
+    xdo("windowfocus --sync " + *win);
+    xdo("key --clearmodifiers ctrl+shift+s");
+    if (!wait_for([&] { return windows(".*").size() > before; }, 5s)) return size_t{0};
+    std::this_thread::sleep_for(500ms);
+    const size_t with_dialog = windows(".*").size();
+    xdo("key --clearmodifiers ctrl+a");
+    xdo("type --delay 10 '" + path.string() + "'");
+    xdo("key Return");
+    return with_dialog;
+  };
+  ASSERT_NE(save_as(out), 0u) << "no save dialog";
+  ASSERT_TRUE(wait_for([&] { return fs::exists(out); }, 5s)) << "nothing written";
+  auto back = docx::read(slurp(out));
+  ASSERT_TRUE(back) << back.error;
+  EXPECT_EQ(words_of(back->doc), words_of(want->doc));
+
+  // Choosing the same file again asks before replacing it: until answered it stays as it was.
+  std::ofstream(out, std::ios::binary) << "marker";
+  const size_t with_dialog = save_as(out);
+  ASSERT_NE(with_dialog, 0u) << "no save dialog";
+  EXPECT_TRUE(wait_for([&] { return windows(".*").size() > with_dialog; }, 3s)) << "no question: " << names();
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(slurp(out), "marker");
+  // Answering "Replace" writes it.
+  xdo("key --clearmodifiers alt+r");
+  ASSERT_TRUE(wait_for([&] { return slurp(out) != "marker"; }, 5s)) << "not replaced after the answer: " << names();
+  ASSERT_TRUE(docx::read(slurp(out)));
+  if (std::system("command -v pandoc >/dev/null 2>&1") == 0) {
+    const std::string plain = output_of("pandoc -f docx -t plain --wrap=none '" + out.string() + "' 2>/dev/null");
+    for (const std::string& w : words_of(want->doc)) EXPECT_NE(plain.find(w), std::string::npos) << "pandoc lost " << w;
+  }
+  if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "LibreOffice is not installed";
+  const std::string cmd = "cd '" + root + "' && HOME='" + root +
+                          "' timeout 120 soffice --headless --convert-to txt:Text exported.docx >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  ASSERT_TRUE(fs::exists(fs::path(root) / "exported.txt"));
+  const std::string text = slurp(fs::path(root) / "exported.txt");
+  for (const std::string& w : words_of(want->doc))
+    EXPECT_NE(text.find(w), std::string::npos) << "LibreOffice lost " << w;
+}
