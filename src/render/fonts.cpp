@@ -7,6 +7,7 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -157,6 +158,13 @@ struct Fonts::Impl {
 
   std::unordered_map<GlyphKey, GlyphImage, GlyphKeyHash> images;
   size_t image_bytes = 0;
+  // Recently used images by hash slot, in front of the map: a frame asks for the same few
+  // hundred glyphs hundreds of thousands of times.
+  struct Recent {
+    GlyphKey key;
+    const GlyphImage* image = nullptr;
+  };
+  std::array<Recent, 4096> recent{};
 
   hb_buffer_t* buf = nullptr;
   UBreakIterator* graphemes = nullptr;
@@ -579,11 +587,15 @@ void Fonts::end_frame() {
 
 const GlyphImage* Fonts::glyph_image(const GlyphKey& key) {
   Impl& m = *impl_;
+  const size_t hash = GlyphKeyHash{}(key);
+  Impl::Recent& r = m.recent[hash % m.recent.size()];
+  if (r.image && r.key == key) return r.image->w == 0 ? nullptr : r.image;
   auto it = m.images.find(key);
   if (it == m.images.end()) {
     if (m.images.size() >= kMaxGlyphImages || m.image_bytes > kMaxGlyphImageBytes) {
       m.images.clear();
       m.image_bytes = 0;
+      m.recent.fill({});
     }
     GlyphImage img;
     bool ok = key.font < m.faces.size() && render::load_face(m.ft, m.faces[key.font]) &&
@@ -592,6 +604,7 @@ const GlyphImage* Fonts::glyph_image(const GlyphKey& key) {
     m.image_bytes += img.data.size() + sizeof(GlyphImage);
     it = m.images.emplace(key, std::move(img)).first;
   }
+  r = {key, &it->second};
   return it->second.w == 0 ? nullptr : &it->second;
 }
 
