@@ -11,6 +11,7 @@
 #include "render/seg.h"
 
 class Fonts;
+struct Shaped;
 
 namespace render {
 
@@ -34,6 +35,11 @@ class Canvas : public paint::Painter {
   virtual float origin_x() const = 0;
   virtual float origin_y() const = 0;
   virtual void set_origin(float x, float y) = 0;
+  // Draws text already shaped by the caller with the font; draws what text() draws.
+  virtual void shaped_text(std::string_view text, const Shaped&, std::string_view font, std::string_view color,
+                           float x, float y) {
+    this->text(text, font, color, x, y);
+  }
 };
 
 }  // namespace render

@@ -7,6 +7,7 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -150,12 +151,20 @@ struct Fonts::Impl {
   std::vector<uint32_t> emoji;  // colour faces, preferred for emoji clusters
 
   std::unordered_map<Key, Shaped, KeyHash, KeyEq> cache;
+  uint64_t generation = 0;
   uint64_t glyph_counter = 0;
   std::unordered_map<std::string, std::vector<RunGlyph>> runs;
   uint64_t run_counter = 0;
 
   std::unordered_map<GlyphKey, GlyphImage, GlyphKeyHash> images;
   size_t image_bytes = 0;
+  // Recently used images by hash slot, in front of the map: a frame asks for the same few
+  // hundred glyphs hundreds of thousands of times.
+  struct Recent {
+    GlyphKey key;
+    const GlyphImage* image = nullptr;
+  };
+  std::array<Recent, 4096> recent{};
 
   hb_buffer_t* buf = nullptr;
   UBreakIterator* graphemes = nullptr;
@@ -534,6 +543,7 @@ const Shaped& Fonts::shape(std::string_view font, std::string_view text) {
   if (m.cache.size() > kMaxEntries || m.glyph_counter > kMaxGlyphs) {
     m.cache.clear();
     m.glyph_counter = 0;
+    ++m.generation;
   }
   Shaped s = m.shape_new(font, text);
   m.glyph_counter += s.glyphs.size();
@@ -577,11 +587,15 @@ void Fonts::end_frame() {
 
 const GlyphImage* Fonts::glyph_image(const GlyphKey& key) {
   Impl& m = *impl_;
+  const size_t hash = GlyphKeyHash{}(key);
+  Impl::Recent& r = m.recent[hash % m.recent.size()];
+  if (r.image && r.key == key) return r.image->w == 0 ? nullptr : r.image;
   auto it = m.images.find(key);
   if (it == m.images.end()) {
     if (m.images.size() >= kMaxGlyphImages || m.image_bytes > kMaxGlyphImageBytes) {
       m.images.clear();
       m.image_bytes = 0;
+      m.recent.fill({});
     }
     GlyphImage img;
     bool ok = key.font < m.faces.size() && render::load_face(m.ft, m.faces[key.font]) &&
@@ -590,10 +604,12 @@ const GlyphImage* Fonts::glyph_image(const GlyphKey& key) {
     m.image_bytes += img.data.size() + sizeof(GlyphImage);
     it = m.images.emplace(key, std::move(img)).first;
   }
+  r = {key, &it->second};
   return it->second.w == 0 ? nullptr : &it->second;
 }
 
 size_t Fonts::entries() const { return impl_->cache.size(); }
+uint64_t Fonts::shape_generation() const { return impl_->generation; }
 uint64_t Fonts::glyph_counter() const { return impl_->glyph_counter; }
 uint64_t Fonts::run_counter() const { return impl_->run_counter; }
 size_t Fonts::run_cache_size() const { return impl_->runs.size(); }

@@ -411,9 +411,14 @@ void SkPainter::caret(std::string_view color, float x, float y, float w, float h
 }
 
 void SkPainter::text(std::string_view text, std::string_view font, std::string_view color, float x, float y) {
+  if (text.empty()) return;
+  shaped_text(text, fonts_.shape(font, text), font, color, x, y);
+}
+
+void SkPainter::shaped_text(std::string_view text, const Shaped& sh, std::string_view, std::string_view color,
+                            float x, float y) {
   auto c = css_color(color);
   if (!visible(c) || !ready() || !finite({x, y}) || text.empty()) return;
-  const Shaped& sh = fonts_.shape(font, text);
   if (sh.glyphs.empty()) return;
   float ox = (x * scale_ + dx_ + origin_x_) * device_scale_;
   float oy = (y * scale_ + dy_ + origin_y_) * device_scale_;

@@ -52,6 +52,8 @@ class SkPainter final : public render::Canvas {
                          float width) override;
   void ellipse(std::string_view color, float x, float y, float w, float h) override;
   void pixmap(const render::Image& img, float x, float y, float w, float h) override;
+  void shaped_text(std::string_view text, const Shaped& sh, std::string_view font, std::string_view color, float x,
+                   float y) override;
   float device_scale() const override { return device_scale_; }
   float origin_x() const override { return origin_x_; }
   float origin_y() const override { return origin_y_; }

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "fixture.h"
+#include "render/sk_painter.h"
 #include "views/board/rel.h"
 
 namespace board_test {
@@ -231,6 +232,55 @@ TEST(BoardPaint, TextHelpers) {
   EXPECT_EQ(plain_rich("-x"), "-x");
   EXPECT_EQ(plain_rich(" - x"), " - x");
   EXPECT_EQ(plain_rich("***"), "*");
+}
+
+// Frames of a view as pixels; text laid out and shaped in one frame is reused by the next.
+render::Image frame_of(BoardView& v) {
+  render::Image frame(400, 300, 0xff000000);
+  render::ImageMap images;
+  SkPainter p(frame, fonts(), images, 1);
+  v.paint_all(fonts(), p, false);
+  fonts().end_frame();
+  return frame;
+}
+
+render::Image fresh_frame(const std::string& src) {
+  BoardView v(src, false);
+  v.resize(400, 300);
+  frame_of(v);
+  v.set_pan({0, 0});
+  return frame_of(v);
+}
+
+TEST(BoardPaint, KeptTextFollowsChangesAndDroppedShapes) {
+  Board b(board_src({sticky("a", 10, 10),
+                     R"({"id":"s","type":"shape","x":200,"y":20,"w":150,"h":90,"text":"one two"})",
+                     R"({"id":"t","type":"text","x":20,"y":200,"w":200,"h":28,"text":"- **done** now"})"}));
+  b.view.resize(400, 300);
+  frame_of(b.view);
+  b.view.set_pan({0, 0});
+  const render::Image first = frame_of(b.view);
+  EXPECT_EQ(frame_of(b.view).px, first.px);
+  EXPECT_EQ(fresh_frame(b.view.source()).px, first.px);
+
+  // Shaped results dropped between frames are shaped again, not read from freed memory.
+  const std::string filler(5000, 'x');
+  for (int i = 0; fonts().glyph_counter() <= Fonts::kMaxGlyphs && i < 200; ++i)
+    fonts().shape("13px sans-serif", filler + std::to_string(i));
+  fonts().shape("13px sans-serif", "after the drop");
+  EXPECT_EQ(frame_of(b.view).px, first.px);
+
+  // An edit shows its text while open and the new text once closed; undo brings the old back.
+  b.view.start_edit("a", false);
+  b.type(" more words");
+  b.key("Escape");
+  b.view.select({});
+  const render::Image edited = frame_of(b.view);
+  EXPECT_NE(edited.px, first.px);
+  EXPECT_EQ(fresh_frame(b.view.source()).px, edited.px);
+  b.cmd("undo");
+  b.view.select({});
+  EXPECT_EQ(frame_of(b.view).px, first.px);
 }
 
 }  // namespace

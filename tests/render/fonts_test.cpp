@@ -228,6 +228,9 @@ TEST(Fonts, GlyphImageCacheIsBounded) {
   EXPECT_EQ(f.glyph_images(), Fonts::kMaxGlyphImages);
   EXPECT_NE(f.glyph_image(s.glyphs[0].physical(0, 0, 4).key), nullptr);
   EXPECT_EQ(f.glyph_images(), 1u);
+  // The last image asked for before the drop is rendered again, not served from a freed entry.
+  f.glyph_image(k);
+  EXPECT_EQ(f.glyph_images(), 2u);
 }
 
 TEST(FontMetrics, MeasuresThroughTheCacheAndSizesImages) {

@@ -2,10 +2,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
+#include "base/tr.h"
 #include "render/color.h"
 #include "render/fonts.h"
-#include "base/tr.h"
 #include "views/board/board_view.h"
 #include "views/board/palette.h"
 #include "views/board/rel.h"
@@ -65,16 +66,73 @@ std::string plain_rich(std::string_view line) {
   return s;
 }
 
-void BoardView::draw_text(render::Canvas& p, const Lay& l, std::string_view text, std::string_view color) const {
+namespace {
+
+std::string_view drawn_line(const Lay& l, std::string_view text, size_t i) {
+  auto [a, b] = l.lines[i];
+  std::string_view t = text.substr(a, b - a);
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r' || t.back() == '\n'))
+    t.remove_suffix(1);
+  return t;
+}
+
+// Kept runs lie apart in memory: their loads are started a line or two ahead of the drawing.
+void prefetch_runs(const std::vector<const Shaped*>& runs, size_t i) {
+  if (i + 2 < runs.size() && runs[i + 2]) __builtin_prefetch(runs[i + 2]);
+  if (i + 1 < runs.size() && runs[i + 1]) {
+    const std::vector<Glyph>& g = runs[i + 1]->glyphs;
+    const char* bytes = reinterpret_cast<const char*>(g.data());
+    for (size_t k = 0; k < g.size() * sizeof(Glyph); k += 64) __builtin_prefetch(bytes + k);
+  }
+}
+
+}  // namespace
+
+void BoardView::draw_text(render::Canvas& p, const Lay& l, std::string_view text, std::string_view color,
+                          const std::vector<const Shaped*>* runs) const {
   if (l.clip) p.clip(paint::Rect{l.clip->x - 2, l.clip->y, l.clip->w + 4, l.clip->h});
   for (size_t i = 0; i < l.lines.size(); ++i) {
-    auto [a, b] = l.lines[i];
-    std::string_view t = text.substr(a, b - a);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r' || t.back() == '\n')) t.remove_suffix(1);
+    if (runs) prefetch_runs(*runs, i);
+    std::string_view t = drawn_line(l, text, i);
     if (t.empty()) continue;
-    p.text(t, l.font, color, l.line_x(i), l.baseline(i));
+    if (runs && (*runs)[i]) p.shaped_text(t, *(*runs)[i], l.font, color, l.line_x(i), l.baseline(i));
+    else p.text(t, l.font, color, l.line_x(i), l.baseline(i));
   }
   if (l.clip) p.clip(std::nullopt);
+}
+
+void BoardView::draw_node_text(Fonts& fonts, render::Canvas& p, const Node& n, std::string_view color,
+                               const std::function<std::string()>& shown) const {
+  const Node* first = doc_.nodes.data();
+  const bool listed =
+      std::less_equal<const Node*>{}(first, &n) && std::less<const Node*>{}(&n, first + doc_.nodes.size());
+  // The node being edited, and nodes outside the list (previews), are laid out afresh.
+  if (!listed || (edit_ && edit_->id == n.id())) {
+    std::string t = shown();
+    if (auto l = lay(fonts, n, t)) draw_text(p, *l, t, color);
+    return;
+  }
+  if (painted_version_ != version_ || painted_fonts_ != &fonts) {
+    painted_.assign(doc_.nodes.size(), PaintedText{});
+    painted_version_ = version_;
+    painted_fonts_ = &fonts;
+  }
+  PaintedText& e = painted_[static_cast<size_t>(&n - first)];
+  if (!e.made) {
+    e.text = shown();
+    e.lay = lay(fonts, n, e.text);
+    e.made = true;
+  }
+  if (!e.lay) return;
+  if (e.generation != fonts.shape_generation()) {
+    const uint64_t before = fonts.shape_generation();
+    e.runs.assign(e.lay->lines.size(), nullptr);
+    for (size_t k = 0; k < e.runs.size(); ++k)
+      if (std::string_view t = drawn_line(*e.lay, e.text, k); !t.empty()) e.runs[k] = &fonts.shape(e.lay->font, t);
+    // Results dropped while the runs were gathered leave earlier pointers dangling: shape again next time.
+    e.generation = fonts.shape_generation() == before ? before : ~uint64_t{0};
+  }
+  draw_text(p, *e.lay, e.text, color, e.generation == fonts.shape_generation() ? &e.runs : nullptr);
 }
 
 void BoardView::paint(ViewCtx& ctx, render::Canvas& p, bool caret) { paint_all(ctx.fonts, p, caret); }
@@ -186,15 +244,14 @@ void BoardView::paint_diagram(Fonts& fonts, render::Canvas& p, const Palette& pa
   p.line(pal.line, x, y + 40, x + w, y + 40, 1.5f);
   const Json* nv = n.get("notation");
   std::string notation = nv && nv->is_string() ? nv->get<std::string>() : "";
-  std::string label = notation == "c4"         ? "C4"
-                      : notation == "bpmn"     ? "BPMN"
-                      : notation == "class"    ? "Class"
-                      : notation == "state"    ? "State"
-                      : notation == "mermaid"  ? "Mermaid"
-                      : notation == "sequence" ? "Sequence"
-                      : notation == "flowchart"
-                          ? "Flowchart"
-                          : std::string(tr("Chọn loại sơ đồ", "Choose a diagram type"));
+  std::string label = notation == "c4"          ? "C4"
+                      : notation == "bpmn"      ? "BPMN"
+                      : notation == "class"     ? "Class"
+                      : notation == "state"     ? "State"
+                      : notation == "mermaid"   ? "Mermaid"
+                      : notation == "sequence"  ? "Sequence"
+                      : notation == "flowchart" ? "Flowchart"
+                                                : std::string(tr("Chọn loại sơ đồ", "Choose a diagram type"));
   std::string f13 = font(false, 13);
   float lw = fonts.shape(f13, label).width;
   p.fill_path(rr(x + w - lw - 26, y + 9, lw + 16, 22, 11), pal.dark ? "rgba(255,255,255,0.08)" : "rgba(0,0,0,0.05)");
@@ -227,12 +284,9 @@ void BoardView::paint_node(Fonts& fonts, render::Canvas& p, const Palette& pal, 
   const float x = n.x(), y = n.y(), w = n.w(), h = n.h();
   const std::string ty = n.ty();
   if (ty == "text") {
-    bool editing = edit_ && edit_->id == n.id();
-    std::string t;
-    if (editing) {
-      t = shown_text(n);
-    } else {
-      std::string raw = n.text("text");
+    auto shown = [&] {
+      if (edit_ && edit_->id == n.id()) return shown_text(n);
+      std::string raw = n.text("text"), t;
       for (size_t s = 0;;) {
         size_t lf = raw.find('\n', s);
         t += plain_rich(std::string_view(raw).substr(s, lf == std::string::npos ? raw.npos : lf - s));
@@ -240,10 +294,11 @@ void BoardView::paint_node(Fonts& fonts, render::Canvas& p, const Palette& pal, 
         t += '\n';
         s = lf + 1;
       }
-    }
+      return t;
+    };
     const Json* c = n.get("color");
     std::string color = c && c->is_string() ? c->get<std::string>() : pal.ink;
-    if (auto l = lay(fonts, n, t)) draw_text(p, *l, t, color);
+    draw_node_text(fonts, p, n, color, shown);
   } else if (ty == "sticky") {
     p.fill_path(rr(x - 1, y + 3, w + 2, h + 2, 4), "rgba(0,0,0,0.06)");
     p.fill_path(rr(x, y + 1.5f, w, h, 3), "rgba(0,0,0,0.08)");
@@ -254,8 +309,7 @@ void BoardView::paint_node(Fonts& fonts, render::Canvas& p, const Palette& pal, 
       p.text(author, font(false, 11), "rgba(0,0,0,0.48)", x + 14, y + h - 13.425f);
       p.clip(std::nullopt);
     }
-    std::string t = shown_text(n);
-    if (auto l = lay(fonts, n, t)) draw_text(p, *l, t, "#1e1e1e");
+    draw_node_text(fonts, p, n, "#1e1e1e", [&] { return shown_text(n); });
   } else if (ty == "shape") {
     auto [fill, outline] = doc::shape_fill(n.text("color"));
     const Json* sv = n.get("shape");
@@ -264,9 +318,7 @@ void BoardView::paint_node(Fonts& fonts, render::Canvas& p, const Palette& pal, 
     p.fill_path(segs.outline, fill);
     p.stroke_path(segs.outline, outline, 2.5f);
     if (segs.detail) p.stroke_path(*segs.detail, outline, 2.5f);
-    std::string t = shown_text(n);
-    if (!t.empty())
-      if (auto l = lay(fonts, n, t)) draw_text(p, *l, t, "#1e1e1e");
+    draw_node_text(fonts, p, n, "#1e1e1e", [&] { return shown_text(n); });
   } else if (ty == "el") {
     paint_el(fonts, p, pal, n);
   } else if (ty == "image") {
@@ -275,7 +327,8 @@ void BoardView::paint_node(Fonts& fonts, render::Canvas& p, const Palette& pal, 
     if (!p.image(src, x, y, w, h)) {
       p.fill_path(rr(x, y, w, h, 4), pal.line);
       size_t slash = src.rfind('/');
-      std::string label = std::string(tr("Ảnh", "Image")) + " · " + (slash == std::string::npos ? src : src.substr(slash + 1));
+      std::string label =
+          std::string(tr("Ảnh", "Image")) + " · " + (slash == std::string::npos ? src : src.substr(slash + 1));
       std::string f = font(false, 13);
       float lw = fonts.shape(f, label).width;
       p.text(label, f, pal.muted, x + (w - std::min(lw, w - 16)) / 2, y + h / 2 + 5);

@@ -45,7 +45,8 @@ void BoardView::paint_el(Fonts& fonts, render::Canvas& p, const Palette& pal, co
     int i = 0;
     if (const Json* rows = n.get("rows"); rows && rows->is_array())
       for (const Json& r : *rows)
-        if (r.is_string()) p.text(r.get_ref<const std::string&>(), "12px monospace", pal.ink, x + 10, y + 54 + 16.8f * i++);
+        if (r.is_string())
+          p.text(r.get_ref<const std::string&>(), "12px monospace", pal.ink, x + 10, y + 54 + 16.8f * i++);
     p.clip(std::nullopt);
   } else if (el == "c4.db" || el == "flow.db" || el == "bpmn.store") {
     geom::ShapeSegs s = geom::shape_segs("database", x, y, w, h);
@@ -102,9 +103,7 @@ void BoardView::paint_el(Fonts& fonts, render::Canvas& p, const Palette& pal, co
   } else {
     plain(rr(6));
   }
-  std::string t = shown_text(n);
-  if (!t.empty())
-    if (auto l = lay(fonts, n, t)) draw_text(p, *l, t, text_color);
+  draw_node_text(fonts, p, n, text_color, [&] { return shown_text(n); });
 }
 
 }  // namespace views::board

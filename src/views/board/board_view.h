@@ -2,6 +2,7 @@
 // The whiteboard editor: the board document, its selection and history, the in-place text edit,
 // the pointer drag in progress and the camera (pan and zoom).
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,8 @@
 #include "views/board/doc.h"
 #include "views/board/route.h"
 #include "views/view.h"
+
+struct Shaped;
 
 namespace views::board {
 
@@ -87,6 +90,16 @@ struct NodeGeom {
   enum Kind : uint8_t { Other, Text, Sticky, Shape, Section, Diagram, Connector, Draw, Stamp, El } kind = Other;
   bool container = false;  // a notation element that holds others
   doc::Bx box;             // the node's own box
+};
+
+// The text a node shows, laid out, and the shaped runs of its drawn lines (null for a line that
+// draws nothing), kept while the nodes stay as they are.
+struct PaintedText {
+  bool made = false;
+  std::string text;
+  std::optional<Lay> lay;
+  std::vector<const Shaped*> runs;  // valid while the fonts' shape generation is `generation`
+  uint64_t generation = ~uint64_t{0};
 };
 
 // Tools, as the tool bar numbers them.
@@ -212,7 +225,11 @@ class BoardView final : public View {
 
   // Painting.
   void paint_all(Fonts& fonts, render::Canvas& p, bool caret);
-  void draw_text(render::Canvas& p, const Lay& l, std::string_view text, std::string_view color) const;
+  void draw_text(render::Canvas& p, const Lay& l, std::string_view text, std::string_view color,
+                 const std::vector<const Shaped*>* runs = nullptr) const;
+  // Lays out and draws a node's text; `shown` gives the text, asked only when it is not kept.
+  void draw_node_text(Fonts& fonts, render::Canvas& p, const Node& n, std::string_view color,
+                      const std::function<std::string()>& shown) const;
   static std::vector<Pt> points(const Node& n);
   void paint_link(Fonts& fonts, render::Canvas& p, const Palette& pal, const Node& n, const geom::Route& r,
                   bool selected, bool editing) const;
@@ -285,6 +302,9 @@ class BoardView final : public View {
   mutable uint64_t routes_version_ = ~uint64_t{0};
   mutable std::vector<std::optional<std::optional<geom::Route>>> routes_;
   mutable LineCache line_cache_;
+  mutable uint64_t painted_version_ = ~uint64_t{0};
+  mutable const Fonts* painted_fonts_ = nullptr;
+  mutable std::vector<PaintedText> painted_;
   Pt view_size_;
   Pt pan_;
   float zoom_ = 1;
