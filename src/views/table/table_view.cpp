@@ -57,6 +57,11 @@ std::unique_ptr<View> open_table(std::string_view source, ViewCtx& ctx) {
 }
 
 void TableView::refresh(bool keep) {
+  json_.reset();
+  reorder(keep);
+}
+
+void TableView::reorder(bool keep) {
   order_cache_.reset();
   finish_refresh(keep, model::order(table, 0));
 }
@@ -110,7 +115,7 @@ void TableView::write(ViewCtx* ctx) {
     return;
   }
   if (ctx->id.empty()) return;
-  if (ctx->store.set_data(ctx->id, table.to_json())) {
+  if (ctx->store.set_data(ctx->id, json_.text(table))) {
     pending = save_failed = false;
     return;
   }
@@ -139,13 +144,15 @@ void TableView::changed(ViewCtx& ctx, Table before) {
 
 std::shared_ptr<const Snapshot> TableView::before_change() const { return snapshot_of(table, last_whole(undo)); }
 
-void TableView::changed_from(ViewCtx* ctx, std::shared_ptr<const Snapshot> before) {
+void TableView::changed_from(ViewCtx* ctx, std::shared_ptr<const Snapshot> before, const std::vector<char>* same) {
   UndoStep s;
   s.kind = UndoStep::Whole;
   s.whole = std::move(before);
   push(std::move(s));
+  if (same) json_.rows_changed(table, *same);
+  else json_.reset();
   write(ctx);
-  refresh(true);
+  reorder(true);
 }
 
 void TableView::set_cell(ViewCtx& ctx, const std::string& row_id, const std::string& prop_id, Json value,
@@ -169,6 +176,7 @@ void TableView::set_cell_to(ViewCtx* ctx, const std::string& row_id, const std::
   if (col_before)
     if (const Prop* p = table.prop(prop_id)) col_after = *p;
   model::set_v(row.v, prop_id, value);
+  json_.row_changed(table, *ri);
   UndoStep s;
   s.kind = UndoStep::Cell;
   s.row_id = row_id;
@@ -180,7 +188,7 @@ void TableView::set_cell_to(ViewCtx* ctx, const std::string& row_id, const std::
   const bool col_changed = s.col_before.has_value();
   push(std::move(s));
   write(ctx);
-  if (col_changed) refresh(true);
+  if (col_changed) reorder(true);
   else refresh_cell(*ri, prop_id);
 }
 
@@ -235,25 +243,30 @@ void TableView::undo_redo(ViewCtx& ctx, bool is_undo) {
     Table back = restore(*step.whole);
     UndoStep current;
     current.kind = UndoStep::Whole;
-    current.whole = snapshot(std::exchange(table, std::move(back)), step.whole.get());
+    // The records that the restored table shares with the current one keep their text.
+    std::vector<char> same;
+    current.whole = snapshot(std::exchange(table, std::move(back)), step.whole.get(), &same);
     to.push_back(std::move(current));
+    json_.rows_changed(table, same);
   } else {
     const std::optional<Prop>& col = is_undo ? step.col_before : step.col_after;
     apply_cell(step.row_id, step.prop_id, is_undo ? step.old_v : step.new_v, col);
     std::optional<size_t> ri = table.row_idx(step.row_id), pi = table.prop_idx(step.prop_id);
+    if (ri) json_.row_changed(table, *ri);
+    else json_.reset();
     if (ri && pi) {
-      if (col || !order_cache_.update(table, *ri, step.prop_id, vis_rows)) refresh(true);
+      if (col || !order_cache_.update(table, *ri, step.prop_id, vis_rows)) reorder(true);
       auto r = std::find(vis_rows.begin(), vis_rows.end(), *ri);
       auto c = std::find(vis_cols.begin(), vis_cols.end(), *pi);
       if (r != vis_rows.end() && c != vis_cols.end())
         sel = std::pair{static_cast<size_t>(r - vis_rows.begin()), static_cast<size_t>(c - vis_cols.begin())};
     } else {
-      refresh(true);
+      reorder(true);
     }
     to.push_back(std::move(step));
   }
   write(&ctx);
-  if (step_whole) refresh(true);
+  if (step_whole) reorder(true);
   else finish_refresh(true, vis_rows);
   reveal();
 }

@@ -28,8 +28,9 @@ class Sharer {
 
 }  // namespace
 
-std::shared_ptr<const Snapshot> snapshot(model::Table t, const Snapshot* like) {
+std::shared_ptr<const Snapshot> snapshot(model::Table t, const Snapshot* like, std::vector<char>* same_at) {
   auto s = std::make_shared<Snapshot>();
+  if (same_at) same_at->assign(t.rows.size(), 0);
   s->properties = std::move(t.properties);
   s->views = std::move(t.views);
   s->extra = std::move(t.extra);
@@ -38,8 +39,12 @@ std::shared_ptr<const Snapshot> snapshot(model::Table t, const Snapshot* like) {
   for (size_t i = 0; i < t.rows.size(); ++i) {
     model::Row& r = t.rows[i];
     const auto* old = share.find(i, r);
-    if (old && **old == r) s->rows.push_back(*old);
-    else s->rows.push_back(std::make_shared<const model::Row>(std::move(r)));
+    if (old && **old == r) {
+      if (same_at) (*same_at)[i] = old == &like->rows[i];
+      s->rows.push_back(*old);
+    } else {
+      s->rows.push_back(std::make_shared<const model::Row>(std::move(r)));
+    }
   }
   return s;
 }

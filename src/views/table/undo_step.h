@@ -18,8 +18,9 @@ struct Snapshot {
   std::vector<std::shared_ptr<const model::Row>> rows;
 };
 
-// Takes the table apart into a snapshot, sharing the records equal to those of `like`.
-std::shared_ptr<const Snapshot> snapshot(model::Table t, const Snapshot* like);
+// Takes the table apart into a snapshot, sharing the records equal to those of `like`. With
+// `same_at`, sets (*same_at)[i] when record i equals record i of `like`.
+std::shared_ptr<const Snapshot> snapshot(model::Table t, const Snapshot* like, std::vector<char>* same_at = nullptr);
 // The same without taking the table apart: only the records that differ from `like` are copied.
 std::shared_ptr<const Snapshot> snapshot_of(const model::Table& t, const Snapshot* like);
 model::Table restore(const Snapshot& s);
