@@ -240,12 +240,11 @@ void TableView::undo_redo(ViewCtx& ctx, bool is_undo) {
   from.pop_back();
   const bool step_whole = step.kind == UndoStep::Whole;
   if (step.kind == UndoStep::Whole) {
-    Table back = restore(*step.whole);
     UndoStep current;
     current.kind = UndoStep::Whole;
     // The records that the restored table shares with the current one keep their text.
     std::vector<char> same;
-    current.whole = snapshot(std::exchange(table, std::move(back)), step.whole.get(), &same);
+    current.whole = swap_in(table, *step.whole, &same);
     to.push_back(std::move(current));
     json_.rows_changed(table, same);
   } else {
