@@ -58,8 +58,12 @@ TEST_F(TableViewTest, TheWrittenTextAfterEveryKindOfChangeIsTheWholeTablesText) 
       v.paste_cells(c, block);
     } else if (what == 10 && !v.table.rows.empty()) {
       // Records moving to other indices, so that an undo finds its records by id.
-      const std::string& victim = v.table.rows[rng() % v.table.rows.size()].id;
-      v.act(c, views::table::Act::of(rng() % 2 ? views::table::Act::DeleteRow : views::table::Act::DupRow, victim));
+      const std::string victim = v.table.rows[rng() % v.table.rows.size()].id;
+      using views::table::Act;
+      const Act acts[] = {
+          Act::of(Act::DeleteRow, victim), Act::of(Act::DupRow, victim), Act::of(Act::SortBy, col, "", rng() % 2 == 0),
+          Act::of(Act::Hide, "n"),         Act::of(Act::ShowHidden),     Act::of(Act::ClearSort)};
+      v.act(c, acts[rng() % std::size(acts)]);
     } else if (what < 8) {
       v.command(c, "undo");
     } else {
