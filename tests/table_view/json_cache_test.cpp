@@ -1,12 +1,14 @@
-// The kept JSON text, patched record by record, is always the text the whole table writes to.
+// The kept JSON text, patched record by record, is always the text the whole table writes, and
+// the records moved one by one stand where a full order puts them.
 #include <random>
 
 #include "fixture.h"
+#include "views/table/row_order.h"
 
 using namespace table_test;
 using views::table::Prop;
 
-TEST_F(TableViewTest, TheWrittenTextAfterEveryKindOfChangeIsTheWholeTablesText) {
+TEST_F(TableViewTest, AfterEveryKindOfChangeTheTextAndOrderAreThoseOfTheWholeTable) {
   std::mt19937 rng(5);
   const Json values[] = {Json("apple"),
                          Json("Tiếng Việt"),
@@ -70,6 +72,7 @@ TEST_F(TableViewTest, TheWrittenTextAfterEveryKindOfChangeIsTheWholeTablesText) 
       v.command(c, "redo");
     }
     ASSERT_EQ(store->data(id).value_or(""), v.table.to_json()) << "step " << k << " kind " << what;
+    ASSERT_EQ(v.vis_rows, views::table::model::order(v.table, 0)) << "step " << k << " kind " << what;
   }
   EXPECT_GT(v.table.rows.size(), 40u);  // some pastes added records
 }

@@ -82,6 +82,7 @@ void TableView::paste_cells(ViewCtx& ctx, std::string_view text) {
     return;
   }
   auto before = before_change();
+  const std::vector<Prop> cols_before = table.properties;
   // Target records by index: appending new ones leaves the others where they are.
   std::vector<size_t> targets(vis_rows.begin() + static_cast<long>(r0), vis_rows.end());
   if (targets.size() > block.size()) targets.resize(block.size());
@@ -103,7 +104,7 @@ void TableView::paste_cells(ViewCtx& ctx, std::string_view text) {
       model::set_v(row.v, col.id, model::parse_val(col, block[i][j], ids));
     }
   }
-  changed_from(&ctx, std::move(before), &same);
+  changed_from(&ctx, std::move(before), &same, table.properties == cols_before);
 }
 
 }  // namespace views::table

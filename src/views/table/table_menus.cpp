@@ -89,6 +89,7 @@ void TableView::act(ViewCtx& ctx, const Act& a) {
   auto before = before_change();
   bool change = false;
   bool rows_kept = false;  // every record is left as it was (some may be added at the end)
+  bool columns_kept = false;  // and so are the columns and views
   const size_t n_rows = table.rows.size();
   switch (a.kind) {
     case Act::Noop:
@@ -137,7 +138,7 @@ void TableView::act(ViewCtx& ctx, const Act& a) {
         row.v = src.v;
         row.position = above ? (src.position + *above) / 2 : src.position + 1;
         table.rows.push_back(std::move(row));
-        change = rows_kept = true;
+        change = rows_kept = columns_kept = true;
       }
       break;
     case Act::DeleteRow:
@@ -161,7 +162,7 @@ void TableView::act(ViewCtx& ctx, const Act& a) {
   }
   if (!change) return;
   const std::vector<char> same(rows_kept ? n_rows : 0, 1);
-  changed_from(&ctx, std::move(before), rows_kept ? &same : nullptr);
+  changed_from(&ctx, std::move(before), rows_kept ? &same : nullptr, columns_kept);
 }
 
 std::vector<DItem> TableView::drop_items() const {

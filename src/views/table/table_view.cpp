@@ -144,7 +144,14 @@ void TableView::changed(ViewCtx& ctx, Table before) {
 
 std::shared_ptr<const Snapshot> TableView::before_change() const { return snapshot_of(table, last_whole(undo)); }
 
-void TableView::changed_from(ViewCtx* ctx, std::shared_ptr<const Snapshot> before, const std::vector<char>* same) {
+void TableView::reorder_rows(const std::vector<char>* same, bool columns_kept) {
+  std::vector<size_t> rows = vis_rows;
+  if (same && columns_kept && order_cache_.update_rows(table, *same, rows)) finish_refresh(true, std::move(rows));
+  else reorder(true);
+}
+
+void TableView::changed_from(ViewCtx* ctx, std::shared_ptr<const Snapshot> before, const std::vector<char>* same,
+                             bool columns_kept) {
   UndoStep s;
   s.kind = UndoStep::Whole;
   s.whole = std::move(before);
@@ -152,7 +159,7 @@ void TableView::changed_from(ViewCtx* ctx, std::shared_ptr<const Snapshot> befor
   if (same) json_.rows_changed(table, *same);
   else json_.reset();
   write(ctx);
-  reorder(true);
+  reorder_rows(same, columns_kept);
 }
 
 void TableView::set_cell(ViewCtx& ctx, const std::string& row_id, const std::string& prop_id, Json value,
@@ -239,12 +246,13 @@ void TableView::undo_redo(ViewCtx& ctx, bool is_undo) {
   UndoStep step = std::move(from.back());
   from.pop_back();
   const bool step_whole = step.kind == UndoStep::Whole;
+  std::vector<char> same;  // whole steps: the records the restored table shares with the current one
+  bool columns_kept = false;
   if (step.kind == UndoStep::Whole) {
     UndoStep current;
     current.kind = UndoStep::Whole;
-    // The records that the restored table shares with the current one keep their text.
-    std::vector<char> same;
     current.whole = swap_in(table, *step.whole, &same);
+    columns_kept = table.properties == current.whole->properties && table.views == current.whole->views;
     to.push_back(std::move(current));
     json_.rows_changed(table, same);
   } else {
@@ -265,7 +273,7 @@ void TableView::undo_redo(ViewCtx& ctx, bool is_undo) {
     to.push_back(std::move(step));
   }
   write(&ctx);
-  if (step_whole) reorder(true);
+  if (step_whole) reorder_rows(&same, columns_kept);
   else finish_refresh(true, vis_rows);
   reveal();
 }

@@ -224,8 +224,12 @@ class TableView final : public View {
   // The table as it is now, for the undo step of a change about to be made; it shares the records
   // that the newest whole-table step already holds.
   std::shared_ptr<const Snapshot> before_change() const;
-  // `same`: as JsonCache::rows_changed, when the caller knows which records it left alone.
-  void changed_from(ViewCtx* ctx, std::shared_ptr<const Snapshot> before, const std::vector<char>* same = nullptr);
+  // `same`: as JsonCache::rows_changed, when the caller knows which records it left alone;
+  // `columns_kept`: the columns and views are as they were, so only those records move.
+  void changed_from(ViewCtx* ctx, std::shared_ptr<const Snapshot> before, const std::vector<char>* same = nullptr,
+                    bool columns_kept = false);
+  // Puts the changed records of `same` where they now belong, or orders every record afresh.
+  void reorder_rows(const std::vector<char>* same, bool columns_kept);
   void set_cell_to(ViewCtx* ctx, const std::string& row_id, const std::string& prop_id, Json value,
                    std::optional<Prop> col_before);
   bool commit_to(ViewCtx* ctx);
