@@ -88,7 +88,7 @@ void TableView::act(ViewCtx& ctx, const Act& a) {
   }
   auto before = before_change();
   bool change = false;
-  bool rows_kept = false;  // every record is left as it was (some may be added at the end)
+  bool rows_kept = false;     // every record is left as it was (some may be added at the end)
   bool columns_kept = false;  // and so are the columns and views
   const size_t n_rows = table.rows.size();
   switch (a.kind) {
