@@ -113,6 +113,27 @@ void BM_CellCommit(benchmark::State& st) {
 }
 BENCHMARK(BM_CellCommit)->Unit(benchmark::kMillisecond)->Iterations(50);
 
+// The first commit of a freshly opened view, before anything is kept from earlier writes.
+void BM_FirstCellCommit(benchmark::State& st) {
+  Bench b;
+  ViewCtx c = b.ctx();
+  int i = 0;
+  for (auto _ : st) {
+    st.PauseTiming();
+    auto v = std::make_unique<TableView>(make_table(100000, 5), "Bench");
+    v->refresh(false);
+    v->resize(1280, 860);
+    v->sel = std::pair<size_t, size_t>{10, 1};
+    st.ResumeTiming();
+    v->type_text(c, std::to_string(2000 + (++i % 5000)));
+    v->key(c, "Enter", {});
+    st.PauseTiming();
+    v.reset();
+    st.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FirstCellCommit)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // The parts of a commit: the JSON text, the store's write and the re-order.
 void BM_CommitJson(benchmark::State& st) {
   Bench b;

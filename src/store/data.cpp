@@ -28,7 +28,7 @@ bool Store::set_data(const std::string& item_id, const std::string& text) {
             "INSERT INTO item_data (id, data, updated_at) VALUES (?1, ?2, ?3) ON CONFLICT(id) DO "
             "UPDATE SET data = ?2, updated_at = ?3")
            .bind(1, item_id)
-           .bind(2, text)
+           .bind_kept(2, text)
            .bind(3, t)
            .run())
     return false;

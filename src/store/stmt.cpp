@@ -22,6 +22,12 @@ Stmt& Stmt::bind(int i, std::string_view text) {
   return *this;
 }
 
+Stmt& Stmt::bind_kept(int i, std::string_view text) {
+  if (stmt_ && sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_STATIC) != SQLITE_OK)
+    bind_failed_ = true;
+  return *this;
+}
+
 Stmt& Stmt::bind(int i, const std::optional<std::string>& text) {
   if (text) return bind(i, std::string_view(*text));
   if (stmt_ && sqlite3_bind_null(stmt_, i) != SQLITE_OK) bind_failed_ = true;

@@ -27,6 +27,8 @@ class Stmt {
   Stmt& bind(int i, const std::string& text) { return bind(i, std::string_view(text)); }
   Stmt& bind(int i, const char* text) { return bind(i, std::string_view(text)); }
   Stmt& bind(int i, const std::optional<std::string>& text);  // none binds NULL
+  // Binds without copying: the text must stay unchanged until the statement is done (large texts).
+  Stmt& bind_kept(int i, std::string_view text);
   Stmt& bind(int i, double value);
   Stmt& bind_bytes(int i, const std::vector<uint8_t>& bytes);
 

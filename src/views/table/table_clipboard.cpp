@@ -82,8 +82,12 @@ void TableView::paste_cells(ViewCtx& ctx, std::string_view text) {
     return;
   }
   auto before = before_change();
+  const std::vector<Prop> cols_before = table.properties;
   // Target records by index: appending new ones leaves the others where they are.
   std::vector<size_t> targets(vis_rows.begin() + static_cast<long>(r0), vis_rows.end());
+  if (targets.size() > block.size()) targets.resize(block.size());
+  std::vector<char> same(table.rows.size(), 1);  // the records the paste leaves alone
+  for (size_t i : targets) same[i] = 0;
   double pos = next_position(table);
   while (targets.size() < block.size()) {
     model::Row row;
@@ -100,7 +104,7 @@ void TableView::paste_cells(ViewCtx& ctx, std::string_view text) {
       model::set_v(row.v, col.id, model::parse_val(col, block[i][j], ids));
     }
   }
-  changed_from(&ctx, std::move(before));
+  changed_from(&ctx, std::move(before), &same, table.properties == cols_before);
 }
 
 }  // namespace views::table

@@ -170,8 +170,7 @@ const Opt* Prop::opt(std::string_view opt_id) const {
   return nullptr;
 }
 
-// A record as Row::to_json gives it, written without building it first when it has no other keys.
-static void write_row(std::string& out, const Row& r) {
+void write_row_json(std::string& out, const Row& r) {
   if (!r.extra.empty()) {
     write_json(out, r.to_json());
     return;
@@ -294,36 +293,46 @@ std::optional<Table> Table::from_json(std::string_view text, const NewId& ids, b
   return t;
 }
 
-std::string Table::to_json() const {
+JsonFrame Table::json_frame() const {
   Json o = Json::object();
   Json props = Json::array(), views_j = Json::array();
   for (const auto& p : properties) props.push_back(p.to_json());
   for (const auto& v : views) views_j.push_back(v.to_json());
   o["properties"] = std::move(props);
   o["views"] = std::move(views_j);
-  o["rows"] = nullptr;  // written in place below: the records are most of the text
+  o["rows"] = nullptr;  // the records go between head and tail
   add_extra(o, extra);
-  std::string out;
-  out.reserve(rows.size() * 256 + 256);
-  out += '{';
+  JsonFrame f;
+  std::string* out = &f.head;
+  *out += '{';
   bool first = true;
   for (const auto& [k, v] : o.get_ref<const JsonMap&>()) {
-    if (!first) out += ',';
+    if (!first) *out += ',';
     first = false;
-    write_json_string(out, k);
-    out += ':';
+    write_json_string(*out, k);
+    *out += ':';
     if (k != "rows") {
-      write_json(out, v);
+      write_json(*out, v);
       continue;
     }
-    out += '[';
-    for (size_t i = 0; i < rows.size(); ++i) {
-      if (i) out += ',';
-      write_row(out, rows[i]);
-    }
-    out += ']';
+    *out += '[';
+    out = &f.tail;
+    *out += ']';
   }
-  out += '}';
+  *out += '}';
+  return f;
+}
+
+std::string Table::to_json() const {
+  JsonFrame f = json_frame();
+  std::string out;
+  out.reserve(rows.size() * 256 + f.head.size() + f.tail.size());
+  out += f.head;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i) out += ',';
+    write_row_json(out, rows[i]);
+  }
+  out += f.tail;
   return out;
 }
 

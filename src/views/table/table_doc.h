@@ -67,6 +67,10 @@ struct Row {
   bool operator==(const Row&) const = default;
 };
 
+// Appends the record's text as Row::to_json writes it, without building the JSON value first when
+// the record has no other keys.
+void write_row_json(std::string& out, const Row& r);
+
 struct Sort {
   std::string pid;
   bool desc = false;
@@ -95,6 +99,12 @@ struct ViewDef {
   bool operator==(const ViewDef&) const = default;
 };
 
+// The document text around its records: Table::to_json is `head`, the records joined by commas,
+// then `tail`.
+struct JsonFrame {
+  std::string head, tail;
+};
+
 struct Table {
   std::vector<Prop> properties;
   std::vector<ViewDef> views;
@@ -104,6 +114,7 @@ struct Table {
   // None when the text is not a table document. `vi` picks the language of names it adds.
   static std::optional<Table> from_json(std::string_view text, const NewId& ids, bool vi);
   std::string to_json() const;
+  JsonFrame json_frame() const;
   static Table new_default(const NewId& ids, bool vi);
 
   const Prop* prop(std::string_view id) const;

@@ -88,6 +88,9 @@ void TableView::act(ViewCtx& ctx, const Act& a) {
   }
   auto before = before_change();
   bool change = false;
+  bool rows_kept = false;     // every record is left as it was (some may be added at the end)
+  bool columns_kept = false;  // and so are the columns and views
+  const size_t n_rows = table.rows.size();
   switch (a.kind) {
     case Act::Noop:
     case Act::Rename:
@@ -99,7 +102,7 @@ void TableView::act(ViewCtx& ctx, const Act& a) {
     case Act::SortBy:
       if (!table.views.empty()) {
         table.views[0].sort = {model::Sort{a.id, a.desc}};
-        change = true;
+        change = rows_kept = true;
       }
       break;
     case Act::Hide:
@@ -107,7 +110,7 @@ void TableView::act(ViewCtx& ctx, const Act& a) {
         auto& hidden = table.views[0].hidden;
         if (std::find(hidden.begin(), hidden.end(), a.id) == hidden.end()) {
           hidden.push_back(a.id);
-          change = true;
+          change = rows_kept = true;
         }
       }
       break;
@@ -135,7 +138,7 @@ void TableView::act(ViewCtx& ctx, const Act& a) {
         row.v = src.v;
         row.position = above ? (src.position + *above) / 2 : src.position + 1;
         table.rows.push_back(std::move(row));
-        change = true;
+        change = rows_kept = columns_kept = true;
       }
       break;
     case Act::DeleteRow:
@@ -147,17 +150,19 @@ void TableView::act(ViewCtx& ctx, const Act& a) {
     case Act::ClearSort:
       if (!table.views.empty()) {
         table.views[0].sort.clear();
-        change = true;
+        change = rows_kept = true;
       }
       break;
     case Act::ShowHidden:
       if (!table.views.empty()) {
         table.views[0].hidden.clear();
-        change = true;
+        change = rows_kept = true;
       }
       break;
   }
-  if (change) changed_from(&ctx, std::move(before));
+  if (!change) return;
+  const std::vector<char> same(rows_kept ? n_rows : 0, 1);
+  changed_from(&ctx, std::move(before), rows_kept ? &same : nullptr, columns_kept);
 }
 
 std::vector<DItem> TableView::drop_items() const {

@@ -57,6 +57,11 @@ std::unique_ptr<View> open_table(std::string_view source, ViewCtx& ctx) {
 }
 
 void TableView::refresh(bool keep) {
+  json_.reset();
+  reorder(keep);
+}
+
+void TableView::reorder(bool keep) {
   order_cache_.reset();
   finish_refresh(keep, model::order(table, 0));
 }
@@ -110,7 +115,7 @@ void TableView::write(ViewCtx* ctx) {
     return;
   }
   if (ctx->id.empty()) return;
-  if (ctx->store.set_data(ctx->id, table.to_json())) {
+  if (ctx->store.set_data(ctx->id, json_.text(table))) {
     pending = save_failed = false;
     return;
   }
@@ -139,13 +144,22 @@ void TableView::changed(ViewCtx& ctx, Table before) {
 
 std::shared_ptr<const Snapshot> TableView::before_change() const { return snapshot_of(table, last_whole(undo)); }
 
-void TableView::changed_from(ViewCtx* ctx, std::shared_ptr<const Snapshot> before) {
+void TableView::reorder_rows(const std::vector<char>* same, bool columns_kept) {
+  std::vector<size_t> rows = vis_rows;
+  if (same && columns_kept && order_cache_.update_rows(table, *same, rows)) finish_refresh(true, std::move(rows));
+  else reorder(true);
+}
+
+void TableView::changed_from(ViewCtx* ctx, std::shared_ptr<const Snapshot> before, const std::vector<char>* same,
+                             bool columns_kept) {
   UndoStep s;
   s.kind = UndoStep::Whole;
   s.whole = std::move(before);
   push(std::move(s));
+  if (same) json_.rows_changed(table, *same);
+  else json_.reset();
   write(ctx);
-  refresh(true);
+  reorder_rows(same, columns_kept);
 }
 
 void TableView::set_cell(ViewCtx& ctx, const std::string& row_id, const std::string& prop_id, Json value,
@@ -169,6 +183,7 @@ void TableView::set_cell_to(ViewCtx* ctx, const std::string& row_id, const std::
   if (col_before)
     if (const Prop* p = table.prop(prop_id)) col_after = *p;
   model::set_v(row.v, prop_id, value);
+  json_.row_changed(table, *ri);
   UndoStep s;
   s.kind = UndoStep::Cell;
   s.row_id = row_id;
@@ -180,7 +195,7 @@ void TableView::set_cell_to(ViewCtx* ctx, const std::string& row_id, const std::
   const bool col_changed = s.col_before.has_value();
   push(std::move(s));
   write(ctx);
-  if (col_changed) refresh(true);
+  if (col_changed) reorder(true);
   else refresh_cell(*ri, prop_id);
 }
 
@@ -231,29 +246,34 @@ void TableView::undo_redo(ViewCtx& ctx, bool is_undo) {
   UndoStep step = std::move(from.back());
   from.pop_back();
   const bool step_whole = step.kind == UndoStep::Whole;
+  std::vector<char> same;  // whole steps: the records the restored table shares with the current one
+  bool columns_kept = false;
   if (step.kind == UndoStep::Whole) {
-    Table back = restore(*step.whole);
     UndoStep current;
     current.kind = UndoStep::Whole;
-    current.whole = snapshot(std::exchange(table, std::move(back)), step.whole.get());
+    current.whole = swap_in(table, *step.whole, &same);
+    columns_kept = table.properties == current.whole->properties && table.views == current.whole->views;
     to.push_back(std::move(current));
+    json_.rows_changed(table, same);
   } else {
     const std::optional<Prop>& col = is_undo ? step.col_before : step.col_after;
     apply_cell(step.row_id, step.prop_id, is_undo ? step.old_v : step.new_v, col);
     std::optional<size_t> ri = table.row_idx(step.row_id), pi = table.prop_idx(step.prop_id);
+    if (ri) json_.row_changed(table, *ri);
+    else json_.reset();
     if (ri && pi) {
-      if (col || !order_cache_.update(table, *ri, step.prop_id, vis_rows)) refresh(true);
+      if (col || !order_cache_.update(table, *ri, step.prop_id, vis_rows)) reorder(true);
       auto r = std::find(vis_rows.begin(), vis_rows.end(), *ri);
       auto c = std::find(vis_cols.begin(), vis_cols.end(), *pi);
       if (r != vis_rows.end() && c != vis_cols.end())
         sel = std::pair{static_cast<size_t>(r - vis_rows.begin()), static_cast<size_t>(c - vis_cols.begin())};
     } else {
-      refresh(true);
+      reorder(true);
     }
     to.push_back(std::move(step));
   }
   write(&ctx);
-  if (step_whole) refresh(true);
+  if (step_whole) reorder_rows(&same, columns_kept);
   else finish_refresh(true, vis_rows);
   reveal();
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "views/table/field.h"
+#include "views/table/json_cache.h"
 #include "views/table/order_cache.h"
 #include "views/table/table_doc.h"
 #include "views/table/undo_step.h"
@@ -223,7 +224,12 @@ class TableView final : public View {
   // The table as it is now, for the undo step of a change about to be made; it shares the records
   // that the newest whole-table step already holds.
   std::shared_ptr<const Snapshot> before_change() const;
-  void changed_from(ViewCtx* ctx, std::shared_ptr<const Snapshot> before);
+  // `same`: as JsonCache::rows_changed, when the caller knows which records it left alone;
+  // `columns_kept`: the columns and views are as they were, so only those records move.
+  void changed_from(ViewCtx* ctx, std::shared_ptr<const Snapshot> before, const std::vector<char>* same = nullptr,
+                    bool columns_kept = false);
+  // Puts the changed records of `same` where they now belong, or orders every record afresh.
+  void reorder_rows(const std::vector<char>* same, bool columns_kept);
   void set_cell_to(ViewCtx* ctx, const std::string& row_id, const std::string& prop_id, Json value,
                    std::optional<Prop> col_before);
   bool commit_to(ViewCtx* ctx);
@@ -236,10 +242,14 @@ class TableView final : public View {
   bool key_grid(ViewCtx& ctx, std::string_view name, Mods m);
   void clip_command(ViewCtx& ctx, std::string_view name);
 
+  // Orders the rows afresh after a change whose text is already written (refresh without
+  // dropping the kept JSON text).
+  void reorder(bool keep);
   // Repairs the selection, the visible columns and the scroll around a new visible row order.
   void finish_refresh(bool keep, std::vector<size_t> rows);
 
   OrderCache order_cache_;
+  JsonCache json_;
   std::string source_;
   std::chrono::steady_clock::time_point retry_at_{};
 };
