@@ -413,18 +413,19 @@ void SkPainter::caret(std::string_view color, float x, float y, float w, float h
 void SkPainter::text(std::string_view text, std::string_view font, std::string_view color, float x, float y) {
   auto c = css_color(color);
   if (!visible(c) || !ready() || !finite({x, y}) || text.empty()) return;
-  const Shaped& sh = fonts_.shape(font, text);
-  if (sh.glyphs.empty()) return;
   float ox = (x * scale_ + dx_ + origin_x_) * device_scale_;
   float oy = (y * scale_ + dy_ + origin_y_) * device_scale_;
   float s = scale_ * device_scale_;
   if (!finite({ox, oy}) || !(s > 0)) return;
-  // Glyphs far from the visible area are skipped before they are rendered.
+  // Glyphs far from the visible area are skipped before they are rendered; a line wholly above
+  // or below it is not even shaped (every glyph has the font's size).
   IRect area{0, 0, frame_.w, frame_.h};
   if (dev_clip_) area = render::intersect(area, *dev_clip_);
   if (area.empty()) return;
-  double reach = 2.0 * double(sh.glyphs.front().size) * s + 2;
+  double reach = 2.0 * double(parse_font(font).size) * s + 2;
   if (oy - reach > area.b || oy + reach < area.t) return;
+  const Shaped& sh = fonts_.shape(font, text);
+  if (sh.glyphs.empty()) return;
   cairo_surface_flush(surface_);
   bool rec = marks_ && !marks_->empty();
   for (const Glyph& g : sh.glyphs) {
