@@ -147,6 +147,9 @@ struct Fonts::Impl {
   std::deque<Face> faces;  // stable addresses: faces are added while others are in use
   std::unordered_map<std::string, uint32_t> face_ids;  // "file\0index"
   std::unordered_map<std::string, std::vector<uint32_t>> chains;
+  // Sorted generic families by weight and slant: every named family's chain ends in one, and
+  // sorting all faces is the dearest part of building a chain.
+  std::unordered_map<std::string, std::vector<uint32_t>> generic_sorts;
   bool emoji_built = false;
   std::vector<uint32_t> emoji;  // colour faces, preferred for emoji clusters
 
@@ -242,19 +245,31 @@ struct Fonts::Impl {
     return out;
   }
 
+  static std::string spec_key(const std::string& family, uint16_t weight, bool italic) {
+    std::string key = family;
+    key += '\x01';
+    key.append(reinterpret_cast<const char*>(&weight), sizeof weight);
+    key += italic ? 'i' : 'n';
+    return key;
+  }
+
+  const std::vector<uint32_t>& generic_sorted(const std::string& family, uint16_t weight, bool italic) {
+    std::string key = spec_key(family, weight, italic);
+    if (auto it = generic_sorts.find(key); it != generic_sorts.end()) return it->second;
+    if (generic_sorts.size() >= kMaxChains) generic_sorts.clear();
+    return generic_sorts.emplace(std::move(key), sorted(family.c_str(), weight, italic, false)).first->second;
+  }
+
   // The face chain of a family: the family's own face first, then the fallback order.
   const std::vector<uint32_t>& chain(const FontSpec& spec) {
-    std::string key = spec.family;
-    key += '\x01';
-    key.append(reinterpret_cast<const char*>(&spec.weight), sizeof spec.weight);
-    key += spec.italic ? 'i' : 'n';
+    std::string key = spec_key(spec.family, spec.weight, spec.italic);
     if (auto it = chains.find(key); it != chains.end()) return it->second;
     // Documents can name any number of families; the chains are cheap to rebuild.
     if (chains.size() >= kMaxChains) chains.clear();
     const std::string& fam = spec.family;
     std::vector<uint32_t> c;
     if (fam.empty() || fam == "sans-serif" || fam == "serif" || fam == "monospace") {
-      c = sorted(fam.empty() ? "sans-serif" : fam.c_str(), spec.weight, spec.italic, false);
+      c = generic_sorted(fam.empty() ? "sans-serif" : fam, spec.weight, spec.italic);
     } else {
       // A named family counts only when fontconfig really has it, not a substitute.
       FcPattern* pat = pattern(fam.c_str(), spec.weight, spec.italic, false);
@@ -272,7 +287,7 @@ struct Fonts::Impl {
         FcPatternDestroy(m);
       }
       FcPatternDestroy(pat);
-      for (uint32_t id : sorted("sans-serif", spec.weight, spec.italic, false))
+      for (uint32_t id : generic_sorted("sans-serif", spec.weight, spec.italic))
         if (std::find(c.begin(), c.end(), id) == c.end()) c.push_back(id);
     }
     return chains.emplace(std::move(key), std::move(c)).first->second;

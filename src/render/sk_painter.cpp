@@ -412,6 +412,17 @@ void SkPainter::caret(std::string_view color, float x, float y, float w, float h
 
 void SkPainter::text(std::string_view text, std::string_view font, std::string_view color, float x, float y) {
   if (text.empty()) return;
+  // A line wholly above or below the visible area is not even shaped: every glyph has the
+  // font's size, so its reach is known before shaping.
+  const float s = scale_ * device_scale_;
+  const float oy = (y * scale_ + dy_ + origin_y_) * device_scale_;
+  if (finite({oy}) && s > 0) {
+    IRect area{0, 0, frame_.w, frame_.h};
+    if (dev_clip_) area = render::intersect(area, *dev_clip_);
+    if (area.empty()) return;
+    const double reach = 2.0 * double(parse_font(font).size) * s + 2;
+    if (oy - reach > area.b || oy + reach < area.t) return;
+  }
   shaped_text(text, fonts_.shape(font, text), font, color, x, y);
 }
 

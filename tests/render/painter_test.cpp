@@ -173,6 +173,27 @@ TEST(SkPainter, TextSitsOnItsBaselineAndTransparentTextDrawsNothing) {
   EXPECT_NEAR(h2, 2 * h1, 2);
 }
 
+TEST(SkPainter, TextAcrossTheFrameEdgeDrawsAndTextFarOffIsNotShaped) {
+  // Baselines outside the frame whose glyphs still reach into it, also under zoom.
+  struct Case {
+    const char* text;
+    float zoom, y;
+    int row;  // a frame row the glyphs must ink
+  } cases[] = {{"H", 1, 105, 97}, {"gy", 1, -2, 0}, {"H", 3, 36, 99}};
+  for (const Case& k : cases) {
+    Canvas c;
+    c.p.transform(k.zoom, 0, 0);
+    c.p.text(k.text, "16px sans-serif", "black", 10, k.y);
+    EXPECT_GT(ink_in_row(c.frame, k.row), 0) << k.text << " at " << k.y;
+  }
+  Canvas c;
+  const size_t before = test_fonts().entries();
+  c.p.text("never shaped below", "16px sans-serif", "black", 10, 1000);
+  c.p.text("never shaped above", "16px sans-serif", "black", 10, -1000);
+  EXPECT_EQ(test_fonts().entries(), before);
+  for (int y = 0; y < 100; ++y) EXPECT_EQ(ink_in_row(c.frame, y), 0) << y;
+}
+
 TEST(GlyphBlit, CompositesByTheFormula) {
   Image f(4, 1, render::pack({255, 255, 255, 255}));
   GlyphImage mask;
