@@ -173,7 +173,12 @@ void BM_TypeEraseRelayout(benchmark::State& state) {
   state.counters["per_relayout"] = benchmark::Counter(static_cast<double>(state.iterations() * 2),
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_TypeEraseRelayout)->ArgName("bytes")->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypeEraseRelayout)
+    ->ArgName("bytes")
+    ->Arg(10'000)
+    ->Arg(1'000'000)
+    ->Arg(20'000'000)
+    ->Unit(benchmark::kMicrosecond);
 
 // Document sizes of about 100, 1,000, 10,000 and 50,000 paragraphs.
 void by_size(benchmark::internal::Benchmark* b) {
