@@ -76,6 +76,31 @@ void BM_Keystroke(benchmark::State& st) {
 }
 BENCHMARK(BM_Keystroke)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// Enter in the middle of an ordinary line and the Backspace that joins it again, each followed by
+// the relayout and the paint, on pages of 100 to 50,000 lines: the cost should not follow the
+// page's length.
+void BM_EnterAndJoin(benchmark::State& st) {
+  md::MdEditor ed(page(static_cast<int>(st.range(0))));
+  ed.view_w = 800;
+  ed.view_h = 600;
+  md::PageLayout lay(fonts());
+  Screen screen;
+  const std::size_t mid = ed.lines.size() / 2 / 40 * 40 + 5;
+  ed.caret = ed.anchor = {mid, 20};
+  ed.reveal_caret = true;
+  screen.paint(ed, lay);
+  for (auto _ : st) {
+    ed.key(lay, "Enter", {});
+    screen.paint(ed, lay);
+    ed.key(lay, "Backspace", {});
+    screen.paint(ed, lay);
+  }
+  st.counters["per_key"] = benchmark::Counter(static_cast<double>(st.iterations() * 2),
+                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  st.counters["lines"] = static_cast<double>(ed.lines.size());
+}
+BENCHMARK(BM_EnterAndJoin)->Arg(100)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
 void BM_ColdOpen(benchmark::State& st) {
   const std::string src = page(static_cast<int>(st.range(0)));
   render::ImageMap images;
