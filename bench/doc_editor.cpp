@@ -21,7 +21,8 @@ class FixedMetrics : public layout::Metrics {
     std::size_t px = font.find("px");
     std::size_t b = px;
     while (b > 0 && ((font[b - 1] >= '0' && font[b - 1] <= '9') || font[b - 1] == '.')) --b;
-    const float size = px == std::string_view::npos ? 16 : std::strtof(std::string(font.substr(b, px - b)).c_str(), nullptr);
+    const float size =
+        px == std::string_view::npos ? 16 : std::strtof(std::string(font.substr(b, px - b)).c_str(), nullptr);
     std::size_t n = 0;
     for (unsigned char c : text) n += (c & 0xC0) != 0x80;
     return static_cast<float>(n) * size * 0.5f;
@@ -94,10 +95,9 @@ editor::Editor open_editor(FixedMetrics& m, std::size_t bytes = 1'000'000) {
   return e;
 }
 
-// Types one word and a blank per iteration, key by key, each followed by the repaint's relayout.
-void BM_TypeWord(benchmark::State& state) {
-  FixedMetrics m;
-  editor::Editor e = open_editor(m);
+// Types one word and a blank per iteration, key by key, each followed by the repaint's relayout;
+// counts the cost per key.
+void type_words(benchmark::State& state, editor::Editor& e, FixedMetrics& m) {
   std::size_t keys = 0, w = 0;
   for (auto _ : state) {
     const std::string word = std::string(" ") + kWords[w++ % 14];
@@ -109,6 +109,12 @@ void BM_TypeWord(benchmark::State& state) {
   }
   state.counters["per_key"] =
       benchmark::Counter(static_cast<double>(keys), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_TypeWord(benchmark::State& state) {
+  FixedMetrics m;
+  editor::Editor e = open_editor(m);
+  type_words(state, e, m);
   state.counters["undo_steps"] = static_cast<double>(e.undo_stack.size());
 }
 BENCHMARK(BM_TypeWord)->Iterations(1000)->Unit(benchmark::kMicrosecond);
@@ -167,12 +173,50 @@ void BM_TypeEraseRelayout(benchmark::State& state) {
   state.counters["per_relayout"] = benchmark::Counter(static_cast<double>(state.iterations() * 2),
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_TypeEraseRelayout)->ArgName("bytes")->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypeEraseRelayout)
+    ->ArgName("bytes")
+    ->Arg(10'000)
+    ->Arg(1'000'000)
+    ->Arg(20'000'000)
+    ->Unit(benchmark::kMicrosecond);
 
-const char* const kFormats[][2] = {{"bold", ""},        {"italic", ""},       {"size", "14"},
-                                   {"color", "#c00000"}, {"align", "center"}, {"list", "ol"},
-                                   {"type", "h3"},      {"underline", ""},    {"lineHeight", "1.5"},
-                                   {"indent", ""}};
+// Document sizes of about 100, 1,000, 10,000 and 50,000 paragraphs.
+void by_size(benchmark::internal::Benchmark* b) {
+  b->ArgName("bytes")->Arg(40'000)->Arg(400'000)->Arg(4'000'000)->Arg(20'000'000)->Unit(benchmark::kMicrosecond);
+}
+
+// Keystrokes at growing document sizes (about 100, 1,000, 10,000 and 50,000 paragraphs): one word
+// and a blank per iteration, each key followed by the repaint's relayout. The cost per key should
+// not follow the document's length.
+void BM_KeystrokeBySize(benchmark::State& state) {
+  FixedMetrics m;
+  editor::Editor e = open_editor(m, static_cast<std::size_t>(state.range(0)));
+  type_words(state, e, m);
+  state.counters["blocks"] = static_cast<double>(e.doc.blocks.size());
+}
+BENCHMARK(BM_KeystrokeBySize)->Apply(by_size);
+
+// Undo and redo of one typed word at growing document sizes, each followed by the relayout.
+void BM_UndoRedoBySize(benchmark::State& state) {
+  FixedMetrics m;
+  editor::Editor e = open_editor(m, static_cast<std::size_t>(state.range(0)));
+  e.type_text(" word");
+  e.fresh(m);
+  for (auto _ : state) {
+    e.undo();
+    e.fresh(m);
+    e.redo();
+    e.fresh(m);
+  }
+  state.counters["per_step"] = benchmark::Counter(static_cast<double>(state.iterations() * 2),
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["blocks"] = static_cast<double>(e.doc.blocks.size());
+}
+BENCHMARK(BM_UndoRedoBySize)->Apply(by_size);
+
+const char* const kFormats[][2] = {{"bold", ""},          {"italic", ""}, {"size", "14"}, {"color", "#c00000"},
+                                   {"align", "center"},   {"list", "ol"}, {"type", "h3"}, {"underline", ""},
+                                   {"lineHeight", "1.5"}, {"indent", ""}};
 
 // One formatting command per iteration on a three-paragraph selection spread over the document,
 // then the relayout.

@@ -54,17 +54,24 @@ struct Screen {
   }
 };
 
-void BM_Keystroke(benchmark::State& st) {
-  md::MdEditor ed(page(static_cast<int>(st.range(0))));
-  ed.view_w = 800;
-  ed.view_h = 600;
-  md::PageLayout lay(fonts());
+// A page of that many lines shown once, the caret in a line of the middle: the same place in the
+// page's repeating pattern for every size (`at` in it), so the visible part is alike.
+struct OpenPage {
+  md::MdEditor ed;
+  md::PageLayout lay{fonts()};
   Screen screen;
-  // The same place in the page's repeating pattern for both sizes, so the visible part is alike.
-  std::size_t mid = ed.lines.size() / 2 / 40 * 40 + 11;
-  ed.caret = ed.anchor = {mid, 20};
-  ed.reveal_caret = true;
-  screen.paint(ed, lay);
+  OpenPage(int lines, std::size_t at) : ed(page(lines)) {
+    ed.view_w = 800;
+    ed.view_h = 600;
+    ed.caret = ed.anchor = {ed.lines.size() / 2 / 40 * 40 + at, 20};
+    ed.reveal_caret = true;
+    screen.paint(ed, lay);
+  }
+};
+
+void BM_Keystroke(benchmark::State& st) {
+  OpenPage o(static_cast<int>(st.range(0)), 11);
+  auto& [ed, lay, screen] = o;
   bool type = true;
   for (auto _ : st) {
     if (type) ed.type_text("a");
@@ -75,6 +82,24 @@ void BM_Keystroke(benchmark::State& st) {
   st.counters["lines"] = static_cast<double>(ed.lines.size());
 }
 BENCHMARK(BM_Keystroke)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Enter in the middle of an ordinary line and the Backspace that joins it again, each followed by
+// the relayout and the paint, on pages of 100 to 50,000 lines: the cost should not follow the
+// page's length.
+void BM_EnterAndJoin(benchmark::State& st) {
+  OpenPage o(static_cast<int>(st.range(0)), 5);
+  auto& [ed, lay, screen] = o;
+  for (auto _ : st) {
+    ed.key(lay, "Enter", {});
+    screen.paint(ed, lay);
+    ed.key(lay, "Backspace", {});
+    screen.paint(ed, lay);
+  }
+  st.counters["per_key"] = benchmark::Counter(static_cast<double>(st.iterations() * 2),
+                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  st.counters["lines"] = static_cast<double>(ed.lines.size());
+}
+BENCHMARK(BM_EnterAndJoin)->Arg(100)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 void BM_ColdOpen(benchmark::State& st) {
   const std::string src = page(static_cast<int>(st.range(0)));

@@ -1,4 +1,4 @@
-// The program's start on a workspace of 5,000 items in 500 folders: the time from start to the
+// The program's start on a workspace of 5,000 notes of 20 KB in 500 folders: the time from start to the
 // first presented frame, as the program's own "[prof] first frame" line gives it (real program,
 // its own Xvfb display), the resident memory with a 1 MB page open, and the application's start
 // without a window system (store, sidebar, fonts, opening the item and the first frame).
@@ -18,9 +18,9 @@
 
 #include "platform/fake_clock.h"
 #include "platform/fake_loop.h"
+#include "program.h"
 #include "shell/app.h"
 #include "store/store.h"
-#include "program.h"
 #include "workspace.h"
 
 namespace fs = std::filesystem;
@@ -31,7 +31,8 @@ using bench::kItems;
 using bench::page_text;
 
 void set_meta(Store& s, const std::string& k, const std::string& v) {
-  std::string sql = "INSERT INTO meta (k, v) VALUES ('" + k + "', '" + v + "') ON CONFLICT(k) DO UPDATE SET v = excluded.v";
+  std::string sql =
+      "INSERT INTO meta (k, v) VALUES ('" + k + "', '" + v + "') ON CONFLICT(k) DO UPDATE SET v = excluded.v";
   sqlite3_exec(test_connection(s), sql.c_str(), nullptr, nullptr, nullptr);
 }
 
@@ -46,7 +47,7 @@ struct Workspace {
     auto s = Store::open_in(folder, err);
     if (!s) std::abort();
     auto sp = s->current_space();
-    small_page = bench::fill_workspace(*s, sp->id, 2000)[kItems / 2];
+    small_page = bench::fill_workspace(*s, sp->id, 20 * 1024)[kItems / 2];
     big_page = *s->create_item(sp->id, std::nullopt, "note", page_text(-1, 1 << 20));
   }
   ~Workspace() {

@@ -35,7 +35,7 @@ struct KeyMods {
 
 struct Sel {
   Pos anchor;
-  Pos focus;        // the caret end
+  Pos focus;              // the caret end
   bool affinity = false;  // at a wrap point: true at the end of the upper line
   bool operator==(const Sel&) const = default;
 
@@ -220,8 +220,7 @@ struct Editor {
 
   std::pair<bool, std::size_t> find_step(int dir);
   bool replace_current(std::string_view replacement);
-  std::size_t replace_all(std::string_view query, std::string_view replacement, bool match_case,
-                          bool match_accents);
+  std::size_t replace_all(std::string_view query, std::string_view replacement, bool match_case, bool match_accents);
   Pos replace_span(Pos start, Pos end, std::string_view replacement);
 
   // Collapses the selection at the clamped position after an edit (affinity false, goal cleared,
@@ -236,10 +235,16 @@ struct Editor {
   layout::Unchanged hint_;
   std::uint64_t hint_version_ = ~std::uint64_t{0};
   std::size_t hint_blocks_ = 0;
+  // The same for `shared_`: blocks the edits since the newest snapshot left alone at either end,
+  // valid while `version` is `snap_version_` and the document has `snap_blocks_` blocks.
+  layout::Unchanged snap_hint_;
+  std::uint64_t snap_version_ = ~std::uint64_t{0};
+  std::size_t snap_blocks_ = 0;
   // The blocks an edit about to change the range from a to b may touch (theirs and one on either
   // side, which joining and deleting across a block edge reach), with the hint before it.
   struct Touch {
     layout::Unchanged before;
+    std::uint64_t version = 0;  // the editor's version when the edit began
     std::size_t first = 0, last = 0, blocks = 0;
     bool last_para = false;  // the document ends with a paragraph (no paragraph gets appended)
   };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
 
 #include "doc-core/edit_text.h"
 #include "doc-core/editor.h"
@@ -14,9 +13,21 @@ namespace editor {
 namespace {
 
 bool blank(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-  });
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; });
+}
+
+// Whether the two blocks have the same slots (so the document's slot index stays right when one
+// replaces the other).
+bool same_slots(const model::Block& a, const model::Block& b) {
+  if (a.is_para() || b.is_para()) return a.is_para() && b.is_para();
+  const model::Table* x = a.as_table();
+  const model::Table* y = b.as_table();
+  if (!x || !y) return !x && !y;
+  if (x->rows.size() != y->rows.size()) return false;
+  for (std::size_t r = 0; r < x->rows.size(); ++r)
+    if (x->rows[r].size() != y->rows[r].size()) return false;
+  return true;
 }
 
 }  // namespace
@@ -54,26 +65,44 @@ Snapshot Editor::share(const model::Doc& d, const Sel& s) {
   const std::vector<model::Block>& now = d.blocks;
   const std::size_t n = now.size(), m = shared_.size();
   // Edits change a stretch of blocks: the blocks before and after it are shared with the newest
-  // snapshot; so are equal blocks at the same index when the count did not change.
-  std::size_t pre = 0;
+  // snapshot; so are equal blocks at the same index when the count did not change. The edits since
+  // that snapshot said which blocks they left alone; those are taken without comparing, once the
+  // blocks at the edges of what they said are checked.
+  std::size_t pre = 0, suf = 0;
+  if (&d == &doc && snap_version_ == version && snap_blocks_ == n) {
+    pre = std::min({snap_hint_.prefix, n, m});
+    if (pre > 0 && !(*shared_[pre - 1] == now[pre - 1])) pre = 0;
+    suf = std::min({snap_hint_.suffix, n - pre, m - pre});
+    if (suf > 0 && !(*shared_[m - suf] == now[n - suf])) suf = 0;
+  }
   while (pre < n && pre < m && *shared_[pre] == now[pre]) ++pre;
-  std::size_t suf = 0;
+  suf = std::min({suf, n - pre, m - pre});
   while (suf < n - pre && suf < m - pre && *shared_[m - 1 - suf] == now[n - 1 - suf]) ++suf;
-  std::vector<std::shared_ptr<const model::Block>> out;
-  out.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i < pre) {
-      out.push_back(shared_[i]);
-    } else if (i >= n - suf) {
-      out.push_back(shared_[i - n + m]);
-    } else if (n == m && *shared_[i] == now[i]) {
-      out.push_back(shared_[i]);
+  // Only the stretch between them changes in `shared_`.
+  std::vector<std::shared_ptr<const model::Block>> mid;
+  mid.reserve(n - suf - pre);
+  for (std::size_t i = pre; i < n - suf; ++i) {
+    if (n == m && *shared_[i] == now[i]) {
+      mid.push_back(shared_[i]);
     } else {
-      out.push_back(std::make_shared<const model::Block>(now[i]));
+      mid.push_back(std::make_shared<const model::Block>(now[i]));
     }
   }
-  shared_ = out;
-  return Snapshot{d.title, std::move(out), d.page, s};
+  const auto first = shared_.begin() + static_cast<std::ptrdiff_t>(pre);
+  if (mid.size() == m - suf - pre) {
+    std::move(mid.begin(), mid.end(), first);
+  } else {
+    shared_.insert(shared_.erase(first, shared_.end() - static_cast<std::ptrdiff_t>(suf)),
+                   std::make_move_iterator(mid.begin()), std::make_move_iterator(mid.end()));
+  }
+  if (&d == &doc) {
+    snap_hint_ = {std::numeric_limits<std::size_t>::max(), std::numeric_limits<std::size_t>::max()};
+    snap_version_ = version;
+    snap_blocks_ = n;
+  } else {
+    snap_version_ = ~std::uint64_t{0};
+  }
+  return Snapshot{d.title, shared_, d.page, s};
 }
 
 void Editor::checkpoint(std::uint8_t kind) {
@@ -99,32 +128,41 @@ void Editor::push_undo(Snapshot before) {
 void Editor::push_undo(const model::Doc& before, const Sel& s) { push_undo(share(before, s)); }
 
 void Editor::restore(Snapshot s) {
-  // `shared_` describes the current blocks exactly (a snapshot was just taken), so blocks the
-  // restored step shares with it are moved over instead of copied.
-  std::unordered_map<const model::Block*, std::size_t> here;
-  here.reserve(shared_.size());
-  for (std::size_t i = 0; i < shared_.size() && i < doc.blocks.size(); ++i) here.emplace(shared_[i].get(), i);
-  std::vector<bool> taken(doc.blocks.size(), false);
-  std::vector<model::Block> blocks;
-  blocks.reserve(s.blocks.size());
-  for (const auto& b : s.blocks) {
-    auto it = here.find(b.get());
-    if (it != here.end() && !taken[it->second]) {
-      taken[it->second] = true;
-      blocks.push_back(std::move(doc.blocks[it->second]));
-    } else {
-      blocks.push_back(*b);
-    }
+  // `shared_` describes the current blocks exactly (a snapshot was just taken), so the blocks at
+  // either end that the restored step shares with it stay where they are; the rest are copied.
+  const std::size_t n = doc.blocks.size(), m = s.blocks.size();
+  std::size_t pre = 0, suf = 0;
+  if (shared_.size() == n) {
+    while (pre < n && pre < m && shared_[pre] == s.blocks[pre]) ++pre;
+    while (suf < n - pre && suf < m - pre && shared_[n - 1 - suf] == s.blocks[m - 1 - suf]) ++suf;
   }
+  std::vector<model::Block> mid;
+  mid.reserve(m - suf - pre);
+  for (std::size_t i = pre; i < m - suf; ++i) mid.push_back(*s.blocks[i]);
+  const auto first = doc.blocks.begin() + static_cast<std::ptrdiff_t>(pre);
+  if (mid.size() == n - suf - pre) {
+    for (std::size_t i = 0; i < mid.size(); ++i)
+      if (!same_slots(first[static_cast<std::ptrdiff_t>(i)], mid[i])) doc.touch();
+    std::move(mid.begin(), mid.end(), first);
+  } else {
+    doc.blocks.insert(doc.blocks.erase(first, doc.blocks.end() - static_cast<std::ptrdiff_t>(suf)),
+                      std::make_move_iterator(mid.begin()), std::make_move_iterator(mid.end()));
+  }
+  // The layout is told which blocks stayed, as after an edit.
+  const layout::Unchanged before = hint_version_ == version && hint_blocks_ == n ? hint_ : layout::Unchanged{};
   doc.title = s.title;
   doc.page = s.page;
-  doc.blocks = std::move(blocks);
-  doc.touch();
   sel.anchor = doc.clamp(s.sel.anchor);
   sel.focus = doc.clamp(s.sel.focus);
   sel.affinity = false;
   shared_ = std::move(s.blocks);
   ++version;
+  hint_ = {std::min(before.prefix, pre), std::min(before.suffix, suf)};
+  hint_version_ = version;
+  hint_blocks_ = m;
+  snap_hint_ = {std::numeric_limits<std::size_t>::max(), std::numeric_limits<std::size_t>::max()};
+  snap_version_ = version;
+  snap_blocks_ = m;
   relayout = changed = reveal = true;
   last_kind = kKindNone;
   pending_marks.reset();
@@ -204,6 +242,7 @@ layout::Unchanged Editor::layout_hint() const {
 
 Editor::Touch Editor::will_touch(Pos a, Pos b) const {
   Touch t;
+  t.version = version;
   t.blocks = doc.blocks.size();
   t.before = hint_version_ == version && hint_blocks_ == t.blocks ? hint_ : layout::Unchanged{};
   if (t.blocks == 0) return t;
@@ -230,6 +269,15 @@ void Editor::touched(const Touch& t) {
   hint_ = {std::min(t.before.prefix, here.prefix), std::min(t.before.suffix, here.suffix)};
   hint_version_ = version;
   hint_blocks_ = doc.blocks.size();
+  // The same narrowing for what the newest undo snapshot shares, when it still described the
+  // document before this edit.
+  if (snap_version_ == t.version && snap_blocks_ == t.blocks) {
+    snap_hint_ = {std::min(snap_hint_.prefix, here.prefix), std::min(snap_hint_.suffix, here.suffix)};
+    snap_version_ = version;
+    snap_blocks_ = doc.blocks.size();
+  } else {
+    snap_version_ = ~std::uint64_t{0};
+  }
 }
 
 void Editor::scroll_by(float dy) {

@@ -695,11 +695,10 @@ void PageLayout::stack_from(const MdEditor& ed, std::size_t from) {
   const auto hidden_core = empty_core();
   for (std::size_t i = from; i < n; ++i) {
     LineLayout& ll = layouts_[i];
-    const std::size_t len = st.lines[i].size();
     if (i < fold_end) {
       ll.core = hidden_core;
       ll.first_row = rows_.size();
-      rows_.push_back({i, 0, len, 0, y, 0});
+      rows_.push_back({i, 0, st.lines[i].size(), 0, y, 0});
       ll.end_row = rows_.size();
       ll.top = y;
       ll.hidden = true;

@@ -1,5 +1,6 @@
-// The editor tells relayout which blocks its edits left alone: the hint it gives, and that the
-// layouts it keeps after any mix of edits equal a layout made from scratch.
+// The editor tells relayout and its undo snapshots which blocks its edits left alone: the hint it
+// gives, that the layouts it keeps after any mix of edits equal a layout made from scratch, and
+// that undo and redo after such a mix step through states the document really had.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -59,8 +60,11 @@ TEST(EditorRelayoutHint, TextEditsNameTheirBlocks) {
   EXPECT_EQ(e.layout_hint(), (layout::Unchanged{}));
   e.fresh(m);
   e.type_text("w");
+  // Undo names the blocks it restored (the one "w" was typed into), within what the typing itself
+  // named for the layout not yet made.
+  const std::size_t typed = e.doc.slot_at(e.sel.focus.slot)->block;
   e.undo();
-  EXPECT_EQ(e.layout_hint(), (layout::Unchanged{}));
+  EXPECT_EQ(e.layout_hint(), (layout::Unchanged{typed - 1, e.doc.blocks.size() - 2 - typed}));
   // So does a change to `doc` made from outside that bumps the version.
   e.fresh(m);
   e.type_text("v");
@@ -197,10 +201,11 @@ class Steps {
       return "redo";
     }
     if (k == 13) {
-      static const char* kCmds[][2] = {{"bold", ""},       {"list", "ol"},     {"type", "h2"},  {"rule", ""},
-                                       {"indent", ""},     {"outdent", ""},    {"check", ""},   {"list", "check"},
-                                       {"align", "right"}, {"lineHeight", "2"}, {"size", "30"}, {"link", "https://x.test"},
-                                       {"clear", ""},      {"tableOp", "rowBelow"}};
+      static const char* kCmds[][2] = {{"bold", ""},        {"list", "ol"},         {"type", "h2"},
+                                       {"rule", ""},        {"indent", ""},         {"outdent", ""},
+                                       {"check", ""},       {"list", "check"},      {"align", "right"},
+                                       {"lineHeight", "2"}, {"size", "30"},         {"link", "https://x.test"},
+                                       {"clear", ""},       {"tableOp", "rowBelow"}};
       const auto* c = kCmds[pick(std::size(kCmds))];
       e.command(c[0], c[1]);
       return std::string("command ") + c[0];
@@ -234,6 +239,52 @@ TEST(EditorRelayoutHint, LayoutsAfterRandomEditsEqualFreshOnes) {
       if (HasFatalFailure()) return;
       what.clear();
     }
+  }
+}
+
+TEST(EditorUndoSharing, UndoAndRedoAfterRandomEditsGiveEarlierStates) {
+  for (unsigned seed = 1; seed <= 25; ++seed) {
+    Steps g(seed);
+    FixedMetrics m;
+    Editor e = editor_of(g.doc());
+    e.fresh(m);
+    std::vector<std::vector<model::Block>> seen = {e.doc.blocks};
+    std::string what;
+    for (int step = 0; step < 60; ++step) {
+      what += g.act(e, m) + "; ";
+      seen.push_back(e.doc.blocks);
+      // A snapshot holds the document exactly.
+      ASSERT_TRUE(e.snapshot().same_blocks(e.doc)) << "seed " << seed << ": " << what;
+      if (g.pick(2) == 0) e.fresh(m);
+    }
+    // Redo first, so that the undo steps reach from the newest state: every redo gives a state the
+    // document had.
+    auto redo_all = [&] {
+      while (e.can_redo()) {
+        e.redo();
+        ASSERT_NE(std::find(seen.begin(), seen.end(), e.doc.blocks), seen.end()) << "seed " << seed << ": " << what;
+      }
+    };
+    redo_all();
+    if (HasFatalFailure()) return;
+    const std::vector<model::Block> top = e.doc.blocks;
+    // Every undo gives a state the document had earlier than the one before it; all of them lead
+    // back to the start, and redo back to the newest.
+    std::size_t at = seen.size() - 1;
+    while (at > 0 && seen[at] != top) --at;
+    while (e.can_undo()) {
+      e.undo();
+      while (at > 0 && seen[at] != e.doc.blocks) --at;
+      ASSERT_EQ(seen[at], e.doc.blocks) << "seed " << seed << ": " << what;
+      e.fresh(m);
+    }
+    EXPECT_EQ(e.doc.blocks, seen.front()) << "seed " << seed << ": " << what;
+    redo_all();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(e.doc.blocks, top) << "seed " << seed << ": " << what;
+    e.fresh(m);
+    expect_fresh_layout(e, "seed " + std::to_string(seed) + " after undo and redo: " + what);
+    if (HasFatalFailure()) return;
   }
 }
 

@@ -10,7 +10,8 @@ using namespace views::table::model;
 
 namespace {
 
-const char* kTypes[] = {"text", "number", "select", "multi", "date", "checkbox", "url", "files", "person", "relation", "odd"};
+const char* kTypes[] = {"text", "number", "select", "multi",    "date", "checkbox",
+                        "url",  "files",  "person", "relation", "odd"};
 const char* kWords[] = {"", "a", "Đà Nẵng", "x\"y", "tab\tnl\n", "\\", "émoji 😀", "zz"};
 
 Json random_value(std::mt19937& rng, int depth = 0) {
@@ -82,5 +83,88 @@ TEST(TableRoundTrip, GeneratedTablesReadBackEqualAndWriteTheSameText) {
     EXPECT_TRUE(*back == t) << text << "\n" << back->to_json();
     EXPECT_EQ(back->to_json(), text);
     EXPECT_EQ(order(*back, 0), order(t, 0));
+  }
+}
+
+namespace {
+
+// Both readers on one text: the same table, or none from either.
+void expect_readers_agree(std::string_view text) {
+  auto streamed = Table::from_json(text, counting_ids(), false);
+  auto tree = Table::from_json_tree(text, counting_ids(), false);
+  ASSERT_EQ(streamed.has_value(), tree.has_value()) << text;
+  if (streamed) ASSERT_TRUE(*streamed == *tree) << text << "\n" << streamed->to_json() << "\n" << tree->to_json();
+}
+
+}  // namespace
+
+TEST(TableRoundTrip, StreamingReaderAgreesWithTheTreeOnOddTexts) {
+  const char* head = R"({"properties":[{"id":"p0","name":"N","type":"title"}],"rows":[)";
+  const std::string cases[] = {
+      // Repeated keys at the top, in a record and in a cell value; "rows" twice.
+      R"({"properties":[{"id":"a"}],"properties":[{"id":"b"}]})",
+      std::string(head) + R"({"id":"r","id":"s"}]})",
+      std::string(head) + R"({"id":"r","v":{"p0":1,"p0":2}}]})",
+      std::string(head) + R"({"id":"r"}],"rows":[{"id":"s"}]})",
+      // Records that are not objects, a "rows" that is not an array, a missing or odd position.
+      std::string(head) + R"(1,"x",null,{"id":"r"},[],{"id":7},{"id":"s","position":"9"}]})",
+      R"({"properties":[{"id":"p0"}],"rows":{"id":"r"}})",
+      // Numbers at the edges of their kinds, and malformed ones.
+      std::string(head) +
+          R"({"id":"r","v":{"a":18446744073709551615,"b":18446744073709551616,"c":-9223372036854775808,)"
+          R"("d":-9223372036854775809,"e":1e400,"f":-0,"g":0.1,"h":1E5,"i":-1.5e-3,"j":-0.0}}]})",
+      std::string(head) + R"({"id":"r","v":{"a":01}}]})",
+      std::string(head) + R"({"id":"r","v":{"a":1.}}]})",
+      std::string(head) + R"({"id":"r","v":{"a":+1}}]})",
+      std::string(head) + R"({"id":"r","v":{"a":.5}}]})",
+      // Escapes: decoded, paired surrogates, lone ones, unknown ones; a raw control byte; bad UTF-8.
+      std::string(head) + R"({"id":"\u00e9\ud83d\ude00\/\"\\\b\f\n\r\t\u0000x"}]})",
+      std::string(head) + R"({"id":"\ud800"}]})",
+      std::string(head) + R"({"id":"\udc00x"}]})",
+      std::string(head) + R"({"id":"\ud800\u0041"}]})",
+      std::string(head) + R"({"id":"\x"}]})",
+      std::string(head) + R"({"id":"\u00G0"}]})",
+      std::string(head) + "{\"id\":\"a\tb\"}]}",
+      std::string(head) + "{\"id\":\"caf\xC3\"}]}",
+      std::string(head) + "{\"id\":\"\xED\xA0\x80\"}]}",
+      std::string(head) + "{\"id\":\"\xC3\xA9\xF0\x9F\x98\x80\"}]}",
+      // A byte order mark, white space, trailing text and commas, literals.
+      "\xEF\xBB\xBF" + std::string(head) + "]}",
+      std::string(" \t\r\n") + head + " ] } \n",
+      std::string(head) + "]} x",
+      std::string(head) + "{\"id\":\"r\"},]}",
+      std::string(head) + "{\"id\":\"r\",}]}",
+      std::string(head) + R"({"id":"r","v":{"a":true,"b":false,"c":null,"d":[],"e":{},"f":[[{"g":[1]}]]}}]})",
+      std::string(head) + R"({"id":"r","v":{"a":tru}}]})",
+      std::string(head) + R"({"id":"r","values":{"a":1},"body":5,"extra":[1,2]}]})",
+      "",
+      "   ",
+      "[]",
+      "{}",
+  };
+  for (const std::string& text : cases) {
+    expect_readers_agree(text);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Generated documents cut short, with a byte changed, or with a byte inserted: wherever the text
+// breaks, the streaming reader gives what the tree gives.
+TEST(TableRoundTrip, StreamingReaderAgreesWithTheTreeOnDamagedTexts) {
+  std::mt19937 rng(99);
+  const char kBytes[] = {'"', '\\', ',', ':', '{', '}', '[', ']', '0', '-', '.', 'e', ' ', 'u', '\x80', '\x01'};
+  for (int i = 0; i < 60; ++i) {
+    const std::string text = random_table(rng).to_json();
+    for (int k = 0; k < 20; ++k) {
+      std::string bad = text;
+      const std::size_t at = rng() % bad.size();
+      switch (rng() % 3) {
+        case 0: bad.resize(at); break;
+        case 1: bad[at] = kBytes[rng() % sizeof kBytes]; break;
+        default: bad.insert(bad.begin() + static_cast<std::ptrdiff_t>(at), kBytes[rng() % sizeof kBytes]); break;
+      }
+      expect_readers_agree(bad);
+      if (HasFatalFailure()) return;
+    }
   }
 }

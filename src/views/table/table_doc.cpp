@@ -7,6 +7,7 @@
 
 #include "doc-core/json.h"
 #include "views/table/cells.h"
+#include "views/table/json_read.h"
 #include "views/table/json_text.h"
 
 namespace views::table::model {
@@ -64,9 +65,9 @@ std::optional<Prop> prop_from(const Json& j) {
   return p;
 }
 
-std::optional<Row> row_from(const Json& j, size_t index) {
+std::optional<Row> row_from(Json j, size_t index) {
   if (!j.is_object()) return std::nullopt;
-  JsonMap m = j.get<JsonMap>();
+  JsonMap m = std::move(j.get_ref<JsonMap&>());
   auto id = s_of(m, "id");
   if (!id) return std::nullopt;
   Row r;
@@ -159,8 +160,7 @@ Json Prop::to_json() const {
 }
 
 bool Prop::editable() const {
-  static const char* const kEditable[] = {"title", "text", "number", "select",
-                                          "multi", "date", "checkbox", "url"};
+  static const char* const kEditable[] = {"title", "text", "number", "select", "multi", "date", "checkbox", "url"};
   return std::any_of(std::begin(kEditable), std::end(kEditable), [&](const char* t) { return type == t; });
 }
 
@@ -252,10 +252,10 @@ std::vector<Filter> ViewDef::filters() const {
   return out;
 }
 
-std::optional<Table> Table::from_json(std::string_view text, const NewId& ids, bool vi) {
-  auto parsed = parse_json(text);
-  if (!parsed || !parsed->is_object()) return std::nullopt;
-  JsonMap m = std::move(parsed->get_ref<JsonMap&>());
+namespace {
+
+// The table from its top-level members (without "rows") and its records.
+std::optional<Table> table_from(JsonMap m, std::vector<Row> rows, const NewId& ids, bool vi) {
   Json props;
   if (m.count("properties")) props = take(m, "properties");
   else if (m.count("props")) props = take(m, "props");
@@ -271,10 +271,7 @@ std::optional<Table> Table::from_json(std::string_view text, const NewId& ids, b
   if (views.is_array())
     for (const auto& e : views)
       if (auto v = view_from(e)) t.views.push_back(std::move(*v));
-  Json rows = take(m, "rows");
-  if (rows.is_array())
-    for (size_t i = 0; i < rows.size(); ++i)
-      if (auto r = row_from(rows[i], i)) t.rows.push_back(std::move(*r));
+  t.rows = std::move(rows);
   t.extra = std::move(m);
 
   bool seen_title = false;
@@ -291,6 +288,31 @@ std::optional<Table> Table::from_json(std::string_view text, const NewId& ids, b
   std::rotate(t.properties.begin(), title, title + 1);
   if (t.views.empty()) t.views.push_back(ViewDef::make(pick(vi, "Table", "Bảng"), ids));
   return t;
+}
+
+}  // namespace
+
+std::optional<Table> Table::from_json(std::string_view text, const NewId& ids, bool vi) {
+  if (::json::nesting_exceeds(text, kMaxJsonDepth)) return std::nullopt;
+  JsonMap m;
+  std::vector<Row> rows;
+  const bool read = read_document(text, m, [&](Json&& j, size_t i) {
+    if (auto r = row_from(std::move(j), i)) rows.push_back(std::move(*r));
+  });
+  if (!read) return from_json_tree(text, ids, vi);
+  return table_from(std::move(m), std::move(rows), ids, vi);
+}
+
+std::optional<Table> Table::from_json_tree(std::string_view text, const NewId& ids, bool vi) {
+  auto parsed = parse_json(text);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  JsonMap m = std::move(parsed->get_ref<JsonMap&>());
+  std::vector<Row> rows;
+  Json rows_j = take(m, "rows");
+  if (rows_j.is_array())
+    for (size_t i = 0; i < rows_j.size(); ++i)
+      if (auto r = row_from(std::move(rows_j[i]), i)) rows.push_back(std::move(*r));
+  return table_from(std::move(m), std::move(rows), ids, vi);
 }
 
 JsonFrame Table::json_frame() const {
@@ -341,8 +363,9 @@ Table Table::new_default(const NewId& ids, bool vi) {
   auto col_taken = [&](const std::string& s) { return t.prop(s) != nullptr; };
   t.properties.push_back(Prop::make(ids().substr(0, 4), pick(vi, "Name", "Tên"), "title"));
   Prop status = Prop::make(short_id(ids, col_taken), pick(vi, "Status", "Trạng thái"), "select");
-  const std::pair<const char*, const char*> names[] = {
-      {pick(vi, "Not started", "Chưa làm"), "gray"}, {pick(vi, "In progress", "Đang làm"), "blue"}, {pick(vi, "Done", "Xong"), "green"}};
+  const std::pair<const char*, const char*> names[] = {{pick(vi, "Not started", "Chưa làm"), "gray"},
+                                                       {pick(vi, "In progress", "Đang làm"), "blue"},
+                                                       {pick(vi, "Done", "Xong"), "green"}};
   for (const auto& [name, color] : names) {
     std::string id = short_id(ids, [&](const std::string& s) { return status.opt(s) != nullptr; });
     status.options.push_back({id, name, color});

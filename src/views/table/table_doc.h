@@ -113,6 +113,9 @@ struct Table {
 
   // None when the text is not a table document. `vi` picks the language of names it adds.
   static std::optional<Table> from_json(std::string_view text, const NewId& ids, bool vi);
+  // The same through the JSON library's tree, which `from_json` falls back to for text its
+  // streaming reader does not take; both give the same table for every text.
+  static std::optional<Table> from_json_tree(std::string_view text, const NewId& ids, bool vi);
   std::string to_json() const;
   JsonFrame json_frame() const;
   static Table new_default(const NewId& ids, bool vi);
