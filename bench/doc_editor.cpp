@@ -21,7 +21,8 @@ class FixedMetrics : public layout::Metrics {
     std::size_t px = font.find("px");
     std::size_t b = px;
     while (b > 0 && ((font[b - 1] >= '0' && font[b - 1] <= '9') || font[b - 1] == '.')) --b;
-    const float size = px == std::string_view::npos ? 16 : std::strtof(std::string(font.substr(b, px - b)).c_str(), nullptr);
+    const float size =
+        px == std::string_view::npos ? 16 : std::strtof(std::string(font.substr(b, px - b)).c_str(), nullptr);
     std::size_t n = 0;
     for (unsigned char c : text) n += (c & 0xC0) != 0x80;
     return static_cast<float>(n) * size * 0.5f;
@@ -169,10 +170,9 @@ void BM_TypeEraseRelayout(benchmark::State& state) {
 }
 BENCHMARK(BM_TypeEraseRelayout)->ArgName("bytes")->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 
-const char* const kFormats[][2] = {{"bold", ""},        {"italic", ""},       {"size", "14"},
-                                   {"color", "#c00000"}, {"align", "center"}, {"list", "ol"},
-                                   {"type", "h3"},      {"underline", ""},    {"lineHeight", "1.5"},
-                                   {"indent", ""}};
+const char* const kFormats[][2] = {{"bold", ""},          {"italic", ""}, {"size", "14"}, {"color", "#c00000"},
+                                   {"align", "center"},   {"list", "ol"}, {"type", "h3"}, {"underline", ""},
+                                   {"lineHeight", "1.5"}, {"indent", ""}};
 
 // One formatting command per iteration on a three-paragraph selection spread over the document,
 // then the relayout.

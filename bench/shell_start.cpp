@@ -30,7 +30,8 @@ using bench::kItems;
 using bench::page_text;
 
 void set_meta(Store& s, const std::string& k, const std::string& v) {
-  std::string sql = "INSERT INTO meta (k, v) VALUES ('" + k + "', '" + v + "') ON CONFLICT(k) DO UPDATE SET v = excluded.v";
+  std::string sql =
+      "INSERT INTO meta (k, v) VALUES ('" + k + "', '" + v + "') ON CONFLICT(k) DO UPDATE SET v = excluded.v";
   sqlite3_exec(test_connection(s), sql.c_str(), nullptr, nullptr, nullptr);
 }
 

@@ -26,22 +26,28 @@ static Table make_table() {
     r.v["n"] = static_cast<int64_t>(rng() % 10000);
     r.v["s"] = "o" + std::to_string(rng() % 5);
     char d[16];
-    snprintf(d, sizeof d, "2024-%02u-%02u", static_cast<unsigned>(1 + rng() % 12), static_cast<unsigned>(1 + rng() % 28));
+    snprintf(d, sizeof d, "2024-%02u-%02u", static_cast<unsigned>(1 + rng() % 12),
+             static_cast<unsigned>(1 + rng() % 28));
     r.v["d"] = d;
     t.rows.push_back(r);
   }
   ViewDef v;
   v.id = "v";
-  v.extra["filters"] = Json::array({{{"pid", "n"}, {"op", "gt"}, {"value", 1000}}, {{"pid", "t"}, {"op", "contains"}, {"value", "a"}}});
+  v.extra["filters"] =
+      Json::array({{{"pid", "n"}, {"op", "gt"}, {"value", 1000}}, {{"pid", "t"}, {"op", "contains"}, {"value", "a"}}});
   v.sort = {{"s", false}, {"t", true}};
   t.views.push_back(v);
   return t;
 }
 
-static Table& table() { static Table t = make_table(); return t; }
+static Table& table() {
+  static Table t = make_table();
+  return t;
+}
 
 static void BM_SetCell(benchmark::State& st) {
-  Table& t = table(); int i = 0;
+  Table& t = table();
+  int i = 0;
   for (auto _ : st) {
     ++i;
     set_v(t.rows[static_cast<size_t>(i % 100000)].v, "n", Json(int64_t(i)));
@@ -71,41 +77,64 @@ static void BM_ToJson(benchmark::State& st) {
 }
 static void BM_Sqlite(benchmark::State& st) {
   Table& t = table();
-  sqlite3* db; sqlite3_open(":memory:", &db);
+  sqlite3* db;
+  sqlite3_open(":memory:", &db);
   sqlite3_exec(db, "CREATE TABLE r(i INTEGER, pos REAL, t TEXT, n REAL, s INTEGER, d TEXT)", 0, 0, 0);
   sqlite3_exec(db, "BEGIN", 0, 0, 0);
-  sqlite3_stmt* ins; sqlite3_prepare_v2(db, "INSERT INTO r VALUES(?,?,?,?,?,?)", -1, &ins, 0);
+  sqlite3_stmt* ins;
+  sqlite3_prepare_v2(db, "INSERT INTO r VALUES(?,?,?,?,?,?)", -1, &ins, 0);
   for (size_t i = 0; i < t.rows.size(); ++i) {
     const Row& r = t.rows[i];
-    sqlite3_bind_int64(ins, 1, i); sqlite3_bind_double(ins, 2, r.position);
+    sqlite3_bind_int64(ins, 1, i);
+    sqlite3_bind_double(ins, 2, r.position);
     std::string f = fold(r.v.at("t").get<std::string>());
     sqlite3_bind_text(ins, 3, f.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_double(ins, 4, r.v.at("n").get<double>());
     sqlite3_bind_int(ins, 5, r.v.at("s").get<std::string>()[1] - '0');
     sqlite3_bind_text(ins, 6, r.v.at("d").get<std::string>().c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(ins); sqlite3_reset(ins);
+    sqlite3_step(ins);
+    sqlite3_reset(ins);
   }
-  sqlite3_finalize(ins); sqlite3_exec(db, "COMMIT", 0, 0, 0);
-  sqlite3_stmt* q; sqlite3_prepare_v2(db, "SELECT i FROM r WHERE n > 1000 AND instr(t, 'a') > 0 ORDER BY s ASC, t DESC, pos", -1, &q, 0);
-  for (auto _ : st) { std::vector<int64_t> out; while (sqlite3_step(q) == SQLITE_ROW) out.push_back(sqlite3_column_int64(q, 0)); sqlite3_reset(q); benchmark::DoNotOptimize(out); }
-  sqlite3_finalize(q); sqlite3_close(db);
+  sqlite3_finalize(ins);
+  sqlite3_exec(db, "COMMIT", 0, 0, 0);
+  sqlite3_stmt* q;
+  sqlite3_prepare_v2(db, "SELECT i FROM r WHERE n > 1000 AND instr(t, 'a') > 0 ORDER BY s ASC, t DESC, pos", -1, &q, 0);
+  for (auto _ : st) {
+    std::vector<int64_t> out;
+    while (sqlite3_step(q) == SQLITE_ROW) out.push_back(sqlite3_column_int64(q, 0));
+    sqlite3_reset(q);
+    benchmark::DoNotOptimize(out);
+  }
+  sqlite3_finalize(q);
+  sqlite3_close(db);
 }
-BENCHMARK(BM_SetCell); BENCHMARK(BM_Order)->Unit(benchmark::kMillisecond); BENCHMARK(BM_ChangeAndOrder)->Unit(benchmark::kMillisecond); BENCHMARK(BM_ToJson)->Unit(benchmark::kMillisecond); BENCHMARK(BM_Sqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetCell);
+BENCHMARK(BM_Order)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangeAndOrder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite)->Unit(benchmark::kMillisecond);
 static void BM_FilterOnly(benchmark::State& st) {
-  Table t = table(); t.views[0].sort.clear();
+  Table t = table();
+  t.views[0].sort.clear();
   for (auto _ : st) benchmark::DoNotOptimize(order(t, 0));
 }
 static void BM_SortOnly(benchmark::State& st) {
-  Table t = table(); t.views[0].extra["filters"] = Json::array();
+  Table t = table();
+  t.views[0].extra["filters"] = Json::array();
   for (auto _ : st) benchmark::DoNotOptimize(order(t, 0));
 }
 static void BM_SortSelectOnly(benchmark::State& st) {
-  Table t = table(); t.views[0].extra["filters"] = Json::array(); t.views[0].sort.pop_back();
+  Table t = table();
+  t.views[0].extra["filters"] = Json::array();
+  t.views[0].sort.pop_back();
   for (auto _ : st) benchmark::DoNotOptimize(order(t, 0));
 }
-BENCHMARK(BM_FilterOnly)->Unit(benchmark::kMillisecond); BENCHMARK(BM_SortOnly)->Unit(benchmark::kMillisecond); BENCHMARK(BM_SortSelectOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortSelectOnly)->Unit(benchmark::kMillisecond);
 static void BM_OrderParsed(benchmark::State& st) {
-  Table t = *Table::from_json(table().to_json(), [] { return std::string("abcdef012345"); }, false);
+  Table t = *Table::from_json(
+      table().to_json(), [] { return std::string("abcdef012345"); }, false);
   for (auto _ : st) benchmark::DoNotOptimize(order(t, 0));
 }
 BENCHMARK(BM_OrderParsed)->Unit(benchmark::kMillisecond);

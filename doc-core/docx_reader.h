@@ -28,7 +28,7 @@ struct Reader {
   std::unordered_map<std::string, std::pair<std::string, bool>> rels;  // id -> (target, external)
   std::unordered_map<std::string, Style> styles;
   std::unordered_map<std::string, std::vector<model::ListKind>> nums;
-  std::unordered_map<std::string, std::string> files;  // XML parts, decompressed
+  std::unordered_map<std::string, std::string> files;                  // XML parts, decompressed
   std::unordered_map<std::string, std::optional<std::string>> images;  // image parts read so far
   std::unordered_map<std::string, std::string> media_names;            // image part -> its media name
   std::unordered_set<std::string> taken_names;

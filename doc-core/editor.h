@@ -35,7 +35,7 @@ struct KeyMods {
 
 struct Sel {
   Pos anchor;
-  Pos focus;        // the caret end
+  Pos focus;              // the caret end
   bool affinity = false;  // at a wrap point: true at the end of the upper line
   bool operator==(const Sel&) const = default;
 
@@ -220,8 +220,7 @@ struct Editor {
 
   std::pair<bool, std::size_t> find_step(int dir);
   bool replace_current(std::string_view replacement);
-  std::size_t replace_all(std::string_view query, std::string_view replacement, bool match_case,
-                          bool match_accents);
+  std::size_t replace_all(std::string_view query, std::string_view replacement, bool match_case, bool match_accents);
   Pos replace_span(Pos start, Pos end, std::string_view replacement);
 
   // Collapses the selection at the clamped position after an edit (affinity false, goal cleared,

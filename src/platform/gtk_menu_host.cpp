@@ -85,9 +85,9 @@ class GtkMenuHost final : public MenuHost {
           gtk_menu_item_set_submenu(GTK_MENU_ITEM(mi), build(it.items));
         } else if (!it.id.empty()) {
           auto* ctx = new Activation{poster_, it.id};
-          g_signal_connect_data(mi, "activate", G_CALLBACK(on_activate), ctx,
-                                +[](gpointer p, GClosure*) { delete static_cast<Activation*>(p); },
-                                static_cast<GConnectFlags>(0));
+          g_signal_connect_data(
+              mi, "activate", G_CALLBACK(on_activate), ctx,
+              +[](gpointer p, GClosure*) { delete static_cast<Activation*>(p); }, static_cast<GConnectFlags>(0));
         }
         guint key = 0;
         GdkModifierType mods{};

@@ -6,9 +6,9 @@
 namespace platform {
 
 struct MenuItem {
-  std::string label;       // empty for a separator
-  std::string id;          // the command id posted when the item is activated
-  std::string accel;       // shortcut in GTK's accelerator notation ("<Control><Shift>n"); empty for none
+  std::string label;            // empty for a separator
+  std::string id;               // the command id posted when the item is activated
+  std::string accel;            // shortcut in GTK's accelerator notation ("<Control><Shift>n"); empty for none
   std::vector<MenuItem> items;  // a submenu when not empty
 };
 

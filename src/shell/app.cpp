@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "shell/open_url.h"
 #include "base/text.h"
 #include "base/tr.h"
+#include "shell/open_url.h"
 #include "store/titles.h"
 #include "views/open.h"
 
@@ -181,15 +181,9 @@ void App::duplicate(const std::string& id) {
 void App::act(overlay::Act a, const std::string& text) {
   using overlay::Act;
   switch (a) {
-    case Act::Open:
-      open_item(text);
-      break;
-    case Act::NewPage:
-      create("note", "");
-      break;
-    case Act::NewDoc:
-      create("doc", "");
-      break;
+    case Act::Open: open_item(text); break;
+    case Act::NewPage: create("note", ""); break;
+    case Act::NewDoc: create("doc", ""); break;
     case Act::Duplicate:
       if (current) duplicate(current.value());
       break;
@@ -209,26 +203,16 @@ void App::side_click(const Hit& hit, uint16_t button, float x, float y) {
   (void)y;
   if (button == 0) {
     switch (hit.kind) {
-      case Hit::PageButton:
-        create("note", "");
-        break;
-      case Hit::DocButton:
-        create("doc", "");
-        break;
-      case Hit::FolderButton:
-        act(overlay::Act::NewFolderPrompt, "");
-        break;
+      case Hit::PageButton: create("note", ""); break;
+      case Hit::DocButton: create("doc", ""); break;
+      case Hit::FolderButton: act(overlay::Act::NewFolderPrompt, ""); break;
       case Hit::FolderRow:
         if (!sidebar.open.erase(hit.id)) sidebar.open.insert(hit.id);
         sidebar.sel = hit.id;
         sidebar.rebuild();
         break;
-      case Hit::ItemRow:
-        open_item(hit.id);
-        break;
-      case Hit::Blank:
-        sidebar.sel.reset();
-        break;
+      case Hit::ItemRow: open_item(hit.id); break;
+      case Hit::Blank: sidebar.sel.reset(); break;
       default:
         // Header, the kinds menu, search and the footer open overlays, which come later.
         break;

@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <limits>
 
+#include "base/tr.h"
 #include "render/sk_painter.h"
 #include "shell/app.h"
-#include "base/tr.h"
 
 namespace shell {
 namespace {
@@ -88,8 +88,7 @@ void App::paint_sidebar(SkPainter& painter, render::Image& frame, double s, floa
     sidebar.paint(fonts, painter, ch);
     if (whole(oy * s) && whole(kSidebarWidth * s) && whole(ch * s) && r.w > 0 && r.h > 0)
       side_cache = SideCache{0, ry, r.w, r.h, key, caret::copy_out(frame, r)};
-    else
-      side_cache.reset();
+    else side_cache.reset();
   }
 }
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "base/text.h"
 #include "platform/launcher.h"
 #include "shell/files.h"
-#include "base/text.h"
 
 namespace shell {
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/tr.h"
 #include "platform/gtk.h"
 #include "platform/gtk_frames.h"
 #include "shell/app.h"
-#include "base/tr.h"
 #include "store/store.h"
 
 namespace shell {

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/tr.h"
 #include "doc-core/html_write.h"
 #include "render/font_metrics.h"
-#include "base/tr.h"
 
 namespace views {
 namespace {

@@ -197,10 +197,11 @@ class Steps {
       return "redo";
     }
     if (k == 13) {
-      static const char* kCmds[][2] = {{"bold", ""},       {"list", "ol"},     {"type", "h2"},  {"rule", ""},
-                                       {"indent", ""},     {"outdent", ""},    {"check", ""},   {"list", "check"},
-                                       {"align", "right"}, {"lineHeight", "2"}, {"size", "30"}, {"link", "https://x.test"},
-                                       {"clear", ""},      {"tableOp", "rowBelow"}};
+      static const char* kCmds[][2] = {{"bold", ""},        {"list", "ol"},         {"type", "h2"},
+                                       {"rule", ""},        {"indent", ""},         {"outdent", ""},
+                                       {"check", ""},       {"list", "check"},      {"align", "right"},
+                                       {"lineHeight", "2"}, {"size", "30"},         {"link", "https://x.test"},
+                                       {"clear", ""},       {"tableOp", "rowBelow"}};
       const auto* c = kCmds[pick(std::size(kCmds))];
       e.command(c[0], c[1]);
       return std::string("command ") + c[0];

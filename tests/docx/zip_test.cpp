@@ -27,7 +27,8 @@ void set_method(std::string& pkg, int local_at, int central_at, uint16_t method)
 size_t central_offset(const std::string& pkg) {
   size_t end = pkg.size() - 22;
   return static_cast<unsigned char>(pkg[end + 16]) | static_cast<unsigned char>(pkg[end + 17]) << 8 |
-         static_cast<unsigned char>(pkg[end + 18]) << 16 | static_cast<size_t>(static_cast<unsigned char>(pkg[end + 19])) << 24;
+         static_cast<unsigned char>(pkg[end + 18]) << 16 |
+         static_cast<size_t>(static_cast<unsigned char>(pkg[end + 19])) << 24;
 }
 
 }  // namespace

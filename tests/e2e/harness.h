@@ -102,8 +102,8 @@ class E2eTest : public ::testing::Test {
     // Xvfb picks a free display number and writes it to the pipe.
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    xvfb = Child({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"},
-                 {}, -1);
+    xvfb = Child({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"}, {},
+                 -1);
     close(fds[1]);
     std::string num;
     char c;

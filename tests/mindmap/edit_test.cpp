@@ -133,7 +133,8 @@ TEST(MindmapEdit, PasteOutline) {
 }
 
 TEST(MindmapEdit, BranchMarkdown) {
-  Map m = Map::parse("%% layout=right\n# [x] R %% 1 2\n- [x] a %% shape=pill link=q\n  ![i](i.png)\n  note\n  - b %% b");
+  Map m =
+      Map::parse("%% layout=right\n# [x] R %% 1 2\n- [x] a %% shape=pill link=q\n  ![i](i.png)\n  note\n  - b %% b");
   EXPECT_EQ(m.branch_markdown(0), "# R\n- [x] a\n  ![i](i.png)\n  note\n  - b");
   EXPECT_EQ(m.branch_markdown(1), "- [x] a\n  ![i](i.png)\n  note\n  - b");
   EXPECT_EQ(m.branch_markdown(2), "- b");

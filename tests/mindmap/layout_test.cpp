@@ -164,7 +164,9 @@ TEST(MindmapLayout, ColourSettings) {
 }
 
 TEST(MindmapLayout, KindsAndSizes) {
-  Layout l = lay(Map::parse("# R %% size=l\n- a %% size=s\n  - b\n    - c\n      - d %% size=l\n    - e %% shape=pill\n    - f %% shape=odd b\n    - g %% shape=card"));
+  Layout l =
+      lay(Map::parse("# R %% size=l\n- a %% size=s\n  - b\n    - c\n      - d %% size=l\n    - e %% shape=pill\n    - "
+                     "f %% shape=odd b\n    - g %% shape=card"));
   EXPECT_EQ(geo(l, 0).font, "bold 27px sans-serif");
   EXPECT_EQ(geo(l, 1).font, "bold 13px sans-serif");
   EXPECT_EQ(geo(l, 2).font, "15px sans-serif");
@@ -234,8 +236,8 @@ TEST(MindmapLayout, CaretPlacement) {
   Layout l = lay(m);
   const Geo& g = geo(l, 1);
   const float x0 = g.x + g.pad_x, y0 = g.y + g.pad_top;
-  EXPECT_EQ(g.byte_at(x0 + 12, y0 + 1), 2u);   // after "ă" (two bytes)
-  EXPECT_EQ(g.byte_at(x0 + 15, y0 + 1), 2u);   // a tie goes to the earlier boundary
+  EXPECT_EQ(g.byte_at(x0 + 12, y0 + 1), 2u);  // after "ă" (two bytes)
+  EXPECT_EQ(g.byte_at(x0 + 15, y0 + 1), 2u);  // a tie goes to the earlier boundary
   EXPECT_EQ(g.byte_at(x0 - 50, y0 - 50), 0u);
   EXPECT_EQ(g.byte_at(x0 + 500, y0 + 500), 6u);
   EXPECT_EQ(g.caret_at(1), std::make_pair(x0 + 10, y0));  // inside "ă": the next boundary

@@ -87,7 +87,7 @@ TEST(MindmapOutline, WhereSettingsStart) {
   EXPECT_EQ(meta_of(ends), "");
   EXPECT_EQ(mk_line("%% x").text, "%% x");
   EXPECT_EQ(mk_line("a\u00a0%% b").text, "a");  // any whitespace character counts
-  Node twice = mk_line("a %% b %% shape=ul");  // the first marker starts the settings
+  Node twice = mk_line("a %% b %% shape=ul");   // the first marker starts the settings
   EXPECT_EQ(twice.text, "a");
   EXPECT_TRUE(twice.style.bold);
   EXPECT_EQ(twice.style.shape, "ul");

@@ -45,8 +45,10 @@ struct MenuApp : LoopHandler {
     window = loop.create_window({title, 400, 300, 200, 100});
     menu = gtk_menu_host(*run_loop, *window);
     ASSERT_TRUE(menu);
-    menu->install({{"Vornic", {{"Quit", "quit", "<Control>q", {}}}},
-                   {"File", {{"New Page", "newPage", "<Control>n", {}}, {"", "", "", {}}, {"Close", "close", "<Control>w", {}}}}});
+    menu->install(
+        {{"Vornic", {{"Quit", "quit", "<Control>q", {}}}},
+         {"File",
+          {{"New Page", "newPage", "<Control>n", {}}, {"", "", "", {}}, {"Close", "close", "<Control>w", {}}}}});
   }
   void window_event(Loop&, const WindowEvent& e) override {
     if (std::holds_alternative<ev::Resized>(e) && !driver.joinable()) {

@@ -1,7 +1,7 @@
 #include <set>
 
-#include "fixture.h"
 #include "doc-core/html_read.h"
+#include "fixture.h"
 #include "store/titles.h"
 
 using namespace shell_test;
@@ -40,7 +40,8 @@ TEST_F(AppTest, FirstStartSeedsTheWelcomeItemsAndOpensTheNewestOnce) {
 }
 
 TEST_F(AppTest, TheDarkSettingIsDarkOnlyWhenItIsOne) {
-  for (auto [value, dark] : std::vector<std::pair<std::string, bool>>{{"1", true}, {"true", false}, {"0", false}, {"", false}}) {
+  for (auto [value, dark] :
+       std::vector<std::pair<std::string, bool>>{{"1", true}, {"true", false}, {"0", false}, {"", false}}) {
     {
       Store s = open_store();
       s.set_meta("dark", value);
@@ -110,6 +111,7 @@ TEST(Welcome, ThePageInBothLanguages) {
             "- Click the space name above to switch spaces");
   EXPECT_EQ(shell::welcome_page(true),
             "# Chào mừng tới Vornic\nTrang chữ viết bằng **Markdown**. Mọi thứ lưu trên máy này.\n\n"
-            "- Ctrl+N trang mới, Ctrl+Shift+N Doc mới\n- Ctrl+K mở nhanh, Ctrl+\\ ẩn / hiện thanh bên\n- Bấm tên space ở trên để đổi space");
+            "- Ctrl+N trang mới, Ctrl+Shift+N Doc mới\n- Ctrl+K mở nhanh, Ctrl+\\ ẩn / hiện thanh bên\n- Bấm tên space "
+            "ở trên để đổi space");
   EXPECT_EQ(store::title_of("note", shell::welcome_page(true)), "Chào mừng tới Vornic");
 }

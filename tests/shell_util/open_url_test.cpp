@@ -29,10 +29,8 @@ class PrivateTmp : public ::testing::Test {
     ::setenv("TMPDIR", base_.c_str(), 1);
   }
   void TearDown() override {
-    if (old_)
-      ::setenv("TMPDIR", old_->c_str(), 1);
-    else
-      ::unsetenv("TMPDIR");
+    if (old_) ::setenv("TMPDIR", old_->c_str(), 1);
+    else ::unsetenv("TMPDIR");
     fs::remove_all(base_);
   }
   std::span<const uint8_t> text(std::string_view s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
@@ -59,8 +57,8 @@ TEST_F(OpenUrl, WebAndMailAddressesGoAsOneArgumentToXdgOpen) {
 TEST_F(OpenUrl, OtherSchemesAndForeignPathsAreRefused) {
   platform::FakeLauncher l;
   for (const char* url : {"", "javascript:alert(1)", "file:///etc/passwd", "/etc/passwd", "ftp://example.org",
-                          "smb://server/share", "vornic://item/abc", "example.org", "-h", "--help", "mailto:",
-                          "http://a\nb", "https://x\x7f", "data:text/html,<b>x</b>", "https:/\xC2\x85"}) {
+                          "smb://server/share", "vornic://item/abc", "example.org", "-h", "--help",
+                          "mailto:", "http://a\nb", "https://x\x7f", "data:text/html,<b>x</b>", "https:/\xC2\x85"}) {
     EXPECT_FALSE(shell::open_url(l, url)) << url;
   }
   EXPECT_TRUE(l.launched.empty());

@@ -10,7 +10,8 @@ using namespace views::table::model;
 
 namespace {
 
-const char* kTypes[] = {"text", "number", "select", "multi", "date", "checkbox", "url", "files", "person", "relation", "odd"};
+const char* kTypes[] = {"text", "number", "select", "multi",    "date", "checkbox",
+                        "url",  "files",  "person", "relation", "odd"};
 const char* kWords[] = {"", "a", "Đà Nẵng", "x\"y", "tab\tnl\n", "\\", "émoji 😀", "zz"};
 
 Json random_value(std::mt19937& rng, int depth = 0) {

@@ -113,7 +113,8 @@ std::string encode_link(std::string_view s) {
   std::string out;
   for (char ch : s) {
     auto c = static_cast<unsigned char>(ch);
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || kKeep.find(ch) != std::string_view::npos) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+        kKeep.find(ch) != std::string_view::npos) {
       out += ch;
     } else {
       char b[4];
@@ -164,7 +165,8 @@ std::string decode_link(std::string_view s) {
 Node Node::make(std::string_view t) {
   Node n;
   size_t len;
-  if (t.size() >= 4 && t[0] == '[' && (t[1] == ' ' || t[1] == 'x' || t[1] == 'X') && t[2] == ']' && text::space_at(t, 3, len)) {
+  if (t.size() >= 4 && t[0] == '[' && (t[1] == ' ' || t[1] == 'x' || t[1] == 'X') && t[2] == ']' &&
+      text::space_at(t, 3, len)) {
     n.task = t[1] == ' ' ? 0 : 1;
     n.text = std::string(text::trim_start(t.substr(3)));
   } else {
@@ -343,9 +345,9 @@ Map Map::parse(std::string_view src) {
       continue;
     }
     size_t level = b ? b->first / 2 + 1 : 1;
-    Node n = b ? mk_line(b->second, count_spaces(line.substr(0, static_cast<size_t>(b->second.data() - line.data())),
-                                                   true))
-               : mk_line(text::trim(line));
+    Node n =
+        b ? mk_line(b->second, count_spaces(line.substr(0, static_cast<size_t>(b->second.data() - line.data())), true))
+          : mk_line(text::trim(line));
     while (path.size() > 1 && path.back().first >= level) path.pop_back();
     auto [plevel, parent] = path.back();
     n.parent = parent;

@@ -78,8 +78,7 @@ Geo measure_idea(const doc::Map& map, size_t idx, unsigned depth, Measure& measu
         in = {4, 3, small_default ? 5.5f : 6};
         break;
       }
-      default:
-        in = {4, 3, 3};
+      default: in = {4, 3, 3};
     }
   }
   g.font = (bold ? "bold " : "") + size_text(g.size) + "px sans-serif";
@@ -130,7 +129,8 @@ Geo measure_idea(const doc::Map& map, size_t idx, unsigned depth, Measure& measu
   g.text_w = std::ceil(std::max(widest, g.size / 2));
   g.line_h = round_away(g.size * (is_root ? 1.25f : 1.38f));
   g.w = std::ceil(2 * in.side + g.text_w + extra);
-  g.h = std::ceil(std::max(static_cast<float>(g.lines.size()) * g.line_h, g.has_box ? 19.0f : 0.0f) + in.top + in.bottom);
+  g.h =
+      std::ceil(std::max(static_cast<float>(g.lines.size()) * g.line_h, g.has_box ? 19.0f : 0.0f) + in.top + in.bottom);
   return g;
 }
 
@@ -230,8 +230,14 @@ Layout lay_out(const doc::Map& map, Measure& measure, bool dark, bool vi) {
 namespace place {
 
 Pl::Pl(const doc::Map& m, const std::vector<Size>& s)
-    : map(m), sizes(s), x(m.nodes.size()), y(m.nodes.size()), ext(m.nodes.size()), side(m.nodes.size(), 1),
-      vis(m.nodes.size(), 0), depth(m.nodes.size(), 0) {}
+    : map(m),
+      sizes(s),
+      x(m.nodes.size()),
+      y(m.nodes.size()),
+      ext(m.nodes.size()),
+      side(m.nodes.size(), 1),
+      vis(m.nodes.size(), 0),
+      depth(m.nodes.size(), 0) {}
 
 void Pl::mark() {
   std::vector<size_t> stack{map.root};
@@ -288,11 +294,13 @@ void extents(Pl& pl, Own own, Gap gap) {
 }  // namespace
 
 void Pl::sh() {
-  extents(*this, [](const Size& s) { return s.h; }, h_gap);
+  extents(
+      *this, [](const Size& s) { return s.h; }, h_gap);
 }
 
 void Pl::sw() {
-  extents(*this, [](const Size& s) { return s.w; }, v_gap);
+  extents(
+      *this, [](const Size& s) { return s.w; }, v_gap);
 }
 
 void Pl::group(size_t parent, const std::vector<size_t>& kids, int8_t sd, float edge_x, float cy) {

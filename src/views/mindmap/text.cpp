@@ -14,7 +14,9 @@ int32_t decode(std::string_view s, size_t i, size_t& len) {
   return c == 0xFFFD && len == 1 ? -1 : static_cast<int32_t>(c);
 }
 
-bool is_space(int32_t cp) { return cp >= 0 && (cp == ' ' || (cp >= 9 && cp <= 13) || (cp >= 0x80 && u_isUWhiteSpace(cp))); }
+bool is_space(int32_t cp) {
+  return cp >= 0 && (cp == ' ' || (cp >= 9 && cp <= 13) || (cp >= 0x80 && u_isUWhiteSpace(cp)));
+}
 
 bool space_at(std::string_view s, size_t i, size_t& len) {
   if (i >= s.size()) {

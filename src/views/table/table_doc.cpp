@@ -158,8 +158,7 @@ Json Prop::to_json() const {
 }
 
 bool Prop::editable() const {
-  static const char* const kEditable[] = {"title", "text", "number", "select",
-                                          "multi", "date", "checkbox", "url"};
+  static const char* const kEditable[] = {"title", "text", "number", "select", "multi", "date", "checkbox", "url"};
   return std::any_of(std::begin(kEditable), std::end(kEditable), [&](const char* t) { return type == t; });
 }
 
@@ -284,8 +283,9 @@ Table Table::new_default(const NewId& ids, bool vi) {
   auto col_taken = [&](const std::string& s) { return t.prop(s) != nullptr; };
   t.properties.push_back(Prop::make(ids().substr(0, 4), pick(vi, "Name", "Tên"), "title"));
   Prop status = Prop::make(short_id(ids, col_taken), pick(vi, "Status", "Trạng thái"), "select");
-  const std::pair<const char*, const char*> names[] = {
-      {pick(vi, "Not started", "Chưa làm"), "gray"}, {pick(vi, "In progress", "Đang làm"), "blue"}, {pick(vi, "Done", "Xong"), "green"}};
+  const std::pair<const char*, const char*> names[] = {{pick(vi, "Not started", "Chưa làm"), "gray"},
+                                                       {pick(vi, "In progress", "Đang làm"), "blue"},
+                                                       {pick(vi, "Done", "Xong"), "green"}};
   for (const auto& [name, color] : names) {
     std::string id = short_id(ids, [&](const std::string& s) { return status.opt(s) != nullptr; });
     status.options.push_back({id, name, color});
