@@ -83,14 +83,20 @@ struct Scene {
 void add_obstacles(Scene& s, int n) {
   std::mt19937 rng(5);
   for (int i = 0; i < n; ++i)
-    s.nodes.push_back(doc::mk({{"id", "o" + std::to_string(i)}, {"type", "shape"}, {"x", static_cast<int>(rng() % 1600) - 300},
-                               {"y", static_cast<int>(rng() % 1000) - 300}, {"w", 60}, {"h", 40}}));
+    s.nodes.push_back(doc::mk({{"id", "o" + std::to_string(i)},
+                               {"type", "shape"},
+                               {"x", static_cast<int>(rng() % 1600) - 300},
+                               {"y", static_cast<int>(rng() % 1000) - 300},
+                               {"w", 60},
+                               {"h", 40}}));
   s.nodes.push_back(doc::mk({{"id", "A"}, {"type", "shape"}, {"x", -400}, {"y", 0}, {"w", 80}, {"h", 40}}));
   s.nodes.push_back(doc::mk({{"id", "B"}, {"type", "shape"}, {"x", 1400}, {"y", 600}, {"w", 80}, {"h", 40}}));
 }
 
 doc::Node elbow(std::string from, std::string to) {
-  return doc::mk({{"type", "connector"}, {"style", "elbow"}, {"from", {{"node", from}, {"side", "r"}}},
+  return doc::mk({{"type", "connector"},
+                  {"style", "elbow"},
+                  {"from", {{"node", from}, {"side", "r"}}},
                   {"to", {{"node", to}, {"side", "l"}}}});
 }
 

@@ -26,8 +26,8 @@ Fonts& fonts() {
   return *f;
 }
 
-const char* kWords[] = {"plan",  "ship", "board", "idea",   "review", "customer", "launch", "metric", "design",
-                        "sync",  "team", "goal",  "sprint", "risk",   "budget",   "tiếng",  "Việt",   "note"};
+const char* kWords[] = {"plan", "ship", "board", "idea",   "review", "customer", "launch", "metric", "design",
+                        "sync", "team", "goal",  "sprint", "risk",   "budget",   "tiếng",  "Việt",   "note"};
 const char* kShapes[] = {"round", "rect", "ellipse", "diamond", "triangle", "db", "para", "star", "hexagon", "cloud"};
 
 std::string words(std::mt19937& rng, int n) {

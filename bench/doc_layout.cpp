@@ -42,10 +42,10 @@ class NullPainter : public paint::Painter {
 // fiftieth a heading: 2,000 paragraphs make about 100 pages.
 model::Doc make_doc(std::size_t paras, bool vietnamese = false) {
   std::mt19937 rng(7);
-  static const char* kLatin[] = {"the", "layout", "of", "documents", "breaks", "paragraphs",
-                                 "into", "lines", "and", "pages", "quickly", "a"};
-  static const char* kViet[] = {"những", "dòng", "chữ", "tiếng", "Việt", "được", "trình", "bày",
-                                "trên", "trang", "giấy", "và"};
+  static const char* kLatin[] = {"the",  "layout", "of",  "documents", "breaks",  "paragraphs",
+                                 "into", "lines",  "and", "pages",     "quickly", "a"};
+  static const char* kViet[] = {"những", "dòng", "chữ",  "tiếng", "Việt", "được",
+                                "trình", "bày",  "trên", "trang", "giấy", "và"};
   const char** words = vietnamese ? kViet : kLatin;
   model::Doc d;
   for (std::size_t i = 0; i < paras; ++i) {
@@ -73,8 +73,7 @@ void BM_FullLayout(benchmark::State& state) {
     benchmark::DoNotOptimize(pair);
   }
   state.counters["pages"] = pages;
-  state.counters["width_calls"] =
-      benchmark::Counter(static_cast<double>(m.calls), benchmark::Counter::kAvgIterations);
+  state.counters["width_calls"] = benchmark::Counter(static_cast<double>(m.calls), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FullLayout)->Args({2000, 0})->Args({2000, 1})->Unit(benchmark::kMillisecond);
 
@@ -138,8 +137,7 @@ void BM_LongToken(benchmark::State& state) {
   d.blocks.push_back(std::move(p));
   BenchMetrics m;
   for (auto _ : state) benchmark::DoNotOptimize(layout::relayout(d, m));
-  state.counters["width_calls"] =
-      benchmark::Counter(static_cast<double>(m.calls), benchmark::Counter::kAvgIterations);
+  state.counters["width_calls"] = benchmark::Counter(static_cast<double>(m.calls), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_LongToken)->Unit(benchmark::kMillisecond);
 

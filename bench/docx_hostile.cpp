@@ -129,7 +129,8 @@ const std::string& shared_pictures() {
     parts.push_back({"word/media/p0.png", deflate_repeated(std::string(1, '\0'), 64u << 20), true});
     parts.push_back({"word/document.xml", stored("<w:document><w:body>" + body + "</w:p></w:body></w:document>")});
     parts.push_back({"word/_rels/document.xml.rels", stored(rels + "</Relationships>")});
-    for (int i = 1; i < kPictures; ++i) parts.push_back({"word/media/p" + std::to_string(i) + ".png", parts[0].body, true});
+    for (int i = 1; i < kPictures; ++i)
+      parts.push_back({"word/media/p" + std::to_string(i) + ".png", parts[0].body, true});
     std::string out = zip_of(parts, 3);
     return out;
   }();

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "render/fonts.h"
+#include "render/image_scale.h"
 #include "render/sk_painter.h"
 #include "shell/system_decoder.h"
 #include "store/store.h"
-#include "render/image_scale.h"
 #include "views/file/file_view.h"
 
 namespace {
@@ -134,8 +134,7 @@ void BM_GdkPixbufScaleToFit(benchmark::State& state) {
   const double s = std::min((kViewW - 48) / kW, (kViewH - 36 - 48) / kH);
   const int tw = static_cast<int>(kW * s), th = static_cast<int>(kH * s);
   for (auto _ : state) {
-    GdkPixbuf* out = gdk_pixbuf_scale_simple(full, tw, th,
-                                             state.range(0) ? GDK_INTERP_HYPER : GDK_INTERP_BILINEAR);
+    GdkPixbuf* out = gdk_pixbuf_scale_simple(full, tw, th, state.range(0) ? GDK_INTERP_HYPER : GDK_INTERP_BILINEAR);
     benchmark::DoNotOptimize(out);
     g_object_unref(out);
   }

@@ -21,13 +21,15 @@ model::Doc repeat(std::vector<model::Block> chunk) {
   d.title = "Benchmark";
   d.blocks = chunk;
   const std::size_t bytes = html::to_body(d).size();
-  for (std::size_t total = bytes; total < kTarget; total += bytes) d.blocks.insert(d.blocks.end(), chunk.begin(), chunk.end());
+  for (std::size_t total = bytes; total < kTarget; total += bytes)
+    d.blocks.insert(d.blocks.end(), chunk.begin(), chunk.end());
   return d;
 }
 
 model::Para prose(std::size_t n) {
-  static const char* words[] = {"the", "report", "shows", "that", "quarterly", "results", "improved", "across",
-                                "all", "regions,", "kết", "quả", "tốt", "hơn", "and", "costs", "fell."};
+  static const char* words[] = {"the",      "report", "shows", "that",     "quarterly", "results",
+                                "improved", "across", "all",   "regions,", "kết",       "quả",
+                                "tốt",      "hơn",    "and",   "costs",    "fell."};
   model::Para p;
   p.runs.clear();
   for (int r = 0; r < 5; ++r) {

@@ -11,18 +11,21 @@
 
 #include "md/md_images.h"
 #include "md/md_tex_layout.h"
-#include "shell/system_decoder.h"
 #include "platform/pixbuf_decode.h"
 #include "render/fonts.h"
+#include "shell/system_decoder.h"
 
 namespace {
 
 std::vector<std::string> formulas() {
-  const std::vector<std::string> small = {"x^2", "a_i", "\\alpha+\\beta", "e^{i\\pi}", "n!", "f'(x)",
-                                          "\\vec v", "x\\in A"};
-  const std::vector<std::string> medium = {
-      "\\frac{a+b}{c-d}", "\\sqrt[3]{x^2+y^2}", "\\binom{n}{k} p^k q^{n-k}", "\\left( \\frac{1}{2} \\right)^n",
-      "\\hat{\\theta} = \\arg\\max_\\theta L(\\theta)", "\\mathbb{R}^n \\to \\mathbb{R}"};
+  const std::vector<std::string> small = {"x^2", "a_i",   "\\alpha+\\beta", "e^{i\\pi}",
+                                          "n!",  "f'(x)", "\\vec v",        "x\\in A"};
+  const std::vector<std::string> medium = {"\\frac{a+b}{c-d}",
+                                           "\\sqrt[3]{x^2+y^2}",
+                                           "\\binom{n}{k} p^k q^{n-k}",
+                                           "\\left( \\frac{1}{2} \\right)^n",
+                                           "\\hat{\\theta} = \\arg\\max_\\theta L(\\theta)",
+                                           "\\mathbb{R}^n \\to \\mathbb{R}"};
   const std::vector<std::string> large = {
       "\\sum_{i=1}^{n} \\frac{x_i^2}{\\sqrt{1+\\alpha_i}} \\le \\left( \\int_0^1 f(t)\\,dt \\right)^2 + "
       "\\lim_{k\\to\\infty} \\frac{\\log k}{k}",
@@ -101,7 +104,8 @@ const std::string& big_png() {
         im.px[std::size_t(y) * w + x] = 0xFF000000u | r << 16 | g << 8 | b;
       }
     auto bytes = platform::pixbuf_encode("png", im);
-    std::string p = (std::filesystem::temp_directory_path() / ("vornic-bench-" + std::to_string(getpid()) + ".png")).string();
+    std::string p =
+        (std::filesystem::temp_directory_path() / ("vornic-bench-" + std::to_string(getpid()) + ".png")).string();
     FILE* f = std::fopen(p.c_str(), "wb");
     if (f && bytes) std::fwrite(bytes->data(), 1, bytes->size(), f);
     if (f) std::fclose(f);

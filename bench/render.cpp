@@ -27,9 +27,9 @@ Fonts& fonts() {
 
 const std::vector<std::string>& lines() {
   static const std::vector<std::string> l = [] {
-    const char* words[] = {"the", "quick", "brown", "fox", "jumps", "over", "lazy", "dog", "page", "editor",
-                           "caret", "frame", "shadow", "glyph", "cluster", "Vietnamese", "tiếng", "Việt", "workspace",
-                           "item", "folder", "space", "notes", "table", "board"};
+    const char* words[] = {"the",       "quick", "brown",  "fox",    "jumps", "over",    "lazy",       "dog",   "page",
+                           "editor",    "caret", "frame",  "shadow", "glyph", "cluster", "Vietnamese", "tiếng", "Việt",
+                           "workspace", "item",  "folder", "space",  "notes", "table",   "board"};
     std::vector<std::string> out;
     unsigned seed = 7;
     for (int i = 0; i < 40; ++i) {

@@ -1,14 +1,14 @@
 // The local store on a workspace of 5,000 items of 20 KB in 500 folders, in a real file:
 // opening, the sidebar listing, saving an item (median and p99), the searchable texts of a space
 // and emptying a trash of 1,000 entries; beside them what one durable write costs on this disk.
-#include "store/queries.h"
 #include "store/store.h"
+#include "store/queries.h"
 #include "tests/support/store_access.h"
 #include "workspace.h"
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -71,8 +71,7 @@ void BM_TreeListing(benchmark::State& state) {
     benchmark::DoNotOptimize(folders.data());
     benchmark::DoNotOptimize(items.data());
   }
-  state.counters["rows"] =
-      static_cast<double>(w.store->items(w.space).size() + w.store->folders(w.space).size());
+  state.counters["rows"] = static_cast<double>(w.store->items(w.space).size() + w.store->folders(w.space).size());
   state.counters["page_size"] = static_cast<double>(page_size(*w.store));
   state.counters["file_MB"] = static_cast<double>(fs::file_size(w.dir / "vornic.db")) / (1 << 20);
 }
@@ -83,12 +82,13 @@ BENCHMARK(BM_TreeListing)->Unit(benchmark::kMillisecond);
 void BM_TreeListingStatementsOnly(benchmark::State& state) {
   auto& w = workspace();
   const std::string dead = std::string(store::dead_cte) + " ";
-  const std::string sqls[] = {
-      dead + "SELECT id, space_id, parent_id, name, position FROM folder WHERE space_id = ?1 AND "
-             "id NOT IN dead ORDER BY position, name",
-      dead + "SELECT id, space_id, folder_id, kind, title, position, updated_at FROM item WHERE "
-             "space_id = ?1 AND deleted_at IS NULL AND (folder_id IS NULL OR folder_id NOT IN "
-             "dead) ORDER BY position"};
+  const std::string sqls[] = {dead +
+                                  "SELECT id, space_id, parent_id, name, position FROM folder WHERE space_id = ?1 AND "
+                                  "id NOT IN dead ORDER BY position, name",
+                              dead +
+                                  "SELECT id, space_id, folder_id, kind, title, position, updated_at FROM item WHERE "
+                                  "space_id = ?1 AND deleted_at IS NULL AND (folder_id IS NULL OR folder_id NOT IN "
+                                  "dead) ORDER BY position"};
   for (auto _ : state) {
     for (const auto& sql : sqls) {
       sqlite3_stmt* st = nullptr;
@@ -191,8 +191,7 @@ void BM_Texts(benchmark::State& state) {
   for (auto _ : state) {
     auto texts = w.store->texts(w.space);
     hits = 0;
-    for (const auto& [id, text] : texts)
-      hits += text.find("budget review idea") != std::string::npos;
+    for (const auto& [id, text] : texts) hits += text.find("budget review idea") != std::string::npos;
     benchmark::DoNotOptimize(hits);
   }
   state.counters["items"] = static_cast<double>(w.store->texts(w.space).size());

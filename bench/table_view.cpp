@@ -53,7 +53,8 @@ Table make_table(size_t rows, size_t opts) {
   t.properties.push_back(Prop::make("t", "Name", "title"));
   t.properties.push_back(Prop::make("n", "Qty", "number"));
   Prop s = Prop::make("s", "Status", "select");
-  for (size_t i = 0; i < opts; ++i) s.options.push_back({"o" + std::to_string(i), "Option " + std::to_string(i), "blue"});
+  for (size_t i = 0; i < opts; ++i)
+    s.options.push_back({"o" + std::to_string(i), "Option " + std::to_string(i), "blue"});
   t.properties.push_back(s);
   t.properties.push_back(Prop::make("d", "Due", "date"));
   t.properties.push_back(Prop::make("c", "Ok", "checkbox"));
@@ -68,7 +69,8 @@ Table make_table(size_t rows, size_t opts) {
     r.v["n"] = static_cast<int64_t>(rng() % 10000);
     r.v["s"] = "o" + std::to_string(rng() % opts);
     char d[16];
-    std::snprintf(d, sizeof d, "2024-%02u-%02u", static_cast<unsigned>(1 + rng() % 12), static_cast<unsigned>(1 + rng() % 28));
+    std::snprintf(d, sizeof d, "2024-%02u-%02u", static_cast<unsigned>(1 + rng() % 12),
+                  static_cast<unsigned>(1 + rng() % 28));
     r.v["d"] = d;
     r.v["c"] = rng() % 2 == 0;
     for (int k = 0; k < 5; ++k) r.v["x" + std::to_string(k)] = std::string(words[rng() % 8]);
@@ -76,7 +78,8 @@ Table make_table(size_t rows, size_t opts) {
   }
   model::ViewDef v;
   v.id = "v";
-  v.extra["filters"] = model::Json::array({{{"pid", "n"}, {"op", "gt"}, {"value", 1000}}, {{"pid", "t"}, {"op", "contains"}, {"value", "a"}}});
+  v.extra["filters"] = model::Json::array(
+      {{{"pid", "n"}, {"op", "gt"}, {"value", 1000}}, {{"pid", "t"}, {"op", "contains"}, {"value", "a"}}});
   v.sort = {{"s", false}, {"t", true}};
   t.views.push_back(v);
   return t;

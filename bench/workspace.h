@@ -57,8 +57,7 @@ inline std::string page_text(int n, size_t bytes) {
 
 // Fills the space with the folders and notes of `item_bytes` each, item i in folder i % 500;
 // the ids of the notes in the order they were made.
-inline std::vector<std::string> fill_workspace(Store& store, const std::string& space,
-                                               size_t item_bytes) {
+inline std::vector<std::string> fill_workspace(Store& store, const std::string& space, size_t item_bytes) {
   sqlite3_exec(test_connection(store), "BEGIN", nullptr, nullptr, nullptr);
   std::vector<std::string> folders;
   for (int f = 0; f < kFolders; ++f) {
@@ -68,8 +67,7 @@ inline std::vector<std::string> fill_workspace(Store& store, const std::string& 
   }
   std::vector<std::string> items;
   for (int i = 0; i < kItems; ++i)
-    items.push_back(
-        *store.create_item(space, folders[i % kFolders], "note", page_text(i, item_bytes)));
+    items.push_back(*store.create_item(space, folders[i % kFolders], "note", page_text(i, item_bytes)));
   sqlite3_exec(test_connection(store), "COMMIT", nullptr, nullptr, nullptr);
   return items;
 }

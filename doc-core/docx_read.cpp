@@ -262,7 +262,8 @@ Result<Imported> read(std::string_view bytes) {
         if (type->ends_with("/styles")) styles_part = folder + "/" + std::string(*target);
         else if (type->ends_with("/numbering")) numbering_part = folder + "/" + std::string(*target);
       }
-      std::string stored = external || folder == "word" ? std::string(*target) : "/" + folder + "/" + std::string(*target);
+      std::string stored =
+          external || folder == "word" ? std::string(*target) : "/" + folder + "/" + std::string(*target);
       rd.rels[std::string(*id)] = {std::move(stored), external};
     }
   }

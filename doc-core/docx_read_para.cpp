@@ -25,10 +25,10 @@ float base_size(model::PType t) {
 
 const char* highlight(std::string_view v) {
   static const std::pair<const char*, const char*> table[] = {
-      {"yellow", "ffff00"},   {"green", "00ff00"},     {"cyan", "00ffff"},      {"magenta", "ff00ff"},
-      {"blue", "0000ff"},     {"red", "ff0000"},       {"black", "000000"},     {"white", "ffffff"},
-      {"darkBlue", "000080"}, {"darkCyan", "008080"},  {"darkGreen", "008000"}, {"darkMagenta", "800080"},
-      {"darkRed", "800000"},  {"darkYellow", "808000"}, {"darkGray", "808080"}, {"lightGray", "c0c0c0"}};
+      {"yellow", "ffff00"},   {"green", "00ff00"},      {"cyan", "00ffff"},      {"magenta", "ff00ff"},
+      {"blue", "0000ff"},     {"red", "ff0000"},        {"black", "000000"},     {"white", "ffffff"},
+      {"darkBlue", "000080"}, {"darkCyan", "008080"},   {"darkGreen", "008000"}, {"darkMagenta", "800080"},
+      {"darkRed", "800000"},  {"darkYellow", "808000"}, {"darkGray", "808080"},  {"lightGray", "c0c0c0"}};
   for (auto [k, d] : table)
     if (v == k) return d;
   return nullptr;
@@ -168,7 +168,8 @@ void Reader::inline_content(const xml::X& parent, const model::Marks& base, cons
       if (link) {
         m.link = link;
         m.underline = false;
-        if (m.color && (*m.color == "#1155cc" || *m.color == "#0563c1" || *m.color == "#0000ff" || *m.color == "#467886"))
+        if (m.color &&
+            (*m.color == "#1155cc" || *m.color == "#0563c1" || *m.color == "#0000ff" || *m.color == "#467886"))
           m.color.reset();
       }
       for (auto& cn : el->children()) {
@@ -299,7 +300,8 @@ void Reader::para(const xml::X& p, std::vector<model::Block>& out) {
         auto& r = std::get<model::Run>(pieces.front());
         r.text = model::to_utf8(std::u32string_view(cs).substr(2));
         long level = std::lround(tpl.indent / 48.0f) - 1;
-        tpl.list = model::ListInfo{model::ListKind::check, static_cast<uint8_t>(std::clamp(level, 0L, 8L)), cs[0] != 0x2610};
+        tpl.list =
+            model::ListInfo{model::ListKind::check, static_cast<uint8_t>(std::clamp(level, 0L, 8L)), cs[0] != 0x2610};
         tpl.indent = 0;
       }
     }

@@ -35,12 +35,12 @@ struct Reader {
   std::unordered_map<std::string, std::pair<std::string, bool>> rels;  // id -> (target, external)
   std::unordered_map<std::string, Style> styles;
   std::unordered_map<std::string, std::vector<model::ListKind>> nums;
-  std::unordered_map<std::string, std::string> files;  // XML parts, decompressed
+  std::unordered_map<std::string, std::string> files;        // XML parts, decompressed
   std::unordered_set<std::string> unreadable_images;         // image parts that did not read
   std::unordered_map<std::string, std::string> media_names;  // image part -> its media name
   std::unordered_set<std::string> taken_names;
-  size_t paragraphs = 0;   // paragraphs and cells made so far
-  bool too_many = false;   // past kMaxParagraphs: the walk stops and the import fails
+  size_t paragraphs = 0;  // paragraphs and cells made so far
+  bool too_many = false;  // past kMaxParagraphs: the walk stops and the import fails
 
   // Counts one more paragraph or cell; false past the bound.
   bool count_paragraph() {

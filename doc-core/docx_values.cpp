@@ -81,10 +81,10 @@ std::optional<std::string> hex(std::string_view color) {
     return six;
   }
   static const std::pair<const char*, const char*> names[] = {
-      {"red", "FF0000"},    {"black", "000000"},   {"white", "FFFFFF"},  {"green", "008000"}, {"olive", "808000"},
-      {"brown", "A52A2A"},  {"yellow", "FFFF00"},  {"orange", "FFA500"}, {"purple", "800080"}, {"silver", "C0C0C0"},
-      {"maroon", "800000"}, {"fuchsia", "FF00FF"}, {"magenta", "FF00FF"}, {"lime", "00FF00"},  {"blue", "0000FF"},
-      {"gray", "808080"},   {"grey", "808080"},    {"navy", "000080"},   {"teal", "008080"},   {"aqua", "00FFFF"},
+      {"red", "FF0000"},    {"black", "000000"},   {"white", "FFFFFF"},   {"green", "008000"},  {"olive", "808000"},
+      {"brown", "A52A2A"},  {"yellow", "FFFF00"},  {"orange", "FFA500"},  {"purple", "800080"}, {"silver", "C0C0C0"},
+      {"maroon", "800000"}, {"fuchsia", "FF00FF"}, {"magenta", "FF00FF"}, {"lime", "00FF00"},   {"blue", "0000FF"},
+      {"gray", "808080"},   {"grey", "808080"},    {"navy", "000080"},    {"teal", "008080"},   {"aqua", "00FFFF"},
       {"cyan", "00FFFF"},   {"pink", "FFC0CB"}};
   for (auto [n, v] : names)
     if (s == n) return std::string(v);

@@ -57,7 +57,8 @@ std::string numbering(size_t runs) {
   static const char* bullets[] = {"\xE2\x97\x8F", "\xE2\x97\x8B", "\xE2\x96\xA0"};
   static const char* formats[] = {"decimal", "lowerLetter", "lowerRoman"};
   for (int abs = 0; abs < 2; ++abs) {
-    s += "<w:abstractNum w:abstractNumId=\"" + std::to_string(abs) + "\"><w:multiLevelType w:val=\"hybridMultilevel\"/>";
+    s +=
+        "<w:abstractNum w:abstractNumId=\"" + std::to_string(abs) + "\"><w:multiLevelType w:val=\"hybridMultilevel\"/>";
     for (int i = 0; i < 9; ++i) {
       s += "<w:lvl w:ilvl=\"" + std::to_string(i) + "\"><w:start w:val=\"1\"/>";
       if (abs == 0) {
@@ -115,7 +116,7 @@ std::string styles_xml() {
   struct S {
     const char *id, *name;
     int before, after, outline;
-    const char *color;
+    const char* color;
     int size;
     const char *ppr, *rpr;
   };
@@ -125,7 +126,8 @@ std::string styles_xml() {
       {"Heading3", "heading 3", 320, 80, 2, "434343", 28, "", "<w:b w:val=\"0\"/>"},
       {"Heading4", "heading 4", 280, 80, 3, "666666", 24, "", "<w:b w:val=\"0\"/>"},
       {"Quote", "Quote", 120, 120, -1, "444444", 22,
-       "<w:pBdr><w:left w:val=\"single\" w:sz=\"18\" w:space=\"10\" w:color=\"DADCE0\"/></w:pBdr><w:ind w:left=\"280\"/>",
+       "<w:pBdr><w:left w:val=\"single\" w:sz=\"18\" w:space=\"10\" w:color=\"DADCE0\"/></w:pBdr><w:ind "
+       "w:left=\"280\"/>",
        ""},
       {"Code", "Code", 120, 120, -1, "1F1F1F", 20,
        "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"F8F9FA\"/><w:ind w:left=\"200\" w:right=\"200\"/>",

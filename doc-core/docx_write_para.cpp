@@ -161,13 +161,14 @@ std::string Writer::picture(const model::Run& run, std::string_view props) {
                     xml::escape(img.alt) + "\"";
   std::string out = "<w:r>";
   out += props;
-  out += "<w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent cx=\"" + cx + "\" cy=\"" + cy +
-         "\"/><wp:docPr " + ids +
+  out += "<w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent cx=\"" + cx + "\" cy=\"" +
+         cy + "\"/><wp:docPr " + ids +
          "/><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic>"
          "<pic:nvPicPr><pic:cNvPr " +
          ids + "/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"" + pl.rel_id +
          "\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
-         "<a:ext cx=\"" + cx + "\" cy=\"" + cy +
+         "<a:ext cx=\"" +
+         cx + "\" cy=\"" + cy +
          "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData>"
          "</a:graphic></wp:inline></w:drawing></w:r>";
   return out;
@@ -183,7 +184,8 @@ std::string Writer::para(const model::Para& p, bool use_numbering, unsigned num_
   if (p.line_height)
     pr += "<w:spacing w:line=\"" + attr_num(round32(static_cast<double>(*p.line_height) * 240)) +
           "\" w:lineRule=\"auto\"/>";
-  if (!p.list && p.indent > 0) pr += "<w:ind w:left=\"" + attr_num(round32(static_cast<double>(p.indent) * 15)) + "\"/>";
+  if (!p.list && p.indent > 0)
+    pr += "<w:ind w:left=\"" + attr_num(round32(static_cast<double>(p.indent) * 15)) + "\"/>";
   if (p.align == model::Align::Center) pr += "<w:jc w:val=\"center\"/>";
   else if (p.align == model::Align::Right) pr += "<w:jc w:val=\"right\"/>";
   else if (p.align == model::Align::Justify) pr += "<w:jc w:val=\"both\"/>";

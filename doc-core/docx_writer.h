@@ -26,7 +26,8 @@ struct Placed {
 inline constexpr std::string_view kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 inline constexpr std::string_view kHyperlinkRel =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
-inline constexpr std::string_view kImageRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+inline constexpr std::string_view kImageRel =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 
 struct Writer {
   const model::Doc& doc;

@@ -111,7 +111,8 @@ void toggle_list(Doc& doc, Pos a, Pos b, model::ListKind kind) {
     model::ListInfo li;
     li.kind = kind;
     li.level = p->list ? p->list->level : 0;
-    li.checked = p->list && p->list->kind == model::ListKind::check && p->list->checked && kind == model::ListKind::check;
+    li.checked =
+        p->list && p->list->kind == model::ListKind::check && p->list->checked && kind == model::ListKind::check;
     p->list = li;
     p->ptype = model::PType::P;
     p->indent = 0;

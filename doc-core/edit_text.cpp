@@ -88,10 +88,8 @@ Pos split_para(Doc& doc, Pos pos) {
   std::size_t len = p.len();
   if (len == 0) {
     if (p.list) {
-      if (p.list->level > 0)
-        --p.list->level;
-      else
-        p.list.reset();
+      if (p.list->level > 0) --p.list->level;
+      else p.list.reset();
       return pos;
     }
     if (p.ptype == model::PType::Quote) {
@@ -103,10 +101,8 @@ Pos split_para(Doc& doc, Pos pos) {
   Para n = detail::with_runs(p, std::move(right));
   p.runs = std::move(left);
   if (p.list) {
-    if (o == 0)
-      p.list->checked = false;
-    else
-      n.list->checked = false;
+    if (o == 0) p.list->checked = false;
+    else n.list->checked = false;
   }
   p.normalize();
   if (o >= len && p.ptype.is_heading()) {
@@ -203,10 +199,8 @@ Pos backspace(Doc& doc, Pos caret, std::uint8_t unit) {
   std::size_t k = slot.block;
   Para& p = *doc.slot_para_mut(slot);
   if (p.list) {
-    if (p.list->level > 0)
-      --p.list->level;
-    else
-      p.list.reset();
+    if (p.list->level > 0) --p.list->level;
+    else p.list.reset();
     return caret;
   }
   if (p.indent > 0) {

@@ -116,8 +116,8 @@ bool Editor::command(std::string_view name, std::string_view arg) {
   // Formatting changes only the paragraphs and cells of the selection: the next relayout is told
   // which blocks those are.
   static constexpr std::array<std::string_view, 20> kInPlace = {
-      "bold",  "italic", "underline", "strike", "sup",   "sub",    "code",  "clear",      "color", "bg",
-      "size",  "font",   "link",      "type",   "list",  "check",  "align", "lineHeight", "indent", "outdent"};
+      "bold", "italic", "underline", "strike", "sup",  "sub",   "code",  "clear",      "color",  "bg",
+      "size", "font",   "link",      "type",   "list", "check", "align", "lineHeight", "indent", "outdent"};
   if (std::find(kInPlace.begin(), kInPlace.end(), name) != kInPlace.end()) {
     const Touch t = will_touch(sel.anchor, sel.focus);
     const std::uint64_t v = version;

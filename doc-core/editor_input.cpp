@@ -10,7 +10,6 @@ namespace editor {
 
 namespace {
 
-
 std::string lower(std::string_view s) {
   std::string out(s);
   std::transform(out.begin(), out.end(), out.begin(), utf8::ascii_lower);
@@ -293,8 +292,7 @@ void Editor::type_text(std::string_view text) {
 void Editor::compose_update(std::string_view preedit) {
   if (read_only) return;
   model::Marks marks = typing_marks();
-  const Touch t = composition ? will_touch(composition->start, composition->start)
-                              : will_touch(sel.anchor, sel.focus);
+  const Touch t = composition ? will_touch(composition->start, composition->start) : will_touch(sel.anchor, sel.focus);
   Pos at;
   if (!composition) {
     last_kind = kKindNone;

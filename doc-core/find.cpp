@@ -1,8 +1,8 @@
 #include "doc-core/find.h"
 
+#include <unicode/uchar.h>
 #include <algorithm>
 #include <array>
-#include <unicode/uchar.h>
 
 namespace find {
 
@@ -87,8 +87,8 @@ std::u32string fold_text(std::string_view text, bool match_case, bool match_acce
   return out;
 }
 
-std::vector<std::pair<std::size_t, std::size_t>> find_in(std::string_view text, std::string_view query,
-                                                         bool match_case, bool match_accents) {
+std::vector<std::pair<std::size_t, std::size_t>> find_in(std::string_view text, std::string_view query, bool match_case,
+                                                         bool match_accents) {
   std::vector<std::pair<std::size_t, std::size_t>> out;
   const std::u32string q = fold_text(query, match_case, match_accents);
   if (q.empty()) return out;
@@ -96,8 +96,8 @@ std::vector<std::pair<std::size_t, std::size_t>> find_in(std::string_view text, 
   return out;
 }
 
-std::vector<std::pair<model::Pos, model::Pos>> find_doc(const model::Doc& doc, std::string_view query,
-                                                        bool match_case, bool match_accents) {
+std::vector<std::pair<model::Pos, model::Pos>> find_doc(const model::Doc& doc, std::string_view query, bool match_case,
+                                                        bool match_accents) {
   std::vector<std::pair<model::Pos, model::Pos>> out;
   const std::u32string q = fold_text(query, match_case, match_accents);
   if (q.empty()) return out;

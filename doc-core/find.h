@@ -17,10 +17,10 @@ char32_t fold_char(char32_t c, bool match_case, bool match_accents);
 // One folded character per character of the text, so offsets carry over.
 std::u32string fold_text(std::string_view text, bool match_case, bool match_accents);
 // The (start, end) character offsets of the matches in one paragraph's text.
-std::vector<std::pair<std::size_t, std::size_t>> find_in(std::string_view text, std::string_view query,
-                                                         bool match_case, bool match_accents);
+std::vector<std::pair<std::size_t, std::size_t>> find_in(std::string_view text, std::string_view query, bool match_case,
+                                                         bool match_accents);
 // Every match in the document, in document order.
-std::vector<std::pair<model::Pos, model::Pos>> find_doc(const model::Doc& doc, std::string_view query,
-                                                        bool match_case, bool match_accents);
+std::vector<std::pair<model::Pos, model::Pos>> find_doc(const model::Doc& doc, std::string_view query, bool match_case,
+                                                        bool match_accents);
 
 }  // namespace find

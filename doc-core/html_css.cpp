@@ -10,8 +10,9 @@
 
 namespace html {
 
-const std::vector<std::string_view> kInlineNames = {"color",       "background-color", "font-size",       "font-family",
-                                                    "font-weight", "font-style",       "text-decoration", "vertical-align"};
+const std::vector<std::string_view> kInlineNames = {"color",           "background-color", "font-size",
+                                                    "font-family",     "font-weight",      "font-style",
+                                                    "text-decoration", "vertical-align"};
 const std::vector<std::string_view> kBlockNames = {"text-align", "line-height", "margin-left"};
 const std::vector<std::string_view> kCellNames = {"text-align", "background-color"};
 
@@ -127,7 +128,8 @@ Decls css(const std::optional<std::string_view>& style, Names allowed) {
     std::string_view piece = rest.substr(0, semi);
     rest = semi == std::string_view::npos ? std::string_view{} : rest.substr(semi + 1);
     std::size_t colon = piece.find(':');
-    std::string_view raw_name = colon == std::string_view::npos ? std::string_view{} : text::trim(piece.substr(0, colon));
+    std::string_view raw_name =
+        colon == std::string_view::npos ? std::string_view{} : text::trim(piece.substr(0, colon));
     if (colon != std::string_view::npos && raw_name.size() <= kMaxNameLength) {
       char buf[kMaxNameLength];
       for (std::size_t i = 0; i < raw_name.size(); ++i) buf[i] = text::lower(raw_name[i]);
@@ -147,10 +149,12 @@ Decls css(const std::optional<std::string_view>& style, Names allowed) {
         const std::string lower = text::lower_ascii(value);
         const std::string_view lv = lower;
         if (lv == "400" || lv == "none" || lv == "start" || lv == "normal" || lv == "inherit" || lv == "initial" ||
-            lv == "baseline" || lv == "transparent" || (lv.starts_with("rgba") && without_blanks(lv) == "rgba(0,0,0,0)"))
+            lv == "baseline" || lv == "transparent" ||
+            (lv.starts_with("rgba") && without_blanks(lv) == "rgba(0,0,0,0)"))
           keep = false;
-        else if (std::any_of(value.begin(), value.end(),
-                             [](char c) { return c == '\\' || c == ';' || c == '{' || c == '}' || c == '<' || c == '>'; }) ||
+        else if (std::any_of(
+                     value.begin(), value.end(),
+                     [](char c) { return c == '\\' || c == ';' || c == '{' || c == '}' || c == '<' || c == '>'; }) ||
                  lv.find("url(") != std::string_view::npos || lv.find("expression") != std::string_view::npos ||
                  value.find("/*") != std::string::npos)
           keep = false;
@@ -211,10 +215,10 @@ void apply_block_css(model::Para& para, const Decls& decls) {
   for (const auto& [n, value] : decls) {
     const std::string_view name = n, v = value;
     if (name == "text-align") {
-      para.align = v == "center"                  ? model::Align::Center
-                   : v == "right" || v == "end"   ? model::Align::Right
-                   : v == "justify"               ? model::Align::Justify
-                                                  : model::Align::Left;
+      para.align = v == "center"                ? model::Align::Center
+                   : v == "right" || v == "end" ? model::Align::Right
+                   : v == "justify"             ? model::Align::Justify
+                                                : model::Align::Left;
     } else if (name == "margin-left") {
       float px = 0;
       std::string_view s = v;
@@ -255,10 +259,8 @@ void apply_inline_css(model::Marks& m, const Decls& decls) {
       } else if (s.ends_with("px")) {
         if (auto f = read_float(s.substr(0, s.size() - 2))) pt = *f * 0.75f;
       }
-      if (pt && std::isfinite(*pt))
-        m.size = float(std::round(double(*pt) * 100.0) / 100.0);
-      else
-        m.size.reset();
+      if (pt && std::isfinite(*pt)) m.size = float(std::round(double(*pt) * 100.0) / 100.0);
+      else m.size.reset();
     } else if (name == "font-weight") {
       m.bold = true;
     } else if (name == "font-style") {
@@ -281,12 +283,9 @@ bool is_color(std::string_view s) {
     return h.size() >= 3 && h.size() <= 8 && std::all_of(h.begin(), h.end(), hex);
   }
   std::string_view inner;
-  if (s.ends_with(')') && text::starts_with_nocase(s, "rgb("))
-    inner = s.substr(4, s.size() - 5);
-  else if (s.ends_with(')') && text::starts_with_nocase(s, "rgba("))
-    inner = s.substr(5, s.size() - 6);
-  else
-    return s.size() >= 3 && s.size() <= 20 && std::all_of(s.begin(), s.end(), text::is_alpha);
+  if (s.ends_with(')') && text::starts_with_nocase(s, "rgb(")) inner = s.substr(4, s.size() - 5);
+  else if (s.ends_with(')') && text::starts_with_nocase(s, "rgba(")) inner = s.substr(5, s.size() - 6);
+  else return s.size() >= 3 && s.size() <= 20 && std::all_of(s.begin(), s.end(), text::is_alpha);
   std::string_view parts[4];
   std::size_t count = 0;
   while (true) {
@@ -320,8 +319,8 @@ std::optional<std::string> filter_url(const std::optional<std::string_view>& url
   if (s.empty()) return std::nullopt;
   bool path = s[0] == '/' && !s.starts_with("//");
   bool ok = image ? path || text::starts_with_nocase(s, "https:") || text::starts_with_nocase(s, "docx-media:")
-                  : path || s[0] == '#' || text::starts_with_nocase(s, "http:") || text::starts_with_nocase(s, "https:") ||
-                        text::starts_with_nocase(s, "mailto:");
+                  : path || s[0] == '#' || text::starts_with_nocase(s, "http:") ||
+                        text::starts_with_nocase(s, "https:") || text::starts_with_nocase(s, "mailto:");
   if (!ok) return std::nullopt;
   return std::string(text::first_chars(s, 2000));
 }

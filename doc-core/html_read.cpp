@@ -65,11 +65,12 @@ class Walk {
     // A missing attribute declares what an empty one does.
     const std::string* align = kind == cell ? nullptr : e.attr("align");
     const std::string* style = e.attr("style");
-    const Key key{align ? std::string_view(*align) : std::string_view{}, style ? std::string_view(*style) : std::string_view{}};
+    const Key key{align ? std::string_view(*align) : std::string_view{},
+                  style ? std::string_view(*style) : std::string_view{}};
     auto& seen = blocks_[kind];
     auto it = seen.find(key);
     if (it == seen.end()) {
-      Decls d = kind == cell    ? css(key.second, kCellNames)
+      Decls d = kind == cell   ? css(key.second, kCellNames)
                 : kind == item ? html::block_decls(e.attrs, kInlineNames)
                                : html::block_decls(e.attrs, {});
       it = seen.emplace(key, std::move(d)).first;
@@ -146,8 +147,7 @@ bool set_flag(std::string_view tag, Marks& m) {
   } else if (tag == "sup") {
     m.sup = true;
     m.sub = false;
-  }
-  else if (tag == "code") m.code = true;
+  } else if (tag == "code") m.code = true;
   else return false;
   return true;
 }
@@ -301,8 +301,8 @@ void flush(NodeRefs& pending, std::vector<Block>& out, Walk& walk) {
   bool any = std::any_of(pending.begin(), pending.end(), [](const Node* n) { return !is_space_text(*n); });
   if (any) {
     Para p = para_from(model::PType::P, pending, Marks{}, false, walk);
-    bool blank = std::all_of(p.runs.begin(), p.runs.end(),
-                             [](const Run& r) { return !r.img && text::all_space(r.text); });
+    bool blank =
+        std::all_of(p.runs.begin(), p.runs.end(), [](const Run& r) { return !r.img && text::all_space(r.text); });
     if (!blank) out.emplace_back(std::move(p));
   }
   pending.clear();
@@ -372,9 +372,9 @@ std::optional<Block> table_from(const El& table, Walk& walk) {
 }
 
 void list_into(const El& list, int level, bool check, std::vector<Block>& out, Walk& walk) {
-  const model::ListKind kind = list.tag == "ol"sv                           ? model::ListKind::ordered
+  const model::ListKind kind = list.tag == "ol"sv                     ? model::ListKind::ordered
                                : check || list.has_attr("data-check") ? model::ListKind::check
-                                                                        : model::ListKind::bullet;
+                                                                      : model::ListKind::bullet;
   const bool inner_check = kind == model::ListKind::check;
   level = std::min(level, 8);
   const Decls& list_decls = walk.block_decls(list, Walk::block);
@@ -400,10 +400,8 @@ void list_into(const El& list, int level, bool check, std::vector<Block>& out, W
       NodeRefs content;
       for (const Node& k : x->children) {
         const El* y = k.el();
-        if (y && (y->tag == "ul"sv || y->tag == "ol"sv))
-          lists.push_back(y);
-        else
-          content.push_back(&k);
+        if (y && (y->tag == "ul"sv || y->tag == "ol"sv)) lists.push_back(y);
+        else content.push_back(&k);
       }
       if (content.size() == 1 && content[0]->el("p")) {
         NodeRefs inner;
@@ -482,8 +480,8 @@ void blocks_into(const Nodes& nodes, int depth, std::vector<Block>& out, Walk& w
     } else if (tag == "html" || tag == "body") {
       flush(pending, out, walk);
       blocks_into(e->children, depth + 1, out, walk);
-    } else if (depth <= kMaxBlockDepth && std::any_of(e->children.begin(), e->children.end(),
-                                                      [](const Node& c) { return has_block(c); })) {
+    } else if (depth <= kMaxBlockDepth &&
+               std::any_of(e->children.begin(), e->children.end(), [](const Node& c) { return has_block(c); })) {
       flush(pending, out, walk);
       blocks_into(e->children, depth + 1, out, walk);
     } else {

@@ -31,8 +31,7 @@ void list_into(const El& list, int level, bool check, std::vector<model::Block>&
 model::Para para_from(model::PType ptype, const NodeRefs& nodes, const model::Marks& marks, bool pre);
 model::Para para_from(model::PType ptype, const Nodes& nodes, const model::Marks& marks, bool pre);
 // Appends the runs for a sequence of nodes (`inline` in the format's terms; the name is a keyword).
-void inline_runs(const Nodes& nodes, const model::Marks& marks, int depth, bool pre,
-                 std::vector<model::Run>& out);
+void inline_runs(const Nodes& nodes, const model::Marks& marks, int depth, bool pre, std::vector<model::Run>& out);
 // A table block from a "table" element, or none when it has no row with cells.
 std::optional<model::Block> table_from(const El& table);
 // Whether the node is a block element or holds one.

@@ -14,18 +14,17 @@ namespace {
 using text::lower;
 
 constexpr std::array<std::string_view, 21> kDropped = {
-    "script", "style", "title",  "head",  "template", "noscript", "textarea",
-    "iframe", "object", "select", "button", "form",   "svg",      "math",
-    "frameset", "frame", "xmp",  "noembed", "canvas", "video",    "audio"};
+    "script", "style", "title", "head",     "template", "noscript", "textarea", "iframe", "object", "select", "button",
+    "form",   "svg",   "math",  "frameset", "frame",    "xmp",      "noembed",  "canvas", "video",  "audio"};
 
-constexpr std::array<std::string_view, 14> kVoid = {"br",   "hr",   "img",  "wbr",   "col",   "meta",  "link",
+constexpr std::array<std::string_view, 14> kVoid = {"br",   "hr",   "img",   "wbr",   "col",   "meta",  "link",
                                                     "area", "base", "input", "param", "track", "embed", "source"};
 
 constexpr std::array<std::string_view, 36> kBlock = {
-    "p",     "h1",      "h2",      "h3",     "h4",   "h5",    "h6",         "ul",     "ol",
-    "blockquote", "pre", "hr",     "table",  "div",  "li",    "tr",         "td",     "th",
-    "tbody", "thead",   "tfoot",   "section", "article", "header", "footer", "main", "nav",
-    "aside", "figure",  "figcaption", "dl",  "dt",   "dd",    "address",    "center", "caption"};
+    "p",          "h1",     "h2",         "h3",      "h4",      "h5",     "h6",      "ul",     "ol",
+    "blockquote", "pre",    "hr",         "table",   "div",     "li",     "tr",      "td",     "th",
+    "tbody",      "thead",  "tfoot",      "section", "article", "header", "footer",  "main",   "nav",
+    "aside",      "figure", "figcaption", "dl",      "dt",      "dd",     "address", "center", "caption"};
 
 enum : std::uint8_t { kIsBlock = 1, kIsVoid = 2, kIsDropped = 4 };
 
@@ -65,7 +64,6 @@ std::uint8_t tag_class(std::string_view t) {
 
 bool is_name_char(char c) { return text::is_alpha(c) || text::is_digit(c) || c == '-' || c == ':' || c == '_'; }
 bool is_tag_ws(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
-
 
 // The character of a reference body (the text between "&" and ";"), or none.
 bool ref_char(std::string_view body, std::string& out) {
@@ -355,21 +353,15 @@ El parse_tree(std::string_view s) {
     } else if (name == "tr") {
       if (st.find_before("tr", "table")) st.close_to("tr");
     } else if (name == "td") {
-      if (st.find_before("td", "tr"))
-        st.close_to("td");
-      else if (st.inside("th"))
-        st.close_to("th");
+      if (st.find_before("td", "tr")) st.close_to("td");
+      else if (st.inside("th")) st.close_to("th");
     } else if (name == "th") {
-      if (st.inside("td"))
-        st.close_to("td");
-      else if (st.inside("th"))
-        st.close_to("th");
+      if (st.inside("td")) st.close_to("td");
+      else if (st.inside("th")) st.close_to("th");
     }
     bool is_void = cls & kIsVoid;
-    if (is_void || self_closing || st.open.size() > kMaxOpen)
-      st.add(Node{El(std::move(name), std::move(attrs))});
-    else
-      st.push(std::move(name), std::move(attrs));
+    if (is_void || self_closing || st.open.size() > kMaxOpen) st.add(Node{El(std::move(name), std::move(attrs))});
+    else st.push(std::move(name), std::move(attrs));
   }
   while (st.open.size() > 1) st.close_top();
   El root = st.take_top();

@@ -356,10 +356,8 @@ void each_line(const model::Doc& doc, Emit&& emit) {
         for (int k = 0; k < m; ++k) out += ordered ? "<ol>" : check ? "<ul data-check>" : "<ul>";
         // `nested` writes a group that starts at its lowest level exactly as one list would,
         // and in addition keeps a change of kind at that level.
-        if (group.size() == 1)
-          put_list_at(out, group, eff_level(group[0]));
-        else
-          put_nested(out, group);
+        if (group.size() == 1) put_list_at(out, group, eff_level(group[0]));
+        else put_nested(out, group);
         for (int k = 0; k < m; ++k) out += ordered ? "</ol>" : "</ul>";
       });
       i = j;

@@ -15,7 +15,6 @@ std::string at(std::string_view msg, std::size_t pos) {
   return out;
 }
 
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Reads a decimal float: optional sign, digits with an optional fraction (either side may be
@@ -101,14 +100,10 @@ char16_t Parser::hex4() {
   for (std::size_t k = 0; k < 4; ++k) {
     char c = s[i + k];
     unsigned d;
-    if (c >= '0' && c <= '9')
-      d = unsigned(c - '0');
-    else if (c >= 'a' && c <= 'f')
-      d = unsigned(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F')
-      d = unsigned(c - 'A' + 10);
-    else if (c == '+' && k == 0)
-      continue;
+    if (c >= '0' && c <= '9') d = unsigned(c - '0');
+    else if (c >= 'a' && c <= 'f') d = unsigned(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F') d = unsigned(c - 'A' + 10);
+    else if (c == '+' && k == 0) continue;
     else {
       err = "\\u sai";
       return 0;
@@ -260,7 +255,8 @@ Json Parser::value(int depth) {
     return Json{false};
   }
   std::size_t j = i;
-  while (j < s.size() && (is_digit(s[j]) || s[j] == '+' || s[j] == '-' || s[j] == '.' || s[j] == 'e' || s[j] == 'E')) ++j;
+  while (j < s.size() && (is_digit(s[j]) || s[j] == '+' || s[j] == '-' || s[j] == '.' || s[j] == 'e' || s[j] == 'E'))
+    ++j;
   std::optional<double> d = j > i ? read_decimal(s.substr(i, j - i)) : std::nullopt;
   if (!d) {
     err = at("JSON lỗi ở ", i);
@@ -279,10 +275,8 @@ Parsed parse(std::string_view text) {
     return out;
   }
   p.skip_ws();
-  if (p.i < text.size())
-    out.r.emplace<1>(at("JSON thừa ký tự ở ", p.i));
-  else
-    out.r.emplace<0>(std::move(v));
+  if (p.i < text.size()) out.r.emplace<1>(at("JSON thừa ký tự ở ", p.i));
+  else out.r.emplace<0>(std::move(v));
   return out;
 }
 

@@ -108,8 +108,8 @@ void Flow::para(const model::Para& p, std::uint64_t number, std::vector<Line>* r
       if (p.ptype == model::PType::Quote) {
         decos.emplace_back(QuoteBar{ranges[r].page, kMargin + p.indent, top, bottom - top});
       } else {
-        decos.emplace_back(Box{std::string(kCodeFill), std::nullopt, ranges[r].page,
-                               kMargin + p.indent, top, Wc - p.indent, bottom - top});
+        decos.emplace_back(Box{std::string(kCodeFill), std::nullopt, ranges[r].page, kMargin + p.indent, top,
+                               Wc - p.indent, bottom - top});
       }
     }
   }
@@ -121,15 +121,15 @@ void Flow::para(const model::Para& p, std::uint64_t number, std::vector<Line>* r
     const float s = (fm.size ? *fm.size : st.size_pt) * kPtToPx;
     if (p.list->kind == model::ListKind::check) {
       decos.emplace_back(Check{fl.page, slot, text_left - 25.333334f,
-                               fl.top + std::max(0.0f, fl.height - 1.15f * s) / 2 + 0.1f * s,
-                               0.95f * s, p.list->checked});
+                               fl.top + std::max(0.0f, fl.height - 1.15f * s) / 2 + 0.1f * s, 0.95f * s,
+                               p.list->checked});
     } else {
       FontCss f = font_css(fm, false, false, st.size_pt * kPtToPx);
       std::string text = marker(p.list->kind, p.list->level, number);
       float w = marker_width(f.css, text);
       std::string color = fm.color ? *fm.color : std::string(st.color);
-      decos.emplace_back(Marker{std::move(text), std::move(f.css), std::move(color), fl.page,
-                                text_left - w - 9.6f, fl.baseline});
+      decos.emplace_back(
+          Marker{std::move(text), std::move(f.css), std::move(color), fl.page, text_left - w - 9.6f, fl.baseline});
     }
   }
 
@@ -179,8 +179,7 @@ void Flow::table(const model::Table& t) {
       }
       std::size_t span = c.cols();
       std::size_t last = std::min(r + c.rows(), R) - 1;
-      ParaBox box = layout_para(c.para, metrics, c.header, kCellColor,
-                                static_cast<float>(span) * colw - 16, 11);
+      ParaBox box = layout_para(c.para, metrics, c.header, kCellColor, static_cast<float>(span) * colw - 16, 11);
       if (c.rowspan <= 1) heights[r] = std::max(heights[r], box.height + 13.333334f);
       cells.push_back({r, col, span, last, std::move(box)});
     }
@@ -215,11 +214,10 @@ void Flow::table(const model::Table& t) {
       float ch = 0;
       for (std::size_t d = r; d <= cb.last_row; ++d)
         if (row_page[d] == row_page[r]) ch += heights[d];
-      std::optional<std::string> fill =
-          c.background ? c.background
-                       : c.header ? std::optional<std::string>(std::string(kHeaderFill)) : std::nullopt;
-      decos.emplace_back(Box{std::move(fill), std::string(kCellBorder), row_page[r], cx, row_y[r],
-                             cw, ch});
+      std::optional<std::string> fill = c.background ? c.background
+                                        : c.header   ? std::optional<std::string>(std::string(kHeaderFill))
+                                                     : std::nullopt;
+      decos.emplace_back(Box{std::move(fill), std::string(kCellBorder), row_page[r], cx, row_y[r], cw, ch});
       for (Line& l : cb.box.lines) {
         l.page = row_page[r];
         l.slot = slot;
@@ -277,8 +275,7 @@ void Old::skip_to(std::size_t line, std::size_t deco) {
   next_deco = std::max(next_deco, deco);
 }
 
-LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<LayoutPair> prev,
-                    Unchanged hint) {
+LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<LayoutPair> prev, Unchanged hint) {
   const auto [pw, ph] = model::page_px(doc.page);
   const float Wc = pw - 2 * kMargin, Hc = ph - 2 * kMargin;
   std::vector<std::uint64_t> numbers;
@@ -288,9 +285,9 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
   if (prev) {
     const Layout& pl = prev->first;
     const LayoutCache& pc = prev->second;
-    usable = pc.page == doc.page && pc.recs.size() == pc.blocks.size() + 1 &&
-             pc.numbers.size() == pc.blocks.size() && pc.stats.size() == pc.blocks.size() &&
-             pc.recs.back().line == pl.lines.size() && pc.recs.back().deco == pl.decos.size();
+    usable = pc.page == doc.page && pc.recs.size() == pc.blocks.size() + 1 && pc.numbers.size() == pc.blocks.size() &&
+             pc.stats.size() == pc.blocks.size() && pc.recs.back().line == pl.lines.size() &&
+             pc.recs.back().deco == pl.decos.size();
   }
 
   LayoutCache out;
@@ -307,10 +304,9 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
     const std::size_t mn = std::min(n, oc);
     // A hint lets the scans start at its ends. Its edge blocks are checked so that a hint for
     // another document or an off-by-one count falls back to comparing everything.
-    const bool hinted =
-        hint.prefix <= mn && hint.suffix <= mn - hint.prefix &&
-        (hint.prefix == 0 || doc.blocks[hint.prefix - 1] == pc->blocks[hint.prefix - 1]) &&
-        (hint.suffix == 0 || doc.blocks[n - hint.suffix] == pc->blocks[oc - hint.suffix]);
+    const bool hinted = hint.prefix <= mn && hint.suffix <= mn - hint.prefix &&
+                        (hint.prefix == 0 || doc.blocks[hint.prefix - 1] == pc->blocks[hint.prefix - 1]) &&
+                        (hint.suffix == 0 || doc.blocks[n - hint.suffix] == pc->blocks[oc - hint.suffix]);
     if (hinted) prefix = hint.prefix;
     while (prefix < mn && doc.blocks[prefix] == pc->blocks[prefix]) ++prefix;
     if (n == oc && prefix == n) {
@@ -320,15 +316,13 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
     // The blocks found equal past the hint's prefix may overlap its suffix: the suffix then
     // stops where the prefix ends, as the full scan would.
     if (hinted) suffix = std::min(hint.suffix, mn - prefix);
-    while (suffix < mn - prefix && doc.blocks[n - 1 - suffix] == pc->blocks[oc - 1 - suffix])
-      ++suffix;
+    while (suffix < mn - prefix && doc.blocks[n - 1 - suffix] == pc->blocks[oc - 1 - suffix]) ++suffix;
     // A list number depends only on the blocks up to its own, and every non-list block (number
     // 0) starts the counts afresh: the kept prefix keeps its numbers, counting resumes at the
     // start of the list run the prefix ends in, and after a non-list block of the unchanged
     // suffix the numbers are the cached ones.
     numbers.resize(n);
-    std::copy(pc->numbers.begin(), pc->numbers.begin() + static_cast<std::ptrdiff_t>(prefix),
-              numbers.begin());
+    std::copy(pc->numbers.begin(), pc->numbers.begin() + static_cast<std::ptrdiff_t>(prefix), numbers.begin());
     std::size_t at = prefix;
     while (at > 0 && pc->numbers[at - 1] != 0) --at;
     ListCounter counter;
@@ -384,10 +378,8 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
       if (ork.page == f.page && std::fabs(ork.y - f.y) < 0.01f && tail_same[i - (n - suffix)]) {
         old.skip_to(ork.line, ork.deco);
         const long long dslot = static_cast<long long>(f.slot) - static_cast<long long>(ork.slot);
-        const long long dline = static_cast<long long>(kept_lines + f.lines.size()) -
-                                static_cast<long long>(ork.line);
-        const long long ddeco = static_cast<long long>(kept_decos + f.decos.size()) -
-                                static_cast<long long>(ork.deco);
+        const long long dline = static_cast<long long>(kept_lines + f.lines.size()) - static_cast<long long>(ork.line);
+        const long long ddeco = static_cast<long long>(kept_decos + f.decos.size()) - static_cast<long long>(ork.deco);
         // The old entries between the kept prefix and the copied rest give way to the new ones.
         const std::size_t tail_line = kept_lines + f.lines.size();
         const std::size_t tail_deco = kept_decos + f.decos.size();
@@ -398,8 +390,7 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
           for (std::size_t j = tail_line; j < old.lines.size(); ++j)
             old.lines[j].slot = static_cast<std::uint32_t>(old.lines[j].slot + dslot);
           for (std::size_t j = tail_deco; j < old.decos.size(); ++j)
-            if (auto* c = std::get_if<Check>(&old.decos[j]))
-              c->slot = static_cast<std::uint32_t>(c->slot + dslot);
+            if (auto* c = std::get_if<Check>(&old.decos[j])) c->slot = static_cast<std::uint32_t>(c->slot + dslot);
         }
         f.lines = std::move(old.lines);
         f.decos = std::move(old.decos);
@@ -410,8 +401,7 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
           rec.slot = static_cast<std::uint32_t>(rec.slot + dslot);
           out.recs.push_back(rec);
         }
-        out.stats.insert(out.stats.end(), pc->stats.begin() + static_cast<std::ptrdiff_t>(k),
-                         pc->stats.end());
+        out.stats.insert(out.stats.end(), pc->stats.begin() + static_cast<std::ptrdiff_t>(k), pc->stats.end());
         copied = true;
         break;
       }
@@ -425,16 +415,14 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
       if (b.is_para()) {
         old.skip_to(ork.line, ork.deco);
         const std::size_t end_line = pc->recs[k + 1].line;
-        for (std::size_t j = old.next_line; j < end_line; ++j)
-          reused.push_back(std::move(old.lines[j]));
+        for (std::size_t j = old.next_line; j < end_line; ++j) reused.push_back(std::move(old.lines[j]));
         old.next_line = std::max(old.next_line, end_line);
         have_reused = true;
       }
     } else {
       out.stats.push_back(b.stats());
     }
-    out.recs.push_back(
-        {f.page, kept_lines + f.lines.size(), kept_decos + f.decos.size(), f.slot, f.y});
+    out.recs.push_back({f.page, kept_lines + f.lines.size(), kept_decos + f.decos.size(), f.slot, f.y});
     if (const model::Para* p = b.as_para()) {
       f.para(*p, numbers[i], have_reused ? &reused : nullptr);
     } else if (const model::Separator* s = b.as_sep()) {
@@ -444,8 +432,7 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
     }
   }
   if (!copied) {
-    out.recs.push_back(
-        {f.page, kept_lines + f.lines.size(), kept_decos + f.decos.size(), f.slot, f.y});
+    out.recs.push_back({f.page, kept_lines + f.lines.size(), kept_decos + f.decos.size(), f.slot, f.y});
     // Kept prefix, then everything laid out or re-placed after it.
     if (kept_lines > 0 || kept_decos > 0) {
       splice(old.lines, kept_lines, old.lines.size() - kept_lines, f.lines);

@@ -110,8 +110,8 @@ struct Layout {
   // The position under a point of a page (page coordinates).
   std::optional<PosAff> hit(std::uint32_t page, float x, float y) const;
   // One line up (direction < 1) or down at the goal x.
-  std::optional<PosAff> vertical(std::size_t slot, std::size_t offset, bool affinity,
-                                 int direction, float goal_x) const;
+  std::optional<PosAff> vertical(std::size_t slot, std::size_t offset, bool affinity, int direction,
+                                 float goal_x) const;
   std::vector<PageRect> selection_rects(model::Pos a, model::Pos b) const;
 
   // Lines of one slot as [first, last) indices.
@@ -124,10 +124,10 @@ struct Layout {
 
 // What `relayout` remembers for the next call.
 struct LayoutCache {
-  std::vector<model::Block> blocks;      // the blocks as laid out
-  std::vector<std::uint64_t> numbers;    // list numbers, one per block
-  std::vector<BlockRec> recs;            // one per block plus the end record
-  std::vector<model::Stats> stats;       // `Block::stats` per block
+  std::vector<model::Block> blocks;    // the blocks as laid out
+  std::vector<std::uint64_t> numbers;  // list numbers, one per block
+  std::vector<BlockRec> recs;          // one per block plus the end record
+  std::vector<model::Stats> stats;     // `Block::stats` per block
   model::PageSize page = model::PageSize::A4;
   // Measured widths of list markers by font string and marker text, so that re-placing list
   // paragraphs after an edit does not measure their markers again.
@@ -148,8 +148,7 @@ struct Unchanged {
 // With a hint, the unchanged blocks are found by comparing from its ends inward instead of from
 // the document's ends; a hint that does not fit the document or the previous blocks (counts, or
 // the blocks at its two edges differ) is ignored and every block compared.
-LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<LayoutPair> prev = {},
-                    Unchanged hint = {});
+LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<LayoutPair> prev = {}, Unchanged hint = {});
 
 // A cursor over the previous layout's lines and decorations that follow the kept prefix. It holds
 // the previous vectors whole (the kept prefix stays in front, untouched); indices are those of

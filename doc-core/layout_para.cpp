@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "doc-core/font_css.h"
 #include "doc-core/edit_segment.h"
+#include "doc-core/font_css.h"
 
 namespace layout {
 
@@ -18,13 +18,13 @@ constexpr std::size_t kPrefixLimit = 64;
 constexpr float kDefaultImageW = 200, kDefaultImageH = 150;
 
 const std::array<TypeStyle, 7> kStyles = {{
-    {11, "#1f1f1f", 0, 0, 0, 0, 0},                                   // P
-    {20, "#1f1f1f", 26.666668f, 8, 0, 0, 0},                          // H1
-    {16, "#1f1f1f", 24, 8, 0, 0, 0},                                  // H2
-    {14, "#434343", 21.333334f, 5.3333335f, 0, 0, 0},                 // H3
-    {12, "#666666", 18.666668f, 5.3333335f, 0, 0, 0},                 // H4
-    {11, "#444444", 8, 8, 21.666668f, 0, 2.6666667f},                 // Quote
-    {10, "#1f1f1f", 8, 8, 13.333334f, 13.333334f, 10.666667f},        // Pre
+    {11, "#1f1f1f", 0, 0, 0, 0, 0},                             // P
+    {20, "#1f1f1f", 26.666668f, 8, 0, 0, 0},                    // H1
+    {16, "#1f1f1f", 24, 8, 0, 0, 0},                            // H2
+    {14, "#434343", 21.333334f, 5.3333335f, 0, 0, 0},           // H3
+    {12, "#666666", 18.666668f, 5.3333335f, 0, 0, 0},           // H4
+    {11, "#444444", 8, 8, 21.666668f, 0, 2.6666667f},           // Quote
+    {10, "#1f1f1f", 8, 8, 13.333334f, 13.333334f, 10.666667f},  // Pre
 }};
 
 // A measured piece: an item plus what line filling needs.
@@ -37,9 +37,8 @@ struct Placed {
 };
 
 bool is_wide(char32_t c) {
-  return (c >= 0x3000 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
-         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
-         (c >= 0x20000 && c <= 0x2FFFF);
+  return (c >= 0x3000 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
 }
 
 // Decodes the character at byte i; returns its length in bytes (1 for a malformed byte).
@@ -129,8 +128,7 @@ void set_extent(Placed& p, float s, float lh) {
 
 // The grapheme stops of a piece, taken from the stops of its whole run (segmenting each run once
 // instead of each word): the run's stops inside the piece, with the piece's own ends.
-std::vector<std::size_t> piece_stops(const std::vector<std::size_t>& run_stops, std::size_t from,
-                                     std::size_t n) {
+std::vector<std::size_t> piece_stops(const std::vector<std::size_t>& run_stops, std::size_t from, std::size_t n) {
   std::vector<std::size_t> out{0};
   auto it = std::upper_bound(run_stops.begin(), run_stops.end(), from);
   for (; it != run_stops.end() && *it < from + n; ++it) out.push_back(*it - from);
@@ -227,8 +225,8 @@ float list_indent(const std::optional<model::ListInfo>& list) {
   return static_cast<float>(list->level + 1) * step;
 }
 
-ParaBox layout_para(const model::Para& para, Metrics& metrics, bool bold, std::string_view color,
-                    float width, float size_pt) {
+ParaBox layout_para(const model::Para& para, Metrics& metrics, bool bold, std::string_view color, float width,
+                    float size_pt) {
   const float lh = para.line_height.value_or(1.15f);
   const float W = std::max(width, 8.0f);
   const float base = size_pt * kPtToPx;
@@ -347,8 +345,7 @@ ParaBox layout_para(const model::Para& para, Metrics& metrics, bool bold, std::s
   std::uint32_t prev_end = 0;
   for (std::size_t li = 0; li < raws.size(); ++li) {
     Raw& raw = raws[li];
-    bool has_text = std::any_of(raw.pieces.begin(), raw.pieces.end(),
-                                [](const Placed& p) { return !p.line_break; });
+    bool has_text = std::any_of(raw.pieces.begin(), raw.pieces.end(), [](const Placed& p) { return !p.line_break; });
     float asc = has_text ? 0 : def.ascent, desc = has_text ? 0 : def.descent;
     float sum = 0;
     const Placed* last_text = nullptr;
@@ -460,7 +457,7 @@ std::string letters(std::uint64_t n) {
 std::string roman(std::uint64_t n) {
   static const std::pair<std::uint64_t, const char*> kTable[] = {
       {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
-      {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},   {4, "iv"},  {1, "i"}};
+      {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
   std::string s;
   for (const auto& [v, t] : kTable) {
     while (n >= v) {

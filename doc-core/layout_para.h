@@ -16,9 +16,9 @@ namespace layout {
 // A breakable piece of one run, before measuring.
 struct Atom {
   std::string text;
-  std::size_t run = 0;       // index of its run in the paragraph
-  std::uint32_t start = 0;   // character offset of its first character
-  bool line_feed = false;    // the piece that stands for a line feed
+  std::size_t run = 0;      // index of its run in the paragraph
+  std::uint32_t start = 0;  // character offset of its first character
+  bool line_feed = false;   // the piece that stands for a line feed
 };
 
 // A piece placed on a line.
@@ -52,9 +52,9 @@ struct Line {
   float height = 0;
   float baseline = 0;
   float ascent = 0;
-  float x = 0;      // alignment offset of the first item
-  float left = 0;   // left edge of the paragraph box
-  float right = 0;  // right edge of the paragraph box
+  float x = 0;        // alignment offset of the first item
+  float left = 0;     // left edge of the paragraph box
+  float right = 0;    // right edge of the paragraph box
   bool hard = false;  // ends with a line feed or is the paragraph's last line
   bool operator==(const Line&) const = default;
 };
@@ -78,8 +78,8 @@ float list_indent(const std::optional<model::ListInfo>& list);
 
 // Breaks a paragraph into lines `width` px wide. `bold` makes every font bold, `color` is the text
 // colour of runs without a colour mark, `size_pt` the base size in points.
-ParaBox layout_para(const model::Para& para, Metrics& metrics, bool bold, std::string_view color,
-                    float width, float size_pt);
+ParaBox layout_para(const model::Para& para, Metrics& metrics, bool bold, std::string_view color, float width,
+                    float size_pt);
 
 // One list number per block; 0 for blocks that are not list paragraphs.
 std::vector<std::uint64_t> list_numbers(const model::Doc& doc);

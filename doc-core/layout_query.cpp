@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "doc-core/layout.h"
 #include "doc-core/edit_segment.h"
+#include "doc-core/layout.h"
 
 namespace layout {
 
@@ -19,22 +19,18 @@ bool ends_with_feed(const Line& l) {
   return it.text.empty() && !it.image && it.start < it.end;
 }
 
-std::size_t caret_end(const Line& l) {
-  return l.hard && ends_with_feed(l) ? l.end - 1 : l.end;
-}
+std::size_t caret_end(const Line& l) { return l.hard && ends_with_feed(l) ? l.end - 1 : l.end; }
 
 }  // namespace
 
 std::pair<std::size_t, std::size_t> Layout::slot_lines(std::size_t slot) const {
-  auto lo = std::partition_point(lines.begin(), lines.end(),
-                                 [&](const Line& l) { return l.slot < slot; });
+  auto lo = std::partition_point(lines.begin(), lines.end(), [&](const Line& l) { return l.slot < slot; });
   auto hi = std::partition_point(lo, lines.end(), [&](const Line& l) { return l.slot <= slot; });
   return {static_cast<std::size_t>(lo - lines.begin()), static_cast<std::size_t>(hi - lines.begin())};
 }
 
 std::pair<std::size_t, std::size_t> Layout::page_lines(std::uint32_t page) const {
-  auto lo = std::partition_point(lines.begin(), lines.end(),
-                                 [&](const Line& l) { return l.page < page; });
+  auto lo = std::partition_point(lines.begin(), lines.end(), [&](const Line& l) { return l.page < page; });
   auto hi = std::partition_point(lo, lines.end(), [&](const Line& l) { return l.page <= page; });
   return {static_cast<std::size_t>(lo - lines.begin()), static_cast<std::size_t>(hi - lines.begin())};
 }
@@ -53,8 +49,7 @@ float Layout::x_at(const Line& line, std::size_t o) const {
   return line.x;
 }
 
-std::optional<std::size_t> Layout::line_of(std::size_t slot, std::size_t offset,
-                                           bool affinity) const {
+std::optional<std::size_t> Layout::line_of(std::size_t slot, std::size_t offset, bool affinity) const {
   auto [lo, hi] = slot_lines(slot);
   for (std::size_t i = lo; i < hi; ++i) {
     const Line& L = lines[i];
@@ -63,8 +58,7 @@ std::optional<std::size_t> Layout::line_of(std::size_t slot, std::size_t offset,
     if (affinity) {
       if (last || ce >= offset || offset < L.start) return i;
     } else {
-      if (offset < L.start || last || offset < ce ||
-          (offset == ce && (L.hard || offset < lines[i + 1].start)))
+      if (offset < L.start || last || offset < ce || (offset == ce && (L.hard || offset < lines[i + 1].start)))
         return i;
     }
   }
@@ -131,8 +125,7 @@ std::optional<PosAff> Layout::hit(std::uint32_t page, float x, float y) const {
     for (std::size_t i = lo; i < hi; ++i) {
       const Line& L = lines[i];
       float dy = y < L.top ? L.top - y : y > L.top + L.height ? y - (L.top + L.height) : 0;
-      float dx = (L.left <= x && x <= L.right) ? 0
-                                               : 10000 + std::fabs(x - (L.left + L.right) / 2) + 1;
+      float dx = (L.left <= x && x <= L.right) ? 0 : 10000 + std::fabs(x - (L.left + L.right) / 2) + 1;
       if (dy + dx < best) {
         best = dy + dx;
         bi = i;
@@ -149,8 +142,8 @@ std::optional<PosAff> Layout::hit(std::uint32_t page, float x, float y) const {
   return PosAff{{best->slot, best->end}, true};
 }
 
-std::optional<PosAff> Layout::vertical(std::size_t slot, std::size_t offset, bool affinity,
-                                       int direction, float goal_x) const {
+std::optional<PosAff> Layout::vertical(std::size_t slot, std::size_t offset, bool affinity, int direction,
+                                       float goal_x) const {
   auto li = line_of(slot, offset, affinity);
   if (!li) return std::nullopt;
   auto key = [](const Line& L) { return static_cast<double>(L.page) * 100000.0 + L.top; };
@@ -176,8 +169,7 @@ std::optional<PosAff> Layout::vertical(std::size_t slot, std::size_t offset, boo
 std::vector<PageRect> Layout::selection_rects(model::Pos a, model::Pos b) const {
   std::vector<PageRect> out;
   if (b < a) std::swap(a, b);
-  auto lo = std::partition_point(lines.begin(), lines.end(),
-                                 [&](const Line& l) { return l.slot < a.slot; });
+  auto lo = std::partition_point(lines.begin(), lines.end(), [&](const Line& l) { return l.slot < a.slot; });
   auto hi = std::partition_point(lo, lines.end(), [&](const Line& l) { return l.slot <= b.slot; });
   for (auto it = lo; it != hi; ++it) {
     const Line& L = *it;

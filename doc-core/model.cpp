@@ -207,10 +207,8 @@ void Para::clamp_attrs() {
   indent = std::clamp(indent, 0.f, 480.f);
   if (list && list->level > 8) list->level = 8;
   if (line_height) {
-    if (!std::isfinite(*line_height))
-      line_height.reset();
-    else
-      *line_height = std::clamp(*line_height, 0.5f, 5.f);
+    if (!std::isfinite(*line_height)) line_height.reset();
+    else *line_height = std::clamp(*line_height, 0.5f, 5.f);
   }
   for (Run& r : runs)
     if (r.marks.size && !(std::isfinite(*r.marks.size) && *r.marks.size > 0 && *r.marks.size < 400))

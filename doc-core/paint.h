@@ -13,16 +13,16 @@ namespace paint {
 
 // The colours that painting takes from outside the document.
 struct Theme {
-  std::string_view canvas;           // behind the pages
-  std::string_view page;             // page sheet
-  std::string_view shadow;           // page shadow
-  std::string_view selection;        // selection while focused
-  std::string_view selection_blur;   // selection while not focused
-  std::string_view caret;            // caret and composition underline
-  std::string_view placeholder;      // an image that cannot be drawn
-  std::string_view rule;             // horizontal rule
-  std::string_view hit;              // find match
-  std::string_view current;          // current find match
+  std::string_view canvas;          // behind the pages
+  std::string_view page;            // page sheet
+  std::string_view shadow;          // page shadow
+  std::string_view selection;       // selection while focused
+  std::string_view selection_blur;  // selection while not focused
+  std::string_view caret;           // caret and composition underline
+  std::string_view placeholder;     // an image that cannot be drawn
+  std::string_view rule;            // horizontal rule
+  std::string_view hit;             // find match
+  std::string_view current;         // current find match
   bool operator==(const Theme&) const = default;
 
   static Theme light();
@@ -53,8 +53,8 @@ float page_top(const layout::Layout& lay, const Viewport& view, std::uint32_t pa
 float page_left(const layout::Layout& lay, const Viewport& view);
 
 // Paints the document; returns the number of pages painted.
-std::uint32_t paint(const layout::Layout& lay, const Viewport& view, Painter& painter,
-                    const PaintState& state, const Theme& theme);
+std::uint32_t paint(const layout::Layout& lay, const Viewport& view, Painter& painter, const PaintState& state,
+                    const Theme& theme);
 
 struct PagePoint {
   std::uint32_t page = 0;

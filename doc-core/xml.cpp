@@ -172,7 +172,6 @@ void read_attrs(Pool& pool, size_t base, std::string_view rest, X& el) {
 
 }  // namespace
 
-
 std::string_view X::name() const { return is_text ? std::string_view() : pool->slice(name_at, name_len); }
 
 std::string_view X::content() const { return is_text ? pool->slice(name_at, name_len) : std::string_view(); }
@@ -257,8 +256,12 @@ std::string unescape(std::string_view s) {
     size_t semi = s.substr(0, std::min(s.size(), i + 13)).find(';', i + 1);
     if (semi != std::string_view::npos) {
       std::string_view name = s.substr(i + 1, semi - i - 1);
-      const char* named = name == "lt" ? "<" : name == "gt" ? ">" : name == "amp" ? "&"
-                        : name == "quot" ? "\"" : name == "apos" ? "'" : nullptr;
+      const char* named = name == "lt"     ? "<"
+                          : name == "gt"   ? ">"
+                          : name == "amp"  ? "&"
+                          : name == "quot" ? "\""
+                          : name == "apos" ? "'"
+                                           : nullptr;
       uint32_t cp;
       if (named) {
         out += named;

@@ -132,7 +132,8 @@ Result<std::vector<Entry>> read(std::string_view b, const ReadOptions& opts) {
     size_t data = local + 30 + rd(b, local + 26, 2) + rd(b, local + 28, 2);
     if (data > b.size() || csize > b.size() - data) continue;
     // Entries that share bytes with another are a known way to inflate one stream many times.
-    bool overlaps = std::any_of(taken.begin(), taken.end(), [&](auto r) { return local < r.second && r.first < data + csize; });
+    bool overlaps =
+        std::any_of(taken.begin(), taken.end(), [&](auto r) { return local < r.second && r.first < data + csize; });
     if (overlaps) continue;
     Entry e{std::move(name), {}};
     std::string_view raw = b.substr(data, csize);

@@ -21,8 +21,9 @@ std::optional<std::vector<uint8_t>> read_regular_file(const std::filesystem::pat
 std::optional<std::filesystem::path> private_dir();
 
 // Writes `bytes` to `name` inside `sub` of the private folder (`sub` of ASCII letters, digits, ".",
-// "_" and "-"; `name` one path component without control characters, not starting with "."), through a temporary file renamed into place, so a reader never
-// sees half a file and a planted symbolic link is replaced, not followed. Returns the absolute path.
+// "_" and "-"; `name` one path component without control characters, not starting with "."), through a temporary file
+// renamed into place, so a reader never sees half a file and a planted symbolic link is replaced, not followed. Returns
+// the absolute path.
 std::optional<std::filesystem::path> write_private_file(std::string_view sub, std::string_view name,
                                                         std::span<const uint8_t> bytes, std::string* error = nullptr);
 

@@ -159,7 +159,8 @@ Pixmap Media::pixmap(std::string_view src) {
       if (auto raw = decoder_(type, *bytes, media::kMaxPixels)) {
         bytes->clear();
         bytes->shrink_to_fit();
-        size_cache.try_emplace(k, raw->w && raw->h ? std::optional<ImageSize>(ImageSize{raw->w, raw->h}) : std::nullopt);
+        size_cache.try_emplace(k,
+                               raw->w && raw->h ? std::optional<ImageSize>(ImageSize{raw->w, raw->h}) : std::nullopt);
         render::Image im = media::to_pixmap(std::move(*raw));
         if (!im.empty()) result = std::make_shared<const render::Image>(std::move(im));
       }

@@ -28,10 +28,10 @@ using Pixmap = std::shared_ptr<const render::Image>;
 namespace media {
 
 // Limits on what is read and decoded.
-inline constexpr uint64_t kMaxFileBytes = 256ull << 20;   // files and data URL payloads
-inline constexpr uint64_t kMaxPixels = 64ull << 20;       // natural size, checked before decoding
-inline constexpr uint32_t kMaxSide = 2048;                // cached images are scaled to fit
-inline constexpr std::size_t kMaxPixmaps = 256;           // more entries empty the pixel cache
+inline constexpr uint64_t kMaxFileBytes = 256ull << 20;  // files and data URL payloads
+inline constexpr uint64_t kMaxPixels = 64ull << 20;      // natural size, checked before decoding
+inline constexpr uint32_t kMaxSide = 2048;               // cached images are scaled to fit
+inline constexpr std::size_t kMaxPixmaps = 256;          // more entries empty the pixel cache
 inline constexpr uint64_t kMaxPixmapBytes = 1ull << 30;  // so does this many bytes of pixels
 
 using Rgba = render::StraightImage;

@@ -24,9 +24,9 @@ struct TexBox;
 struct Atom {
   enum class Tag : uint8_t { Check = 0, Cite = 1, Math = 2 };
   Tag tag = Tag::Check;
-  bool checked = false;                  // Check
-  std::size_t number = 0;                // Cite; 0 shows as "?"
-  std::shared_ptr<const TexBox> math;    // Math
+  bool checked = false;                // Check
+  std::size_t number = 0;              // Cite; 0 shows as "?"
+  std::shared_ptr<const TexBox> math;  // Math
 };
 
 struct Run {

@@ -96,15 +96,13 @@ void splice(std::vector<T>& v, std::size_t lo, std::size_t old_hi, std::size_t n
 KindMetrics kind_metrics(const Kind& k) {
   switch (k.tag) {
     case Tag::Fence:
-    case Tag::Code:
-      return {14, 22, 0};
+    case Tag::Code: return {14, 22, 0};
     case Tag::Heading:
       if (k.level == 1) return {30, 39, 18};
       if (k.level == 2) return {23, 30, 12};
       if (k.level == 3) return {19, 25, 12};
       return {17, 22, 12};
-    default:
-      return {16, 25, 0};
+    default: return {16, 25, 0};
   }
 }
 
@@ -157,7 +155,7 @@ struct PageLayout::State {
   std::vector<uint8_t> fence_before;
   uint64_t theme = 0;
   bool laid_out = false;
-  std::vector<uint8_t> dirty;      // per line, for the running pass
+  std::vector<uint8_t> dirty;       // per line, for the running pass
   std::vector<std::size_t> marked;  // the lines marked dirty by a pass that is not full
   // The table geometry of the last table line of the running pass, and the last table key.
   std::size_t last_block = static_cast<std::size_t>(-1);
@@ -475,9 +473,7 @@ std::shared_ptr<const LineCore> PageLayout::build_core(std::string_view line, st
     case Tag::Code:
       run(0, line.size(), font_string(false, false, 14, "monospace"), kind.tag == Tag::Fence ? mc : tc);
       break;
-    case Tag::Rule:
-      run(0, line.size(), font_string(false, false, 16, "sans-serif"), mc);
-      break;
+    case Tag::Rule: run(0, line.size(), font_string(false, false, 16, "sans-serif"), mc); break;
     case Tag::Heading: {
       std::size_t m = std::min(text::leading_space_len(line) + kind.level + 1, line.size());
       run(0, m, font_string(false, true, size, "sans-serif"), mc);
@@ -835,9 +831,10 @@ void PageLayout::ensure_layout(MdEditor& ed) {
   if (active_) mark(active_->first, active_->second);
   if (old_active) {
     auto shift = [&](std::size_t v) {
-      return v >= old_hi ? static_cast<std::size_t>(static_cast<std::ptrdiff_t>(v) + static_cast<std::ptrdiff_t>(new_hi) -
-                                                    static_cast<std::ptrdiff_t>(old_hi))
-                         : std::min(v, lo);
+      return v >= old_hi
+                 ? static_cast<std::size_t>(static_cast<std::ptrdiff_t>(v) + static_cast<std::ptrdiff_t>(new_hi) -
+                                            static_cast<std::ptrdiff_t>(old_hi))
+                 : std::min(v, lo);
     };
     if (!text_changed) mark(old_active->first, old_active->second);
     else mark(shift(old_active->first), std::max(shift(old_active->second), shift(old_active->first) + 1));

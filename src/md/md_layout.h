@@ -102,7 +102,7 @@ using HeadingKey = std::pair<std::string, std::size_t>;
 struct Analysis {
   std::vector<Kind> kinds;
   std::vector<syntax::TableBlock> tables;
-  std::vector<uint32_t> table_of;  // all ones outside tables
+  std::vector<uint32_t> table_of;        // all ones outside tables
   std::vector<std::size_t> section_end;  // 0 for lines that are not headings
   std::vector<uint32_t> heading_of;      // index into keys, kNoKey for other lines
   std::vector<HeadingKey> keys;

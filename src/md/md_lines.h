@@ -19,13 +19,19 @@ class Lines {
    public:
     Ref() = default;
     explicit Ref(Node* n) : p_(n) {}
-    Ref(const Ref& o) : p_(o.p_) { if (p_) ++p_->refs; }
+    Ref(const Ref& o) : p_(o.p_) {
+      if (p_) ++p_->refs;
+    }
     Ref(Ref&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
-    Ref& operator=(Ref o) noexcept { std::swap(p_, o.p_); return *this; }
+    Ref& operator=(Ref o) noexcept {
+      std::swap(p_, o.p_);
+      return *this;
+    }
     ~Ref();
     Node* get() const { return p_; }
     Node* operator->() const { return p_; }
     explicit operator bool() const { return p_ != nullptr; }
+
    private:
     Node* p_ = nullptr;
   };
@@ -121,11 +127,16 @@ class Lines {
     reference operator*() const { return path_.back().first->lines[path_.back().second]; }
     pointer operator->() const { return &**this; }
     const_iterator& operator++();
-    const_iterator operator++(int) { auto t = *this; ++*this; return t; }
+    const_iterator operator++(int) {
+      auto t = *this;
+      ++*this;
+      return t;
+    }
     bool operator==(const const_iterator& o) const {
       if (path_.empty() || o.path_.empty()) return path_.empty() == o.path_.empty();
       return path_.back() == o.path_.back();
     }
+
    private:
     friend class Lines;
     void descend(const Node* n);
@@ -161,7 +172,10 @@ class Lines {
   // each other skip the walk too. Dropped whenever a write may have replaced the leaf.
   mutable const Node* read_leaf_ = nullptr;
   mutable std::size_t read_first_ = 0;
-  void forget() const { last_edit_ = nullptr; read_leaf_ = nullptr; }
+  void forget() const {
+    last_edit_ = nullptr;
+    read_leaf_ = nullptr;
+  }
 };
 
 }  // namespace md

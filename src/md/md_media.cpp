@@ -58,8 +58,8 @@ bool is_video_char(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_';
 }
 
-constexpr std::array<std::string_view, 8> kItemKinds = {"data", "html", "file", "task",
-                                                         "board", "design", "mindmap", "diagram"};
+constexpr std::array<std::string_view, 8> kItemKinds = {"data",  "html",   "file",    "task",
+                                                        "board", "design", "mindmap", "diagram"};
 
 }  // namespace
 

@@ -29,8 +29,8 @@ inline constexpr std::string_view kItemScheme = "vorn://";
 
 // An image line.
 struct ImageLine {
-  std::string alt;  // caption when not blank
-  std::string src;  // image source (see md_image_src.h)
+  std::string alt;    // caption when not blank
+  std::string src;    // image source (see md_image_src.h)
   float width = 100;  // percent of the page column, 20..100
   syntax::Align align = syntax::Align::Center;
   bool operator==(const ImageLine&) const = default;

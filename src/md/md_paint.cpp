@@ -4,14 +4,14 @@
 #include <cmath>
 #include <string>
 
+#include "base/tr.h"
 #include "md/md_fold.h"
 #include "md/md_layout.h"
 #include "md/md_text.h"
+#include "render/canvas.h"
 #include "render/fit.h"
 #include "render/fonts.h"
 #include "render/seg.h"
-#include "render/canvas.h"
-#include "base/tr.h"
 
 namespace md {
 
@@ -153,15 +153,19 @@ void paint(MdEditor& ed, PageLayout& lay, render::Canvas& p, bool caret_flag) {
         p.stroke_round_rect(pal[11], L + 0.5f, t + 0.5f, W - 1, 55, 10, 1);
         const float ix = L + 14, iy = t + 17;
         p.stroke_round_rect(pal[2], ix, iy, 26, 22, 4, 1.5f);
-        p.fill_path(polygon({{ix + 4, iy + 18}, {ix + 11, iy + 10}, {ix + 16, iy + 15}, {ix + 19, iy + 12}, {ix + 23, iy + 18}}),
-                    pal[2]);
+        p.fill_path(
+            polygon(
+                {{ix + 4, iy + 18}, {ix + 11, iy + 10}, {ix + 16, iy + 15}, {ix + 19, iy + 12}, {ix + 23, iy + 18}}),
+            pal[2]);
         std::string_view alt = text::trim(ib->line.alt);
-        std::string title = !alt.empty() ? std::string(alt)
+        std::string title = !alt.empty()                        ? std::string(alt)
                             : ib->line.src.starts_with("data:") ? std::string(tr("Ảnh", "Image"))
-                                                                 : src_title(ib->line.src);
-        p.text(render::fit(fonts, "bold 14px sans-serif", title, W - 70), "bold 14px sans-serif", pal[1], L + 54, t + 24);
-        std::string_view msg = boxes.readable(ib->line.src) ? tr("Không đọc được ảnh", "Can't read image")
-                                                            : tr("Ảnh trên mạng — chưa tải", "Online image — not loaded");
+                                                                : src_title(ib->line.src);
+        p.text(render::fit(fonts, "bold 14px sans-serif", title, W - 70), "bold 14px sans-serif", pal[1], L + 54,
+               t + 24);
+        std::string_view msg = boxes.readable(ib->line.src)
+                                   ? tr("Không đọc được ảnh", "Can't read image")
+                                   : tr("Ảnh trên mạng — chưa tải", "Online image — not loaded");
         p.text(msg, "12px sans-serif", pal[2], L + 54, t + 42);
         if (whole) p.rect(pal[6], L, t, W, 56);
       }
@@ -177,7 +181,8 @@ void paint(MdEditor& ed, PageLayout& lay, render::Canvas& p, bool caret_flag) {
       if (e->kind == "youtube") {
         p.fill_path(polygon({{ix + 12, iy + 9}, {ix + 23, iy + 16}, {ix + 12, iy + 23}}), "#ffffff");
       } else if (e->kind == "task") {
-        std::vector<Seg> mark{Seg::move(ix + 9, iy + 16.5f), Seg::line(ix + 14, iy + 21.5f), Seg::line(ix + 23, iy + 11)};
+        std::vector<Seg> mark{Seg::move(ix + 9, iy + 16.5f), Seg::line(ix + 14, iy + 21.5f),
+                              Seg::line(ix + 23, iy + 11)};
         p.stroke_path(mark, "#ffffff", 2.4f);
       } else {
         std::string_view font = e->kind == "html" ? "bold 11px sans-serif" : "bold 15px sans-serif";
@@ -231,7 +236,9 @@ void paint(MdEditor& ed, PageLayout& lay, render::Canvas& p, bool caret_flag) {
         }
         const float slack = room - std::min(cell.width, room);
         std::optional<syntax::Align> al = j < g.aligns.size() ? g.aligns[j] : std::nullopt;
-        float off = al == syntax::Align::Center ? std::max(slack * 0.5f, 0.0f) : al == syntax::Align::Right ? std::max(slack, 0.0f) : 0;
+        float off = al == syntax::Align::Center  ? std::max(slack * 0.5f, 0.0f)
+                    : al == syntax::Align::Right ? std::max(slack, 0.0f)
+                                                 : 0;
         const float left = L + g.col_x[j] + 10 + off;
         const float mid = y + h * 0.5f;
         auto X = [&](std::size_t byte) { return left + stop_x_in(cell.stops, byte); };

@@ -330,7 +330,8 @@ TexBox Lay::delim_box(std::string_view text, float s, float ba, float bd, float 
   } else if (text == "\xE2\x8C\x8B") {  // ⌋
     p = {Seg::move(x7, top), Seg::line(x7, bottom), Seg::line(f, bottom)};
   } else if (text == "{") {
-    p = {Seg::move(right, top), Seg::cubic(f, top, right, mid, f, mid), Seg::cubic(right, mid, f, bottom, right, bottom)};
+    p = {Seg::move(right, top), Seg::cubic(f, top, right, mid, f, mid),
+         Seg::cubic(right, mid, f, bottom, right, bottom)};
   } else if (text == "}") {
     p = {Seg::move(f, top), Seg::cubic(right, top, f, mid, right, mid), Seg::cubic(f, mid, right, bottom, f, bottom)};
   } else if (text == "\xE2\x9F\xA8") {  // ⟨
@@ -372,8 +373,8 @@ TexBox Lay::accent(const Node::Accent& n, bool display, float s) {
                        Seg::line(xr - 0.12f * s, y + 0.08f * s)},
                       t));
   } else if (m == "tilde") {
-    add(b.items, path({Seg::move(cx - 0.2f * s, y + 0.03f * s),
-                       Seg::cubic(cx - 0.08f * s, y - 0.1f * s, cx + 0.08f * s, y + 0.1f * s, cx + 0.2f * s, y - 0.03f * s)},
+    add(b.items, path({Seg::move(cx - 0.2f * s, y + 0.03f * s), Seg::cubic(cx - 0.08f * s, y - 0.1f * s, cx + 0.08f * s,
+                                                                           y + 0.1f * s, cx + 0.2f * s, y - 0.03f * s)},
                       t));
   } else if (m == "dot" || m == "ddot") {
     float d = 0.09f * s;

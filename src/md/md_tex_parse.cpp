@@ -42,11 +42,11 @@ struct DepthGuard {
   ~DepthGuard() { --d; }
 };
 
-constexpr std::array<std::string_view, 24> kFuncs = {
-    "sin", "cos", "tan", "cot", "sec", "csc", "sinh", "cosh", "tanh", "arcsin", "arccos", "arctan",
-    "log", "ln", "lg", "exp", "deg", "dim", "ker", "arg", "hom", "mod", "sgn", "Pr"};
+constexpr std::array<std::string_view, 24> kFuncs = {"sin",  "cos",    "tan",    "cot",    "sec", "csc", "sinh", "cosh",
+                                                     "tanh", "arcsin", "arccos", "arctan", "log", "ln",  "lg",   "exp",
+                                                     "deg",  "dim",    "ker",    "arg",    "hom", "mod", "sgn",  "Pr"};
 constexpr std::array<std::string_view, 9> kLimitFuncs = {"lim", "liminf", "limsup", "max", "min",
-                                                         "sup", "inf", "det", "gcd"};
+                                                         "sup", "inf",    "det",    "gcd"};
 
 template <std::size_t N>
 bool one_of(const std::array<std::string_view, N>& a, std::string_view s) {
@@ -167,10 +167,16 @@ std::optional<Node> Parser::atom() {
     case '+': return sym("+", Upright, Bin);
     case '-': return sym("\xE2\x88\x92", Upright, Bin);
     case '*': return sym("\xE2\x88\x97", Upright, Bin);
-    case ':': case '<': case '=': case '>': return sym(slice(), Upright, Rel);
-    case ',': case ';': return sym(slice(), Upright, Punct);
-    case '(': case '[': return sym(slice(), Upright, Open);
-    case ')': case ']': return sym(slice(), Upright, Close);
+    case ':':
+    case '<':
+    case '=':
+    case '>': return sym(slice(), Upright, Rel);
+    case ',':
+    case ';': return sym(slice(), Upright, Punct);
+    case '(':
+    case '[': return sym(slice(), Upright, Open);
+    case ')':
+    case ']': return sym(slice(), Upright, Close);
     default: break;
   }
   if (is_ascii_letter(*c)) return sym(slice(), Italic, Ord);
@@ -232,7 +238,11 @@ Node Parser::cmd(std::string text) { return sym(std::move(text), Upright, Ord); 
 std::optional<Node> Parser::command_node(const std::string& name) {
   if (name.size() == 1) {
     switch (name[0]) {
-      case '#': case '$': case '%': case '&': case '_': return sym(name, Upright, Ord);
+      case '#':
+      case '$':
+      case '%':
+      case '&':
+      case '_': return sym(name, Upright, Ord);
       case '{': return sym("{", Upright, Open);
       case '}': return sym("}", Upright, Close);
       case '|': return sym("\xE2\x80\x96", Upright, Ord);
@@ -307,11 +317,16 @@ std::optional<Node> Parser::command_node(const std::string& name) {
     uint8_t style;
     bool bb;
   };
-  static constexpr std::array<Font, 10> kFonts = {{{"mathrm", Upright, false}, {"mathsf", Upright, false},
-                                                   {"mathtt", Upright, false}, {"mathcal", Upright, false},
-                                                   {"mathfrak", Upright, false}, {"mathit", Italic, false},
-                                                   {"mathbf", Bold, false}, {"bm", Bold, false},
-                                                   {"boldsymbol", Bold, false}, {"mathbb", Upright, true}}};
+  static constexpr std::array<Font, 10> kFonts = {{{"mathrm", Upright, false},
+                                                   {"mathsf", Upright, false},
+                                                   {"mathtt", Upright, false},
+                                                   {"mathcal", Upright, false},
+                                                   {"mathfrak", Upright, false},
+                                                   {"mathit", Italic, false},
+                                                   {"mathbf", Bold, false},
+                                                   {"bm", Bold, false},
+                                                   {"boldsymbol", Bold, false},
+                                                   {"mathbb", Upright, true}}};
   for (const Font& f : kFonts)
     if (f.name == name) {
       Node a = arg();
@@ -322,11 +337,17 @@ std::optional<Node> Parser::command_node(const std::string& name) {
   struct AccentName {
     std::string_view name, mark;
   };
-  static constexpr std::array<AccentName, 11> kAccents = {{{"bar", "bar"}, {"overline", "bar"}, {"hat", "hat"},
-                                                           {"widehat", "hat"}, {"vec", "vec"},
-                                                           {"overrightarrow", "vec"}, {"dot", "dot"},
-                                                           {"ddot", "ddot"}, {"tilde", "tilde"},
-                                                           {"widetilde", "tilde"}, {"underline", "under"}}};
+  static constexpr std::array<AccentName, 11> kAccents = {{{"bar", "bar"},
+                                                           {"overline", "bar"},
+                                                           {"hat", "hat"},
+                                                           {"widehat", "hat"},
+                                                           {"vec", "vec"},
+                                                           {"overrightarrow", "vec"},
+                                                           {"dot", "dot"},
+                                                           {"ddot", "ddot"},
+                                                           {"tilde", "tilde"},
+                                                           {"widetilde", "tilde"},
+                                                           {"underline", "under"}}};
   for (const AccentName& a : kAccents)
     if (a.name == name) {
       Node body = arg();

@@ -106,9 +106,18 @@ struct Node {
   Node(T&& x) : v(std::forward<T>(x)) {}  // NOLINT: implicit by design
   bool operator==(const Node&) const = default;
 
-  template <class T> bool is() const { return std::holds_alternative<T>(v); }
-  template <class T> const T* as() const { return std::get_if<T>(&v); }
-  template <class T> T* as() { return std::get_if<T>(&v); }
+  template <class T>
+  bool is() const {
+    return std::holds_alternative<T>(v);
+  }
+  template <class T>
+  const T* as() const {
+    return std::get_if<T>(&v);
+  }
+  template <class T>
+  T* as() {
+    return std::get_if<T>(&v);
+  }
 };
 
 using NodeList = std::vector<Node>;
@@ -144,7 +153,7 @@ class Parser {
   std::string_view src_;
   std::size_t pos_ = 0;
   std::size_t left_depth_ = 0;
-  std::size_t depth_ = 0;       // nesting of atoms in progress
+  std::size_t depth_ = 0;        // nesting of atoms in progress
   std::size_t flat_braces_ = 0;  // "{" read flat at the depth bound, still open
 };
 

@@ -44,8 +44,7 @@ bool is_space(int cp) {
 bool is_word_char(int cp) {
   if (cp < 0) return false;
   if (cp < 0x80) return (cp >= '0' && cp <= '9') || ((cp | 0x20) >= 'a' && (cp | 0x20) <= 'z');
-  return u_hasBinaryProperty(cp, UCHAR_ALPHABETIC) ||
-         u_getIntPropertyValue(cp, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+  return u_hasBinaryProperty(cp, UCHAR_ALPHABETIC) || u_getIntPropertyValue(cp, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
 
 std::size_t leading_space_len(std::string_view s) {

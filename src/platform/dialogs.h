@@ -26,11 +26,9 @@ class Dialogs {
   virtual bool confirm(const std::string& title, const std::string& text, const std::string& yes,
                        const std::string& no) = 0;
   // One existing file; none when cancelled. An empty title leaves the system's own.
-  virtual std::optional<std::string> open_file(const std::string& title,
-                                               const std::vector<FileFilter>& filters) = 0;
+  virtual std::optional<std::string> open_file(const std::string& title, const std::vector<FileFilter>& filters) = 0;
   // Several existing files in the order the dialog gives them; empty when cancelled.
-  virtual std::vector<std::string> open_files(const std::string& title,
-                                              const std::vector<FileFilter>& filters) = 0;
+  virtual std::vector<std::string> open_files(const std::string& title, const std::vector<FileFilter>& filters) = 0;
   // A path to write to, proposing `name`; none when cancelled.
   virtual std::optional<std::string> save_file(const std::string& title, const std::string& name,
                                                const std::vector<FileFilter>& filters) = 0;

@@ -79,9 +79,8 @@ struct RedrawRequested {};
 
 }  // namespace ev
 
-using WindowEvent = std::variant<ev::Resized, ev::ScaleChanged, ev::CloseRequested, ev::FileDropped,
-                                 ev::Focus, ev::Occluded, ev::ModifiersChanged, ev::Key, ev::Preedit,
-                                 ev::Commit, ev::PointerButton, ev::PointerMoved, ev::Wheel,
-                                 ev::RedrawRequested>;
+using WindowEvent = std::variant<ev::Resized, ev::ScaleChanged, ev::CloseRequested, ev::FileDropped, ev::Focus,
+                                 ev::Occluded, ev::ModifiersChanged, ev::Key, ev::Preedit, ev::Commit,
+                                 ev::PointerButton, ev::PointerMoved, ev::Wheel, ev::RedrawRequested>;
 
 }  // namespace platform

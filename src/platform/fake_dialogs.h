@@ -20,9 +20,9 @@ class FakeDialogs final : public Dialogs {
     MessageLevel level = MessageLevel::Info;
   };
   std::vector<Call> calls;
-  std::deque<bool> confirm_answers;                      // empty: No
-  std::deque<std::optional<std::string>> path_answers;   // open_file, save_file; empty: cancel
-  std::deque<std::vector<std::string>> paths_answers;    // open_files; empty: cancel
+  std::deque<bool> confirm_answers;                     // empty: No
+  std::deque<std::optional<std::string>> path_answers;  // open_file, save_file; empty: cancel
+  std::deque<std::vector<std::string>> paths_answers;   // open_files; empty: cancel
 
   void message(MessageLevel level, const std::string& title, const std::string& text,
                const std::string& button) override {

@@ -30,7 +30,8 @@ void GtkCaretLayer::queue(DeviceRect p) {
   if (p.w == 0 || p.h == 0) return;
   double s = scale_ > 0 ? scale_ : 1;
   int x0 = static_cast<int>(std::floor(p.x / s)), y0 = static_cast<int>(std::floor(p.y / s));
-  int x1 = static_cast<int>(std::ceil((p.x + double(p.w)) / s)), y1 = static_cast<int>(std::ceil((p.y + double(p.h)) / s));
+  int x1 = static_cast<int>(std::ceil((p.x + double(p.w)) / s)),
+      y1 = static_cast<int>(std::ceil((p.y + double(p.h)) / s));
   gtk_widget_queue_draw_area(widget_, x0, y0, x1 - x0, y1 - y0);
 }
 

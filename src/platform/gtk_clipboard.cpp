@@ -17,8 +17,8 @@ enum : guint { kHtml = 1, kText = 2 };
 void offer_get(GtkClipboard*, GtkSelectionData* sel, guint info, gpointer p) {
   auto* o = static_cast<Offer*>(p);
   if (info == kHtml && o->html) {
-    gtk_selection_data_set(sel, gtk_selection_data_get_target(sel), 8,
-                           reinterpret_cast<const guchar*>(o->html->data()), static_cast<gint>(o->html->size()));
+    gtk_selection_data_set(sel, gtk_selection_data_get_target(sel), 8, reinterpret_cast<const guchar*>(o->html->data()),
+                           static_cast<gint>(o->html->size()));
   } else if (info == kText && o->text) {
     gtk_selection_data_set_text(sel, o->text->data(), static_cast<gint>(o->text->size()));
   }
@@ -91,10 +91,8 @@ class GtkClipboardImpl final : public Clipboard {
     GtkTargetEntry* targets = gtk_target_table_new_from_list(list, &n);
     auto* offer = new Offer{std::move(html), std::move(text)};
     const bool ok = gtk_clipboard_set_with_data(cb, targets, static_cast<guint>(n), offer_get, offer_clear, offer);
-    if (!ok)
-      delete offer;
-    else
-      gtk_clipboard_set_can_store(cb, nullptr, 0);
+    if (!ok) delete offer;
+    else gtk_clipboard_set_can_store(cb, nullptr, 0);
     gtk_target_table_free(targets, n);
     gtk_target_list_unref(list);
     return ok;

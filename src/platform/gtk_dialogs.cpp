@@ -18,8 +18,9 @@ class GtkDialogs final : public Dialogs {
     GtkMessageType type = level == MessageLevel::Error     ? GTK_MESSAGE_ERROR
                           : level == MessageLevel::Warning ? GTK_MESSAGE_WARNING
                                                            : GTK_MESSAGE_INFO;
-    GtkWidget* d = gtk_message_dialog_new(parent(), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
-                                          GTK_BUTTONS_NONE, "%s", text.c_str());
+    GtkWidget* d =
+        gtk_message_dialog_new(parent(), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                               type, GTK_BUTTONS_NONE, "%s", text.c_str());
     gtk_window_set_title(GTK_WINDOW(d), title.c_str());
     gtk_dialog_add_button(GTK_DIALOG(d), button.c_str(), GTK_RESPONSE_OK);
     gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
@@ -29,8 +30,9 @@ class GtkDialogs final : public Dialogs {
 
   bool confirm(const std::string& title, const std::string& text, const std::string& yes,
                const std::string& no) override {
-    GtkWidget* d = gtk_message_dialog_new(parent(), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                          GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", text.c_str());
+    GtkWidget* d =
+        gtk_message_dialog_new(parent(), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                               GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", text.c_str());
     gtk_window_set_title(GTK_WINDOW(d), title.c_str());
     gtk_dialog_add_button(GTK_DIALOG(d), no.c_str(), GTK_RESPONSE_NO);
     gtk_dialog_add_button(GTK_DIALOG(d), yes.c_str(), GTK_RESPONSE_YES);
@@ -72,8 +74,8 @@ class GtkDialogs final : public Dialogs {
 
   std::vector<std::string> choose(GtkFileChooserAction action, const std::string& title,
                                   const std::vector<FileFilter>& filters, bool many, const std::string& name) {
-    GtkFileChooserNative* fc = gtk_file_chooser_native_new(title.empty() ? nullptr : title.c_str(), parent(),
-                                                           action, nullptr, nullptr);
+    GtkFileChooserNative* fc =
+        gtk_file_chooser_native_new(title.empty() ? nullptr : title.c_str(), parent(), action, nullptr, nullptr);
     GtkFileChooser* ch = GTK_FILE_CHOOSER(fc);
     gtk_file_chooser_set_local_only(ch, TRUE);
     gtk_file_chooser_set_select_multiple(ch, many ? TRUE : FALSE);

@@ -101,14 +101,14 @@ class GtkMenuHost final : public MenuHost {
           gtk_menu_item_set_submenu(GTK_MENU_ITEM(mi), build(it.items));
         } else if (it.native != NativeItem::None) {
           auto* ctx = new Native{window_, it.native};
-          g_signal_connect_data(mi, "activate", G_CALLBACK(on_native), ctx,
-                                +[](gpointer p, GClosure*) { delete static_cast<Native*>(p); },
-                                static_cast<GConnectFlags>(0));
+          g_signal_connect_data(
+              mi, "activate", G_CALLBACK(on_native), ctx,
+              +[](gpointer p, GClosure*) { delete static_cast<Native*>(p); }, static_cast<GConnectFlags>(0));
         } else if (!it.id.empty()) {
           auto* ctx = new Activation{poster_, it.id};
-          g_signal_connect_data(mi, "activate", G_CALLBACK(on_activate), ctx,
-                                +[](gpointer p, GClosure*) { delete static_cast<Activation*>(p); },
-                                static_cast<GConnectFlags>(0));
+          g_signal_connect_data(
+              mi, "activate", G_CALLBACK(on_activate), ctx,
+              +[](gpointer p, GClosure*) { delete static_cast<Activation*>(p); }, static_cast<GConnectFlags>(0));
         }
         guint key = 0;
         GdkModifierType mods{};
@@ -134,9 +134,7 @@ class GtkMenuHost final : public MenuHost {
     GtkWindow* win = w ? w->gtk_window() : nullptr;
     if (!win) return;
     switch (n->kind) {
-      case NativeItem::About:
-        gtk_show_about_dialog(win, "program-name", "Vornic", "version", "0.2.2", nullptr);
-        break;
+      case NativeItem::About: gtk_show_about_dialog(win, "program-name", "Vornic", "version", "0.2.2", nullptr); break;
       case NativeItem::FullScreen: {
         GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(win));
         const bool full = gw && (gdk_window_get_state(gw) & GDK_WINDOW_STATE_FULLSCREEN);
@@ -144,11 +142,8 @@ class GtkMenuHost final : public MenuHost {
         else gtk_window_fullscreen(win);
         break;
       }
-      case NativeItem::Minimize:
-        gtk_window_iconify(win);
-        break;
-      case NativeItem::None:
-        break;
+      case NativeItem::Minimize: gtk_window_iconify(win); break;
+      case NativeItem::None: break;
     }
   }
 

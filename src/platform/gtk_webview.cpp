@@ -14,7 +14,7 @@ namespace {
 // The module's factory, loaded once; null with the reason when it cannot be loaded.
 VornicMakeWebview factory(std::string& error) {
   static std::string failure;
-  static VornicMakeWebview make = [] () -> VornicMakeWebview {
+  static VornicMakeWebview make = []() -> VornicMakeWebview {
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     std::filesystem::path path = exe.parent_path() / kWebviewModule;

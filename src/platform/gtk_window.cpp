@@ -26,44 +26,30 @@ Modifiers mods_after(const GdkEventKey* e) {
   bool super = (e->state & (GDK_SUPER_MASK | GDK_MOD4_MASK)) != 0;
   switch (e->keyval) {
     case GDK_KEY_Shift_L:
-    case GDK_KEY_Shift_R:
-      m.shift = down;
-      break;
+    case GDK_KEY_Shift_R: m.shift = down; break;
     case GDK_KEY_Control_L:
     case GDK_KEY_Control_R:
       m.control = down;
       m.command = down || super;
       break;
     case GDK_KEY_Alt_L:
-    case GDK_KEY_Alt_R:
-      m.option = down;
-      break;
+    case GDK_KEY_Alt_R: m.option = down; break;
     case GDK_KEY_Super_L:
-    case GDK_KEY_Super_R:
-      m.command = down || m.control;
-      break;
-    default:
-      break;
+    case GDK_KEY_Super_R: m.command = down || m.control; break;
+    default: break;
   }
   return m;
 }
 
 const char* cursor_name(CursorShape s) {
   switch (s) {
-    case CursorShape::Arrow:
-      return "default";
-    case CursorShape::Text:
-      return "text";
-    case CursorShape::Hand:
-      return "pointer";
-    case CursorShape::Move:
-      return "move";
-    case CursorShape::Crosshair:
-      return "crosshair";
-    case CursorShape::ResizeLR:
-      return "ew-resize";
-    case CursorShape::ResizeUD:
-      return "ns-resize";
+    case CursorShape::Arrow: return "default";
+    case CursorShape::Text: return "text";
+    case CursorShape::Hand: return "pointer";
+    case CursorShape::Move: return "move";
+    case CursorShape::Crosshair: return "crosshair";
+    case CursorShape::ResizeLR: return "ew-resize";
+    case CursorShape::ResizeUD: return "ns-resize";
   }
   return "default";
 }
@@ -89,10 +75,8 @@ struct GtkAppWindowSignals {
     auto* w = self(p);
     bool in = e->in != 0;
     if (w->im_) {
-      if (in)
-        gtk_im_context_focus_in(w->im_);
-      else
-        gtk_im_context_focus_out(w->im_);
+      if (in) gtk_im_context_focus_in(w->im_);
+      else gtk_im_context_focus_out(w->im_);
     }
     if (w->focused_ != in) {
       w->focused_ = in;
@@ -228,18 +212,10 @@ struct GtkAppWindowSignals {
     w->update_mods(mods_of(e->state));
     ev::Wheel wh;
     switch (e->direction) {
-      case GDK_SCROLL_UP:
-        wh.dy = 1;
-        break;
-      case GDK_SCROLL_DOWN:
-        wh.dy = -1;
-        break;
-      case GDK_SCROLL_LEFT:
-        wh.dx = 1;
-        break;
-      case GDK_SCROLL_RIGHT:
-        wh.dx = -1;
-        break;
+      case GDK_SCROLL_UP: wh.dy = 1; break;
+      case GDK_SCROLL_DOWN: wh.dy = -1; break;
+      case GDK_SCROLL_LEFT: wh.dx = 1; break;
+      case GDK_SCROLL_RIGHT: wh.dx = -1; break;
       case GDK_SCROLL_SMOOTH:
         wh.dx = -e->delta_x;
         wh.dy = -e->delta_y;
@@ -249,8 +225,7 @@ struct GtkAppWindowSignals {
     return TRUE;
   }
 
-  static void on_drop(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint,
-                      gpointer p) {
+  static void on_drop(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint, gpointer p) {
     auto* w = self(p);
     gchar** uris = gtk_selection_data_get_uris(data);
     if (!uris) return;
@@ -331,8 +306,7 @@ GtkAppWindow::GtkAppWindow(LoopCore& core, const WindowSpec& spec) : core_(core)
   gtk_widget_show_all(box_);
   int bar_h = 0;
   gtk_widget_get_preferred_height(menu_bar_, nullptr, &bar_h);
-  gtk_window_set_default_size(GTK_WINDOW(window_), static_cast<int>(spec.width),
-                              static_cast<int>(spec.height) + bar_h);
+  gtk_window_set_default_size(GTK_WINDOW(window_), static_cast<int>(spec.width), static_cast<int>(spec.height) + bar_h);
   gtk_widget_grab_focus(area_);
   gtk_widget_show_all(window_);
   gtk_window_present(GTK_WINDOW(window_));

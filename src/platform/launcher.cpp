@@ -18,8 +18,8 @@ class ProcessLauncher final : public Launcher {
     // program is reparented to init and reaped there: nothing is left to wait for.
     GError* err = nullptr;
     gboolean ok = g_spawn_async(nullptr, args.data(), nullptr,
-                                static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_CHILD_INHERITS_STDIN),
-                                nullptr, nullptr, nullptr, &err);
+                                static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_CHILD_INHERITS_STDIN), nullptr,
+                                nullptr, nullptr, &err);
     if (err) g_error_free(err);
     return ok != FALSE;
   }

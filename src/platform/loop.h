@@ -6,8 +6,8 @@
 
 #include "platform/clock.h"
 #include "platform/events.h"
-#include "platform/window.h"
 #include "platform/user_event.h"
+#include "platform/window.h"
 
 namespace platform {
 

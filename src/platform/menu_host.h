@@ -10,11 +10,11 @@ namespace platform {
 enum class NativeItem : uint8_t { None, About, FullScreen, Minimize };
 
 struct MenuItem {
-  std::string label;       // empty for a separator
-  std::string id;          // the command id posted when the item is activated
-  std::string accel;       // shortcut in GTK's accelerator notation ("<Control><Shift>n"); empty for none
+  std::string label;            // empty for a separator
+  std::string id;               // the command id posted when the item is activated
+  std::string accel;            // shortcut in GTK's accelerator notation ("<Control><Shift>n"); empty for none
   std::vector<MenuItem> items;  // a submenu when not empty
-  std::string shortcut;    // the shortcut as shown beside the label ("Ctrl+Shift+N")
+  std::string shortcut;         // the shortcut as shown beside the label ("Ctrl+Shift+N")
   NativeItem native = NativeItem::None;
 };
 

@@ -74,8 +74,8 @@ std::optional<RawImage> pixbuf_decode(std::string_view type, std::span<const uin
 std::optional<std::vector<uint8_t>> pixbuf_encode(std::string_view type, const RawImage& image) {
   if (image.width == 0 || image.height == 0 || image.px.size() != static_cast<size_t>(image.width) * image.height)
     return std::nullopt;
-  GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
-                                 static_cast<int>(image.height));
+  GdkPixbuf* pb =
+      gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width), static_cast<int>(image.height));
   if (!pb) return std::nullopt;
   int stride = gdk_pixbuf_get_rowstride(pb);
   guint8* px = gdk_pixbuf_get_pixels(pb);

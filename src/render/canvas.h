@@ -36,8 +36,8 @@ class Canvas : public paint::Painter {
   virtual float origin_y() const = 0;
   virtual void set_origin(float x, float y) = 0;
   // Draws text already shaped by the caller with the font; draws what text() draws.
-  virtual void shaped_text(std::string_view text, const Shaped&, std::string_view font, std::string_view color,
-                           float x, float y) {
+  virtual void shaped_text(std::string_view text, const Shaped&, std::string_view font, std::string_view color, float x,
+                           float y) {
     this->text(text, font, color, x, y);
   }
 };

@@ -26,8 +26,9 @@ std::optional<Mark> Mark::make(Color paint, FRect rect, render::Transform t, std
 
 void Mark::touch(float l, float t, float r, float b) {
   if (!(r > bounds.l && b > bounds.t && l < bounds.r && t < bounds.b)) return;
-  IRect o{static_cast<int32_t>(std::floor(std::max(l, bounds.l))), static_cast<int32_t>(std::floor(std::max(t, bounds.t))),
-          static_cast<int32_t>(std::ceil(std::min(r, bounds.r))), static_cast<int32_t>(std::ceil(std::min(b, bounds.b)))};
+  IRect o{
+      static_cast<int32_t>(std::floor(std::max(l, bounds.l))), static_cast<int32_t>(std::floor(std::max(t, bounds.t))),
+      static_cast<int32_t>(std::ceil(std::min(r, bounds.r))), static_cast<int32_t>(std::ceil(std::min(b, bounds.b)))};
   if (std::find(covered.begin(), covered.end(), o) == covered.end()) covered.push_back(o);
 }
 
@@ -70,7 +71,8 @@ std::optional<Blink> build(const render::Image& frame, const std::vector<Mark>& 
   for (const Mark& m : marks) {
     IRect r = visible_rect(m, frame.w, frame.h);
     if (r.empty()) continue;
-    box = vis.empty() ? r : IRect{std::min(box.l, r.l), std::min(box.t, r.t), std::max(box.r, r.r), std::max(box.b, r.b)};
+    box =
+        vis.empty() ? r : IRect{std::min(box.l, r.l), std::min(box.t, r.t), std::max(box.r, r.r), std::max(box.b, r.b)};
     vis.emplace_back(&m, r);
   }
   if (vis.empty()) return std::nullopt;

@@ -14,12 +14,12 @@
 namespace caret {
 
 struct Mark {
-  Color paint;                          // straight colour, drawn anti-aliased, source-over
-  render::FRect rect;                   // as the editor gave it, CSS px
-  render::Transform transform;          // the painter's device transform at the caret call
-  render::FRect bounds;                 // device bounding box grown by one pixel on every side
-  std::optional<render::IRect> clip;    // the painter's device clip at the caret call
-  std::vector<render::IRect> covered;   // parts of the bounds that later drawing covered
+  Color paint;                         // straight colour, drawn anti-aliased, source-over
+  render::FRect rect;                  // as the editor gave it, CSS px
+  render::Transform transform;         // the painter's device transform at the caret call
+  render::FRect bounds;                // device bounding box grown by one pixel on every side
+  std::optional<render::IRect> clip;   // the painter's device clip at the caret call
+  std::vector<render::IRect> covered;  // parts of the bounds that later drawing covered
 
   // None when the rectangle does not map to a finite device rectangle.
   static std::optional<Mark> make(Color paint, render::FRect rect, render::Transform transform,

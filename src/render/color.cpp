@@ -24,8 +24,8 @@ std::optional<Color> parse_hex(std::string_view h) {
   auto pair = [&](size_t i) { return static_cast<uint8_t>(v[i] * 16 + v[i + 1]); };
   switch (h.size()) {
     case 3:
-      return Color{static_cast<uint8_t>(v[0] * 17), static_cast<uint8_t>(v[1] * 17),
-                   static_cast<uint8_t>(v[2] * 17), 255};
+      return Color{static_cast<uint8_t>(v[0] * 17), static_cast<uint8_t>(v[1] * 17), static_cast<uint8_t>(v[2] * 17),
+                   255};
     case 6: return Color{pair(0), pair(2), pair(4), 255};
     case 8: return Color{pair(0), pair(2), pair(4), pair(6)};
     default: return std::nullopt;
@@ -58,12 +58,10 @@ struct Named {
   Color c;
 };
 constexpr Named kNames[] = {
-    {"red", {255, 0, 0, 255}},       {"blue", {0, 0, 255, 255}},
-    {"gray", {128, 128, 128, 255}},  {"grey", {128, 128, 128, 255}},
-    {"black", {0, 0, 0, 255}},       {"white", {255, 255, 255, 255}},
-    {"green", {0, 128, 0, 255}},     {"yellow", {255, 255, 0, 255}},
-    {"orange", {255, 165, 0, 255}},  {"purple", {128, 0, 128, 255}},
-    {"transparent", {0, 0, 0, 0}},
+    {"red", {255, 0, 0, 255}},      {"blue", {0, 0, 255, 255}},     {"gray", {128, 128, 128, 255}},
+    {"grey", {128, 128, 128, 255}}, {"black", {0, 0, 0, 255}},      {"white", {255, 255, 255, 255}},
+    {"green", {0, 128, 0, 255}},    {"yellow", {255, 255, 0, 255}}, {"orange", {255, 165, 0, 255}},
+    {"purple", {128, 0, 128, 255}}, {"transparent", {0, 0, 0, 0}},
 };
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include <algorithm>
 #include <strings.h>
+#include <algorithm>
 
 namespace render {
 

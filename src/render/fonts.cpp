@@ -79,8 +79,8 @@ uint32_t decode(std::string_view s, size_t i, size_t& n) { return render::decode
 bool ignorable(uint32_t c) {
   if (c < 0x20 || c == 0x7F) return true;
   if (c < 0x80) return false;
-  return c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) ||
-         (c >= 0xE0100 && c <= 0xE01EF) || u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+  return c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF) ||
+         u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
 }
 
 bool wants_emoji(const uint32_t* cps, size_t n) {
@@ -144,7 +144,7 @@ constexpr size_t kMaxChains = 512;
 struct Fonts::Impl {
   FcConfig* config = nullptr;
   FT_Library ft = nullptr;
-  std::deque<Face> faces;  // stable addresses: faces are added while others are in use
+  std::deque<Face> faces;                              // stable addresses: faces are added while others are in use
   std::unordered_map<std::string, uint32_t> face_ids;  // "file\0index"
   std::unordered_map<std::string, std::vector<uint32_t>> chains;
   // Sorted generic families by weight and slant: every named family's chain ends in one, and
@@ -546,7 +546,6 @@ struct Fonts::Impl {
     s.width = width;
     return s;
   }
-
 };
 
 Fonts::Fonts() : impl_(std::make_unique<Impl>()) {}

@@ -47,9 +47,9 @@ struct GlyphImage {
 };
 
 struct Glyph {
-  uint32_t font = 0;            // face id within Fonts
-  uint32_t start = 0, end = 0;  // byte range of the glyph's cluster in the text as passed
-  float x = 0, w = 0, y = 0;    // pen position and advance, px
+  uint32_t font = 0;                 // face id within Fonts
+  uint32_t start = 0, end = 0;       // byte range of the glyph's cluster in the text as passed
+  float x = 0, w = 0, y = 0;         // pen position and advance, px
   float x_offset = 0, y_offset = 0;  // px, y positive upwards
   float size = 0;
   uint32_t flags = 0;

@@ -33,8 +33,8 @@ inline __m128i div255_16(__m128i x) {
   return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
 }
 
-void mask_row_sse2(uint32_t* dst, const uint8_t* cov, size_t n, uint32_t ta, uint32_t tr, uint32_t tg,
-                   uint32_t tb, size_t& done) {
+void mask_row_sse2(uint32_t* dst, const uint8_t* cov, size_t n, uint32_t ta, uint32_t tr, uint32_t tg, uint32_t tb,
+                   size_t& done) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i c255 = _mm_set1_epi16(255);
   // Source lanes in memory order: blue, green, red, and 255 for alpha.
@@ -55,8 +55,10 @@ void mask_row_sse2(uint32_t* dst, const uint8_t* cov, size_t n, uint32_t ta, uin
     }
     __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
     __m128i d_lo = _mm_unpacklo_epi8(d, zero), d_hi = _mm_unpackhi_epi8(d, zero);
-    __m128i r_lo = div255_16(_mm_add_epi16(_mm_mullo_epi16(src, m_lo), _mm_mullo_epi16(_mm_sub_epi16(c255, m_lo), d_lo)));
-    __m128i r_hi = div255_16(_mm_add_epi16(_mm_mullo_epi16(src, m_hi), _mm_mullo_epi16(_mm_sub_epi16(c255, m_hi), d_hi)));
+    __m128i r_lo =
+        div255_16(_mm_add_epi16(_mm_mullo_epi16(src, m_lo), _mm_mullo_epi16(_mm_sub_epi16(c255, m_lo), d_lo)));
+    __m128i r_hi =
+        div255_16(_mm_add_epi16(_mm_mullo_epi16(src, m_hi), _mm_mullo_epi16(_mm_sub_epi16(c255, m_hi), d_hi)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(r_lo, r_hi));
   }
   done = i;

@@ -10,6 +10,5 @@
 namespace render {
 // Composites one glyph image into the frame with its top-left corner at (x, y), limited to the
 // frame and to the clip.
-void blit_glyph(Image& frame, const GlyphImage& g, int32_t x, int32_t y, Color color,
-                std::optional<IRect> clip);
+void blit_glyph(Image& frame, const GlyphImage& g, int32_t x, int32_t y, Color color, std::optional<IRect> clip);
 }  // namespace render

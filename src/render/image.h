@@ -15,7 +15,8 @@ struct Image {
 
   Image() = default;
   Image(int width, int height, uint32_t fill = 0)
-      : w(width > 0 ? width : 0), h(height > 0 ? height : 0),
+      : w(width > 0 ? width : 0),
+        h(height > 0 ? height : 0),
         px(static_cast<size_t>(w) * static_cast<size_t>(h), fill) {}
   bool empty() const { return w <= 0 || h <= 0; }
 };
@@ -26,12 +27,8 @@ struct Rgba {
   bool operator==(const Rgba&) const = default;
 };
 
-inline uint32_t pack(Rgba c) {
-  return uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
-}
-inline Rgba unpack(uint32_t v) {
-  return {uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v), uint8_t(v >> 24)};
-}
+inline uint32_t pack(Rgba c) { return uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b; }
+inline Rgba unpack(uint32_t v) { return {uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v), uint8_t(v >> 24)}; }
 inline Rgba pixel(const Image& im, int x, int y) {
   return unpack(im.px[static_cast<size_t>(y) * static_cast<size_t>(im.w) + static_cast<size_t>(x)]);
 }

@@ -19,7 +19,7 @@ struct StraightImage {
 
 // Decodes image bytes of the given type ("png", "jpeg", "gif", "webp", "tiff"); none on any
 // error or when the image has more than max_pixels pixels (refused before decoding it).
-using ImageDecoder =
-    std::function<std::optional<StraightImage>(std::string_view type, std::span<const uint8_t> bytes, uint64_t max_pixels)>;
+using ImageDecoder = std::function<std::optional<StraightImage>(std::string_view type, std::span<const uint8_t> bytes,
+                                                                uint64_t max_pixels)>;
 
 }  // namespace render

@@ -28,10 +28,8 @@ std::optional<Path> build_path(std::span<const Seg> steps) {
   for (const Seg& s : steps) {
     switch (s.tag) {
       case Seg::Move:
-        if (!p.segs.empty() && p.segs.back().tag == Seg::Move)
-          p.segs.back() = s;
-        else
-          p.segs.push_back(s);
+        if (!p.segs.empty() && p.segs.back().tag == Seg::Move) p.segs.back() = s;
+        else p.segs.push_back(s);
         start_x = s.a[0];
         start_y = s.a[1];
         have_start = true;
@@ -89,8 +87,8 @@ void append_path(cairo_t* cr, const Path& path) {
         break;
       case Seg::Quad: {
         double qx = s.a[0], qy = s.a[1], x = s.a[2], y = s.a[3];
-        cairo_curve_to(cr, cx + 2.0 / 3.0 * (qx - cx), cy + 2.0 / 3.0 * (qy - cy),
-                       x + 2.0 / 3.0 * (qx - x), y + 2.0 / 3.0 * (qy - y), x, y);
+        cairo_curve_to(cr, cx + 2.0 / 3.0 * (qx - cx), cy + 2.0 / 3.0 * (qy - cy), x + 2.0 / 3.0 * (qx - x),
+                       y + 2.0 / 3.0 * (qy - y), x, y);
         cx = x;
         cy = y;
         break;

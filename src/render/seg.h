@@ -13,9 +13,7 @@ struct Seg {
   static Seg move(float x, float y) { return {Move, {x, y, 0, 0, 0, 0}}; }
   static Seg line(float x, float y) { return {Line, {x, y, 0, 0, 0, 0}}; }
   static Seg quad(float x1, float y1, float x, float y) { return {Quad, {x1, y1, x, y, 0, 0}}; }
-  static Seg cubic(float x1, float y1, float x2, float y2, float x, float y) {
-    return {Cubic, {x1, y1, x2, y2, x, y}};
-  }
+  static Seg cubic(float x1, float y1, float x2, float y2, float x, float y) { return {Cubic, {x1, y1, x2, y2, x, y}}; }
   static Seg close() { return {Close, {0, 0, 0, 0, 0, 0}}; }
   bool operator==(const Seg&) const = default;
 };

@@ -27,7 +27,6 @@ int32_t clamp_i(double v) { return static_cast<int32_t>(std::clamp(v, -107374182
 
 }  // namespace
 
-
 SkPainter::SkPainter(render::Image& frame, Fonts& fonts, const render::ImageMap& images, float device_scale)
     : frame_(frame), fonts_(fonts), images_(images), device_scale_(device_scale), marks_(std::vector<caret::Mark>{}) {
   if (!frame_.empty() && frame_.px.size() >= size_t(frame_.w) * size_t(frame_.h)) {
@@ -124,7 +123,8 @@ void SkPainter::clip(std::optional<paint::Rect> r) {
       if (top > bot) std::swap(top, bot);
       clip_mask_ = FRect{std::clamp(l, -8.0f, frame_.w + 8.0f), std::clamp(top, -8.0f, frame_.h + 8.0f),
                          std::clamp(rr, -8.0f, frame_.w + 8.0f), std::clamp(bot, -8.0f, frame_.h + 8.0f)};
-      dev_clip_ = IRect{clamp_i(std::floor(l)), clamp_i(std::floor(top)), clamp_i(std::ceil(rr)), clamp_i(std::ceil(bot))};
+      dev_clip_ =
+          IRect{clamp_i(std::floor(l)), clamp_i(std::floor(top)), clamp_i(std::ceil(rr)), clamp_i(std::ceil(bot))};
     }
   }
   apply_clip();
@@ -190,7 +190,8 @@ void SkPainter::draw_shadow(float x, float y, float w, float h, bool opaque) {
     double l = m.sx * x + m.tx, r = m.sx * (x + w) + m.tx, t = m.sy * y + m.ty, b = m.sy * (y + h) + m.ty;
     if (l > r) std::swap(l, r);
     if (t > b) std::swap(t, b);
-    IRect in{clamp_i(std::ceil(l)) + 1, clamp_i(std::ceil(t)) + 1, clamp_i(std::floor(r)) - 1, clamp_i(std::floor(b)) - 1};
+    IRect in{clamp_i(std::ceil(l)) + 1, clamp_i(std::ceil(t)) + 1, clamp_i(std::floor(r)) - 1,
+             clamp_i(std::floor(b)) - 1};
     if (!in.empty()) inner = in;
   }
   if (clip_mask_) cairo_reset_clip(cr_);
@@ -283,8 +284,8 @@ void SkPainter::stroke_rect(std::string_view color, float x, float y, float w, f
   auto c = css_color(color);
   if (!visible(c) || !ready() || !finite({x, y, w, h, width}) || w < 0 || h < 0 || width < 0) return;
   touch(FRect{x, y, x + w, y + h}, width);
-  stroke({Seg::move(x, y), Seg::line(x + w, y), Seg::line(x + w, y + h), Seg::line(x, y + h), Seg::close()}, *c,
-         width, false, {});
+  stroke({Seg::move(x, y), Seg::line(x + w, y), Seg::line(x + w, y + h), Seg::line(x, y + h), Seg::close()}, *c, width,
+         false, {});
 }
 
 void SkPainter::line(std::string_view color, float x1, float y1, float x2, float y2, float width) {
@@ -372,9 +373,9 @@ void SkPainter::draw_image(const render::Image& img, float x, float y, float w, 
   if (L > R) std::swap(L, R);
   if (T > B) std::swap(T, B);
   if (far_off(L, T, R, B)) return;
-  cairo_surface_t* s = cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(img.px.data())), CAIRO_FORMAT_ARGB32, img.w, img.h,
-      img.w * 4);
+  cairo_surface_t* s =
+      cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(img.px.data())),
+                                          CAIRO_FORMAT_ARGB32, img.w, img.h, img.w * 4);
   cairo_matrix_t mx;
   cairo_matrix_init(&mx, m.sx, 0, 0, m.sy, m.tx, m.ty);
   cairo_set_matrix(cr_, &mx);
@@ -426,8 +427,8 @@ void SkPainter::text(std::string_view text, std::string_view font, std::string_v
   shaped_text(text, fonts_.shape(font, text), font, color, x, y);
 }
 
-void SkPainter::shaped_text(std::string_view text, const Shaped& sh, std::string_view, std::string_view color,
-                            float x, float y) {
+void SkPainter::shaped_text(std::string_view text, const Shaped& sh, std::string_view, std::string_view color, float x,
+                            float y) {
   auto c = css_color(color);
   if (!visible(c) || !ready() || !finite({x, y}) || text.empty()) return;
   if (sh.glyphs.empty()) return;

@@ -10,8 +10,7 @@ namespace {
 
 bool is_white_space(uint32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 bool ieq(std::string_view a, std::string_view b) {
@@ -104,7 +103,10 @@ std::optional<double> parse_number(std::string_view s) {
     bool big = false;
     for (char c : body) {
       if (c == 'e' || c == 'E') break;
-      if (c >= '1' && c <= '9') { big = true; break; }
+      if (c >= '1' && c <= '9') {
+        big = true;
+        break;
+      }
       if (c == '.') break;
     }
     size_t e = body.find_first_of("eE");

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "shell/open_url.h"
 #include "base/text.h"
 #include "base/tr.h"
+#include "shell/open_url.h"
 #include "store/titles.h"
 #include "views/open.h"
 
@@ -182,40 +182,21 @@ void App::duplicate(const std::string& id) {
 void App::side_click(const Hit& hit, uint16_t button, float x, float y) {
   if (button == 0) {
     switch (hit.kind) {
-      case Hit::PageButton:
-        create("note", "");
-        break;
-      case Hit::DocButton:
-        create("doc", "");
-        break;
-      case Hit::FolderButton:
-        act(overlay::Act::NewFolderPrompt, "");
-        break;
-      case Hit::Header:
-        space_menu();
-        break;
-      case Hit::MenuButton:
-        new_menu(overlay::Point{x, y});
-        break;
-      case Hit::SearchButton:
-        quick_open();
-        break;
-      case Hit::Footer:
-        footer_menu(x, y);
-        break;
+      case Hit::PageButton: create("note", ""); break;
+      case Hit::DocButton: create("doc", ""); break;
+      case Hit::FolderButton: act(overlay::Act::NewFolderPrompt, ""); break;
+      case Hit::Header: space_menu(); break;
+      case Hit::MenuButton: new_menu(overlay::Point{x, y}); break;
+      case Hit::SearchButton: quick_open(); break;
+      case Hit::Footer: footer_menu(x, y); break;
       case Hit::FolderRow:
         if (!sidebar.open.erase(hit.id)) sidebar.open.insert(hit.id);
         sidebar.sel = hit.id;
         sidebar.rebuild();
         break;
-      case Hit::ItemRow:
-        open_item(hit.id);
-        break;
-      case Hit::Blank:
-        sidebar.sel.reset();
-        break;
-      default:
-        break;
+      case Hit::ItemRow: open_item(hit.id); break;
+      case Hit::Blank: sidebar.sel.reset(); break;
+      default: break;
     }
   } else if (button == 1) {
     if (hit.kind == Hit::Header) {

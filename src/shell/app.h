@@ -18,14 +18,14 @@
 #include "render/fonts.h"
 #include "render/sk_painter.h"
 #include "shell/content.h"
-#include "shell/system_decoder.h"
 #include "shell/gfx.h"
 #include "shell/sidebar.h"
+#include "shell/system_decoder.h"
+#include "shell/webview_sync.h"
 #include "store/store.h"
 #include "views/page_view.h"
 #include "views/seeds.h"
 #include "views/view.h"
-#include "shell/webview_sync.h"
 
 namespace shell {
 
@@ -126,8 +126,8 @@ class App final : public platform::LoopHandler, private ViewHost {
   // The context of a call to the open view, or to the view of the item `id` while it is built.
   ViewCtx ctx() { return ctx_for(current.value_or(std::string())); }
   ViewCtx ctx_for(const std::string& id) {
-    return ViewCtx{fonts, store, id, dark, services.clipboard, services.dialogs, this, mods(),
-                   modifiers.control, &decoder};
+    return ViewCtx{fonts,   store, id, dark, services.clipboard, services.dialogs, this, mods(), modifiers.control,
+                   &decoder};
   }
   float content_x() const { return sidebar_shown ? kSidebarWidth : 0; }
 
@@ -140,7 +140,7 @@ class App final : public platform::LoopHandler, private ViewHost {
   // State. Declared in the order the start builds it.
   Store store;
   std::optional<std::string> welcome_;  // the welcome page made by a first start
-  bool dark = false;  // the setting "dark" is exactly "1"
+  bool dark = false;                    // the setting "dark" is exactly "1"
   Sidebar sidebar;
   Fonts fonts;
   bool prof = false;

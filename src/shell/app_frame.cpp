@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <limits>
 
+#include "base/tr.h"
 #include "render/sk_painter.h"
 #include "shell/app.h"
-#include "base/tr.h"
 #include "shell/open_url.h"
 
 namespace shell {
@@ -89,8 +89,7 @@ void App::paint_sidebar(SkPainter& painter, render::Image& frame, double s, floa
     sidebar.paint(fonts, painter, ch);
     if (whole(oy * s) && whole(kSidebarWidth * s) && whole(ch * s) && r.w > 0 && r.h > 0)
       side_cache = SideCache{0, ry, r.w, r.h, key, caret::copy_out(frame, r)};
-    else
-      side_cache.reset();
+    else side_cache.reset();
   }
 }
 
@@ -148,7 +147,8 @@ void App::repaint() {
   if (prof) std::fprintf(stderr, "[prof] paint %.2f ms\n", paint_ms);
 
   if (overlay) {
-    if (std::optional<overlay::CaretArea> a = overlay->caret_view(fonts, lw, lh)) win.set_ime_cursor_area(a->x, a->y, 1, a->h);
+    if (std::optional<overlay::CaretArea> a = overlay->caret_view(fonts, lw, lh))
+      win.set_ime_cursor_area(a->x, a->y, 1, a->h);
   } else if (view) {
     ViewCtx c = ctx();
     if (std::optional<CaretView> cv = view->caret_view(c)) win.set_ime_cursor_area(cv->x + ox, cv->y + oy, 1, cv->h);
@@ -167,8 +167,8 @@ void App::sync_web() {
   // An open overlay hides the preview: the native view would cover the panel.
   if (view && !overlay)
     if (std::optional<WebRect> r = view->web_rect())
-      wanted = webview::Wanted{current.value_or(std::string()), {r->x + content_x(), r->y, r->w, r->h}, view->web_gen(),
-                               dark};
+      wanted = webview::Wanted{
+          current.value_or(std::string()), {r->x + content_x(), r->y, r->w, r->h}, view->web_gen(), dark};
   webview::Make make;
   if (services.make_web)
     make = [this](const platform::WebInit& init, std::string& error) {

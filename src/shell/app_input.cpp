@@ -4,11 +4,11 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "base/text.h"
+#include "base/tr.h"
 #include "shell/app.h"
 #include "shell/menus.h"
 #include "shell/open_url.h"
-#include "base/text.h"
-#include "base/tr.h"
 
 namespace shell {
 namespace {
@@ -17,20 +17,13 @@ using platform::CursorShape;
 
 CursorShape shape_of(Cursor c) {
   switch (c) {
-    case Cursor::Text:
-      return CursorShape::Text;
-    case Cursor::Hand:
-      return CursorShape::Hand;
-    case Cursor::Move:
-      return CursorShape::Move;
-    case Cursor::Crosshair:
-      return CursorShape::Crosshair;
-    case Cursor::ResizeLR:
-      return CursorShape::ResizeLR;
-    case Cursor::ResizeUD:
-      return CursorShape::ResizeUD;
-    default:
-      return CursorShape::Arrow;
+    case Cursor::Text: return CursorShape::Text;
+    case Cursor::Hand: return CursorShape::Hand;
+    case Cursor::Move: return CursorShape::Move;
+    case Cursor::Crosshair: return CursorShape::Crosshair;
+    case Cursor::ResizeLR: return CursorShape::ResizeLR;
+    case Cursor::ResizeUD: return CursorShape::ResizeUD;
+    default: return CursorShape::Arrow;
   }
 }
 

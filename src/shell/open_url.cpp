@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/launcher.h"
 #include "base/files.h"
 #include "base/text.h"
+#include "platform/launcher.h"
 
 namespace shell {
 

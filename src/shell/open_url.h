@@ -19,8 +19,8 @@ bool url_allowed(std::string_view text);
 // a fragment are dropped, and the "?" too when no field is left.
 std::string mail_fields_only(std::string_view mailto);
 
-// Starts "xdg-open" with `text` as its one argument (a mailto address after `mail_fields_only`), without a shell and without waiting.
-// Refused texts and a failure to start are ignored. Returns whether it was started.
+// Starts "xdg-open" with `text` as its one argument (a mailto address after `mail_fields_only`), without a shell and
+// without waiting. Refused texts and a failure to start are ignored. Returns whether it was started.
 bool open_url(platform::Launcher& launcher, std::string_view text);
 
 // The same through the program's launcher (the process launcher unless one was installed).

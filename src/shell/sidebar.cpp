@@ -5,11 +5,11 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "base/text.h"
+#include "base/tr.h"
 #include "doc-core/painter.h"
 #include "render/fonts.h"
 #include "shell/fit.h"
-#include "base/text.h"
-#include "base/tr.h"
 
 namespace shell {
 namespace {
@@ -25,8 +25,8 @@ struct Candidate {
   Row row;
 };
 
-void walk(const Sidebar& sb, const std::optional<std::string>& parent, uint32_t depth,
-          std::vector<Row>& out, std::unordered_set<std::string>& seen) {
+void walk(const Sidebar& sb, const std::optional<std::string>& parent, uint32_t depth, std::vector<Row>& out,
+          std::unordered_set<std::string>& seen) {
   std::vector<Candidate> cands;
   for (const Folder& f : sb.folders)
     if (f.parent_id == parent)
@@ -37,8 +37,7 @@ void walk(const Sidebar& sb, const std::optional<std::string>& parent, uint32_t 
       cands.push_back({it.position, {it.id, std::move(title), it.kind, depth, false, false}});
     }
   // Keys that do not compare (NaN) count as equal, which `<` already gives.
-  std::stable_sort(cands.begin(), cands.end(),
-                   [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
+  std::stable_sort(cands.begin(), cands.end(), [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
   for (Candidate& c : cands) {
     bool descend = c.row.is_folder && c.row.open && seen.insert(c.row.id).second;
     std::string id = c.row.id;
@@ -54,8 +53,7 @@ struct Colors {
 constexpr Colors kLight{"#f7f7f5", "#2f2f2f", "#8b8b90", "#e6e6e3", "#eeeeec", "#e7e7e4"};
 constexpr Colors kDark{"#202022", "#e4e4e7", "#8a8a92", "#34343a", "#2b2b30", "#2e2e33"};
 
-void polyline(paint::Painter& p, const char* c, std::initializer_list<std::pair<float, float>> pts,
-              float w) {
+void polyline(paint::Painter& p, const char* c, std::initializer_list<std::pair<float, float>> pts, float w) {
   const std::pair<float, float>* prev = nullptr;
   for (const auto& pt : pts) {
     if (prev) p.line(c, prev->first, prev->second, pt.first, pt.second, w);
@@ -84,8 +82,7 @@ void row_icon(paint::Painter& p, const char* c, std::string_view kind, float ix,
     else p.rect(c, ix - 1, m - 1, 2, 2);
   } else if (kind == "file") {
     polyline(p, c,
-             {{ix - 5, m - 7}, {ix + 2, m - 7}, {ix + 5, m - 4}, {ix + 5, m + 7}, {ix - 5, m + 7},
-              {ix - 5, m - 7}},
+             {{ix - 5, m - 7}, {ix + 2, m - 7}, {ix + 5, m - 4}, {ix + 5, m + 7}, {ix - 5, m + 7}, {ix - 5, m - 7}},
              1.3f);
     polyline(p, c, {{ix + 2, m - 7}, {ix + 2, m - 4}, {ix + 5, m - 4}}, 1.1f);
   } else if (kind == "board" || kind == "diagram") {
@@ -129,9 +126,7 @@ void button_icon(paint::Painter& p, const char* c, int i, float cx) {
       polyline(p, c, {{cx - 7, 66}, {cx - 6, 63.5f}, {cx - 1.5f, 63.5f}, {cx, 66}}, 1.3f);
       plus(p, c, cx + 3.5f, 74.9f, cx + 6.4f, 72);
       break;
-    default:
-      p.rect(c, cx - 6, 69.3f, 12, 1.4f);
-      p.rect(c, cx - 0.7f, 64, 1.4f, 12);
+    default: p.rect(c, cx - 6, 69.3f, 12, 1.4f); p.rect(c, cx - 0.7f, 64, 1.4f, 12);
   }
 }
 
@@ -203,9 +198,7 @@ float Sidebar::max_scroll(float height) const {
   return std::max(0.0f, 28.0f * static_cast<float>(rows.size()) - (height - 138) + 12);
 }
 
-void Sidebar::scroll_by(float height, float dy) {
-  scroll = std::min(std::max(0.0f, scroll + dy), max_scroll(height));
-}
+void Sidebar::scroll_by(float height, float dy) { scroll = std::min(std::max(0.0f, scroll + dy), max_scroll(height)); }
 
 void Sidebar::paint(Fonts& fonts, paint::Painter& p, float height) const {
   const Colors& c = dark ? kDark : kLight;
@@ -244,8 +237,7 @@ void Sidebar::paint(Fonts& fonts, paint::Painter& p, float height) const {
     const Row& row = rows[r];
     if (sel && *sel == row.id) {
       p.rect(c.sel, 6, y + 1, 252, 26);
-    } else if (hover && (hover->kind == Hit::FolderRow || hover->kind == Hit::ItemRow) &&
-               hover->id == row.id) {
+    } else if (hover && (hover->kind == Hit::FolderRow || hover->kind == Hit::ItemRow) && hover->id == row.id) {
       p.rect(c.hover, 6, y + 1, 252, 26);
     }
     float m = y + 14, x0 = 14 + 14 * static_cast<float>(row.depth);

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/tr.h"
 #include "platform/gtk.h"
 #include "platform/gtk_frames.h"
 #include "platform/gtk_webview.h"
 #include "shell/app.h"
-#include "base/tr.h"
 #include "store/store.h"
 
 namespace shell {

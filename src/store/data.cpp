@@ -15,9 +15,7 @@ store::DataRead Store::read_data(const std::string& item_id) {
   return {std::move(text), !text};
 }
 
-std::optional<std::string> Store::data(const std::string& item_id) {
-  return read_data(item_id).text;
-}
+std::optional<std::string> Store::data(const std::string& item_id) { return read_data(item_id).text; }
 
 bool Store::set_data(const std::string& item_id, const std::string& text) {
   // The record and the mark on its item are written together or not at all.
@@ -32,10 +30,7 @@ bool Store::set_data(const std::string& item_id, const std::string& text) {
            .bind(3, t)
            .run())
     return false;
-  if (!Stmt(conn, "UPDATE item SET updated_at = ?2, dirty = 1 WHERE id = ?1")
-           .bind(1, item_id)
-           .bind(2, t)
-           .run())
+  if (!Stmt(conn, "UPDATE item SET updated_at = ?2, dirty = 1 WHERE id = ?1").bind(1, item_id).bind(2, t).run())
     return false;
   return tx.commit();
 }

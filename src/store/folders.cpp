@@ -32,8 +32,7 @@ std::vector<Folder> Store::folders(const std::string& space_id) {
   return out;
 }
 
-double Store::bound(const std::string& space_id, const std::optional<std::string>& parent_id,
-                    store::Bound which) {
+double Store::bound(const std::string& space_id, const std::optional<std::string>& parent_id, store::Bound which) {
   // The aggregate's name comes from this fixed pair only, never from data.
   const char* agg = which == store::Bound::Min ? "MIN" : "MAX";
   std::string sql = std::string("SELECT ") + agg +
@@ -47,20 +46,13 @@ double Store::bound(const std::string& space_id, const std::optional<std::string
 }
 
 std::optional<std::string> Store::create_folder(const std::string& space_id,
-                                                const std::optional<std::string>& parent_id,
-                                                const std::string& name) {
+                                                const std::optional<std::string>& parent_id, const std::string& name) {
   double pos = bound(space_id, parent_id, store::Bound::Max) + 1;
   return store::insert_new([&](const std::string& id) {
     Stmt st(conn,
             "INSERT INTO folder (id, space_id, parent_id, name, position, updated_at)"
             " VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-    return st.bind(1, id)
-        .bind(2, space_id)
-        .bind(3, parent_id)
-        .bind(4, name)
-        .bind(5, pos)
-        .bind(6, store::now())
-        .exec();
+    return st.bind(1, id).bind(2, space_id).bind(3, parent_id).bind(4, name).bind(5, pos).bind(6, store::now()).exec();
   });
 }
 
@@ -74,8 +66,7 @@ void Store::rename_folder(const std::string& id, const std::string& name) {
 
 std::optional<std::string> Store::drafts_folder(const std::string& space_id) {
   {
-    Stmt st(conn,
-            "SELECT id FROM folder WHERE space_id = ? AND kind = 'drafts' AND deleted_at IS NULL");
+    Stmt st(conn, "SELECT id FROM folder WHERE space_id = ? AND kind = 'drafts' AND deleted_at IS NULL");
     st.bind(1, space_id);
     if (st.step() == SQLITE_ROW)
       if (auto id = st.text(0)) return id;

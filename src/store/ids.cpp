@@ -60,8 +60,7 @@ void put_le(unsigned char* out, uint64_t v) {
 }  // namespace
 
 uint64_t siphash13(uint64_t k0, uint64_t k1, const unsigned char* data, size_t len) {
-  Sip s{k0 ^ 0x736f6d6570736575ULL, k1 ^ 0x646f72616e646f6dULL, k0 ^ 0x6c7967656e657261ULL,
-        k1 ^ 0x7465646279746573ULL};
+  Sip s{k0 ^ 0x736f6d6570736575ULL, k1 ^ 0x646f72616e646f6dULL, k0 ^ 0x6c7967656e657261ULL, k1 ^ 0x7465646279746573ULL};
   size_t full = len / 8 * 8;
   for (size_t i = 0; i < full; i += 8) {
     uint64_t m = 0;
@@ -116,9 +115,8 @@ std::string timestamp_of_millis(uint64_t millis) {
   int64_t m = mp < 10 ? mp + 3 : mp - 9;
   if (m <= 2) ++y;
   char out[128];
-  std::snprintf(out, sizeof out, "%04lld-%02lld-%02lldT%02u:%02u:%02u.%03uZ",
-                static_cast<long long>(y), static_cast<long long>(m), static_cast<long long>(d),
-                sod / 3600, sod / 60 % 60, sod % 60, ms);
+  std::snprintf(out, sizeof out, "%04lld-%02lld-%02lldT%02u:%02u:%02u.%03uZ", static_cast<long long>(y),
+                static_cast<long long>(m), static_cast<long long>(d), sod / 3600, sod / 60 % 60, sod % 60, ms);
   return out;
 }
 

@@ -69,8 +69,7 @@ std::optional<std::string> Store::latest_item(const std::string& space_id) {
   return st.text(0);
 }
 
-std::optional<std::string> Store::create_item(const std::string& space_id,
-                                              const std::optional<std::string>& folder_id,
+std::optional<std::string> Store::create_item(const std::string& space_id, const std::optional<std::string>& folder_id,
                                               const std::string& kind, const std::string& source) {
   bool in_drafts = false;
   if (folder_id) {
@@ -78,8 +77,8 @@ std::optional<std::string> Store::create_item(const std::string& space_id,
     st.bind(1, *folder_id);
     in_drafts = st.step() == SQLITE_ROW && st.integer(0).value_or(0) == 1;
   }
-  double pos = in_drafts ? bound(space_id, folder_id, store::Bound::Min) - 1
-                         : bound(space_id, folder_id, store::Bound::Max) + 1;
+  double pos =
+      in_drafts ? bound(space_id, folder_id, store::Bound::Min) - 1 : bound(space_id, folder_id, store::Bound::Max) + 1;
   std::string title = store::title_of(kind, source);
   return store::insert_new([&](const std::string& id) {
     Stmt st(conn,
@@ -106,8 +105,7 @@ store::Saved Store::save_item(const std::string& id, const std::string& source) 
       if (auto k = st.text(0)) kind = std::move(*k);
   }
   store::Saved out{store::title_of(kind, source), false};
-  Stmt st(conn,
-          "UPDATE item SET source = ?2, title = ?3, updated_at = ?4, dirty = 1 WHERE id = ?1");
+  Stmt st(conn, "UPDATE item SET source = ?2, title = ?3, updated_at = ?4, dirty = 1 WHERE id = ?1");
   st.bind(1, id).bind(2, source).bind(3, out.title).bind(4, store::now());
   out.written = st.run() && sqlite3_changes(conn) > 0;
   return out;

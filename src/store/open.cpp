@@ -62,8 +62,7 @@ constexpr int64_t log_cap_bytes = 64 << 20;
 //   the save that did it slow.
 std::string connection_batch(int page_size) {
   int64_t cap_pages = log_cap_bytes / (page_size > 0 ? page_size : 4096);
-  return "PRAGMA mmap_size = 268435456; PRAGMA wal_autocheckpoint = " + std::to_string(cap_pages) +
-         ";";
+  return "PRAGMA mmap_size = 268435456; PRAGMA wal_autocheckpoint = " + std::to_string(cap_pages) + ";";
 }
 
 int page_size_of(sqlite3* db) {
@@ -101,9 +100,7 @@ std::string data_folder() {
 
 }  // namespace store
 
-std::optional<Store> Store::open(std::string& error) {
-  return open_in(store::data_folder(), error);
-}
+std::optional<Store> Store::open(std::string& error) { return open_in(store::data_folder(), error); }
 
 std::optional<Store> Store::open_in(const std::string& folder, std::string& error) {
   if (std::string why = store::make_folders(folder); !why.empty()) {

@@ -44,8 +44,5 @@ void Store::rename_space(const std::string& id, const std::string& name) {
 }
 
 void Store::open_space(const std::string& id) {
-  Stmt(conn, "UPDATE space SET opened_at = ?2 WHERE id = ?1")
-      .bind(1, id)
-      .bind(2, store::now())
-      .run();
+  Stmt(conn, "UPDATE space SET opened_at = ?2 WHERE id = ?1").bind(1, id).bind(2, store::now()).run();
 }

@@ -6,8 +6,7 @@
 namespace store {
 
 Stmt::Stmt(sqlite3* db, std::string_view sql) {
-  if (!db || sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) !=
-                 SQLITE_OK) {
+  if (!db || sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
     sqlite3_finalize(stmt_);
     stmt_ = nullptr;
   }
@@ -16,8 +15,7 @@ Stmt::Stmt(sqlite3* db, std::string_view sql) {
 Stmt::~Stmt() { sqlite3_finalize(stmt_); }
 
 Stmt& Stmt::bind(int i, std::string_view text) {
-  if (stmt_ && sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()),
-                                 SQLITE_TRANSIENT) != SQLITE_OK)
+  if (stmt_ && sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
     bind_failed_ = true;
   return *this;
 }
@@ -43,9 +41,8 @@ Stmt& Stmt::bind_bytes(int i, const std::vector<uint8_t>& bytes) {
   // An empty vector has no data pointer, and a null pointer would bind NULL: bind a zero-length
   // blob instead, so an empty file stays an empty file.
   if (!stmt_) return *this;
-  int rc = bytes.empty()
-               ? sqlite3_bind_zeroblob(stmt_, i, 0)
-               : sqlite3_bind_blob64(stmt_, i, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+  int rc = bytes.empty() ? sqlite3_bind_zeroblob(stmt_, i, 0)
+                         : sqlite3_bind_blob64(stmt_, i, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
   if (rc != SQLITE_OK) bind_failed_ = true;
   return *this;
 }
@@ -134,8 +131,7 @@ std::string run_batch(sqlite3* db, std::string_view sql) {
   while (at < end) {
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db, at, static_cast<int>(end - at), &st, &tail) != SQLITE_OK)
-      return sqlite3_errmsg(db);
+    if (sqlite3_prepare_v2(db, at, static_cast<int>(end - at), &st, &tail) != SQLITE_OK) return sqlite3_errmsg(db);
     if (!st) break;  // only white space or comments were left
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {

@@ -62,8 +62,7 @@ class Store {
   // The same in a given folder (created with its parents, mode 0700, when missing).
   static std::optional<Store> open_in(const std::string& folder, std::string& error);
 
-  Store(Store&& other) noexcept
-      : conn(std::exchange(other.conn, nullptr)), listed_items_(other.listed_items_) {}
+  Store(Store&& other) noexcept : conn(std::exchange(other.conn, nullptr)), listed_items_(other.listed_items_) {}
   Store& operator=(Store&& other) noexcept;
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
@@ -78,21 +77,18 @@ class Store {
 
   // Folders.
   std::vector<Folder> folders(const std::string& space_id);
-  std::optional<std::string> create_folder(const std::string& space_id,
-                                           const std::optional<std::string>& parent_id,
+  std::optional<std::string> create_folder(const std::string& space_id, const std::optional<std::string>& parent_id,
                                            const std::string& name);
   void rename_folder(const std::string& id, const std::string& name);
   std::optional<std::string> drafts_folder(const std::string& space_id);
   // The smallest or largest position among the live siblings under a parent; 0 when none.
-  double bound(const std::string& space_id, const std::optional<std::string>& parent_id,
-               store::Bound which);
+  double bound(const std::string& space_id, const std::optional<std::string>& parent_id, store::Bound which);
 
   // Items.
   std::vector<store::Item> items(const std::string& space_id);
   std::optional<std::pair<store::Item, std::string>> item(const std::string& id);
   std::optional<std::string> latest_item(const std::string& space_id);
-  std::optional<std::string> create_item(const std::string& space_id,
-                                         const std::optional<std::string>& folder_id,
+  std::optional<std::string> create_item(const std::string& space_id, const std::optional<std::string>& folder_id,
                                          const std::string& kind, const std::string& source);
   store::Saved save_item(const std::string& id, const std::string& source);
   std::optional<std::string> rename_item(const std::string& id, const std::string& title);

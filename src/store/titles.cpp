@@ -1,8 +1,8 @@
 #include "store/titles.h"
 
 #include <algorithm>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <vector>
 
 #include "doc-core/json.h"
@@ -24,8 +24,7 @@ bool is_json_kind(std::string_view kind) {
 constexpr size_t max_json_depth = 128;
 
 nlohmann::json read_json(std::string_view source) {
-  if (::json::nesting_exceeds(source, max_json_depth))
-    return nlohmann::json(nlohmann::json::value_t::discarded);
+  if (::json::nesting_exceeds(source, max_json_depth)) return nlohmann::json(nlohmann::json::value_t::discarded);
   return nlohmann::json::parse(source.begin(), source.end(), nullptr, false);
 }
 
@@ -96,8 +95,7 @@ std::string page_title(std::string_view source) {
   for (size_t i = body_from; i < body_to; ++i) {
     auto t = trim(ls[i]);
     while (!t.empty() && t.front() == '#') t.remove_prefix(1);
-    while (!t.empty() &&
-           (t.front() == ' ' || t.front() == '*' || t.front() == '-' || t.front() == '>'))
+    while (!t.empty() && (t.front() == ' ' || t.front() == '*' || t.front() == '-' || t.front() == '>'))
       t.remove_prefix(1);
     t = trim(t);
     if (t.empty() || starts_with(t, "![") || starts_with(t, "```")) continue;
@@ -109,14 +107,10 @@ std::string page_title(std::string_view source) {
 std::string escape_title(std::string_view t) {
   std::string out;
   for (char c : t) {
-    if (c == '&')
-      out += "&amp;";
-    else if (c == '<')
-      out += "&lt;";
-    else if (c == '>')
-      out += "&gt;";
-    else
-      out += c;
+    if (c == '&') out += "&amp;";
+    else if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else out += c;
   }
   return out;
 }
@@ -148,8 +142,7 @@ std::string html_rename(std::string_view source, std::string_view t) {
 
 // Replaces the first line that matches with replacement, or puts it first when none does.
 template <typename Match>
-std::vector<std::string> replace_line(std::string_view source, const std::string& replacement,
-                                      Match match) {
+std::vector<std::string> replace_line(std::string_view source, const std::string& replacement, Match match) {
   std::vector<std::string> out;
   bool done = false;
   for (auto line : text::lines(source)) {
@@ -219,8 +212,7 @@ std::string title_of(std::string_view kind, std::string_view source) {
 std::string rename_source(std::string_view kind, std::string_view source, std::string_view title) {
   std::string t(trim(title));
   if (kind == "fn") {
-    auto ls = replace_line(source, "// " + t,
-                           [](std::string_view l) { return starts_with(trim_start(l), "//"); });
+    auto ls = replace_line(source, "// " + t, [](std::string_view l) { return starts_with(trim_start(l), "//"); });
     std::string out = text::join_lines(ls);
     if (!source.empty() && source.back() == '\n') out += '\n';
     return out;

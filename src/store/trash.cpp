@@ -16,14 +16,12 @@ const char* table_of(bool is_folder) { return is_folder ? "folder" : "item"; }
 }  // namespace
 
 void Store::trash(const std::string& id, bool is_folder) {
-  std::string sql = std::string("UPDATE ") + table_of(is_folder) +
-                    " SET deleted_at = ?2, dirty = 1 WHERE id = ?1";
+  std::string sql = std::string("UPDATE ") + table_of(is_folder) + " SET deleted_at = ?2, dirty = 1 WHERE id = ?1";
   Stmt(conn, sql).bind(1, id).bind(2, store::now()).run();
 }
 
 void Store::restore(const std::string& id, bool is_folder) {
-  std::string sql = std::string("UPDATE ") + table_of(is_folder) +
-                    " SET deleted_at = NULL, dirty = 1 WHERE id = ?1";
+  std::string sql = std::string("UPDATE ") + table_of(is_folder) + " SET deleted_at = NULL, dirty = 1 WHERE id = ?1";
   Stmt(conn, sql).bind(1, id).run();
 }
 
@@ -71,9 +69,8 @@ bool Store::purge_one(const std::string& id, bool is_folder) {
     Stmt del(conn, "DELETE FROM item WHERE id = ?1 AND deleted_at IS NOT NULL");
     if (!del.bind(1, id).run()) return false;
     if (sqlite3_changes(conn) == 0) return true;  // not in the trash: nothing to purge
-    for (const char* sql :
-         {"DELETE FROM blob WHERE item_id = ?1", "DELETE FROM item_data WHERE id = ?1",
-          "DELETE FROM item_image WHERE item_id = ?1"})
+    for (const char* sql : {"DELETE FROM blob WHERE item_id = ?1", "DELETE FROM item_data WHERE id = ?1",
+                            "DELETE FROM item_image WHERE item_id = ?1"})
       if (!Stmt(conn, sql).bind(1, id).run()) return false;
     return true;
   }

@@ -21,7 +21,6 @@ inline Rgba8 pixel_at(const Image& im, uint32_t x, uint32_t y) {
 // The decoder's limit on the pixels it will allocate.
 inline constexpr uint64_t kImageMaxBytes = 512ull << 20;
 
-
 // PNG, JPEG, GIF (first frame), WebP and TIFF, recognised by their leading bytes
 // (md::media::sniff) and decoded by `decoder`. None for other formats, damaged data and images
 // above the allocation limit.

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "doc-core/html_write.h"
-#include "render/font_families.h"
-#include "render/font_metrics.h"
 #include "base/text.h"
 #include "base/text_keys.h"
 #include "base/tr.h"
+#include "doc-core/html_write.h"
+#include "render/font_families.h"
+#include "render/font_metrics.h"
 #include "views/doc_images.h"
 
 namespace views {
@@ -141,17 +141,13 @@ void DocView::pointer_down(ViewCtx& ctx, float x, float y, bool shift, int click
   // The installed families are read once, when the font picker first opens.
   if (chrome.families.empty()) {
     const docui::ChromeAct* a = chrome.hit(x, y);
-    if (a && a->kind == docui::ActKind::Dropdown && a->index == docui::kFontPicker) chrome.families = render::font_families();
+    if (a && a->kind == docui::ActKind::Dropdown && a->index == docui::kFontPicker)
+      chrome.families = render::font_families();
   }
   switch (chrome.pointer_down(static_cast<uint32_t>(std::max(clicks, 1)), ed, x, y)) {
-    case docui::kOutside:
-      break;
-    case docui::kAskImage:
-      insert_image(*this, ctx);
-      return;
-    case docui::kAskExport:
-      export_request_ = true;
-      return;
+    case docui::kOutside: break;
+    case docui::kAskImage: insert_image(*this, ctx); return;
+    case docui::kAskExport: export_request_ = true; return;
     default:
       if (chrome.viewing != was_viewing) mode_request_ = chrome.viewing ? ModeRequest::View : ModeRequest::Edit;
       return;
@@ -180,12 +176,9 @@ Cursor DocView::hover(ViewCtx& ctx, float x, float y) {
   if (ed.drag) return Cursor::Text;
   if (std::optional<docui::ChromeCursor> c = chrome.cursor(x, y)) {
     switch (*c) {
-      case docui::ChromeCursor::Arrow:
-        return Cursor::Arrow;
-      case docui::ChromeCursor::Hand:
-        return Cursor::Hand;
-      case docui::ChromeCursor::Text:
-        return Cursor::Text;
+      case docui::ChromeCursor::Arrow: return Cursor::Arrow;
+      case docui::ChromeCursor::Hand: return Cursor::Hand;
+      case docui::ChromeCursor::Text: return Cursor::Text;
     }
   }
   FontMetrics metrics(fonts_, images);
@@ -203,7 +196,6 @@ void DocView::wheel(ViewCtx& ctx, float x, float y, float dx, float dy) {
     ed.scroll_by(dy);
   }
 }
-
 
 std::string DocView::source() const { return html::to_source(ed.doc); }
 

@@ -23,7 +23,8 @@ std::unique_ptr<View> open(std::string_view kind, std::string_view source, ViewC
   if (kind == "db") return table::open_table(source, ctx);
   if (kind == "mindmap") return std::make_unique<mindmap::MindmapView>(source, ctx.dark);
   if (kind == "html")
-    return std::make_unique<code::CodeView>(code::CodeView::build(code::Kind::HtmlPage, code::Lang::Html, source, true));
+    return std::make_unique<code::CodeView>(
+        code::CodeView::build(code::Kind::HtmlPage, code::Lang::Html, source, true));
   if (kind == "fn")
     return std::make_unique<code::CodeView>(code::CodeView::build(code::Kind::Script, code::Lang::Js, source, true));
   return nullptr;

@@ -2,11 +2,11 @@
 
 #include "base/text_keys.h"
 
+#include "base/tr.h"
 #include "md/md_layout_boxes.h"
 #include "md/md_media.h"
 #include "md/md_paint.h"
 #include "md/md_pointer.h"
-#include "base/tr.h"
 #include "store/store.h"
 
 namespace views {

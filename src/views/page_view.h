@@ -3,8 +3,8 @@
 // paints it and places pointer presses.
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 #include "md/md_editor.h"
 #include "md/md_layout.h"

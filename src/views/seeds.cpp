@@ -49,8 +49,8 @@ std::string html_template(bool vi) {
         "<title>" + title + "</title>", std::string("<style>"),
         std::string("  body { margin: 0; padding: 32px 24px; font: 16px/1.5 system-ui, sans-serif; }"),
         std::string("</style>"), std::string("</head>"), std::string("<body>"), "  <h1>" + title + "</h1>",
-        std::string(), std::string("<script>"), std::string(), std::string("</script>"),
-        std::string("</body>"), std::string("</html>")}) {
+        std::string(), std::string("<script>"), std::string(), std::string("</script>"), std::string("</body>"),
+        std::string("</html>")}) {
     out += line;
     out += '\n';
   }
@@ -58,8 +58,7 @@ std::string html_template(bool vi) {
 }
 
 std::string diagram_board() {
-  return "{\"$vorn\": \"board\", \"v\": 1, \"name\": \"Diagram\",\n  \"nodes\": [\n    {\"id\":\"" +
-         store::new_id() +
+  return "{\"$vorn\": \"board\", \"v\": 1, \"name\": \"Diagram\",\n  \"nodes\": [\n    {\"id\":\"" + store::new_id() +
          "\",\"type\":\"diagram\",\"x\":-400,\"y\":-260,\"w\":800,\"h\":520,\"notation\":\"\","
          "\"text\":\"Diagram\"}\n  ]\n}\n";
 }

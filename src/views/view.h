@@ -1,5 +1,6 @@
 #pragma once
-// The interface through which the shell drives every item view. Coordinates are logical pixels from the content area's top-left corner.
+// The interface through which the shell drives every item view. Coordinates are logical pixels from the content area's
+// top-left corner.
 #include <algorithm>
 #include <cstdint>
 #include <optional>

@@ -15,23 +15,32 @@ const std::string kEmpty = "{\"$vorn\": \"board\", \"v\": 1, \"name\": \"Whitebo
 // A board in this writer's own form, with every node kind, unknown members and odd values.
 std::string corpus_board() {
   return "{\"$vorn\": \"board\", \"v\": 1, \"name\": \"Plan \\\"Q3\\\"\",\n"
-         "  \"meeting\": {\"timer\":{\"end\":1718000000000,\"by\":\"u1\"},\"vote\":{\"per\":3,\"start\":1,\"by\":\"u2\"},"
+         "  \"meeting\": "
+         "{\"timer\":{\"end\":1718000000000,\"by\":\"u1\"},\"vote\":{\"per\":3,\"start\":1,\"by\":\"u2\"},"
          "\"anon\":true,\"zeta\":null},\n"
          "  \"nodes\": [\n"
          "    {\"id\":\"s1\",\"type\":\"section\",\"x\":0,\"y\":0,\"w\":600,\"h\":400,\"t\":1718000000000,\"text\":"
          "\"Section\",\"color\":\"gray\"},\n"
          "    {\"id\":\"n1\",\"type\":\"sticky\",\"x\":40.5,\"y\":-60,\"w\":160,\"h\":160,\"parent\":\"s1\",\"author\":"
-         "\"An\",\"t\":1,\"color\":\"yellow\",\"text\":\"Idea\\nline \\u001f two / ý\",\"zz\":[1,2.5,{\"b\":1,\"a\":2}]},\n"
-         "    {\"id\":\"t1\",\"type\":\"text\",\"x\":1.0,\"y\":2,\"text\":\"free\",\"size\":20,\"bold\":true,\"auto\":false,"
+         "\"An\",\"t\":1,\"color\":\"yellow\",\"text\":\"Idea\\nline \\u001f two / "
+         "ý\",\"zz\":[1,2.5,{\"b\":1,\"a\":2}]},\n"
+         "    "
+         "{\"id\":\"t1\",\"type\":\"text\",\"x\":1.0,\"y\":2,\"text\":\"free\",\"size\":20,\"bold\":true,\"auto\":"
+         "false,"
          "\"font\":\"serif\",\"align\":\"center\",\"color\":\"#222\"},\n"
-         "    {\"id\":\"h1\",\"type\":\"shape\",\"x\":0,\"y\":0,\"w\":100,\"h\":50,\"locked\":true,\"shape\":\"db\",\"color\":"
+         "    "
+         "{\"id\":\"h1\",\"type\":\"shape\",\"x\":0,\"y\":0,\"w\":100,\"h\":50,\"locked\":true,\"shape\":\"db\","
+         "\"color\":"
          "\"blue\",\"text\":\"DB\"},\n"
          "    {\"id\":\"c1\",\"type\":\"connector\",\"x\":0,\"y\":0,\"w\":0,\"h\":0,\"from\":{\"node\":\"n1\",\"side\":"
-         "\"right\"},\"to\":{\"x\":0.33,\"y\":-2},\"color\":\"#333\",\"label\":\"go\",\"style\":\"elbow\",\"end\":\"arrow\","
+         "\"right\"},\"to\":{\"x\":0.33,\"y\":-2},\"color\":\"#333\",\"label\":\"go\",\"style\":\"elbow\",\"end\":"
+         "\"arrow\","
          "\"rel\":\"class.inherit\",\"props\":{\"order\":\"2\"},\"extra\":1e-7},\n"
          "    {\"id\":\"d1\",\"type\":\"draw\",\"x\":5,\"y\":5,\"kind\":\"highlighter\",\"color\":\"red\",\"width\":3,"
          "\"points\":[[0,0],[1.25,2]]},\n"
-         "    {\"id\":\"e1\",\"type\":\"el\",\"x\":1,\"y\":1,\"w\":10,\"h\":10,\"el\":\"bpmn.pool\",\"text\":\"P\",\"props\":{},"
+         "    "
+         "{\"id\":\"e1\",\"type\":\"el\",\"x\":1,\"y\":1,\"w\":10,\"h\":10,\"el\":\"bpmn.pool\",\"text\":\"P\","
+         "\"props\":{},"
          "\"rows\":[\"a\",\"b\"]},\n"
          "    {\"id\":\"g1\",\"type\":\"diagram\",\"x\":-400,\"y\":-260,\"w\":800,\"h\":520,\"notation\":\"\",\"text\":"
          "\"Diagram\",\"code\":\"x\",\"lang\":\"mermaid\"},\n"
@@ -107,20 +116,24 @@ TEST(BoardFile, ReaderTolerance) {
     EXPECT_EQ(d->nodes.size(), c.nodes) << c.text;
   }
   // Too deeply nested: unreadable, so the view opens it read-only and never overwrites it.
-  std::string deep = "{\"$vorn\": \"board\", \"nodes\": [{\"x\":" + std::string(500, '[') + std::string(500, ']') + "}]}";
+  std::string deep =
+      "{\"$vorn\": \"board\", \"nodes\": [{\"x\":" + std::string(500, '[') + std::string(500, ']') + "}]}";
   EXPECT_FALSE(doc::parse(deep));
 }
 
 TEST(BoardFile, KeptLines) {
-  std::string crlf = "{\"$vorn\": \"board\", \"v\": 1, \"name\": \"W\",\r\n  \"nodes\": [\r\n    {\"id\":\"a\",\"x\":1.0},\r\n"
-                     "    {\"id\":\"b\"}\r\n  ]\r\n}\r\n";
+  std::string crlf =
+      "{\"$vorn\": \"board\", \"v\": 1, \"name\": \"W\",\r\n  \"nodes\": [\r\n    {\"id\":\"a\",\"x\":1.0},\r\n"
+      "    {\"id\":\"b\"}\r\n  ]\r\n}\r\n";
   auto d = doc::parse(crlf);
   ASSERT_TRUE(d);
   EXPECT_EQ(d->nodes[0].raw, "{\"id\":\"a\",\"x\":1.0}");
-  EXPECT_EQ(doc::serialize(*d), "{\"$vorn\": \"board\", \"v\": 1, \"name\": \"W\",\n  \"nodes\": [\n    {\"id\":\"a\",\"x\":1.0},\n"
-                                "    {\"id\":\"b\"}\n  ]\n}\n");
+  EXPECT_EQ(doc::serialize(*d),
+            "{\"$vorn\": \"board\", \"v\": 1, \"name\": \"W\",\n  \"nodes\": [\n    {\"id\":\"a\",\"x\":1.0},\n"
+            "    {\"id\":\"b\"}\n  ]\n}\n");
   // A number among the nodes: the line count no longer matches, so no node keeps its line.
-  auto mixed = doc::parse("{\"$vorn\": \"board\",\n  \"nodes\": [\n    {\"id\":\"a\"},\n    5,\n    {\"id\":\"b\"}\n  ]\n}\n");
+  auto mixed =
+      doc::parse("{\"$vorn\": \"board\",\n  \"nodes\": [\n    {\"id\":\"a\"},\n    5,\n    {\"id\":\"b\"}\n  ]\n}\n");
   ASSERT_TRUE(mixed);
   EXPECT_FALSE(mixed->nodes[0].raw);
   // All nodes on one line.
@@ -131,7 +144,9 @@ TEST(BoardFile, KeptLines) {
 }
 
 TEST(BoardNode, SettersKeepTheLineUntilARealChange) {
-  auto d = doc::parse("{\"$vorn\": \"board\",\n  \"nodes\": [\n    {\"id\":\"a\",\"x\":100},\n    {\"id\":\"b\",\"x\":100.0}\n  ]\n}\n");
+  auto d = doc::parse(
+      "{\"$vorn\": \"board\",\n  \"nodes\": [\n    {\"id\":\"a\",\"x\":100},\n    {\"id\":\"b\",\"x\":100.0}\n  "
+      "]\n}\n");
   ASSERT_TRUE(d);
   auto& a = d->nodes[0];
   auto& b = d->nodes[1];
@@ -144,9 +159,16 @@ TEST(BoardNode, SettersKeepTheLineUntilARealChange) {
   EXPECT_TRUE(a.raw);
   a.remove("x");
   EXPECT_FALSE(a.raw);
-  std::pair<double, std::string> nums[] = {{12.3456, "12.35"}, {7.0, "7"},     {-0.004, "0"},   {0.005, "0.01"},
-                                           {-0.005, "-0.01"},  {NAN, "0"},     {9e15, "9000000000000000"},
-                                           {2.5e16, "25000000000000000"}, {INFINITY, "0"}, {-3.0, "-3"}};
+  std::pair<double, std::string> nums[] = {{12.3456, "12.35"},
+                                           {7.0, "7"},
+                                           {-0.004, "0"},
+                                           {0.005, "0.01"},
+                                           {-0.005, "-0.01"},
+                                           {NAN, "0"},
+                                           {9e15, "9000000000000000"},
+                                           {2.5e16, "25000000000000000"},
+                                           {INFINITY, "0"},
+                                           {-3.0, "-3"}};
   for (auto& [v, want] : nums) {
     std::string out;
     doc::write_val(doc::num(v), "", out);

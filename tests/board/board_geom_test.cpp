@@ -29,7 +29,8 @@ std::string show(const std::vector<Seg>& segs) {
       case Seg::Line: out += "L" + n(s.a[0]) + "," + n(s.a[1]); break;
       case Seg::Quad: out += "Q" + n(s.a[0]) + "," + n(s.a[1]) + "," + n(s.a[2]) + "," + n(s.a[3]); break;
       case Seg::Cubic:
-        out += "C" + n(s.a[0]) + "," + n(s.a[1]) + "," + n(s.a[2]) + "," + n(s.a[3]) + "," + n(s.a[4]) + "," + n(s.a[5]);
+        out +=
+            "C" + n(s.a[0]) + "," + n(s.a[1]) + "," + n(s.a[2]) + "," + n(s.a[3]) + "," + n(s.a[4]) + "," + n(s.a[5]);
         break;
       case Seg::Close: out += "Z"; break;
     }
@@ -121,7 +122,8 @@ TEST(BoardShapes, Catalogue) {
   EXPECT_EQ(show(geom::shape_segs("round", 0, 0, 100, 50).outline), show(round_rect_segs(0, 0, 100, 50, 11)));
   EXPECT_EQ(show(geom::shape_segs("Rect", 0, 0, 100, 50).outline), show(round_rect_segs(0, 0, 100, 50, 11)));
   EXPECT_EQ(show(geom::shape_segs("diamond", 10, 10, 100, 50).outline), "M60,10 L110,35 L60,60 L10,35 Z");
-  EXPECT_EQ(show(geom::shape_segs("arrow-r", 0, 0, 100, 40).outline), "M0,10 L80,10 L80,0 L100,20 L80,40 L80,30 L0,30 Z");
+  EXPECT_EQ(show(geom::shape_segs("arrow-r", 0, 0, 100, 40).outline),
+            "M0,10 L80,10 L80,0 L100,20 L80,40 L80,30 L0,30 Z");
   EXPECT_EQ(geom::shape_segs("db", 0, 0, 100, 200).outline.front(), Seg::move(0, 18));
   EXPECT_EQ(geom::shape_segs("db", 0, 0, 100, 50).outline.front(), Seg::move(0, 7));
   EXPECT_EQ(show(*geom::shape_segs("or", 0, 0, 100, 100).detail), "M50,0 L50,100 M0,50 L100,50");
@@ -133,11 +135,12 @@ TEST(BoardShapes, Catalogue) {
   ASSERT_EQ(star.size(), 11u);
   EXPECT_NEAR(star[0].a[0], 50, 1e-4);
   EXPECT_NEAR(star[0].a[1], 54 - 100 / 1.85f, 1e-3);
-  const char* names[] = {"rect", "ellipse", "diamond", "triangle", "tri-down", "pentagon", "octagon", "star", "cross",
-                         "para", "trap", "chevron", "arrow-r", "arrow-l", "bubble", "db", "cyl-h", "or", "sum", "doc",
-                         "docs", "card", "prep", "input", "delay", "offpage", "predef", "storage", "database", "archive",
-                         "folder", "file", "code", "mail", "monitor", "chip", "activity", "cloud", "chat", "shield",
-                         "bolt", ""};
+  const char* names[] = {"rect",     "ellipse",  "diamond", "triangle", "tri-down", "pentagon", "octagon",
+                         "star",     "cross",    "para",    "trap",     "chevron",  "arrow-r",  "arrow-l",
+                         "bubble",   "db",       "cyl-h",   "or",       "sum",      "doc",      "docs",
+                         "card",     "prep",     "input",   "delay",    "offpage",  "predef",   "storage",
+                         "database", "archive",  "folder",  "file",     "code",     "mail",     "monitor",
+                         "chip",     "activity", "cloud",   "chat",     "shield",   "bolt",     ""};
   for (auto name : names) {
     auto s = geom::shape_segs(name, 0, 0, 0, 0);  // a zero box stays well formed
     ASSERT_FALSE(s.outline.empty()) << name;

@@ -97,12 +97,15 @@ TEST(BoardClipboard, PayloadEdgeCases) {
     size_t added;  // nodes added to a board of one note
     bool checkpoint;
   } cases[] = {
-      {"connector with foreign ends", R"({"$vorn":"board-clip","nodes":[{"id":"c","type":"connector","from":{"node":"x"},"to":{"node":"y"}}]})", 0, true},
+      {"connector with foreign ends",
+       R"({"$vorn":"board-clip","nodes":[{"id":"c","type":"connector","from":{"node":"x"},"to":{"node":"y"}}]})", 0,
+       true},
       {"no usable node", R"({"$vorn":"board-clip","nodes":[1,{"id":"","type":"sticky"},{"id":"q"}]})", 0, false},
       {"marker without nodes array", R"({"$vorn":"board-clip","nodes":{}})", 1, true},
       {"json array", "[1,2]", 1, true},
-      {"nested past the bound", R"({"$vorn":"board-clip","nodes":[{"id":"a","type":"sticky","deep":)" +
-                                     std::string(300, '[') + std::string(300, ']') + "}]}",
+      {"nested past the bound",
+       R"({"$vorn":"board-clip","nodes":[{"id":"a","type":"sticky","deep":)" + std::string(300, '[') +
+           std::string(300, ']') + "}]}",
        0, false},
       {"blank", " \n\t\r\n", 0, false},
   };
@@ -118,7 +121,8 @@ TEST(BoardClipboard, PayloadEdgeCases) {
 TEST(BoardClipboard, DuplicateIdsInAPayloadGetIdsOfTheirOwn) {
   Board b;
   b.view.paste_text(fonts(), std::string(R"({"$vorn":"board-clip","nodes":[)") + sticky("a", 0, 0) + "," +
-                                 sticky("a", 300, 0) + R"(,{"id":"c","type":"connector","from":{"node":"a"},"to":{"x":0,"y":0}}]})");
+                                 sticky("a", 300, 0) +
+                                 R"(,{"id":"c","type":"connector","from":{"node":"a"},"to":{"x":0,"y":0}}]})");
   const auto& nodes = b.view.doc().nodes;
   ASSERT_EQ(nodes.size(), 3u);
   EXPECT_NE(nodes[0].id(), nodes[1].id());
@@ -169,11 +173,11 @@ TEST(BoardCommands, DeleteSparesLockedNodesAndTakesDiagramContents) {
   EXPECT_TRUE(b.n("l"));
   EXPECT_TRUE(b.view.selection().empty());
 
-  Board d(board_src({R"({"id":"d","type":"diagram","x":0,"y":0,"w":800,"h":500,"notation":"bpmn"})",
-                     R"({"id":"e1","type":"el","el":"bpmn.task","parent":"d","x":10,"y":60,"w":100,"h":60})",
-                     R"({"id":"e2","type":"el","el":"bpmn.task","parent":"e1","x":10,"y":60,"w":100,"h":60})",
-                     sticky("out", 2000, 0),
-                     R"({"id":"c","type":"connector","from":{"node":"e2"},"to":{"node":"out"}})"}));
+  Board d(
+      board_src({R"({"id":"d","type":"diagram","x":0,"y":0,"w":800,"h":500,"notation":"bpmn"})",
+                 R"({"id":"e1","type":"el","el":"bpmn.task","parent":"d","x":10,"y":60,"w":100,"h":60})",
+                 R"({"id":"e2","type":"el","el":"bpmn.task","parent":"e1","x":10,"y":60,"w":100,"h":60})",
+                 sticky("out", 2000, 0), R"({"id":"c","type":"connector","from":{"node":"e2"},"to":{"node":"out"}})"}));
   d.view.select({"d"});
   d.cmd("delete");
   ASSERT_EQ(d.view.doc().nodes.size(), 1u);
@@ -264,7 +268,8 @@ TEST(BoardCreate, ConnectorDefaultsFollowTheDiagram) {
       R"({"id":"o1","type":"el","el":"bpmn.task","parent":"odd","x":10,"y":1260,"w":100,"h":60})",
       R"({"id":"c4","type":"diagram","x":0,"y":1800,"w":800,"h":500,"notation":"c4"})",
       R"({"id":"k1","type":"el","el":"c4.person","parent":"c4","x":10,"y":1860,"w":100,"h":60})",
-      sticky("s1", 2000, 0), sticky("s2", 2400, 0),
+      sticky("s1", 2000, 0),
+      sticky("s2", 2400, 0),
   }));
   auto dump = [](const Pairs& p) {
     std::string out;
@@ -300,19 +305,29 @@ TEST(BoardKeys, ScenarioTable) {
     std::vector<std::string> select;
     bool read_only;
     std::vector<Step> steps;
-    float x;        // x of "a" after
-    uint8_t tool;   // tool after
+    float x;       // x of "a" after
+    uint8_t tool;  // tool after
   } cases[] = {
       {"nudges", {"a"}, false, {{"ArrowRight", {.shift = true}, true}, {"ArrowLeft", {}, true}}, 109, kSelect},
       {"arrows without selection", {}, false, {{"ArrowRight", {}, false}}, 100, kSelect},
       {"locked only", {"l"}, false, {{"ArrowDown", {}, true}}, 100, kSelect},
-      {"tool letters", {}, false, {{"r", {}, true}, {"S", {.shift = true}, true}, {"s", {.option = true}, false}}, 100, kSticky},
+      {"tool letters",
+       {},
+       false,
+       {{"r", {}, true}, {"S", {.shift = true}, true}, {"s", {.option = true}, false}},
+       100,
+       kSticky},
       {"read-only letters", {}, true, {{"r", {}, false}, {"h", {}, true}}, 100, kHand},
       {"typed letter on a note", {"a"}, false, {{"b", {}, false}, {"t", {}, true}}, 100, kText},
       {"escape", {"a"}, false, {{"r", {}, true}, {"Escape", {}, true}}, 100, kSelect},
       {"enter with two", {"a", "l"}, false, {{"Enter", {}, false}}, 100, kSelect},
       {"read-only arrows", {"a"}, true, {{"ArrowRight", {}, false}, {"Delete", {}, false}}, 100, kSelect},
-      {"command letters", {}, false, {{"q", {.command = true}, false}, {"ArrowLeft", {.command = true}, false}}, 100, kSelect},
+      {"command letters",
+       {},
+       false,
+       {{"q", {.command = true}, false}, {"ArrowLeft", {.command = true}, false}},
+       100,
+       kSelect},
       {"other keys", {"a"}, false, {{"Tab", {}, false}, {"F2", {}, false}, {"1", {}, false}}, 100, kSelect},
   };
   for (const Case& c : cases) {
@@ -342,8 +357,8 @@ TEST(BoardKeys, EachNudgeIsOneStepAndUndoKeysWork) {
 }
 
 TEST(BoardKeys, NudgedNodeChangesSection) {
-  Board b(board_src({R"({"id":"s","type":"section","x":0,"y":0,"w":300,"h":300,"text":"S","color":"gray"})",
-                     sticky("a", 260, 0)}));
+  Board b(board_src(
+      {R"({"id":"s","type":"section","x":0,"y":0,"w":300,"h":300,"text":"S","color":"gray"})", sticky("a", 260, 0)}));
   b.view.select({"a"});
   for (int i = 0; i < 4; ++i) b.key("ArrowLeft", {.shift = true});
   EXPECT_EQ(b.n("a")->text("parent"), "");  // centre on the edge at 300 is not inside

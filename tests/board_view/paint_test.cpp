@@ -152,14 +152,15 @@ TEST(BoardPaint, ConnectorKinds) {
   EXPECT_TRUE(ops[2].starts_with("fill_path '#ffffff' MLCLCLCLCZ")) << ops[2];
   EXPECT_TRUE(ops[3].starts_with("stroke_path '#e1e1e4' MLCLCLCLCZ 1")) << ops[3];
   std::ostringstream box;
-  box << "[ " << std::round((50 - pill / 2) * 100) / 100 << " -13 " << std::round((50 + pill / 2) * 100) / 100 << " 13 ]";
+  box << "[ " << std::round((50 - pill / 2) * 100) / 100 << " -13 " << std::round((50 + pill / 2) * 100) / 100
+      << " 13 ]";
   EXPECT_TRUE(ops[3].ends_with(box.str())) << ops[3] << " " << box.str();
   EXPECT_TRUE(ops[4].starts_with("text 'go' 'bold 14px sans-serif' '#1e1e1e'")) << ops[4];
   // A relation connector is drawn in ink, 2 wide, dashed when its kind says so.
   auto rel = geom::rel_def("class.depend");
   ASSERT_TRUE(rel);
-  EXPECT_EQ(ops[5], std::string("stroke_path '#1e1e1e' ML 2") + (rel->dashed ? " dash 7 dash 5" : "") +
-                        " [ 0 100 100 100 ]");
+  EXPECT_EQ(ops[5],
+            std::string("stroke_path '#1e1e1e' ML 2") + (rel->dashed ? " dash 7 dash 5" : "") + " [ 0 100 100 100 ]");
   // "end" "none" on a plain connector leaves only its line.
   EXPECT_EQ(ops.back(), "stroke_path '#5B5B5B' ML 2.5 [ 0 200 100 200 ]") << all;
 }
@@ -180,11 +181,11 @@ TEST(BoardPaint, EveryNodeKindDraws) {
   }));
   std::string all = joined(board_ops(b));
   for (const char* want : {
-           "text 'Sequence' '13px sans-serif' '#777777'",               // the notation chip
+           "text 'Sequence' '13px sans-serif' '#777777'",                   // the notation chip
            "stroke_path '#777777' ML 1.5 dash 6 dash 5 [ 60 120 60 284 ]",  // the actor's lifeline
-           "text 'User' '13px sans-serif' '#1e1e1e'",                   // label under the actor
-           "line '#777777' 630 0 630 200 1.5",                          // the pool's header line
-           "text '• done' '20px sans-serif' '#1e1e1e' 0",               // plain rich text
+           "text 'User' '13px sans-serif' '#1e1e1e'",                       // label under the actor
+           "line '#777777' 630 0 630 200 1.5",                              // the pool's header line
+           "text '• done' '20px sans-serif' '#1e1e1e' 0",                   // plain rich text
            "text 'DB' '18px sans-serif' '#1e1e1e'",
            "image 'pics/cat.png' 400 400 100 80",
            "text 'Image · cat.png' '13px sans-serif' '#777777'",
@@ -216,7 +217,8 @@ TEST(BoardPaint, SelectionPreviewsCaretAndNotices) {
   view_test::RecordingCanvas canvas;
   ViewCtx c = unreadable.ctx();
   unreadable.view.paint(c, canvas, true);
-  EXPECT_EQ(canvas.ops.back().str(), "text 'Couldn’t read this Whiteboard — view only' '13px sans-serif' '#D0453A' 28 36");
+  EXPECT_EQ(canvas.ops.back().str(),
+            "text 'Couldn’t read this Whiteboard — view only' '13px sans-serif' '#D0453A' 28 36");
 
   Board empty;
   canvas.ops.clear();
@@ -253,8 +255,7 @@ render::Image fresh_frame(const std::string& src) {
 }
 
 TEST(BoardPaint, KeptTextFollowsChangesAndDroppedShapes) {
-  Board b(board_src({sticky("a", 10, 10),
-                     R"({"id":"s","type":"shape","x":200,"y":20,"w":150,"h":90,"text":"one two"})",
+  Board b(board_src({sticky("a", 10, 10), R"({"id":"s","type":"shape","x":200,"y":20,"w":150,"h":90,"text":"one two"})",
                      R"({"id":"t","type":"text","x":20,"y":200,"w":200,"h":28,"text":"- **done** now"})"}));
   b.view.resize(400, 300);
   frame_of(b.view);

@@ -55,11 +55,11 @@ TEST(BoardHit, StackingOrder) {
     float x, y, zoom;
     std::optional<std::string> want;
   } cases[] = {
-      {100, 200, 1, "on"},       {20, 380, 1, "sec"},      {20, 90, 1, "sec"},  // the title tab above the box
-      {575, 75, 1, "r2"},        {800, 100, 1, "small"},   {1000, 300, 1, "big"},
-      {50, 508, 1, "pen"},       {50, 509, 1, std::nullopt}, {50, 511, 0.5f, "pen"},
-      {50, 619, 1, "fat"},       {1208, 200, 1, "c"},      {1210, 200, 1, std::nullopt},
-      {1210, 200, 0.5f, "c"},    {3000, 3000, 1, std::nullopt},
+      {100, 200, 1, "on"},    {20, 380, 1, "sec"},           {20, 90, 1, "sec"},  // the title tab above the box
+      {575, 75, 1, "r2"},     {800, 100, 1, "small"},        {1000, 300, 1, "big"},
+      {50, 508, 1, "pen"},    {50, 509, 1, std::nullopt},    {50, 511, 0.5f, "pen"},
+      {50, 619, 1, "fat"},    {1208, 200, 1, "c"},           {1210, 200, 1, std::nullopt},
+      {1210, 200, 0.5f, "c"}, {3000, 3000, 1, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " at " + std::to_string(c.zoom));
@@ -257,7 +257,9 @@ TEST(BoardPointer, ReadOnlyOnlySelectsAndPans) {
 }
 
 TEST(BoardPointer, ClickInsideTheEditPlacesTheCaret) {
-  Pointer b(board_src({R"({"id":"t","type":"text","x":100,"y":100,"w":20,"h":28,"text":"abcdef","auto":true,"size":20})"}), 1);
+  Pointer b(
+      board_src({R"({"id":"t","type":"text","x":100,"y":100,"w":20,"h":28,"text":"abcdef","auto":true,"size":20})"}),
+      1);
   b.view.start_edit("t", false);
   float w = fonts().shape("20px sans-serif", "abc").width;
   b.down(100 + w + 0.5f, 110);

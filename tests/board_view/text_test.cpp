@@ -97,7 +97,8 @@ TEST(BoardText, KeptLinesEqualFreshLayoutsThroughRandomEdits) {
 TEST(BoardText, TextOfNoSizeIsNotLaidOutAndKeepsItsValue) {
   for (const char* size : {"0", "-3", "1e39"}) {
     SCOPED_TRACE(size);
-    std::string node = std::string(R"({"id":"t","type":"text","x":5,"y":6,"w":70,"h":28,"text":"hi","size":)") + size + "}";
+    std::string node =
+        std::string(R"({"id":"t","type":"text","x":5,"y":6,"w":70,"h":28,"text":"hi","size":)") + size + "}";
     Board b(board_src({node}));
     ASSERT_TRUE(b.n("t"));
     EXPECT_FALSE(b.view.lay(fonts(), *b.n("t"), "hi"));

@@ -21,8 +21,8 @@ TEST(ChromeModel, TabsGiveTheirGroupsAndHighNumbersTheViewTab) {
 }
 
 TEST(ChromeModel, NumbersAndThousands) {
-  const std::pair<float, std::string> nums[] = {{11, "11"}, {100, "100"}, {10.5f, "10.5"}, {1.15f, "1.15"},
-                                                {0.5f, "0.5"}, {0, "0"}};
+  const std::pair<float, std::string> nums[] = {{11, "11"},      {100, "100"},  {10.5f, "10.5"},
+                                                {1.15f, "1.15"}, {0.5f, "0.5"}, {0, "0"}};
   for (auto [v, s] : nums) EXPECT_EQ(docui::num(v), s) << v;
   const std::pair<uint64_t, std::string> groups[] = {{0, "0"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"}};
   for (auto [v, s] : groups) EXPECT_EQ(docui::thousands(v), s) << v;

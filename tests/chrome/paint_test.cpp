@@ -51,11 +51,12 @@ TEST(ChromePaint, IconsMatchTheirGoldenPaths) {
   const std::string path = std::string(VORNIC_SOURCE_DIR) + "/tests/chrome/icons.golden";
   if (std::getenv("CHROME_WRITE_GOLDEN")) {
     std::ofstream out(path);
-    for (const char* i : {"undo", "redo", "paste", "cut", "copy", "painter", "bold", "italic", "underline", "strike",
-                          "sup", "sub", "color", "bg", "clear", "ul", "ol", "todo", "outdent", "indent", "al:left",
-                          "al:center", "al:right", "al:justify", "spacing", "table", "image", "rule", "pageBreak",
-                          "link", "a4", "letter", "export", "print", "spell", "wordcount", "zoomPick", "zoom100",
-                          "pageWidth", "ribbon", "other"}) {
+    for (const char* i :
+         {"undo",     "redo",      "paste",     "cut",       "copy",     "painter",    "bold",    "italic", "underline",
+          "strike",   "sup",       "sub",       "color",     "bg",       "clear",      "ul",      "ol",     "todo",
+          "outdent",  "indent",    "al:left",   "al:center", "al:right", "al:justify", "spacing", "table",  "image",
+          "rule",     "pageBreak", "link",      "a4",        "letter",   "export",     "print",   "spell",  "wordcount",
+          "zoomPick", "zoom100",   "pageWidth", "ribbon",    "other"}) {
       out << "# " << i << "\n";
       for (const std::string& l : icon_ops(i)) out << l << "\n";
     }
@@ -72,12 +73,12 @@ TEST(ChromePaint, IconsMatchTheirGoldenPaths) {
       golden[id].push_back(line);
     }
   }
-  const char* ids[] = {"undo",  "redo",      "paste",     "cut",       "copy",     "painter",  "bold",      "italic",
-                       "underline", "strike", "sup",      "sub",       "color",    "bg",       "clear",     "ul",
-                       "ol",    "todo",      "outdent",   "indent",    "al:left",  "al:center", "al:right", "al:justify",
-                       "spacing", "table",   "image",     "rule",      "pageBreak", "link",    "a4",        "letter",
-                       "export", "print",    "spell",     "wordcount", "zoomPick", "zoom100",  "pageWidth", "ribbon",
-                       "other"};
+  const char* ids[] = {"undo",      "redo",      "paste",      "cut",       "copy",    "painter", "bold",
+                       "italic",    "underline", "strike",     "sup",       "sub",     "color",   "bg",
+                       "clear",     "ul",        "ol",         "todo",      "outdent", "indent",  "al:left",
+                       "al:center", "al:right",  "al:justify", "spacing",   "table",   "image",   "rule",
+                       "pageBreak", "link",      "a4",         "letter",    "export",  "print",   "spell",
+                       "wordcount", "zoomPick",  "zoom100",    "pageWidth", "ribbon",  "other"};
   for (const char* i : ids) EXPECT_EQ(icon_ops(i), golden[i]) << i;
 }
 
@@ -141,8 +142,8 @@ TEST(ChromePaint, EnabledAndActiveStates) {
     return ActKind::Block;
   };
   // Cut and copy need a selection; undo and redo a step.
-  const std::pair<std::string, ActKind> regions[] = {{"cut", ActKind::Block},  {"copy", ActKind::Block},
-                                                     {"undo", ActKind::Block}, {"redo", ActKind::Block},
+  const std::pair<std::string, ActKind> regions[] = {{"cut", ActKind::Block},   {"copy", ActKind::Block},
+                                                     {"undo", ActKind::Block},  {"redo", ActKind::Block},
                                                      {"bold", ActKind::Button}, {"paste", ActKind::Button}};
   for (auto& [id, k] : regions) EXPECT_EQ(kind_of(id), k) << id;
   // The bold button is active: its background in active_fill under the icon in active_text.

@@ -1,7 +1,7 @@
+#include "views/chrome/pickers.h"
 #include <functional>
 #include <limits>
 #include "tests/chrome/chrome_fixture.h"
-#include "views/chrome/pickers.h"
 
 namespace chrome_test {
 namespace {
@@ -58,7 +58,8 @@ TEST(ChromePickers, ChoicesSendTheirCommands) {
       {docui::kColorPicker, 16, [](auto& e) { return e.format().marks.color == "#4a86e8"; }},
       {docui::kBgPicker, 30, [](auto& e) { return !e.format().marks.background; }},
       {docui::kZoomPicker, 4, [](auto& e) { return e.zoom == 1.25f; }},
-      {docui::kTablePicker, 19, [](auto& e) {
+      {docui::kTablePicker, 19,
+       [](auto& e) {
          for (const auto& b : e.doc.blocks)
            if (auto* tb = std::get_if<model::Table>(&b.v)) return tb->rows.size() == 3 && tb->rows[0].size() == 4;
          return false;

@@ -64,8 +64,8 @@ TEST(CodeColumns, AdvanceAndClusters) {
 }
 
 TEST(CodeColumns, ExtOf) {
-  std::pair<const char*, const char*> cases[] = {{"archive.tar.gz", "gz"}, {".profile", ""}, {"Photo.JPG", "jpg"},
-                                                 {"dir.d/file", ""},       {"a\\b.Md", "md"},  {"trail.", ""}};
+  std::pair<const char*, const char*> cases[] = {{"archive.tar.gz", "gz"}, {".profile", ""},  {"Photo.JPG", "jpg"},
+                                                 {"dir.d/file", ""},       {"a\\b.Md", "md"}, {"trail.", ""}};
   for (auto [in, out] : cases) EXPECT_EQ(ext_of(in), out) << in;
 }
 

@@ -11,8 +11,8 @@ using namespace views::code;
 namespace {
 
 const char* name(uint8_t c) {
-  static const char* names[] = {"plain", "punct", "tag",     "attr",   "str",  "comment",
-                                "kw",    "lit",   "num",     "func",   "prop", "ent"};
+  static const char* names[] = {"plain", "punct", "tag", "attr", "str",  "comment",
+                                "kw",    "lit",   "num", "func", "prop", "ent"};
   return c < 12 ? names[c] : "?";
 }
 
@@ -47,7 +47,8 @@ TEST(Lexer, SingleLines) {
       {Lang::Js, "$x = café()", "punct:= func:café punct:( punct:)"},
       {Lang::Html, "<script>let a = 1;</script>",
        "punct:< tag:script punct:> kw:let punct:= num:1 punct:; punct:</ tag:script punct:>"},
-      {Lang::Html, "<SCRIPT>x()</Script>", "punct:< tag:SCRIPT punct:> func:x punct:( punct:) punct:</ tag:Script punct:>"},
+      {Lang::Html, "<SCRIPT>x()</Script>",
+       "punct:< tag:SCRIPT punct:> func:x punct:( punct:) punct:</ tag:Script punct:>"},
       {Lang::Html, "<script/>x()", "punct:< tag:script punct:/>"},
       {Lang::Html, "<a href=\"x\" b=c>", "punct:< tag:a attr:href punct:= str:\" str:x\" attr:b punct:= str:c punct:>"},
       {Lang::Html, "&amp; &#160; & b; &averyveryverylong;", "ent:&amp; ent:&#160;"},

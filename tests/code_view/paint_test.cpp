@@ -22,7 +22,8 @@ class CodePaint : public CodeFixture {
   std::vector<std::string> texts(CodeView& v) {
     std::vector<std::string> out;
     for (auto& op : paint(v))
-      if (op.name == "text" && op.s[1] == v.font() && op.f[0] >= v.text_x() - 0.5f) out.push_back(op.s[0] + "@" + std::to_string(std::lround(op.f[0])));
+      if (op.name == "text" && op.s[1] == v.font() && op.f[0] >= v.text_x() - 0.5f)
+        out.push_back(op.s[0] + "@" + std::to_string(std::lround(op.f[0])));
     return out;
   }
 };
@@ -83,8 +84,8 @@ TEST_F(CodePaint, ColoursByToken) {
   std::vector<std::pair<std::string, std::string>> got;
   for (auto& op : paint(v))
     if (op.name == "text" && op.s[1] == v.font() && op.f[0] >= v.text_x()) got.emplace_back(op.s[0], op.s[2]);
-  std::vector<std::pair<std::string, std::string>> want = {
-      {"const", "#cf222e"}, {" x ", "#1f1f1f"}, {"=", "#6e7781"}, {" ", "#1f1f1f"}, {"1", "#0550ae"}, {";", "#6e7781"}};
+  std::vector<std::pair<std::string, std::string>> want = {{"const", "#cf222e"}, {" x ", "#1f1f1f"}, {"=", "#6e7781"},
+                                                           {" ", "#1f1f1f"},     {"1", "#0550ae"},   {";", "#6e7781"}};
   want.erase(want.begin() + 3);  // a blank piece is not drawn
   EXPECT_EQ(got, want);
 }
@@ -103,7 +104,7 @@ TEST_F(CodePaint, SelectionRows) {
   EXPECT_FLOAT_EQ(sel[0][2], 2.6f * cw);  // to the end of the text plus the line break
   EXPECT_FLOAT_EQ(sel[1][0], tx);
   EXPECT_FLOAT_EQ(sel[1][2], 3.6f * cw);
-  EXPECT_FLOAT_EQ(sel[2][2], 0);  // nothing visible on the last line
+  EXPECT_FLOAT_EQ(sel[2][2], 0);                     // nothing visible on the last line
   for (auto& op : ops) EXPECT_NE(op.name, "caret");  // no caret with a selection
 }
 
@@ -190,7 +191,9 @@ TEST_F(CodePaint, ScrolledLinesStartAtTheFirstVisibleCluster) {
     std::vector<std::string> pieces;  // text@column
   } cases[] = {
       {"abcdefgh", {"efgh@4"}},
-      {"abcde\xCC\x81" "fgh", {"e\xCC\x81@4", "fgh@5"}},  // the mark stays with its letter
+      {"abcde\xCC\x81"
+       "fgh",
+       {"e\xCC\x81@4", "fgh@5"}},                           // the mark stays with its letter
       {"abc\xE6\x97\xA5xyz", {"\xE6\x97\xA5@3", "xyz@5"}},  // a wide character ends inside
       {"ab\tcdef", {"cdef@4"}},
   };

@@ -24,12 +24,9 @@ TEST_F(CodePointer, ClicksSelect) {
     int clicks;
     std::string after;
   } cases[] = {
-      {"word", "foo.bar", 1, 2, "^foo|.bar"},
-      {"punctuation", "foo.bar", 3.2f, 2, "foo^.|bar"},
-      {"blanks", "a   b", 2, 2, "a^   |b"},
-      {"end of line takes the last run", "ab cd", 9, 2, "ab ^cd|"},
-      {"empty line", "", 0, 2, "|"},
-      {"triple selects the line", "ab\ncd", 1, 3, "^ab\n|cd"},
+      {"word", "foo.bar", 1, 2, "^foo|.bar"}, {"punctuation", "foo.bar", 3.2f, 2, "foo^.|bar"},
+      {"blanks", "a   b", 2, 2, "a^   |b"},   {"end of line takes the last run", "ab cd", 9, 2, "ab ^cd|"},
+      {"empty line", "", 0, 2, "|"},          {"triple selects the line", "ab\ncd", 1, 3, "^ab\n|cd"},
       {"single", "abc", 2, 1, "ab|c"},
   };
   for (auto& c : cases) {
@@ -124,7 +121,10 @@ TEST_F(CodePointer, WidestLineFollowsEdits) {
       case 0: v.type_text(x, inserts[rng() % 7]); break;
       case 1: v.key(x, "Backspace", {}); break;
       case 2: v.key(x, "Enter", {}); break;
-      case 3: v.anchor = v.clamp({rng() % v.lines.size(), 0}); v.key(x, "Delete", {}); break;
+      case 3:
+        v.anchor = v.clamp({rng() % v.lines.size(), 0});
+        v.key(x, "Delete", {});
+        break;
       case 4: v.command(x, "undo"); break;
       default: v.key(x, "Tab", {rng() % 2 == 0, false, false}); break;
     }

@@ -4,10 +4,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "fixture.h"
-#include "tests/support/recording_canvas.h"
 #include "base/files.h"
+#include "fixture.h"
 #include "shell/open_url.h"
+#include "tests/support/recording_canvas.h"
 
 using namespace code_test;
 

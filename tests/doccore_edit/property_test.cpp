@@ -43,10 +43,8 @@ std::u32string joined(const Text& t) {
 Text split(const std::u32string& s) {
   Text t(1);
   for (char32_t c : s) {
-    if (c == U'\n')
-      t.emplace_back();
-    else
-      t.back() += c;
+    if (c == U'\n') t.emplace_back();
+    else t.back() += c;
   }
   return t;
 }
@@ -82,7 +80,8 @@ void check_structure(const Doc& d, Pos caret, const std::string& what) {
   ASSERT_EQ(d.clamp(caret), caret) << what << ": caret (" << caret.slot << ", " << caret.offset << ") out of range";
 }
 
-const char* kPieces[] = {"a", "b", "Z", " ", "\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "'", "\n", "\r\n", "xy", "_"};
+const char* kPieces[] = {"a", "b",  "Z",    " ",  "\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80",
+                         "'", "\n", "\r\n", "xy", "_"};
 
 std::string random_text(std::mt19937& rng) {
   std::string s;
@@ -278,28 +277,55 @@ TEST(EditNoSlots, EveryOperationCopesWithADocumentWithoutSlots) {
     const char* name;
     Op op;
   } cases[] = {
-      {"insert_text", [](Doc& d) { return edit::insert_text(d, Pos{2, 2}, "a\nb", Marks{}); }},
-      {"delete_range", [](Doc& d) { return edit::delete_range(d, Pos{0, 0}, Pos{4, 4}); }},
-      {"split_para", [](Doc& d) { return edit::split_para(d, Pos{1, 1}); }},
-      {"backspace", [](Doc& d) { return edit::backspace(d, Pos{1, 1}, 0); }},
-      {"forward_delete", [](Doc& d) { return edit::forward_delete(d, Pos{1, 1}, 1); }},
-      {"insert_fragment", [](Doc& d) { return edit::insert_fragment(d, Pos{1, 1}, {para("x"), rule()}); }},
-      {"insert_block", [](Doc& d) { return edit::insert_block(d, Pos{1, 1}, rule()); }},
-      {"insert_table", [](Doc& d) { return edit::insert_table(d, Pos{1, 1}, 2, 2); }},
+      {"insert_text",
+       [](Doc& d) {
+         return edit::insert_text(d, Pos{2, 2}, "a\nb", Marks{});
+       }},
+      {"delete_range",
+       [](Doc& d) {
+         return edit::delete_range(d, Pos{0, 0}, Pos{4, 4});
+       }},
+      {"split_para",
+       [](Doc& d) {
+         return edit::split_para(d, Pos{1, 1});
+       }},
+      {"backspace",
+       [](Doc& d) {
+         return edit::backspace(d, Pos{1, 1}, 0);
+       }},
+      {"forward_delete",
+       [](Doc& d) {
+         return edit::forward_delete(d, Pos{1, 1}, 1);
+       }},
+      {"insert_fragment",
+       [](Doc& d) {
+         return edit::insert_fragment(d, Pos{1, 1}, {para("x"), rule()});
+       }},
+      {"insert_block",
+       [](Doc& d) {
+         return edit::insert_block(d, Pos{1, 1}, rule());
+       }},
+      {"insert_table",
+       [](Doc& d) {
+         return edit::insert_table(d, Pos{1, 1}, 2, 2);
+       }},
       {"table_next_cell", [](Doc& d) { return edit::table_next_cell(d, 0, 0, false); }},
       {"table_delete", [](Doc& d) { return d.clamp(edit::table_delete(d, 0, 0)); }},
-      {"set_marks", [](Doc& d) {
+      {"set_marks",
+       [](Doc& d) {
          edit::MarkPatch p;
          p.bold = true;
          edit::set_marks(d, Pos{0, 0}, Pos{5, 5}, p);
          return Pos{0, 0};
        }},
-      {"toggle_list", [](Doc& d) {
+      {"toggle_list",
+       [](Doc& d) {
          edit::toggle_list(d, Pos{0, 0}, Pos{5, 5}, model::ListKind::check);
          edit::toggle_check(d, Pos{0, 0}, Pos{5, 5});
          return Pos{0, 0};
        }},
-      {"paragraph properties", [](Doc& d) {
+      {"paragraph properties",
+       [](Doc& d) {
          edit::set_type(d, Pos{0, 0}, Pos{5, 5}, PType::H1);
          edit::set_align(d, Pos{0, 0}, Pos{5, 5}, model::Align::Right);
          edit::indent(d, Pos{0, 0}, Pos{5, 5}, 1);
@@ -336,10 +362,8 @@ TEST(EditProperty, TypingShortcutEqualsInsertingARun) {
     p.runs.clear();
     int n = static_cast<int>(rng() % 5);
     for (int i = 0; i < n; ++i) {
-      if (rng() % 5 == 0)
-        p.runs.push_back(MRun::image(img, marks[rng() % 3]));
-      else
-        p.runs.push_back(MRun::text_run(rng() % 4 ? "x\xC3\xA9y" : "", marks[rng() % 3]));
+      if (rng() % 5 == 0) p.runs.push_back(MRun::image(img, marks[rng() % 3]));
+      else p.runs.push_back(MRun::text_run(rng() % 4 ? "x\xC3\xA9y" : "", marks[rng() % 3]));
     }
     if (rng() % 3) p.normalize();
     Doc d = doc({p});

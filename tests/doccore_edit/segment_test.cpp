@@ -20,7 +20,10 @@ TEST(EditGraphemes, ExtendedClusters) {
       {"family zwj", "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7!", {0, 5, 6}},
       {"skin tone", "\xF0\x9F\x91\x8B\xF0\x9F\x8F\xBD", {0, 2}},
       {"hangul jamo", "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8", {0, 3}},
-      {"object replacement", "a\xEF\xBF\xBC" "b", {0, 1, 2, 3}},
+      {"object replacement",
+       "a\xEF\xBF\xBC"
+       "b",
+       {0, 1, 2, 3}},
       {"vietnamese", "Vi\xE1\xBB\x87t", {0, 1, 2, 3, 4}},
   };
   for (auto& c : cases) EXPECT_EQ(grapheme_stops(c.text), c.want) << c.name;
@@ -43,8 +46,8 @@ TEST(EditWords, LeftRightAndAt) {
     std::pair<std::size_t, std::size_t> want;
   } cases[] = {
       {"it's here", 1, {0, 4}},
-      {"it's here", 4, {4, 5}},   // the blank
-      {"it's here", 9, {5, 9}},   // at the end: the run that ends there
+      {"it's here", 4, {4, 5}},  // the blank
+      {"it's here", 9, {5, 9}},  // at the end: the run that ends there
       {"it's here", 50, {5, 9}},
       {"a...b", 2, {1, 4}},
       {"a  b", 1, {1, 3}},

@@ -40,7 +40,7 @@ TEST(EditTable, TableAtAndTab) {
   EXPECT_EQ(edit::table_next_cell(d, 1, 0, false), (Pos{2, 2}));
   EXPECT_EQ(edit::table_next_cell(d, 2, 0, false), (Pos{3, 1}));  // next row's first cell
   EXPECT_EQ(edit::table_next_cell(d, 2, 1, true), (Pos{1, 1}));
-  EXPECT_EQ(edit::table_next_cell(d, 1, 1, true), (Pos{1, 1}));  // first cell: unchanged
+  EXPECT_EQ(edit::table_next_cell(d, 1, 1, true), (Pos{1, 1}));   // first cell: unchanged
   EXPECT_EQ(edit::table_next_cell(d, 0, 1, false), (Pos{0, 1}));  // not a cell
   EXPECT_EQ(shape(d), "T{a,bb;c}");
 

@@ -58,7 +58,8 @@ TEST(EditDelete, ClampsPositions) {
 TEST(EditCutRuns, ReturnsRemovedRunsWithoutEmptyOnes) {
   Para p = runs({MRun::text_run("ab", bold()), MRun::text_run("cd"), MRun::text_run("ef", italic())});
   auto removed = edit::cut_runs(p, 1, 5);
-  EXPECT_EQ(removed, (std::vector<MRun>{MRun::text_run("b", bold()), MRun::text_run("cd"), MRun::text_run("e", italic())}));
+  EXPECT_EQ(removed,
+            (std::vector<MRun>{MRun::text_run("b", bold()), MRun::text_run("cd"), MRun::text_run("e", italic())}));
   EXPECT_EQ(p.runs, (std::vector<MRun>{MRun::text_run("a", bold()), MRun::text_run("f", italic())}));
   EXPECT_TRUE(edit::cut_runs(p, 1, 1).empty());
   EXPECT_TRUE(edit::cut_runs(p, 2, 0).empty());  // to below from removes nothing
@@ -244,7 +245,8 @@ TEST(EditForwardDelete, UnitsAndParagraphEnds) {
 TEST(EditSlice, CopiesRangesAsBlocks) {
   Para centered = para("centered");
   centered.align = model::Align::Center;
-  Doc d = doc({para("abcdef", PType::H1), rule(), table({{"t1", "t2"}}), para("xyz"), table({{"c", "q"}}), para("end")});
+  Doc d =
+      doc({para("abcdef", PType::H1), rule(), table({{"t1", "t2"}}), para("xyz"), table({{"c", "q"}}), para("end")});
   d.blocks[4].as_table()->rows[0][0].para = centered;
 
   // Inside one cell: one left-aligned paragraph.

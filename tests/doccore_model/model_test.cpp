@@ -80,10 +80,9 @@ TEST(ModelNames, TablesAreExactAndCaseSensitive) {
   struct Case {
     const char* name;
     std::optional<PType> want;
-  } cases[] = {{"p", PType::P},         {"h1", PType::H1},        {"h3", PType::H3},
-               {"h4", PType::H4},       {"h5", PType::H4},        {"h6", PType::H4},
-               {"quote", PType::Quote}, {"blockquote", PType::Quote}, {"pre", PType::Pre},
-               {"H1", std::nullopt},    {"h7", std::nullopt},     {"", std::nullopt}};
+  } cases[] = {{"p", PType::P},     {"h1", PType::H1},    {"h3", PType::H3},       {"h4", PType::H4},
+               {"h5", PType::H4},   {"h6", PType::H4},    {"quote", PType::Quote}, {"blockquote", PType::Quote},
+               {"pre", PType::Pre}, {"H1", std::nullopt}, {"h7", std::nullopt},    {"", std::nullopt}};
   for (auto& c : cases) EXPECT_EQ(PType::from_name(c.name), c.want) << c.name;
 
   EXPECT_EQ(Align::from_css("start"), Align::Left);
@@ -110,8 +109,10 @@ TEST(ModelUtf8, OffsetsCountScalarValues) {
   EXPECT_EQ(split_at_char("ab", 5), std::pair(std::string("ab"), std::string()));
   EXPECT_EQ(to_utf8(to_u32(s)), s);
   // Malformed text still decodes to one value per counted character, so offsets agree.
-  for (std::string bad : {std::string("\x80" "a"), std::string("a\xC3"), std::string("\xE2\x82z\xF0\x9F"),
-                          std::string("\xC0\xAF"), std::string("\xED\xA0\x80x")}) {
+  for (std::string bad : {std::string("\x80"
+                                      "a"),
+                          std::string("a\xC3"), std::string("\xE2\x82z\xF0\x9F"), std::string("\xC0\xAF"),
+                          std::string("\xED\xA0\x80x")}) {
     EXPECT_EQ(to_u32(bad).size(), char_len(bad)) << bad;
   }
   EXPECT_EQ(to_u32("a\xC3"), (std::u32string{U'a', 0xFFFD}));
@@ -121,8 +122,8 @@ TEST(ModelSplitRuns, EdgeCases) {
   Para p = para_of({model::Run::text_run("ab", bold()), model::Run::text_run("cd")});
   using R = std::vector<model::Run>;
   EXPECT_EQ(p.split_runs(2), std::pair(R{model::Run::text_run("ab", bold())}, R{model::Run::text_run("cd")}));
-  EXPECT_EQ(p.split_runs(1),
-            std::pair(R{model::Run::text_run("a", bold())}, R{model::Run::text_run("b", bold()), model::Run::text_run("cd")}));
+  EXPECT_EQ(p.split_runs(1), std::pair(R{model::Run::text_run("a", bold())},
+                                       R{model::Run::text_run("b", bold()), model::Run::text_run("cd")}));
   EXPECT_EQ(p.split_runs(0), std::pair(R{model::Run::text_run("", bold())}, p.runs));
   EXPECT_EQ(p.split_runs(4), std::pair(p.runs, R{model::Run::text_run("")}));
   EXPECT_EQ(p.split_runs(99), std::pair(p.runs, R{model::Run::text_run("")}));
@@ -131,7 +132,8 @@ TEST(ModelSplitRuns, EdgeCases) {
   EXPECT_EQ(none.split_runs(0), std::pair(R{model::Run::text_run("")}, R{model::Run::text_run("")}));
 
   // An image is never cut; an empty run at the offset goes left.
-  Para im = para_of({model::Run::text_run("x"), model::Run::image(Img{"a.png", {}, ""}), model::Run::text_run("", italic())});
+  Para im =
+      para_of({model::Run::text_run("x"), model::Run::image(Img{"a.png", {}, ""}), model::Run::text_run("", italic())});
   auto [l, r] = im.split_runs(2);
   EXPECT_EQ(l.size(), 3u);
   EXPECT_EQ(r, R{model::Run::text_run("", italic())});
@@ -156,7 +158,8 @@ TEST(ModelMarksAt, LinksDoNotGrowAtTheirEnd) {
 }
 
 TEST(ModelNormalize, MergesDropsAndKeepsOneRun) {
-  Para p = para_of({model::Run::text_run("a", bold()), model::Run::text_run("", italic()), model::Run::text_run("b", bold())});
+  Para p = para_of(
+      {model::Run::text_run("a", bold()), model::Run::text_run("", italic()), model::Run::text_run("b", bold())});
   p.normalize();
   EXPECT_EQ(p.runs, std::vector<model::Run>{model::Run::text_run("ab", bold())});
 
@@ -210,7 +213,8 @@ TEST(ModelStats, BlockStats) {
 
 TEST(ModelDoc, SlotsAndAccess) {
   Doc d;
-  d.blocks = {Block(text_para("A")), Block(Separator{}), Block(table_of({{"x", "y"}, {"z"}})), Block(text_para("Bcde"))};
+  d.blocks = {Block(text_para("A")), Block(Separator{}), Block(table_of({{"x", "y"}, {"z"}})),
+              Block(text_para("Bcde"))};
   auto s = d.slots();
   ASSERT_EQ(s.size(), 5u);
   EXPECT_EQ(s[0], (Slot{0, std::nullopt}));
@@ -226,12 +230,12 @@ TEST(ModelDoc, SlotsAndAccess) {
   EXPECT_EQ(d.clamp(Pos{1, 7}), (Pos{1, 1}));
 
   // Slots that do not fit the document yield nothing.
-  EXPECT_EQ(d.slot_para(Slot{1, std::nullopt}), nullptr);         // a separator
-  EXPECT_EQ(d.slot_para(Slot{0, CellIx{0, 0}}), nullptr);         // a paragraph as a table
-  EXPECT_EQ(d.slot_para(Slot{2, std::nullopt}), nullptr);         // a table as a paragraph
-  EXPECT_EQ(d.slot_para(Slot{2, CellIx{1, 1}}), nullptr);         // cell past the row
-  EXPECT_EQ(d.slot_para(Slot{2, CellIx{5, 0}}), nullptr);         // row past the table
-  EXPECT_EQ(d.slot_para(Slot{40, std::nullopt}), nullptr);        // block past the end
+  EXPECT_EQ(d.slot_para(Slot{1, std::nullopt}), nullptr);   // a separator
+  EXPECT_EQ(d.slot_para(Slot{0, CellIx{0, 0}}), nullptr);   // a paragraph as a table
+  EXPECT_EQ(d.slot_para(Slot{2, std::nullopt}), nullptr);   // a table as a paragraph
+  EXPECT_EQ(d.slot_para(Slot{2, CellIx{1, 1}}), nullptr);   // cell past the row
+  EXPECT_EQ(d.slot_para(Slot{2, CellIx{5, 0}}), nullptr);   // row past the table
+  EXPECT_EQ(d.slot_para(Slot{40, std::nullopt}), nullptr);  // block past the end
   EXPECT_EQ(d.slot_para_mut(Slot{40, std::nullopt}), nullptr);
   EXPECT_EQ(d.slot_para(Slot{2, CellIx{0, 1}})->text(), "y");
 
@@ -401,6 +405,7 @@ TEST(ModelUtf8, CountsAgreeWithAPlainWalkOnLongMixedTexts) {
       if ((static_cast<unsigned char>(s[k]) & 0xC0) != 0x80) starts.push_back(k);
     want = starts.size();
     ASSERT_EQ(char_len(s), want);
-    for (std::size_t n = 0; n <= want + 1; ++n) ASSERT_EQ(byte_at(s, n), n == 0 ? 0 : n < want ? starts[n] : s.size()) << i << " " << n;
+    for (std::size_t n = 0; n <= want + 1; ++n)
+      ASSERT_EQ(byte_at(s, n), n == 0 ? 0 : n < want ? starts[n] : s.size()) << i << " " << n;
   }
 }

@@ -21,11 +21,12 @@ const model::Marks& marks0(const Editor& e) { return e.doc.para(0)->runs[0].mark
 
 TEST(EditorCommands, BoldTogglesByWhatTheRangeHolds) {
   model::Para p;
-  p.runs = {model::Run::text_run("ab", [] {
-              model::Marks m;
-              m.bold = true;
-              return m;
-            }()),
+  p.runs = {model::Run::text_run("ab",
+                                 [] {
+                                   model::Marks m;
+                                   m.bold = true;
+                                   return m;
+                                 }()),
             model::Run::text_run("cd")};
   Editor e = editor_of({p});
   e.command("selectAll", "");
@@ -44,18 +45,12 @@ TEST(EditorCommands, MarkArguments) {
     std::optional<float> size;
     std::optional<std::string> color, background, font;
   } cases[] = {
-      {"size", "399.5", 399.5f, {}, {}, {}},
-      {"size", "+12", 12.0f, {}, {}, {}},
-      {"size", "400", {}, {}, {}, {}},
-      {"size", "0", {}, {}, {}, {}},
-      {"size", "nan", {}, {}, {}, {}},
-      {"size", "inf", {}, {}, {}, {}},
-      {"size", "12pt", {}, {}, {}, {}},
-      {"color", "#ff0000", {}, "#ff0000", {}, {}},
-      {"color", "url(x)", {}, {}, {}, {}},
-      {"color", "", {}, {}, {}, {}},
-      {"bg", "yellow", {}, {}, "yellow", {}},
-      {"font", "Georgia", {}, {}, {}, "Georgia"},
+      {"size", "399.5", 399.5f, {}, {}, {}},  {"size", "+12", 12.0f, {}, {}, {}},
+      {"size", "400", {}, {}, {}, {}},        {"size", "0", {}, {}, {}, {}},
+      {"size", "nan", {}, {}, {}, {}},        {"size", "inf", {}, {}, {}, {}},
+      {"size", "12pt", {}, {}, {}, {}},       {"color", "#ff0000", {}, "#ff0000", {}, {}},
+      {"color", "url(x)", {}, {}, {}, {}},    {"color", "", {}, {}, {}, {}},
+      {"bg", "yellow", {}, {}, "yellow", {}}, {"font", "Georgia", {}, {}, {}, "Georgia"},
       {"font", "", {}, {}, {}, {}},
   };
   for (const Case& c : cases) {
@@ -178,8 +173,17 @@ TEST(EditorCommands, TableSizes) {
     const char* arg;
     std::size_t rows, cols;
   } cases[] = {
-      {"4x2", 4, 2}, {"+2x+3", 2, 3}, {"4\xC3\x97" "2", 3, 3}, {"big", 3, 3}, {"0x0", 1, 1},
-      {"x", 3, 3},   {"2x", 3, 3},     {"-1x2", 3, 3},          {"9999x99", 500, 50},
+      {"4x2", 4, 2},
+      {"+2x+3", 2, 3},
+      {"4\xC3\x97"
+       "2",
+       3, 3},
+      {"big", 3, 3},
+      {"0x0", 1, 1},
+      {"x", 3, 3},
+      {"2x", 3, 3},
+      {"-1x2", 3, 3},
+      {"9999x99", 500, 50},
       {"99999999999999999999999x2", 3, 3},
   };
   for (const Case& c : cases) {

@@ -16,12 +16,11 @@ TEST(Find, FoldChar) {
     bool match_case, match_accents;
     char32_t out;
   } cases[] = {
-      {U'A', false, false, U'a'},   {U'A', true, false, U'A'},   {U'ệ', false, false, U'e'},
-      {U'Ệ', false, false, U'e'},   {U'Ệ', true, false, U'E'},   {U'Ệ', false, true, U'ệ'},
-      {U'é', false, true, U'é'},    {U'Đ', false, false, U'd'},  {U'Ø', false, false, U'ø'},
-      {U'×', false, false, U'×'},   {U'ß', false, false, U'ß'},  {U'Ω', false, false, U'ω'},
-      {U'İ', false, false, U'İ'},   {U'Ș', false, false, U's'},  {U'Ÿ', false, false, U'y'},
-      {U'ɐ', false, false, U'ɐ'},   {U'1', false, false, U'1'},
+      {U'A', false, false, U'a'}, {U'A', true, false, U'A'},  {U'ệ', false, false, U'e'}, {U'Ệ', false, false, U'e'},
+      {U'Ệ', true, false, U'E'},  {U'Ệ', false, true, U'ệ'},  {U'é', false, true, U'é'},  {U'Đ', false, false, U'd'},
+      {U'Ø', false, false, U'ø'}, {U'×', false, false, U'×'}, {U'ß', false, false, U'ß'}, {U'Ω', false, false, U'ω'},
+      {U'İ', false, false, U'İ'}, {U'Ș', false, false, U's'}, {U'Ÿ', false, false, U'y'}, {U'ɐ', false, false, U'ɐ'},
+      {U'1', false, false, U'1'},
   };
   for (const Case& c : cases)
     EXPECT_EQ(static_cast<std::uint32_t>(find::fold_char(c.in, c.match_case, c.match_accents)),
@@ -56,8 +55,7 @@ TEST(Find, FindIn) {
 TEST(Find, FindDocStaysInsideSlots) {
   Editor e = editor_of({para("ab"), para("cab"), table_of({{"a", "b"}, {"abab", "x"}})});
   auto got = find::find_doc(e.doc, "ab", false, false);
-  std::vector<std::pair<Pos, Pos>> want = {
-      {{0, 0}, {0, 2}}, {{1, 1}, {1, 3}}, {{4, 0}, {4, 2}}, {{4, 2}, {4, 4}}};
+  std::vector<std::pair<Pos, Pos>> want = {{{0, 0}, {0, 2}}, {{1, 1}, {1, 3}}, {{4, 0}, {4, 2}}, {{4, 2}, {4, 4}}};
   EXPECT_EQ(got, want);
 }
 

@@ -18,9 +18,7 @@ struct KeyCase {
 };
 
 // Two paragraphs, then a 1 x 2 table, then a paragraph: slots 0, 1, 2 and 3 (cells), 4.
-Editor moves_doc() {
-  return editor_of({para("hello world"), para("ab"), table_of({{"c1", "c2"}}), para("end")});
-}
+Editor moves_doc() { return editor_of({para("hello world"), para("ab"), table_of({{"c1", "c2"}}), para("end")}); }
 
 TEST(EditorKeys, MovesTable) {
   const KeyCase cases[] = {
@@ -137,12 +135,9 @@ TEST(EditorKeys, DeletionUnits) {
     Pos caret;
     const char* left;
   } cases[] = {
-      {"Backspace", {}, {0, 11}, "hello worl"},
-      {"Backspace", opt(), {0, 11}, "hello "},
-      {"Backspace", cmd(), {0, 8}, "rld"},
-      {"Delete", {}, {0, 0}, "ello world"},
-      {"Delete", opt(), {0, 0}, " world"},
-      {"Delete", cmd(), {0, 3}, "hel"},
+      {"Backspace", {}, {0, 11}, "hello worl"}, {"Backspace", opt(), {0, 11}, "hello "},
+      {"Backspace", cmd(), {0, 8}, "rld"},      {"Delete", {}, {0, 0}, "ello world"},
+      {"Delete", opt(), {0, 0}, " world"},      {"Delete", cmd(), {0, 3}, "hel"},
   };
   FixedMetrics m;
   for (const Case& c : cases) {
@@ -203,8 +198,8 @@ TEST(EditorKeys, Shortcuts) {
     KeyMods mods;
     bool handled;
   } cases[] = {
-      {"e", cmd(), false}, {"E", cmd_shift(), true}, {"x", cmd(), false}, {"X", cmd_shift(), true},
-      {"1", cmd_opt(), true}, {"5", cmd_opt(), false}, {"q", cmd(), false}, {"b", cmd(), true},
+      {"e", cmd(), false},    {"E", cmd_shift(), true}, {"x", cmd(), false}, {"X", cmd_shift(), true},
+      {"1", cmd_opt(), true}, {"5", cmd_opt(), false},  {"q", cmd(), false}, {"b", cmd(), true},
   };
   FixedMetrics m;
   for (const Case& c : cases) {

@@ -27,15 +27,13 @@ inline model::Para para_runs(std::vector<model::Run> runs) {
   return p;
 }
 
-inline model::Para list_para(std::string text, model::ListKind k, std::uint8_t level,
-                             bool checked = false) {
+inline model::Para list_para(std::string text, model::ListKind k, std::uint8_t level, bool checked = false) {
   model::Para p = para(std::move(text));
   p.list = model::ListInfo{k, level, checked};
   return p;
 }
 
-inline model::Doc doc_of(std::vector<model::Block> blocks,
-                         model::PageSize page = model::PageSize::A4) {
+inline model::Doc doc_of(std::vector<model::Block> blocks, model::PageSize page = model::PageSize::A4) {
   model::Doc d;
   d.blocks = std::move(blocks);
   d.page = page;

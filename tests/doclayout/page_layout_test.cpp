@@ -173,10 +173,9 @@ TEST(PageLayout, ListMarkersAndCheckBoxes) {
   link.link = "https://x.test";
   model::Para done = para_runs({model::Run::text_run("done "), model::Run::text_run("l", link)});
   done.list = model::ListInfo{ListKind::check, 0, true};
-  auto lay = relayout(doc_of({list_para("a", ListKind::bullet, 0), colored, done,
-                              list_para("todo", ListKind::check, 0)}),
-                      m)
-                 .first;
+  auto lay =
+      relayout(doc_of({list_para("a", ListKind::bullet, 0), colored, done, list_para("todo", ListKind::check, 0)}), m)
+          .first;
   auto markers = decos_of<layout::Marker>(lay);
   ASSERT_EQ(markers.size(), 2u);
   const float adv = 14.67f * 0.5f;

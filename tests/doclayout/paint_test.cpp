@@ -53,8 +53,7 @@ class PaintPage : public ::testing::Test {
     model::Para text = para_runs({model::Run::text_run("ab  ", bg), model::Run::text_run("li nk ", link),
                                   model::Run::image(model::Img{"pic", 40u, ""}, link)});
     model::Table t = model::Table::make(1, 1);
-    doc = doc_of({text, model::Separator{}, para("q", model::PType::Quote),
-                  list_para("i", model::ListKind::bullet, 0),
+    doc = doc_of({text, model::Separator{}, para("q", model::PType::Quote), list_para("i", model::ListKind::bullet, 0),
                   list_para("c", model::ListKind::check, 0, true), t});
     lay = layout::relayout(doc, m).first;
     state.caret = lay.caret(0, 1, false);
@@ -77,10 +76,9 @@ TEST_F(PaintPage, DrawsInOrder) {
     const auto& ops = p.ops;
     std::vector<std::string> head = strs({ops.begin(), ops.begin() + 8});
     const std::string sh = std::string(th.shadow), cv = std::string(th.canvas);
-    EXPECT_EQ(head, (std::vector<std::string>{
-                        "transform 1 0 0", "clip 'none'", "rect '" + cv + "' 0 0 1000 700",
-                        "transform 1 103 20", "shadow '" + sh + "' 6 1",
-                        "rect '#ffffff' 0 0 794 1123", "shadow '' 0 0", "clip 0 0 794 1123"}));
+    EXPECT_EQ(head, (std::vector<std::string>{"transform 1 0 0", "clip 'none'", "rect '" + cv + "' 0 0 1000 700",
+                                              "transform 1 103 20", "shadow '" + sh + "' 6 1",
+                                              "rect '#ffffff' 0 0 794 1123", "shadow '' 0 0", "clip 0 0 794 1123"}));
     // Box fills (none here: the table cell has no fill), find hits of this page, the current
     // match, then the selection in the focused colour.
     EXPECT_EQ(ops[8].str(), "rect '" + std::string(th.hit) + "' 1 2 3 4");
@@ -107,11 +105,20 @@ TEST_F(PaintPage, DrawsInOrder) {
     // Decorations after the text: the rule, quote bar, marker, check box and cell border.
     std::vector<std::string> tail;
     for (auto k = it + 2; k != ops.end(); ++k) tail.push_back(k->name + " " + (k->s.empty() ? "" : k->s[0]));
-    const std::vector<std::string> want_tail = {
-        "text q", "text i", "text c", "line #80868b",  // the other lines; "c" is checked
-        "line #c4c7c5", "rect #dadce0", "text \u25CF", "rect #1a73e8", "line #ffffff",
-        "line #ffffff", "stroke_rect #c4c7c5", "caret " + std::string(th.caret), "clip none",
-        "transform "};
+    const std::vector<std::string> want_tail = {"text q",
+                                                "text i",
+                                                "text c",
+                                                "line #80868b",  // the other lines; "c" is checked
+                                                "line #c4c7c5",
+                                                "rect #dadce0",
+                                                "text \u25CF",
+                                                "rect #1a73e8",
+                                                "line #ffffff",
+                                                "line #ffffff",
+                                                "stroke_rect #c4c7c5",
+                                                "caret " + std::string(th.caret),
+                                                "clip none",
+                                                "transform "};
     EXPECT_EQ(tail, want_tail);
     EXPECT_EQ(ops.back().str(), "transform 1 0 0");
     const auto c = p.named("caret").at(0);
@@ -136,8 +143,7 @@ TEST(Paint, TextDetails) {
   sup.underline = true;
   model::Marks strike;
   strike.strike = true;
-  auto lay = layout::relayout(doc_of({para_runs({model::Run::text_run("up ", sup),
-                                                 model::Run::text_run("   "),
+  auto lay = layout::relayout(doc_of({para_runs({model::Run::text_run("up ", sup), model::Run::text_run("   "),
                                                  model::Run::text_run("gone", strike)})}),
                               m)
                  .first;
@@ -160,10 +166,9 @@ TEST(Paint, TextDetails) {
 
 TEST(Paint, VisiblePagesAndPlacement) {
   FixedMetrics m;
-  auto lay = layout::relayout(doc_of({para("a"), model::Separator{true}, para("b"),
-                                      model::Separator{true}, para("c")}),
-                              m)
-                 .first;
+  auto lay =
+      layout::relayout(doc_of({para("a"), model::Separator{true}, para("b"), model::Separator{true}, para("c")}), m)
+          .first;
   ASSERT_EQ(lay.pages, 3u);
   // Scrolled so that only the second page shows.
   RecordingPainter p;
@@ -189,10 +194,9 @@ TEST(Paint, ToPage) {
     paint::PagePoint want;
   };
   const Case cases[] = {
-      {103, 20, {0, 0, 0}},
-      {203, 1150, {0, 100, 1130}},     // gap, up to 10 px below the page: upper page
-      {203, 1156, {1, 100, -7}},       // lower half of the gap: lower page
-      {50, 5000, {1, -53, 3837}},      // below the last page: the last page
+      {103, 20, {0, 0, 0}},       {203, 1150, {0, 100, 1130}},  // gap, up to 10 px below the page: upper page
+      {203, 1156, {1, 100, -7}},                                // lower half of the gap: lower page
+      {50, 5000, {1, -53, 3837}},                               // below the last page: the last page
       {103, 0, {0, 0, -20}},
   };
   for (const Case& c : cases) {

@@ -63,16 +63,16 @@ TEST(ParaLayout, BreakPositions) {
     std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {"aaa bbb ccc", 70, {"aaa bbb ", "ccc"}},            // trailing blank may hang past W
+      {"aaa bbb ccc", 70, {"aaa bbb ", "ccc"}},  // trailing blank may hang past W
       {"aaa bbb ccc", 69, {"aaa ", "bbb ", "ccc"}},
-      {"well-known", 60, {"well-", "known"}},               // break after a hyphen
-      {"a/b/c", 25, {"a/", "b/", "c"}},                     // and after each slash
-      {"\u4E2D\u6587", 15, {"\u4E2D", "\u6587"}},           // between ideographs
-      {"abcdefghijkl", 50, {"abcde", "fghij", "kl"}},       // a long word is cut
-      {"abc", 2, {"a", "b", "c"}},                          // width raised to 8; a grapheme each
+      {"well-known", 60, {"well-", "known"}},                            // break after a hyphen
+      {"a/b/c", 25, {"a/", "b/", "c"}},                                  // and after each slash
+      {"\u4E2D\u6587", 15, {"\u4E2D", "\u6587"}},                        // between ideographs
+      {"abcdefghijkl", 50, {"abcde", "fghij", "kl"}},                    // a long word is cut
+      {"abc", 2, {"a", "b", "c"}},                                       // width raised to 8; a grapheme each
       {"e\u0301e\u0301e\u0301", 30, {"e\u0301", "e\u0301", "e\u0301"}},  // never inside a cluster
-      {"ab\tcd", 35, {"ab\t", "cd"}},                       // a tab breaks like a blank
-      {"ab  ", 20, {"ab  "}},                               // blanks never wrap alone
+      {"ab\tcd", 35, {"ab\t", "cd"}},                                    // a tab breaks like a blank
+      {"ab  ", 20, {"ab  "}},                                            // blanks never wrap alone
   };
   for (const Case& c : cases) {
     EXPECT_EQ(line_texts(lay(para(c.text), c.width)), c.lines) << c.text;
@@ -102,10 +102,10 @@ TEST(ParaLayout, Alignment) {
   };
   const Case cases[] = {
       {model::Align::Left, "aaaa bbbb", 60, {{0}, {0}}},
-      {model::Align::Center, "aaaa bbbb", 60, {{10}, {10}}},   // the hanging blank does not count
+      {model::Align::Center, "aaaa bbbb", 60, {{10}, {10}}},  // the hanging blank does not count
       {model::Align::Right, "aaaa bbbb", 60, {{20}, {20}}},
-      {model::Align::Justify, "aa bb cc dd", 70, {{0, 50}, {0, 30}}},  // last line stays left
-      {model::Align::Justify, "abcdefghij", 50, {{0}, {0}}},            // no blanks: left
+      {model::Align::Justify, "aa bb cc dd", 70, {{0, 50}, {0, 30}}},        // last line stays left
+      {model::Align::Justify, "abcdefghij", 50, {{0}, {0}}},                 // no blanks: left
       {model::Align::Justify, "aa bb\ncc dd", 100, {{0, 30, 50}, {0, 30}}},  // hard lines: left
   };
   for (const Case& c : cases) {
@@ -138,9 +138,9 @@ TEST(ParaLayout, InlineImages) {
   const Case cases[] = {
       {layout::Size{400, 300}, std::nullopt, 200, 200, 150},  // scaled down to the line
       {layout::Size{100, 50}, std::nullopt, 200, 100, 50},
-      {layout::Size{400, 300}, 100u, 602, 100, 75},           // width attribute keeps the ratio
-      {std::nullopt, std::nullopt, 602, 200, 150},            // unknown source
-      {std::nullopt, 80u, 602, 80, 60},                       // unknown with a width: 0.75 w
+      {layout::Size{400, 300}, 100u, 602, 100, 75},  // width attribute keeps the ratio
+      {std::nullopt, std::nullopt, 602, 200, 150},   // unknown source
+      {std::nullopt, 80u, 602, 80, 60},              // unknown with a width: 0.75 w
   };
   for (const Case& c : cases) {
     FixedMetrics m;
@@ -216,14 +216,12 @@ TEST(ParaLayout, LongTokenIsMeasuredInLinearTime) {
 TEST(ParaLayout, ListNumbersAndMarkers) {
   using model::ListKind;
   model::Doc d = doc_of({list_para("1", ListKind::ordered, 0), list_para("2", ListKind::ordered, 0),
-                         list_para("n", ListKind::bullet, 1), list_para("3", ListKind::ordered, 0),
-                         para("plain"), list_para("1", ListKind::ordered, 0),
-                         list_para("b", ListKind::bullet, 0), list_para("1", ListKind::ordered, 0),
-                         model::Separator{}, list_para("1", ListKind::ordered, 0),
+                         list_para("n", ListKind::bullet, 1), list_para("3", ListKind::ordered, 0), para("plain"),
+                         list_para("1", ListKind::ordered, 0), list_para("b", ListKind::bullet, 0),
+                         list_para("1", ListKind::ordered, 0), model::Separator{}, list_para("1", ListKind::ordered, 0),
                          list_para("a", ListKind::ordered, 1), list_para("b", ListKind::ordered, 1),
                          list_para("2", ListKind::ordered, 0), list_para("a", ListKind::ordered, 1)});
-  EXPECT_EQ(layout::list_numbers(d),
-            (std::vector<std::uint64_t>{1, 2, 1, 3, 0, 1, 1, 1, 0, 1, 1, 2, 2, 1}));
+  EXPECT_EQ(layout::list_numbers(d), (std::vector<std::uint64_t>{1, 2, 1, 3, 0, 1, 1, 1, 0, 1, 1, 2, 2, 1}));
 
   struct Case {
     ListKind kind;
@@ -232,14 +230,12 @@ TEST(ParaLayout, ListNumbersAndMarkers) {
     const char* text;
   };
   const Case cases[] = {
-      {ListKind::bullet, 0, 1, "\u25CF"}, {ListKind::bullet, 1, 1, "\u25CB"},
-      {ListKind::bullet, 2, 1, "\u25A0"}, {ListKind::bullet, 4, 1, "\u25CB"},
-      {ListKind::ordered, 0, 12, "12."},  {ListKind::ordered, 3, 7, "7."},
-      {ListKind::ordered, 1, 1, "a."},    {ListKind::ordered, 1, 26, "z."},
-      {ListKind::ordered, 1, 27, "aa."},  {ListKind::ordered, 1, 28, "ab."},
-      {ListKind::ordered, 1, 702, "zz."}, {ListKind::ordered, 1, 703, "aaa."},
-      {ListKind::ordered, 2, 4, "iv."},   {ListKind::ordered, 2, 1994, "mcmxciv."},
-      {ListKind::ordered, 5, 9, "ix."},   {ListKind::check, 0, 1, ""},
+      {ListKind::bullet, 0, 1, "\u25CF"}, {ListKind::bullet, 1, 1, "\u25CB"},       {ListKind::bullet, 2, 1, "\u25A0"},
+      {ListKind::bullet, 4, 1, "\u25CB"}, {ListKind::ordered, 0, 12, "12."},        {ListKind::ordered, 3, 7, "7."},
+      {ListKind::ordered, 1, 1, "a."},    {ListKind::ordered, 1, 26, "z."},         {ListKind::ordered, 1, 27, "aa."},
+      {ListKind::ordered, 1, 28, "ab."},  {ListKind::ordered, 1, 702, "zz."},       {ListKind::ordered, 1, 703, "aaa."},
+      {ListKind::ordered, 2, 4, "iv."},   {ListKind::ordered, 2, 1994, "mcmxciv."}, {ListKind::ordered, 5, 9, "ix."},
+      {ListKind::check, 0, 1, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(layout::marker(c.kind, c.level, c.n), c.text);
 }

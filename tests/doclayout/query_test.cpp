@@ -6,8 +6,12 @@
 
 namespace layout {
 void PrintTo(const Caret& c, std::ostream* o) { *o << c.page << ":" << c.x << "," << c.y << " h" << c.height; }
-void PrintTo(const PageRect& r, std::ostream* o) { *o << r.page << ":" << r.x << "," << r.y << " " << r.w << "x" << r.h; }
-void PrintTo(const PosAff& p, std::ostream* o) { *o << p.pos.slot << ":" << p.pos.offset << (p.affinity ? " up" : " down"); }
+void PrintTo(const PageRect& r, std::ostream* o) {
+  *o << r.page << ":" << r.x << "," << r.y << " " << r.w << "x" << r.h;
+}
+void PrintTo(const PosAff& p, std::ostream* o) {
+  *o << p.pos.slot << ":" << p.pos.offset << (p.affinity ? " up" : " down");
+}
 }  // namespace layout
 
 namespace {
@@ -122,8 +126,7 @@ TEST_F(Queries, VerticalMoves) {
 TEST_F(Queries, SelectionRectangles) {
   const float top1 = 96 + kH;
   // Inside one line: one rectangle.
-  EXPECT_EQ(lay.selection_rects({1, 2}, {1, 5}),
-            (std::vector<layout::PageRect>{{0, 116, top1, 30, kH}}));
+  EXPECT_EQ(lay.selection_rects({1, 2}, {1, 5}), (std::vector<layout::PageRect>{{0, 116, top1, 30, kH}}));
   // Collapsed: none. Reversed ends are ordered.
   EXPECT_TRUE(lay.selection_rects({1, 4}, {1, 4}).empty());
   EXPECT_EQ(lay.selection_rects({1, 5}, {1, 2}), lay.selection_rects({1, 2}, {1, 5}));

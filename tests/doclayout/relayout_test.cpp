@@ -60,8 +60,9 @@ class Gen {
   std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_); }
 
   std::string words(std::size_t max_words) {
-    static const char* kWords[] = {"alpha", "be", "gamma-ray", "a/b", "x", "\u4E2D\u6587",
-                                   "supercalifragilisticexpialidocious", "\n", "tab\t", "e\u0301"};
+    static const char* kWords[] = {
+        "alpha", "be",    "gamma-ray", "a/b", "x", "\u4E2D\u6587", "supercalifragilisticexpialidocious",
+        "\n",    "tab\t", "e\u0301"};
     std::string s;
     std::size_t n = pick(max_words) + 1;
     for (std::size_t i = 0; i < n; ++i) {
@@ -90,8 +91,8 @@ class Gen {
     p.normalize();
     p.ptype = static_cast<model::PType::V>(pick(7));
     if (pick(3) == 0) {
-      p.list = model::ListInfo{static_cast<model::ListKind::V>(pick(3)),
-                               static_cast<std::uint8_t>(pick(3)), pick(2) == 0};
+      p.list =
+          model::ListInfo{static_cast<model::ListKind::V>(pick(3)), static_cast<std::uint8_t>(pick(3)), pick(2) == 0};
     }
     p.align = static_cast<model::Align::V>(pick(4));
     if (pick(5) == 0) p.indent = 48;
@@ -149,8 +150,12 @@ class Gen {
         return "toggle list";
       case 5: p->ptype = static_cast<model::PType::V>(pick(7)); return "set type";
       case 6: p->runs.back().text += "\n"; return "append line feed";
-      case 7: if (p->list) p->list->checked = !p->list->checked; return "toggle check";
-      default: d.blocks.insert(d.blocks.begin() + static_cast<std::ptrdiff_t>(i), model::Separator{true}); return "page break";
+      case 7:
+        if (p->list) p->list->checked = !p->list->checked;
+        return "toggle check";
+      default:
+        d.blocks.insert(d.blocks.begin() + static_cast<std::ptrdiff_t>(i), model::Separator{true});
+        return "page break";
     }
   }
 
@@ -170,8 +175,7 @@ TEST(Relayout, AfterEditsEqualsAFreshLayout) {
       std::string what = g.edit(d);
       layout::LayoutPair fresh = relayout(d, m);
       cur = relayout(d, m, std::move(cur));
-      expect_same(cur, fresh, "seed " + std::to_string(seed) + " step " + std::to_string(step) +
-                                  ": " + what);
+      expect_same(cur, fresh, "seed " + std::to_string(seed) + " step " + std::to_string(step) + ": " + what);
       if (HasFatalFailure()) return;
       // Line pages never decrease along the sorted lines (painting and hits rely on it).
       for (std::size_t i = 1; i < cur.first.lines.size(); ++i)
@@ -208,8 +212,7 @@ layout::Unchanged true_unchanged(const model::Doc& was, const model::Doc& now) {
   const std::size_t n = now.blocks.size(), o = was.blocks.size(), mn = std::min(n, o);
   layout::Unchanged u;
   while (u.prefix < mn && now.blocks[u.prefix] == was.blocks[u.prefix]) ++u.prefix;
-  while (u.suffix < mn - u.prefix && now.blocks[n - 1 - u.suffix] == was.blocks[o - 1 - u.suffix])
-    ++u.suffix;
+  while (u.suffix < mn - u.prefix && now.blocks[n - 1 - u.suffix] == was.blocks[o - 1 - u.suffix]) ++u.suffix;
   return u;
 }
 
@@ -232,8 +235,7 @@ TEST(Relayout, HintedEqualsUnhinted) {
       // Sometimes less than the truth, as an editor that errs on the safe side says it.
       if (g.pick(3) == 0) hint.prefix -= g.pick(hint.prefix + 1);
       if (g.pick(3) == 0) hint.suffix -= g.pick(hint.suffix + 1);
-      const std::string why = "seed " + std::to_string(seed) + " step " + std::to_string(step) +
-                              ": " + what;
+      const std::string why = "seed " + std::to_string(seed) + " step " + std::to_string(step) + ": " + what;
       FixedMetrics mu = m, mh = m;
       mu.width_calls = mh.width_calls = 0;
       layout::LayoutPair plain = relayout(d, mu, cur);
@@ -348,8 +350,8 @@ TEST(Relayout, DiscardsUnusablePreviousLayouts) {
 
 TEST(Relayout, ChangedListNumbersRenumberLaterMarkers) {
   using model::ListKind;
-  model::Doc d = doc_of({list_para("a", ListKind::ordered, 0), para("gap"),
-                         list_para("b", ListKind::ordered, 0), list_para("c", ListKind::ordered, 0)});
+  model::Doc d = doc_of({list_para("a", ListKind::ordered, 0), para("gap"), list_para("b", ListKind::ordered, 0),
+                         list_para("c", ListKind::ordered, 0)});
   FixedMetrics m;
   layout::LayoutPair cur = relayout(d, m);
   // Turning the gap into a list item joins the lists: "b" and "c" become 3 and 4.

@@ -57,9 +57,9 @@ TEST(DocxExport, FixedPartsOfAnEmptyDocument) {
   auto entries = *zip::read(*pkg);
   std::vector<std::string> names;
   for (auto& e : entries) names.push_back(e.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"[Content_Types].xml", "_rels/.rels", "docProps/core.xml",
-                                              "word/document.xml", "word/styles.xml", "word/numbering.xml",
-                                              "word/_rels/document.xml.rels"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"[Content_Types].xml", "_rels/.rels", "docProps/core.xml", "word/document.xml",
+                                      "word/styles.xml", "word/numbering.xml", "word/_rels/document.xml.rels"}));
   auto p = parts(*pkg);
   EXPECT_NE(p["docProps/core.xml"].find("<dc:title>A &amp; B</dc:title><dc:creator>Vornic</dc:creator>"),
             std::string::npos);
@@ -73,10 +73,16 @@ TEST(DocxExport, FixedPartsOfAnEmptyDocument) {
 TEST(DocxExport, NumberedRuns) {
   model::Doc d;
   using K = model::ListKind;
-  d.blocks = {list_item("1", K::ordered, 0), list_item("2", K::ordered, 0), list_item("sub", K::bullet, 1),
-              list_item("3", K::ordered, 0), para({text("break")}),     list_item("again", K::ordered, 0),
-              list_item("b", K::bullet, 0),  list_item("after", K::ordered, 0),
-              list_item("task", K::check, 2, true), list_item("last", K::ordered, 0)};
+  d.blocks = {list_item("1", K::ordered, 0),
+              list_item("2", K::ordered, 0),
+              list_item("sub", K::bullet, 1),
+              list_item("3", K::ordered, 0),
+              para({text("break")}),
+              list_item("again", K::ordered, 0),
+              list_item("b", K::bullet, 0),
+              list_item("after", K::ordered, 0),
+              list_item("task", K::check, 2, true),
+              list_item("last", K::ordered, 0)};
   auto p = parts(*docx::write(d, {}));
   const std::string& doc = p["word/document.xml"];
   EXPECT_EQ(count(doc, "<w:numId w:val=\"2\"/>"), 3u);
@@ -95,9 +101,10 @@ TEST(DocxExport, ParagraphAndRunProperties) {
   model::Doc d;
   docx::Writer w(d, {});
   model::Para p = para({text("a\tb\nc")});
-  EXPECT_EQ(w.para(p, false, 0, false, false),
-            "<w:p><w:r><w:t xml:space=\"preserve\">a</w:t></w:r><w:r><w:tab/></w:r><w:r><w:t "
-            "xml:space=\"preserve\">b</w:t></w:r><w:r><w:br/></w:r><w:r><w:t xml:space=\"preserve\">c</w:t></w:r></w:p>");
+  EXPECT_EQ(
+      w.para(p, false, 0, false, false),
+      "<w:p><w:r><w:t xml:space=\"preserve\">a</w:t></w:r><w:r><w:tab/></w:r><w:r><w:t "
+      "xml:space=\"preserve\">b</w:t></w:r><w:r><w:br/></w:r><w:r><w:t xml:space=\"preserve\">c</w:t></w:r></w:p>");
   EXPECT_EQ(w.para(para({text("")}), false, 0, false, false), "<w:p></w:p>");
   model::Para styled = para({text("x")});
   styled.line_height = 1.5f;
@@ -124,7 +131,8 @@ TEST(DocxExport, ParagraphAndRunProperties) {
   EXPECT_EQ(w.rpr(quotes), "");
   quotes.code = true;
   quotes.font = "Georgia";
-  EXPECT_EQ(w.rpr(quotes), "<w:rPr><w:rFonts w:ascii=\"Courier New\" w:hAnsi=\"Courier New\" w:cs=\"Courier New\"/></w:rPr>");
+  EXPECT_EQ(w.rpr(quotes),
+            "<w:rPr><w:rFonts w:ascii=\"Courier New\" w:hAnsi=\"Courier New\" w:cs=\"Courier New\"/></w:rPr>");
 }
 
 TEST(DocxExport, Links) {
@@ -133,7 +141,8 @@ TEST(DocxExport, Links) {
   model::Marks a, b;
   a.link = "https://x.org/?a=1&b=2";
   b.link = "#intro";
-  std::string out = w.para(para({text("one", a), text("two", a), text("in", b), text("again", a)}), false, 0, false, false);
+  std::string out =
+      w.para(para({text("one", a), text("two", a), text("in", b), text("again", a)}), false, 0, false, false);
   EXPECT_EQ(count(out, "<w:hyperlink r:id=\"rId10\">"), 2u);
   EXPECT_EQ(count(out, "<w:hyperlink w:anchor=\"intro\">"), 1u);
   ASSERT_EQ(w.rels.size(), 1u);
@@ -179,9 +188,13 @@ TEST(DocxExport, Tables) {
 
 TEST(DocxExport, Pictures) {
   model::Doc d;
-  std::map<std::string, std::string> images = {{"big.png", png(1204, 602)}, {"small.png", png(300, 200)},
-                                                {"odd.bin", "not an image"}, {"x_640x480.webp", "RIFF0000WEBPjunk"}};
-  auto img = [](std::string src, std::string alt = "") { return model::Run::image(model::Img{src, std::nullopt, alt}); };
+  std::map<std::string, std::string> images = {{"big.png", png(1204, 602)},
+                                               {"small.png", png(300, 200)},
+                                               {"odd.bin", "not an image"},
+                                               {"x_640x480.webp", "RIFF0000WEBPjunk"}};
+  auto img = [](std::string src, std::string alt = "") {
+    return model::Run::image(model::Img{src, std::nullopt, alt});
+  };
   docx::Writer w(d, images);
   std::string out = w.para(para({img("big.png"), img("small.png"), img("big.png"), img("odd.bin"),
                                  img("gone.png", "cat"), img("x_640x480.webp")}),
@@ -199,12 +212,24 @@ TEST(DocxExport, Pictures) {
 }
 
 TEST(DocxValues, Hex) {
-  std::pair<const char*, std::optional<std::string>> cases[] = {
-      {"#1a73e8", "1A73E8"}, {" #ABC ", "AABBCC"},          {"#abcd", "AABBCC"},          {"#11223344", "112233"},
-      {"#12345", {}},        {"#1234567", {}},               {"#ggg", {}},                 {"rgba(0, 0, 0, 0)", {}},
-      {"rgba(0,0,0,0.5)", "000000"}, {"rgb(1,2)", {}},       {"rgb(1, x, 3, 4)", {}},      {"rgb(10%,0,0)", {}},
-      {"rgb(300,0,0)", "FF0000"},    {"Grey", "808080"},     {"brown", "A52A2A"},          {"Transparent", {}},
-      {"rgb(1,2,3", {}},     {"", {}}};
+  std::pair<const char*, std::optional<std::string>> cases[] = {{"#1a73e8", "1A73E8"},
+                                                                {" #ABC ", "AABBCC"},
+                                                                {"#abcd", "AABBCC"},
+                                                                {"#11223344", "112233"},
+                                                                {"#12345", {}},
+                                                                {"#1234567", {}},
+                                                                {"#ggg", {}},
+                                                                {"rgba(0, 0, 0, 0)", {}},
+                                                                {"rgba(0,0,0,0.5)", "000000"},
+                                                                {"rgb(1,2)", {}},
+                                                                {"rgb(1, x, 3, 4)", {}},
+                                                                {"rgb(10%,0,0)", {}},
+                                                                {"rgb(300,0,0)", "FF0000"},
+                                                                {"Grey", "808080"},
+                                                                {"brown", "A52A2A"},
+                                                                {"Transparent", {}},
+                                                                {"rgb(1,2,3", {}},
+                                                                {"", {}}};
   for (auto& [in, want] : cases) EXPECT_EQ(docx::hex(in), want) << in;
 }
 
@@ -213,14 +238,16 @@ TEST(DocxValues, ImageSize) {
   EXPECT_EQ(docx::image_size(png(640, 480)), S(std::pair{640u, 480u}));
   EXPECT_EQ(docx::image_size(png(640, 480).substr(0, 23)), S());
   EXPECT_EQ(docx::image_size(std::string("GIF89a\x20\x03\x58\x02", 10)), S(std::pair{800u, 600u}));
-  std::string lossy = std::string("RIFF\0\0\0\0WEBPVP8 ", 16) + std::string(10, '\0') + std::string("\x80\xC2\x01\x41", 4);
+  std::string lossy =
+      std::string("RIFF\0\0\0\0WEBPVP8 ", 16) + std::string(10, '\0') + std::string("\x80\xC2\x01\x41", 4);
   EXPECT_EQ(docx::image_size(lossy), S(std::pair{0x0280u, 0x0101u}));
   std::string lossless = std::string("RIFF\0\0\0\0WEBPVP8L", 16) + std::string(5, '\0');
   uint32_t d = (99u) | (49u << 14);
   for (int i = 0; i < 4; ++i) lossless += static_cast<char>((d >> (8 * i)) & 0xFF);
   EXPECT_EQ(docx::image_size(lossless), S(std::pair{100u, 50u}));
-  std::string jpeg = std::string("\xFF\xD8\xFF\xE0\x00\x04\0\0\xFF\xDB\x00\x03\0\xFF\xC0\x00\x11\x08\x01\xE0\x02\x80", 22) +
-                     std::string(10, '\0');
+  std::string jpeg =
+      std::string("\xFF\xD8\xFF\xE0\x00\x04\0\0\xFF\xDB\x00\x03\0\xFF\xC0\x00\x11\x08\x01\xE0\x02\x80", 22) +
+      std::string(10, '\0');
   EXPECT_EQ(docx::image_size(jpeg), S(std::pair{640u, 480u}));
   EXPECT_EQ(docx::image_size(jpeg.substr(0, 14)), S());
   EXPECT_EQ(docx::image_size("abc"), S());
@@ -256,8 +283,9 @@ TEST(DocxRoundTrip, GeneratedDocuments) {
       }
       p.normalize();
       if (kind == 2) p.ptype = static_cast<model::PType::V>(1 + rng() % 4);
-      if (kind == 3) p.list = model::ListInfo{rng() % 2 ? model::ListKind::bullet : model::ListKind::ordered,
-                                              static_cast<uint8_t>(rng() % 3), false};
+      if (kind == 3)
+        p.list = model::ListInfo{rng() % 2 ? model::ListKind::bullet : model::ListKind::ordered,
+                                 static_cast<uint8_t>(rng() % 3), false};
       if (kind == 4) p.align = static_cast<model::Align::V>(rng() % 4);
       d.blocks.emplace_back(std::move(p));
     }

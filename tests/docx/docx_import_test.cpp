@@ -35,7 +35,8 @@ std::string outline(const model::Doc& d) {
 
 std::string p(const std::string& text, const std::string& ppr = "", const std::string& rpr = "") {
   return "<w:p>" + (ppr.empty() ? "" : "<w:pPr>" + ppr + "</w:pPr>") + "<w:r>" +
-         (rpr.empty() ? "" : "<w:rPr>" + rpr + "</w:rPr>") + "<w:t xml:space=\"preserve\">" + text + "</w:t></w:r></w:p>";
+         (rpr.empty() ? "" : "<w:rPr>" + rpr + "</w:rPr>") + "<w:t xml:space=\"preserve\">" + text +
+         "</w:t></w:r></w:p>";
 }
 
 const std::string kBreak = "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>";
@@ -77,11 +78,13 @@ TEST(DocxImport, BlockCleanupAndPageSize) {
       {kBreak + kBreak + p("x") + kBreak, "P:x"},
       {p("a") + kBreak + kBreak + p("b"), "P:a | [page] | P:b"},
       {"", "P:"},
-      {p("t", "<w:pBdr><w:bottom w:val=\"single\"/></w:pBdr>") + "<w:p><w:pPr><w:pBdr><w:bottom/></w:pBdr></w:pPr></w:p>" +
+      {p("t", "<w:pBdr><w:bottom w:val=\"single\"/></w:pBdr>") +
+           "<w:p><w:pPr><w:pBdr><w:bottom/></w:pBdr></w:pPr></w:p>" +
            "<w:p><w:pPr><w:pBdr><w:top/></w:pBdr></w:pPr></w:p>",
        "P:t | --- | --- | P:"},
       {"<w:p><w:r><w:t>a</w:t><w:br w:type=\"page\"/><w:t>b</w:t></w:r></w:p>", "P:a | [page] | P:b"},
-      {"<w:p><w:pPr><w:pageBreakBefore/></w:pPr><w:r><w:t>x</w:t></w:r></w:p>" + p("y") + p("z", "<w:pageBreakBefore/>"),
+      {"<w:p><w:pPr><w:pageBreakBefore/></w:pPr><w:r><w:t>x</w:t></w:r></w:p>" + p("y") +
+           p("z", "<w:pageBreakBefore/>"),
        "P:x | P:y | [page] | P:z"},
       {"<w:sdt><w:sdtContent>" + p("in sdt") + "</w:sdtContent></w:sdt><w:ins>" + p("ins") + "</w:ins><w:del>" +
            p("del") + "</w:del>",
@@ -89,12 +92,9 @@ TEST(DocxImport, BlockCleanupAndPageSize) {
   };
   for (auto& c : cases) EXPECT_EQ(outline(import(c.body)), c.outline) << c.body;
 
-  std::pair<std::string, model::PageSize> sizes[] = {{"12240", model::PageSize::Letter},
-                                                     {"12440", model::PageSize::A4},
-                                                     {"12041", model::PageSize::Letter},
-                                                     {"12040", model::PageSize::A4},
-                                                     {"11906", model::PageSize::A4},
-                                                     {"wide", model::PageSize::A4}};
+  std::pair<std::string, model::PageSize> sizes[] = {{"12240", model::PageSize::Letter}, {"12440", model::PageSize::A4},
+                                                     {"12041", model::PageSize::Letter}, {"12040", model::PageSize::A4},
+                                                     {"11906", model::PageSize::A4},     {"wide", model::PageSize::A4}};
   for (auto& [w, size] : sizes)
     EXPECT_EQ(import(p("x") + "<w:sectPr><w:pgSz w:w=\"" + w + "\"/></w:sectPr>").page, size) << w;
 }
@@ -120,12 +120,13 @@ TEST(DocxImport, StylesAndNumbering) {
                        "<w:style w:type=\"paragraph\" w:styleId=\"ListStyle\"><w:pPr><w:numPr><w:numId "
                        "w:val=\"3\"/></w:numPr></w:pPr></w:style>"
                        "</w:styles>";
-  std::string numbering = std::string("<w:numbering ") + docx_test::kW + ">" +
-                          "<w:abstractNum w:abstractNumId=\"7\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"bullet\"/></w:lvl>"
-                          "<w:lvl w:ilvl=\"1\"><w:numFmt w:val=\"decimal\"/></w:lvl><w:lvl w:ilvl=\"2\"><w:numFmt "
-                          "w:val=\"none\"/></w:lvl></w:abstractNum>"
-                          "<w:num w:numId=\"3\"><w:abstractNumId w:val=\"7\"/></w:num>"
-                          "<w:num w:numId=\"4\"><w:abstractNumId w:val=\"99\"/></w:num></w:numbering>";
+  std::string numbering =
+      std::string("<w:numbering ") + docx_test::kW + ">" +
+      "<w:abstractNum w:abstractNumId=\"7\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"bullet\"/></w:lvl>"
+      "<w:lvl w:ilvl=\"1\"><w:numFmt w:val=\"decimal\"/></w:lvl><w:lvl w:ilvl=\"2\"><w:numFmt "
+      "w:val=\"none\"/></w:lvl></w:abstractNum>"
+      "<w:num w:numId=\"3\"><w:abstractNumId w:val=\"7\"/></w:num>"
+      "<w:num w:numId=\"4\"><w:abstractNumId w:val=\"99\"/></w:num></w:numbering>";
   std::string body = p("h2", "<w:pStyle w:val=\"Heading2\"/>", "<w:sz w:val=\"48\"/>") +
                      p("mine", "<w:pStyle w:val=\"Mine\"/>") + p("quote", "<w:pStyle w:val=\"QuoteX\"/>") +
                      p("code1", "<w:pStyle w:val=\"Src\"/>") + p("code2", "<w:pStyle w:val=\"Src\"/>") +
@@ -152,8 +153,9 @@ TEST(DocxImport, StyleChainIsBounded) {
     else styles += "<w:name w:val=\"heading 1\"/>";
     styles += "</w:style>";
   }
-  styles += "<w:style w:type=\"paragraph\" w:styleId=\"loopA\"><w:basedOn w:val=\"loopB\"/></w:style>"
-            "<w:style w:type=\"paragraph\" w:styleId=\"loopB\"><w:basedOn w:val=\"loopA\"/></w:style></w:styles>";
+  styles +=
+      "<w:style w:type=\"paragraph\" w:styleId=\"loopA\"><w:basedOn w:val=\"loopB\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"loopB\"><w:basedOn w:val=\"loopA\"/></w:style></w:styles>";
   auto doc = import(p("far", "<w:pStyle w:val=\"s1\"/>") + p("loop", "<w:pStyle w:val=\"loopA\"/>"),
                     {{"word/styles.xml", styles}});
   EXPECT_EQ(outline(doc), "P:far | P:loop");
@@ -277,9 +279,9 @@ TEST(DocxImport, Tables) {
                      "<w:tc><w:p><w:r><w:rPr><w:b/></w:rPr><w:t>h2</w:t></w:r></w:p></w:tc></w:tr>" + "<w:tr>" +
                      tc("a", "<w:vMerge w:val=\"restart\"/><w:shd w:fill=\"F8F9FA\"/>") +
                      tc("b", "<w:gridSpan w:val=\"0\"/>") + "</w:tr><w:tr>" + tc("", "<w:vMerge/>") +
-                     tc("c", "<w:gridSpan w:val=\"51\"/>") + "</w:tr><w:tr>" + tc("", "<w:vMerge w:val=\"continue\"/>") +
-                     "<w:tc>" + p("two") + p("paras") + "<w:tbl><w:tr>" + tc("nested") + "</w:tr></w:tbl></w:tc>" +
-                     "</w:tr><w:tr></w:tr></w:tbl>";
+                     tc("c", "<w:gridSpan w:val=\"51\"/>") + "</w:tr><w:tr>" +
+                     tc("", "<w:vMerge w:val=\"continue\"/>") + "<w:tc>" + p("two") + p("paras") + "<w:tbl><w:tr>" +
+                     tc("nested") + "</w:tr></w:tbl></w:tc>" + "</w:tr><w:tr></w:tr></w:tbl>";
   auto doc = import(body);
   ASSERT_EQ(doc.blocks.size(), 2u);  // the table, then the empty paragraph after it
   const model::Table& t = *doc.blocks[0].as_table();
@@ -297,7 +299,8 @@ TEST(DocxImport, Tables) {
   ASSERT_EQ(t.rows[4].size(), 1u);
 
   std::string big = "<w:tbl>";
-  for (int r = 0; r < 600; ++r) big += "<w:tr>" + (r == 0 ? [&] {
+  for (int r = 0; r < 600; ++r)
+    big += "<w:tr>" + (r == 0 ? [&] {
     std::string row;
     for (int c = 0; c < 60; ++c) row += tc("x");
     return row;
@@ -311,8 +314,9 @@ TEST(DocxImport, Tables) {
 
 TEST(DocxImport, Images) {
   std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(8, '\0') + std::string("\0\0\0\x10\0\0\0\x08", 8);
-  std::string rels = "<Relationships><Relationship Id=\"rImg\" Type=\"x/image\" Target=\"media/pic.png\"/>"
-                     "<Relationship Id=\"rGone\" Type=\"x/image\" Target=\"media/missing.png\"/></Relationships>";
+  std::string rels =
+      "<Relationships><Relationship Id=\"rImg\" Type=\"x/image\" Target=\"media/pic.png\"/>"
+      "<Relationship Id=\"rGone\" Type=\"x/image\" Target=\"media/missing.png\"/></Relationships>";
   auto drawing = [](std::string id, std::string cx, std::string descr) {
     return "<w:r><w:drawing><wp:inline><wp:extent cx=\"" + cx + "\" cy=\"1\"/><wp:docPr id=\"1\" descr=\"" + descr +
            "\"/><a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed=\"" + id +
@@ -334,12 +338,12 @@ TEST(DocxImport, Images) {
   EXPECT_EQ(runs[1].img->alt.size(), 300u);
 
   // Two parts that share a file name keep their own bytes under names of their own.
-  std::string rels2 = "<Relationships><Relationship Id=\"a\" Type=\"x/image\" Target=\"media/pic.png\"/>"
-                      "<Relationship Id=\"b\" Type=\"x/image\" Target=\"/other/pic.png\"/></Relationships>";
+  std::string rels2 =
+      "<Relationships><Relationship Id=\"a\" Type=\"x/image\" Target=\"media/pic.png\"/>"
+      "<Relationship Id=\"b\" Type=\"x/image\" Target=\"/other/pic.png\"/></Relationships>";
   std::string body2 = "<w:p>" + drawing("a", "1", "") + drawing("b", "1", "") + drawing("a", "1", "") + "</w:p>";
-  auto two = docx::read(package(body2, {{"word/_rels/document.xml.rels", rels2},
-                                        {"word/media/pic.png", png},
-                                        {"other/pic.png", "second"}}));
+  auto two = docx::read(package(
+      body2, {{"word/_rels/document.xml.rels", rels2}, {"word/media/pic.png", png}, {"other/pic.png", "second"}}));
   ASSERT_TRUE(two);
   ASSERT_EQ(two->media.size(), 2u);
   EXPECT_EQ(two->media[1], (std::pair<std::string, std::string>{"pic-2.png", "second"}));
@@ -406,8 +410,8 @@ TEST(DocxImport, StyleKind) {
   struct Case {
     const char *id, *name;
     std::optional<P> kind;
-  } cases[] = {{"Heading1", "whatever", P::H1}, {"x", "heading 5", P::H4}, {"Subtitle", "", P::H2},
-               {"a", "Intense Quote", P::Quote}, {"MyCode", "", P::Pre},   {"Normal", "Normal", std::nullopt},
-               {"x", "Source", P::Pre},          {"TITLE", "", P::H1},     {"heading7", "", std::nullopt}};
+  } cases[] = {{"Heading1", "whatever", P::H1},  {"x", "heading 5", P::H4}, {"Subtitle", "", P::H2},
+               {"a", "Intense Quote", P::Quote}, {"MyCode", "", P::Pre},    {"Normal", "Normal", std::nullopt},
+               {"x", "Source", P::Pre},          {"TITLE", "", P::H1},      {"heading7", "", std::nullopt}};
   for (auto& c : cases) EXPECT_EQ(docx::style_kind(c.id, c.name), c.kind) << c.id << "/" << c.name;
 }

@@ -87,7 +87,10 @@ TEST(Xml, Unescape) {
 TEST(Xml, Escape) {
   EXPECT_EQ(xml::escape("a'b\"<&>"), "a'b&quot;&lt;&amp;&gt;");
   EXPECT_EQ(xml::escape("x\x01y\t\n\r"), "xy\t\n\r");
-  EXPECT_EQ(xml::escape("a\xEF\xBF\xBE" "b\xEF\xBF\xBF" "c\xEF\xBF\xBD"), "abc\xEF\xBF\xBD");
+  EXPECT_EQ(xml::escape("a\xEF\xBF\xBE"
+                        "b\xEF\xBF\xBF"
+                        "c\xEF\xBF\xBD"),
+            "abc\xEF\xBF\xBD");
 }
 
 TEST(Xml, Accessors) {

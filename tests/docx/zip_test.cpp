@@ -27,7 +27,8 @@ void set_method(std::string& pkg, int local_at, int central_at, uint16_t method)
 size_t central_offset(const std::string& pkg) {
   size_t end = pkg.size() - 22;
   return static_cast<unsigned char>(pkg[end + 16]) | static_cast<unsigned char>(pkg[end + 17]) << 8 |
-         static_cast<unsigned char>(pkg[end + 18]) << 16 | static_cast<size_t>(static_cast<unsigned char>(pkg[end + 19])) << 24;
+         static_cast<unsigned char>(pkg[end + 18]) << 16 |
+         static_cast<size_t>(static_cast<unsigned char>(pkg[end + 19])) << 24;
 }
 
 }  // namespace
@@ -154,7 +155,7 @@ TEST(Zip, ReadsOfOnePackageShareOneBudget) {
   EXPECT_TRUE(zip::read(pkg, only("2", &budget)));
   EXPECT_FALSE(zip::read(pkg, only("3", &budget)));  // over what is left
   EXPECT_EQ(budget.left, (25u << 20) - (20u << 20));
-  EXPECT_TRUE(zip::read(pkg, only("3", nullptr)));   // a read of its own has a budget of its own
+  EXPECT_TRUE(zip::read(pkg, only("3", nullptr)));  // a read of its own has a budget of its own
 }
 
 TEST(Zip, ReaderRejectsOverlappingEntries) {

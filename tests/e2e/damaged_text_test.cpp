@@ -29,9 +29,11 @@ TEST_F(E2eTest, NamesThatAreNotUtf8AndAHugeFolderNameStillOpenTheWorkspace) {
   write_db(data + "/vornic.db",
            "UPDATE space SET name = CAST(x'4d79ff' AS TEXT);"
            "UPDATE item SET title = CAST(x'4d696e65ff' AS TEXT), source = CAST(x'23204d696e65ff0a' AS TEXT) "
-           "WHERE id = '" + note + "';"
-           "INSERT INTO folder (id, space_id, name, position, updated_at) SELECT 'huge', id, "
-           "replace(hex(zeroblob(100000)), '0', 'w'), 5, 't' FROM space;");
+           "WHERE id = '" +
+               note +
+               "';"
+               "INSERT INTO folder (id, space_id, name, position, updated_at) SELECT 'huge', id, "
+               "replace(hex(zeroblob(100000)), '0', 'w'), 5, 't' FROM space;");
   const std::string source = query("SELECT hex(source) FROM item WHERE id = '" + note + "'");
   launch();
   auto win = window_named("^Mine", 10s);

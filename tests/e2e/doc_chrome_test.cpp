@@ -3,10 +3,10 @@
 #include "doc-core/editor.h"
 #include "harness.h"
 #include "render/font_metrics.h"
+#include "shell/sidebar.h"
 #include "tests/support/recording_canvas.h"
 #include "views/chrome/chrome.h"
 #include "views/seeds.h"
-#include "shell/sidebar.h"
 
 using namespace e2e;
 

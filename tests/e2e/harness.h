@@ -105,9 +105,9 @@ class E2eTest : public ::testing::Test {
     ASSERT_EQ(pipe(fds), 0);
     // -noreset: by default the server resets when its last client leaves, and an xdotool query
     // that ends just as the program connects then makes the program's connection fail.
-    xvfb = Child({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
-                  "-noreset"},
-                 {}, -1);
+    xvfb = Child(
+        {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset"},
+        {}, -1);
     close(fds[1]);
     std::string num;
     char c;

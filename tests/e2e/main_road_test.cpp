@@ -31,7 +31,8 @@ TEST_F(E2eTest, ATypedLineIsSavedAndTheTitleFollowsItsFirstHeading) {
   xdo("key Return");
   ASSERT_TRUE(wait_for([&] { return query("SELECT title FROM item WHERE kind = 'note'") == "Fresh start"; }, 3s))
       << query("SELECT source FROM item WHERE kind = 'note'");
-  EXPECT_EQ(query("SELECT substr(source, 1, 34) FROM item WHERE kind = 'note'"), "# Fresh start\n# Welcome to Vornic\n");
+  EXPECT_EQ(query("SELECT substr(source, 1, 34) FROM item WHERE kind = 'note'"),
+            "# Fresh start\n# Welcome to Vornic\n");
   EXPECT_EQ(query("SELECT dirty FROM item WHERE kind = 'note'"), "1");
   EXPECT_TRUE(window_named("^Fresh start", 2s));
 }

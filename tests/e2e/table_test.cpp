@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "harness.h"
-#include "tests/support/store_access.h"
 #include "store/store.h"
+#include "tests/support/store_access.h"
 
 using namespace e2e;
 using Json = nlohmann::json;
@@ -143,9 +143,9 @@ TEST_F(TableE2e, AColumnTurnedIntoASelectKeepsTheOptionPickedFromTheDropDown) {
        R"("rows":[{"id":"r1","v":{"t":"Apple","k":"Fruit"},"position":0},)"
        R"({"id":"r2","v":{"t":"Kale","k":"Veg"},"position":1}],"views":[]})");
   start();
-  click(364, 65);             // the header of "Kind": its menu at (284, 84)
-  click(334, 84 + 4 + 45);    // "Type: Text ›": the type menu in its place
-  click(334, 84 + 4 + 75);    // "Select"
+  click(364, 65);           // the header of "Kind": its menu at (284, 84)
+  click(334, 84 + 4 + 45);  // "Type: Text ›": the type menu in its place
+  click(334, 84 + 4 + 75);  // "Select"
   ASSERT_TRUE(wait_for([&] { return doc()["properties"][1]["type"] == "select"; }, 3s)) << doc().dump();
   click(364, 82 + 34 + 17);   // the Kind cell of "Kale"
   keys("Return");             // the drop-down below it: Clear, Fruit, Veg from y = 190

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/files.h"
 #include "platform/fake_dialogs.h"
 #include "render/fonts.h"
-#include "base/files.h"
 #include "shell/system_decoder.h"
 #include "store/store.h"
 #include "tests/support/recording_canvas.h"
@@ -37,7 +37,7 @@ TEST(FileKinds, MimeTypesByExtension) {
 
 TEST(FileKinds, SafeNames) {
   const std::pair<const char*, const char*> cases[] = {
-      {"../a:b?.txt", "_a_b_.txt"}, {"...", "file"},         {"", "file"},
+      {"../a:b?.txt", "_a_b_.txt"},     {"...", "file"},     {"", "file"},
       {"  report.pdf  ", "report.pdf"}, {"a\tb|c", "a_b_c"}, {"Bảng kê.xlsx", "Bảng kê.xlsx"},
       {"x\x7f\xc2\x85y", "x__y"},
   };
@@ -46,9 +46,9 @@ TEST(FileKinds, SafeNames) {
 
 TEST(FileKinds, SizeLabels) {
   const std::tuple<uint64_t, bool, const char*> cases[] = {
-      {0, false, "0 B"},         {1023, false, "1023 B"},        {1024, false, "1 KB"},
-      {1536, false, "1.5 KB"},   {1536, true, "1,5 KB"},         {2048, false, "2 KB"},
-      {1048576, false, "1 MB"},  {12595, false, "12.3 KB"},      {3ull << 30, false, "3 GB"},
+      {0, false, "0 B"},        {1023, false, "1023 B"},   {1024, false, "1 KB"},
+      {1536, false, "1.5 KB"},  {1536, true, "1,5 KB"},    {2048, false, "2 KB"},
+      {1048576, false, "1 MB"}, {12595, false, "12.3 KB"}, {3ull << 30, false, "3 GB"},
   };
   for (auto [n, vi, text] : cases) EXPECT_EQ(views::file::size_label(n, vi), text) << n;
 }
@@ -73,11 +73,11 @@ TEST(FileKinds, BodyByExtensionThenType) {
 
 // A 1 × 1 PNG, then one of 600 × 400 made by scaling up through the decoder's own path is not
 // needed: pictures are built from these bytes.
-const std::vector<uint8_t> kPng1 = {
-    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
-    0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00,
-    0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF,
-    0x89, 0x99, 0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+const std::vector<uint8_t> kPng1 = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+                                    0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+                                    0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78,
+                                    0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF, 0x89, 0x99,
+                                    0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
 
 struct Host final : ViewHost {
   std::vector<std::string> opened;

@@ -74,8 +74,8 @@ class Corpus {
       if (chance(0.3)) m.link = "https://img.link/";
       return model::Run::image(std::move(img), std::move(m));
     }
-    std::string t = pick({"a", "hello", "<&>", "\"q' x", "x\ny", " lead", "trail ", "two  spaces", "ñé",
-                          "\xC2\xA0", "😀", "\n", "a\n", "&amp;", "<br>", "-->", "\xEF\xBF\xBC"});
+    std::string t = pick({"a", "hello", "<&>", "\"q' x", "x\ny", " lead", "trail ", "two  spaces", "ñé", "\xC2\xA0",
+                          "😀", "\n", "a\n", "&amp;", "<br>", "-->", "\xEF\xBF\xBC"});
     if (pre && chance(0.3)) t += "\tcol";
     return model::Run::text_run(std::move(t), marks());
   }
@@ -92,9 +92,7 @@ class Corpus {
     // A paragraph of plain blanks is written as an empty one; give it a word.
     bool blank = true;
     for (const model::Run& r : p.runs)
-      if (r.img || r.marks != model::Marks{} ||
-          r.text.find_first_not_of(" \n") != std::string::npos)
-        blank = false;
+      if (r.img || r.marks != model::Marks{} || r.text.find_first_not_of(" \n") != std::string::npos) blank = false;
     if (blank) {
       p.runs.push_back(model::Run::text_run("w"));
       p.normalize();

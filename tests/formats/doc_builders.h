@@ -61,7 +61,8 @@ inline std::string show_para(const model::Para& p) {
   static const char* types[] = {"p", "h1", "h2", "h3", "h4", "quote", "pre"};
   static const char* kinds[] = {"bullet", "ordered", "check"};
   std::string o = types[p.ptype];
-  if (p.list) o += std::string(" ") + kinds[p.list->kind] + std::to_string(p.list->level) + (p.list->checked ? "x" : "");
+  if (p.list)
+    o += std::string(" ") + kinds[p.list->kind] + std::to_string(p.list->level) + (p.list->checked ? "x" : "");
   if (p.align != model::Align::Left) o += " align" + std::to_string(int(p.align));
   if (p.indent != 0) o += " indent" + std::to_string(p.indent);
   if (p.line_height) o += " lh" + std::to_string(*p.line_height);
@@ -70,8 +71,7 @@ inline std::string show_para(const model::Para& p) {
     if (r.img)
       o += "[img " + r.img->src + (r.img->width ? " w" + std::to_string(*r.img->width) : "") +
            (r.img->alt.empty() ? "" : " alt=" + r.img->alt) + show_marks(r.marks) + "]";
-    else
-      o += "[" + r.text + show_marks(r.marks) + "]";
+    else o += "[" + r.text + show_marks(r.marks) + "]";
   }
   return o;
 }

@@ -136,9 +136,9 @@ TEST(HtmlFilters, IsColor) {
   for (const char* yes : {"#ABC", "#12345678", "rgb(255, 0, 0)", "rgba(0,0,0,.5)", "papayawhip", "rgb(1,2,3,1)",
                           "rgba(1,2,3)", "RGB(1,2,3,00.7)", "rgb( 1 ,2,3 , 0)", "red"})
     EXPECT_TRUE(html::is_color(yes)) << yes;
-  for (const char* no : {"", "#12", "#123456789", "#ggg", "rgb(256)", "rgb(1,2,3,1.5)", "hsl(0,0%,0%)", "rgb(1,2)",
-                         "rgb(1,2,3,4,5)", "rgb(1,2,3", "rgb(1000,2,3)", "rgb(,2,3)", "re", "abcdefghijklmnopqrstu",
-                         "red blue", "rgb(1,2,3,0.5x)x"})
+  for (const char* no :
+       {"", "#12", "#123456789", "#ggg", "rgb(256)", "rgb(1,2,3,1.5)", "hsl(0,0%,0%)", "rgb(1,2)", "rgb(1,2,3,4,5)",
+        "rgb(1,2,3", "rgb(1000,2,3)", "rgb(,2,3)", "re", "abcdefghijklmnopqrstu", "red blue", "rgb(1,2,3,0.5x)x"})
     EXPECT_FALSE(html::is_color(no)) << no;
   EXPECT_TRUE(html::is_color("rgb(1,2,3,0.5x)"));  // anything may follow "0."
 }

@@ -128,10 +128,8 @@ TEST(HtmlRead, Tables) {
   };
   for (const auto& [in, want] : cases) {
     std::string got = read(in);
-    if (std::string(want).empty())
-      EXPECT_EQ(got, "p:[]\n") << "input: " << in;
-    else
-      EXPECT_EQ(got, want) << "input: " << in;
+    if (std::string(want).empty()) EXPECT_EQ(got, "p:[]\n") << "input: " << in;
+    else EXPECT_EQ(got, want) << "input: " << in;
   }
 
   std::string big = "<table>";

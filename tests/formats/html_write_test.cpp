@@ -60,7 +60,8 @@ TEST(HtmlWrite, RunMarksAndLinks) {
   m.link = "u";
   model::Marks plain_link;
   plain_link.link = "u";
-  EXPECT_EQ(body({para({txt("x", m)})}), "<p><a href=\"u\"><strong><em><span style=\"color:red\">x</span></em></strong></a></p>");
+  EXPECT_EQ(body({para({txt("x", m)})}),
+            "<p><a href=\"u\"><strong><em><span style=\"color:red\">x</span></em></strong></a></p>");
   EXPECT_EQ(body({para({txt("x", m), txt("y", plain_link)})}),
             "<p><a href=\"u\"><strong><em><span style=\"color:red\">x</span></em></strong>y</a></p>");
 
@@ -143,9 +144,10 @@ TEST(HtmlWrite, TablesAndSeparators) {
   span.rowspan = 3;
   span.background = "a\"b";
   t.rows = {{a, h}, {span}};
-  EXPECT_EQ(body({model::Separator{false}, model::Separator{true}, t}),
-            "<hr>\n<hr data-page>\n<table><tbody><tr><td>a</td><th style=\"text-align:right;background-color:#eee\">h</th>"
-            "</tr><tr><td colspan=\"2\" rowspan=\"3\" style=\"background-color:a&quot;b\"><br></td></tr></tbody></table>");
+  EXPECT_EQ(
+      body({model::Separator{false}, model::Separator{true}, t}),
+      "<hr>\n<hr data-page>\n<table><tbody><tr><td>a</td><th style=\"text-align:right;background-color:#eee\">h</th>"
+      "</tr><tr><td colspan=\"2\" rowspan=\"3\" style=\"background-color:a&quot;b\"><br></td></tr></tbody></table>");
   EXPECT_EQ(html::to_lines(doc({para("a"), model::Separator{}, para("b")})),
             (std::vector<std::string>{"<p>a</p>", "<hr>", "<p>b</p>"}));
 }

@@ -175,9 +175,9 @@ TEST(JsonNesting, CountsOnlyBracketsOutsideStringsAgainstTheLimit) {
       {R"({"a":[{"b":1}]})", 3, false},
       {R"({"a":[{"b":1}]})", 2, true},
       {R"(["[[[[", "{{{{"])", 1, false},  // brackets inside strings do not count
-      {R"(["\\"[[[["])", 1, true},  // an escaped backslash: the quote after it closes the string
-      {R"(["\"[[[[", "x"])", 1, false},  // an escaped quote: the string goes on
-      {"]]]]][[", 2, false},  // closing brackets never take the depth below zero
+      {R"(["\\"[[[["])", 1, true},        // an escaped backslash: the quote after it closes the string
+      {R"(["\"[[[[", "x"])", 1, false},   // an escaped quote: the string goes on
+      {"]]]]][[", 2, false},              // closing brackets never take the depth below zero
       {"]]]]][[[", 2, true},
       {"", 0, false},
   };

@@ -28,7 +28,9 @@ TEST(HtmlRoundTrip, GeneratedCorpusReadsBackUnchanged) {
 
 // The documented losses of a round trip, one case each.
 TEST(HtmlRoundTrip, ListedLosses) {
-  auto trip = [](std::vector<model::Block> blocks) { return show(html::parse_body(html::to_body(doc(std::move(blocks))))); };
+  auto trip = [](std::vector<model::Block> blocks) {
+    return show(html::parse_body(html::to_body(doc(std::move(blocks)))));
+  };
   model::Para blanks = para("  \n ");
   EXPECT_EQ(trip({blanks}), "p:[]\n");
 

@@ -26,7 +26,8 @@ TEST(CiteRefs, RecogniseLabels) {
   EXPECT_EQ(r->second, "über-1.2");
   EXPECT_EQ(r->first, 2 + std::string("über-1.2").size() + 3);
   EXPECT_FALSE(syntax::cite_ref_at("x [^a]", 0));
-  for (std::string bad : std::vector<std::string>{"[^a b]", "[^]", "[^a", "[^a[b]", "[^a,b]", "[^" + std::string(65, 'x') + "]"})
+  for (std::string bad :
+       std::vector<std::string>{"[^a b]", "[^]", "[^a", "[^a[b]", "[^a,b]", "[^" + std::string(65, 'x') + "]"})
     EXPECT_FALSE(syntax::cite_ref_at(bad, 0)) << bad;
   EXPECT_TRUE(syntax::cite_ref_at("[^" + std::string(64, 'x') + "]", 0));
   auto refs = syntax::cite_refs("a [^1] `[^no]` [x [^2]` [^3]");

@@ -168,9 +168,9 @@ TEST(BlockTypes, ReplaceTheMarkerOfEverySelectedLine) {
   struct Case {
     std::string line, type, out;
   } cases[] = {
-      {"  ## Title", "p", "Title"},       {"   - [x] done", "p", "done"}, {"text", "h1", "# text"},
-      {"# a", "h2", "## a"},              {"a", "todo", "- [ ] a"},     {"1. a", "ul", "- a"},
-      {"  > q", "quote", "> q"},          {"- a", "bogus", "a"},        {"", "h3", "### "},
+      {"  ## Title", "p", "Title"}, {"   - [x] done", "p", "done"}, {"text", "h1", "# text"},
+      {"# a", "h2", "## a"},        {"a", "todo", "- [ ] a"},       {"1. a", "ul", "- a"},
+      {"  > q", "quote", "> q"},    {"- a", "bogus", "a"},          {"", "h3", "### "},
   };
   for (const auto& c : cases) {
     auto e = at(c.line, {0, 0});
@@ -196,9 +196,8 @@ TEST(WordCount, CountsPiecesHoldingALetterOrDigit) {
     std::string text;
     uint64_t words;
   } cases[] = {
-      {"- [ ] buy milk", 2}, {"# Title", 1},       {"a---b", 1},         {"", 0},
-      {"**bold** word", 2},  {"> - # [ ]", 0},     {"x\ny\n\n z", 3},    {"tiếng Việt 2024", 3},
-      {"a\u00a0b", 2},       {"```\ncode here\n```", 2},
+      {"- [ ] buy milk", 2}, {"# Title", 1},    {"a---b", 1},           {"", 0},         {"**bold** word", 2},
+      {"> - # [ ]", 0},      {"x\ny\n\n z", 3}, {"tiếng Việt 2024", 3}, {"a\u00a0b", 2}, {"```\ncode here\n```", 2},
   };
   for (const auto& c : cases) {
     MdEditor ed(c.text);

@@ -53,7 +53,7 @@ TEST(LineKinds, ClassifiesEachLineTakenAlone) {
 
 TEST(LineKinds, FencesSwitchCodeOnAndOff) {
   std::vector<std::string> page = {"# Top", "  ```js", "# not a heading", "---", "```", "- item", "````", "x"};
-  std::vector<Kind> want = {k(Tag::Heading, 1), k(Tag::Fence), k(Tag::Code),   k(Tag::Code),
+  std::vector<Kind> want = {k(Tag::Heading, 1), k(Tag::Fence),      k(Tag::Code),  k(Tag::Code),
                             k(Tag::Fence),      k(Tag::List, 0, 2), k(Tag::Fence), k(Tag::Code)};
   EXPECT_EQ(md::kinds(page), want);
   EXPECT_TRUE(md::kinds(std::vector<std::string>{}).empty());
@@ -78,10 +78,18 @@ TEST(ListMarkers, GiveContentStartAndContinuation) {
     std::size_t content;
     std::string cont;
   } cases[] = {
-      {"- [ ] a", 6, "- [ ] "},    {"    - [x] a", 10, "    - [ ] "}, {"* [ ] a", 6, "* [ ] "},
-      {"+ item", 2, "+ "},         {"- item", 2, "- "},             {"  * x", 4, "  * "},
-      {"12) a", 4, "13) "},        {"0. a", 3, "1. "},              {"007) x", 5, "8) "},
-      {"9. x", 3, "10. "},         {"* [x] done", 2, "* "},         {"- [X] a", 2, "- "},
+      {"- [ ] a", 6, "- [ ] "},
+      {"    - [x] a", 10, "    - [ ] "},
+      {"* [ ] a", 6, "* [ ] "},
+      {"+ item", 2, "+ "},
+      {"- item", 2, "- "},
+      {"  * x", 4, "  * "},
+      {"12) a", 4, "13) "},
+      {"0. a", 3, "1. "},
+      {"007) x", 5, "8) "},
+      {"9. x", 3, "10. "},
+      {"* [x] done", 2, "* "},
+      {"- [X] a", 2, "- "},
       {"123456789. a", 11, "123456790. "},
   };
   for (const auto& c : cases) {

@@ -41,11 +41,13 @@ TEST(TableRows, SplitIntoCells) {
 TEST(TableRows, SeparatorsAndAlignments) {
   EXPECT_TRUE(syntax::is_table_sep("|---|:--|--:|:-:|"));
   using A = std::optional<Align>;
-  EXPECT_EQ(syntax::table_aligns("|---|:--|--:|:-:|"), (std::vector<A>{std::nullopt, Align::Left, Align::Right, Align::Center}));
+  EXPECT_EQ(syntax::table_aligns("|---|:--|--:|:-:|"),
+            (std::vector<A>{std::nullopt, Align::Left, Align::Right, Align::Center}));
   EXPECT_TRUE(syntax::is_table_sep("| ::--:: |"));
   EXPECT_EQ(syntax::table_aligns("| ::--:: |"), (std::vector<A>{Align::Center}));
   EXPECT_EQ(syntax::table_aligns("| : | | x |"), (std::vector<A>{Align::Left, std::nullopt, std::nullopt}));
-  for (const char* no : {"| : |", "| - - |", "| -:- |", "||", "| a |", "---"}) EXPECT_FALSE(syntax::is_table_sep(no)) << no;
+  for (const char* no : {"| : |", "| - - |", "| -:- |", "||", "| a |", "---"})
+    EXPECT_FALSE(syntax::is_table_sep(no)) << no;
   EXPECT_TRUE(syntax::table_aligns("not a row").empty());
 }
 

@@ -13,9 +13,17 @@ TEST(InlineMath, Spans) {
     Spans spans;
   };
   const Case cases[] = {
-      {"$x$", {{0, 3}}},          {"$x$5", {}},           {"$5 and $6", {}},     {"$ x$", {}},
-      {"$a $b$", {{3, 6}}},       {"cost \\$5$", {}},     {"a $$x$$ b", {}},     {"no dollars", {}},
-      {"`$x$` $y$", {{6, 9}}},    {"$a\\$b$ c", {{0, 6}}}, {"$x$ and $y$", {{0, 3}, {8, 11}}},
+      {"$x$", {{0, 3}}},
+      {"$x$5", {}},
+      {"$5 and $6", {}},
+      {"$ x$", {}},
+      {"$a $b$", {{3, 6}}},
+      {"cost \\$5$", {}},
+      {"a $$x$$ b", {}},
+      {"no dollars", {}},
+      {"`$x$` $y$", {{6, 9}}},
+      {"$a\\$b$ c", {{0, 6}}},
+      {"$x$ and $y$", {{0, 3}, {8, 11}}},
   };
   for (const auto& c : cases) EXPECT_EQ(md::inline_math(c.text), c.spans) << c.text;
 }
@@ -25,7 +33,9 @@ struct R {
   bool atom = false;
   bool operator==(const R&) const = default;
 };
-std::ostream& operator<<(std::ostream& o, const R& r) { return o << "{" << r.text << "|" << r.font << "|" << r.color << "}"; }
+std::ostream& operator<<(std::ostream& o, const R& r) {
+  return o << "{" << r.text << "|" << r.font << "|" << r.color << "}";
+}
 
 std::vector<R> runs(std::string_view line, bool render = true, bool bold = false, std::size_t end = std::string::npos) {
   static const md::MathLayout math = md::placeholder_boxes().math;
@@ -50,7 +60,8 @@ std::vector<R> runs(std::string_view line, bool render = true, bool bold = false
 const std::string P = "16px sans-serif", I = "italic 16px sans-serif", B = "bold 16px sans-serif";
 
 TEST(InlineRuns, Emphasis) {
-  EXPECT_EQ(runs("a *b* c"), (std::vector<R>{{"a ", P, "T"}, {"*", P, "M"}, {"b", I, "T"}, {"*", I, "M"}, {" c", P, "T"}}));
+  EXPECT_EQ(runs("a *b* c"),
+            (std::vector<R>{{"a ", P, "T"}, {"*", P, "M"}, {"b", I, "T"}, {"*", I, "M"}, {" c", P, "T"}}));
   EXPECT_EQ(runs("2*3*4")[2], (R{"3", I, "T"}));
   EXPECT_EQ(runs("a * b"), (std::vector<R>{{"a * b", P, "T"}}));
   EXPECT_EQ(runs("snake_case_name"), (std::vector<R>{{"snake_case_name", P, "T"}}));
@@ -66,8 +77,9 @@ TEST(InlineRuns, Emphasis) {
 }
 
 TEST(InlineRuns, CodeLinksMathCitations) {
-  EXPECT_EQ(runs("`a*b`"), (std::vector<R>{{"`", "16px monospace", "M"}, {"a*b", "14.4px monospace", "T"},
-                                           {"`", "16px monospace", "M"}}));
+  EXPECT_EQ(
+      runs("`a*b`"),
+      (std::vector<R>{{"`", "16px monospace", "M"}, {"a*b", "14.4px monospace", "T"}, {"`", "16px monospace", "M"}}));
   EXPECT_EQ(runs("a ` b"), (std::vector<R>{{"a ` b", P, "T"}}));
   EXPECT_EQ(runs("see [docs](page)"),
             (std::vector<R>{{"see ", P, "T"}, {"[", P, "M"}, {"docs", P, "L"}, {"](page)", "13.6px sans-serif", "M"}}));

@@ -100,8 +100,9 @@ TEST(PageLayout, LineEndingWithSpaceAtTheEdgeLeavesNoEmptyRow) {
 }
 
 TEST(PageLayout, TablesAndBlocks) {
-  Page p("text\n| a | b |\n|---|--:|\n| 1 | 2 |\n$$x^2$$\n$$$$\n![cap](big.png 50)\n![](big.png 50)\n![](small.png)\n"
-         "![x](https://e.com/a.png)\n![Doc](vorn://data/0123456789ab)");
+  Page p(
+      "text\n| a | b |\n|---|--:|\n| 1 | 2 |\n$$x^2$$\n$$$$\n![cap](big.png 50)\n![](big.png 50)\n![](small.png)\n"
+      "![x](https://e.com/a.png)\n![Doc](vorn://data/0123456789ab)");
   const auto* t = p.line(1).core->block.table();
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(p.line(1).core->height, 35);
@@ -230,9 +231,26 @@ void expect_same(const Page& a, const MdEditor& ed) {
 }
 
 TEST(PageLayout, IncrementalPassesMatchAFreshLayout) {
-  const char* pieces[] = {"# Head", "## Sub", "text with [^a] ref", "[^a]: https://a.org", "| a | b |", "|---|---|",
-                          "| 1 | 2 |", "```", "code", "- [ ] task", "- [x] done", "> quote", "---", "$$x$$", "",
-                          "plain words here", "![cap](big.png)", "![D](vorn://data/0123456789ab)", "|", "# Head"};
+  const char* pieces[] = {"# Head",
+                          "## Sub",
+                          "text with [^a] ref",
+                          "[^a]: https://a.org",
+                          "| a | b |",
+                          "|---|---|",
+                          "| 1 | 2 |",
+                          "```",
+                          "code",
+                          "- [ ] task",
+                          "- [x] done",
+                          "> quote",
+                          "---",
+                          "$$x$$",
+                          "",
+                          "plain words here",
+                          "![cap](big.png)",
+                          "![D](vorn://data/0123456789ab)",
+                          "|",
+                          "# Head"};
   std::mt19937 rng(7);
   std::string src;
   for (int i = 0; i < 60; ++i) src += std::string(pieces[rng() % std::size(pieces)]) + "\n";
@@ -246,8 +264,13 @@ TEST(PageLayout, IncrementalPassesMatchAFreshLayout) {
       case 1: p.ed.type_text("\n"); break;
       case 2: p.ed.key(p.lay, "Backspace", {}); break;
       case 3: p.ed.type_text(std::string("\n") + pieces[rng() % std::size(pieces)]); break;
-      case 4: p.ed.caret = {l, 0}; p.ed.key(p.lay, "Backspace", {}); break;  // joins lines
-      case 5: if (p.ed.lines[l].starts_with('#')) md::toggle_fold(p.ed, p.lay.analysis(), l); break;
+      case 4:
+        p.ed.caret = {l, 0};
+        p.ed.key(p.lay, "Backspace", {});
+        break;  // joins lines
+      case 5:
+        if (p.ed.lines[l].starts_with('#')) md::toggle_fold(p.ed, p.lay.analysis(), l);
+        break;
       case 6: p.ed.undo(); break;
     }
     p.lay.ensure_layout(p.ed);
@@ -258,8 +281,9 @@ TEST(PageLayout, IncrementalPassesMatchAFreshLayout) {
 // Several edits between passes, pastes and deletions over many lines, pages of repeated
 // lines, and another layout of the same editor in between: the pass still matches a fresh one.
 TEST(PageLayout, PassesAfterSeveralEditsAndAnotherLayoutMatchAFreshLayout) {
-  const char* pieces[] = {"# Head", "", "", "text", "text", "| a | b |", "|---|---|", "| 1 | 2 |", "```", "- item",
-                          "[^a]: https://a.org", "see [^a]"};
+  const char* pieces[] = {
+      "# Head",  "", "", "text", "text", "| a | b |", "|---|---|", "| 1 | 2 |", "```", "- item", "[^a]: https://a.org",
+      "see [^a]"};
   std::mt19937 rng(21);
   std::string src;
   for (int i = 0; i < 80; ++i) src += std::string(pieces[rng() % std::size(pieces)]) + "\n";
@@ -272,7 +296,9 @@ TEST(PageLayout, PassesAfterSeveralEditsAndAnotherLayoutMatchAFreshLayout) {
       p.ed.caret = p.ed.anchor = {l, p.ed.lines[l].size()};
       switch (rng() % 6) {
         case 0: p.ed.type_text("x"); break;
-        case 1: p.ed.paste(std::string(pieces[rng() % std::size(pieces)]) + "\n" + pieces[rng() % std::size(pieces)] + "\n"); break;
+        case 1:
+          p.ed.paste(std::string(pieces[rng() % std::size(pieces)]) + "\n" + pieces[rng() % std::size(pieces)] + "\n");
+          break;
         case 2: {
           std::size_t to = std::min(n - 1, l + rng() % 6);
           p.ed.anchor = {l, 0};
@@ -281,7 +307,10 @@ TEST(PageLayout, PassesAfterSeveralEditsAndAnotherLayoutMatchAFreshLayout) {
           break;
         }
         case 3: p.ed.type_text("\n"); break;
-        case 4: p.ed.caret = {l, 0}; p.ed.key(p.lay, "Backspace", {}); break;
+        case 4:
+          p.ed.caret = {l, 0};
+          p.ed.key(p.lay, "Backspace", {});
+          break;
         case 5: p.ed.undo(); break;
       }
     }

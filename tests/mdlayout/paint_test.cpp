@@ -73,8 +73,9 @@ TEST(PagePaint, EmptyPageBackgroundAndCaret) {
 }
 
 TEST(PagePaint, LineKindsInLightAndDark) {
-  const std::string src = "top\n```\ncode\n```\n> quoted\n---\n- [x] done\n- [ ] todo\n| a | b |\n|---|---|\n| 1 | 2 |\n"
-                          "![Doc](vorn://data/0123456789ab)\n![pic](https://e.com/a.png)\nplain text";
+  const std::string src =
+      "top\n```\ncode\n```\n> quoted\n---\n- [x] done\n- [ ] todo\n| a | b |\n|---|---|\n| 1 | 2 |\n"
+      "![Doc](vorn://data/0123456789ab)\n![pic](https://e.com/a.png)\nplain text";
   for (bool dark : {false, true}) {
     Shot s(src, md::Pos{0, 0}, dark);
     const md::Palette& pal = s.ed.palette;
@@ -119,12 +120,12 @@ TEST(PagePaint, SelectionHighlightsRowsAndLineBreaks) {
   EXPECT_TRUE(s.marks.empty());
   const render::Rgba bg = rgb("#ffffff");
   const float x_end0 = L + s.lay.stop_x(0, 10);
-  EXPECT_EQ(s.at(L + 2, s.top(0) + 2), bg);                  // before the selection
+  EXPECT_EQ(s.at(L + 2, s.top(0) + 2), bg);                   // before the selection
   EXPECT_NE(s.at(L + s.lay.stop_x(0, 7), s.top(0) + 2), bg);  // selected
   EXPECT_NE(s.at(x_end0 + 3, s.top(0) + 2), bg);              // 6 px past the end for the line break
   EXPECT_EQ(s.at(x_end0 + 9, s.top(0) + 2), bg);
-  EXPECT_NE(s.at(L + 1, s.top(1) + 2), bg);                   // the whole middle line
-  EXPECT_EQ(s.at(L + 2, s.top(2) + 2), bg);                   // ends at the start of the last line
+  EXPECT_NE(s.at(L + 1, s.top(1) + 2), bg);  // the whole middle line
+  EXPECT_EQ(s.at(L + 2, s.top(2) + 2), bg);  // ends at the start of the last line
 }
 
 TEST(PagePaint, FoldMarkersAndFoldedPill) {

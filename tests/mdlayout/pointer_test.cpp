@@ -101,7 +101,9 @@ TEST(PagePointer, ClicksPlaceSelectAndDrag) {
 }
 
 TEST(PagePointer, LinksUnderThePointer) {
-  Page p("top\nsee [doc](a.html) then\nx ](y) http://e.com\n(at https://e.org/p). ok\ncite [^a] and [^b]\n[^a]: https://a.org");
+  Page p(
+      "top\nsee [doc](a.html) then\nx ](y) http://e.com\n(at https://e.org/p). ok\ncite [^a] and [^b]\n[^a]: "
+      "https://a.org");
   auto at = [&](std::size_t l, std::size_t col) {
     return md::link_at(p.ed, p.lay, Page::L + p.lay.stop_x(l, col) + 0.5f, p.mid(l));
   };

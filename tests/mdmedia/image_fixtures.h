@@ -93,8 +93,8 @@ inline std::string base64(const std::vector<uint8_t>& b) {
   static const char* t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string s;
   for (std::size_t i = 0; i < b.size(); i += 3) {
-    uint32_t v = uint32_t(b[i]) << 16 | (i + 1 < b.size() ? uint32_t(b[i + 1]) << 8 : 0) |
-                 (i + 2 < b.size() ? b[i + 2] : 0);
+    uint32_t v =
+        uint32_t(b[i]) << 16 | (i + 1 < b.size() ? uint32_t(b[i + 1]) << 8 : 0) | (i + 2 < b.size() ? b[i + 2] : 0);
     s += t[v >> 18 & 63];
     s += t[v >> 12 & 63];
     s += i + 1 < b.size() ? t[v >> 6 & 63] : '=';

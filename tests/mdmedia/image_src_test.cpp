@@ -81,7 +81,9 @@ TEST(MdImageSrc, PercentDecoding) {
   EXPECT_EQ(media::pct_decode("%zz%2"), "%zz%2");
   EXPECT_EQ(media::pct_decode("%C3%A9"), "\xC3\xA9");
   // Invalid UTF-8 becomes U+FFFD, one per maximal ill-formed piece.
-  EXPECT_EQ(media::pct_decode("a%FFb"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(media::pct_decode("a%FFb"),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(media::pct_decode("%E2%82"), "\xEF\xBF\xBD");
   EXPECT_EQ(media::pct_decode("%C0%80"), "\xEF\xBF\xBD\xEF\xBF\xBD");
   EXPECT_EQ(media::pct_decode("%ED%A0%80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");

@@ -52,10 +52,21 @@ TEST(MdImages, FiveFormatsDecodeFromFilesAndDataUrls) {
   std::vector<Case> cases = {
       {"a.png", fixtures::encode("png", im), 0},
       {"a.tiff", fixtures::encode("tiff", im), 0},
-      {"a.jpg", fixtures::encode("jpeg", fixtures::make(3, 2, [](uint32_t, uint32_t) { return Px{90, 160, 30}; })), 8},
-      {"a.webp", fixtures::encode("webp", fixtures::make(3, 2, [](uint32_t, uint32_t) { return Px{90, 160, 30}; })), 8},
-      {"a.gif", fixtures::gif(3, 2, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {200, 100, 50}},
-                              [](uint32_t x, uint32_t y) { return uint8_t((x + y * 3) % 4); }),
+      {"a.jpg",
+       fixtures::encode("jpeg", fixtures::make(3, 2,
+                                               [](uint32_t, uint32_t) {
+                                                 return Px{90, 160, 30};
+                                               })),
+       8},
+      {"a.webp",
+       fixtures::encode("webp", fixtures::make(3, 2,
+                                               [](uint32_t, uint32_t) {
+                                                 return Px{90, 160, 30};
+                                               })),
+       8},
+      {"a.gif",
+       fixtures::gif(3, 2, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {200, 100, 50}},
+                     [](uint32_t x, uint32_t y) { return uint8_t((x + y * 3) % 4); }),
        0},
   };
   const Px gif_palette[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {200, 100, 50}};
@@ -74,8 +85,8 @@ TEST(MdImages, FiveFormatsDecodeFromFilesAndDataUrls) {
       for (uint32_t y = 0; y < 2; ++y)
         for (uint32_t x = 0; x < 3; ++x) {
           Px want = std::string_view(c.name) == "a.gif" ? gif_palette[(x + y * 3) % 4]
-                    : c.tolerance ? Px{90, 160, 30}
-                                  : sample(x, y);
+                    : c.tolerance                       ? Px{90, 160, 30}
+                                                        : sample(x, y);
           EXPECT_LE(diff(render::pixel(*p, int(x), int(y)), want), c.tolerance) << x << "," << y;
         }
     }
@@ -328,7 +339,8 @@ TEST(MdImages, PixelCacheEmptiesPastItsByteBudget) {
   EXPECT_GE(media::kMaxPixmapBytes / each, 32u);  // room for a page of large pictures
   m.max_pixmap_bytes = 4 * each + each / 2;
   const int fit = 4;
-  for (int i = 0; i < fit; ++i) ASSERT_TRUE(m.pixmap(data_url(png_header(2048, 2048), "image/png;n=" + std::to_string(i))));
+  for (int i = 0; i < fit; ++i)
+    ASSERT_TRUE(m.pixmap(data_url(png_header(2048, 2048), "image/png;n=" + std::to_string(i))));
   EXPECT_EQ(m.pixmap_cache.size(), std::size_t(fit));
   EXPECT_EQ(m.pixmap_bytes(), each * uint64_t(fit));
   ASSERT_TRUE(m.pixmap(data_url(png_header(2048, 2048), "image/png;n=x")));

@@ -44,7 +44,9 @@ TEST(MdMediaLines, ImageLines) {
       {"![](a.png)", true, 100, Align::Center, ""},
       {"![x]()", false},
       {"![x](a b.png)", false},
-      {"![x](a\xE2\x80\x83" "b.png)", false},  // em space is white space too
+      {"![x](a\xE2\x80\x83"
+       "b.png)",
+       false},  // em space is white space too
       {" ![x](a.png)", false},
       {"![x](a.png)  ", true},
       {"![x](a.png)\t", true},

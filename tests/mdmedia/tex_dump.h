@@ -27,8 +27,7 @@ inline std::string dump(const md::tex::NodeList& l) {
 
 inline std::string dump(const md::tex::Node& n) {
   using N = md::tex::Node;
-  if (auto* v = n.as<N::Sym>())
-    return v->text + "/" + "iub"[v->style % 3] + std::to_string(int(v->cls));
+  if (auto* v = n.as<N::Sym>()) return v->text + "/" + "iub"[v->style % 3] + std::to_string(int(v->cls));
   if (auto* v = n.as<N::Group>()) return "{" + dump(v->items) + "}";
   if (auto* v = n.as<N::Scripts>()) {
     std::string s = "S(" + dump(*v->base);

@@ -58,7 +58,8 @@ TEST(MdTexParse, Commands) {
       {"\\sum\\int\\oint\\bigoplus", "Op(∑) Int(∫) Int(∮) Op(⨁)"},
       {"\\sin x\\lim\\Pr", "fn(sin) x/i0 lim(lim) fn(Pr)"},
       {"\\operatorname{rank}", "fn(rank)"},
-      {"\\,\\:\\>\\;\\!\\ \\\\\\quad\\qquad", "sp(0.166667) sp(0.222222) sp(0.222222) sp(0.277778) sp(-0.166667) sp(0.33) sp(1) sp(1) sp(2)"},
+      {"\\,\\:\\>\\;\\!\\ \\\\\\quad\\qquad",
+       "sp(0.166667) sp(0.222222) sp(0.222222) sp(0.277778) sp(-0.166667) sp(0.33) sp(1) sp(1) sp(2)"},
       {"\\foo", "\\foo/u0"},
       {"\\foo{x}", "\\foo/u0 {x/i0}"},
       {"a\\", "a/i0 \\/u0"},
@@ -94,7 +95,8 @@ TEST(MdTexParse, Structures) {
       {"\\text x", "T(x)"},
       {"\\text{a {b} c", "T(a {b} c)"},
       {"\\mbox{\\ x\\{}", "T( x{)"},
-      {"\\hat x\\bar{y}\\overrightarrow{v}\\underline{u}\\widetilde a", "A(hat,x/i0) A(bar,{y/i0}) A(vec,{v/i0}) A(under,{u/i0}) A(tilde,a/i0)"},
+      {"\\hat x\\bar{y}\\overrightarrow{v}\\underline{u}\\widetilde a",
+       "A(hat,x/i0) A(bar,{y/i0}) A(vec,{v/i0}) A(under,{u/i0}) A(tilde,a/i0)"},
   });
 }
 
@@ -133,7 +135,8 @@ TEST(MdTexParse, NestingIsBounded) {
       stack.pop_back();
       best = std::max(best, d);
       auto push = [&](const N& c) { stack.push_back({&c, d + 1}); };
-      if (auto* g = n->as<N::Group>()) for (const auto& c : g->items) push(c);
+      if (auto* g = n->as<N::Group>())
+        for (const auto& c : g->items) push(c);
       if (auto* s = n->as<N::Scripts>()) {
         push(*s->base);
         if (s->sup) push(**s->sup);
@@ -153,7 +156,8 @@ TEST(MdTexParse, NestingIsBounded) {
   std::function<void(const md::tex::Node&)> count_syms = [&](const md::tex::Node& n) {
     using N = md::tex::Node;
     if (n.is<N::Sym>()) ++count;
-    if (auto* g = n.as<N::Group>()) for (const auto& c : g->items) count_syms(c);
+    if (auto* g = n.as<N::Group>())
+      for (const auto& c : g->items) count_syms(c);
     if (auto* s = n.as<N::Scripts>()) {
       count_syms(*s->base);
       if (s->sup) count_syms(**s->sup);
@@ -164,11 +168,31 @@ TEST(MdTexParse, NestingIsBounded) {
   std::vector<std::string> inputs = {
       std::string(n, '{') + "x" + std::string(n, '}'),
       std::string(n, '{') + "x",
-      [&] { std::string s = "x"; for (int i = 0; i < n; ++i) s += "^a"; return s; }(),
-      [&] { std::string s = "f"; for (int i = 0; i < n; ++i) s += "'"; return s; }(),
-      [&] { std::string s; for (int i = 0; i < n / 10; ++i) s += "\\frac"; return s + "ab"; }(),
-      [&] { std::string s; for (int i = 0; i < n / 10; ++i) s += "\\sqrt[\\left("; return s; }(),
-      [&] { std::string s; for (int i = 0; i < n / 10; ++i) s += "x^{"; return s; }(),
+      [&] {
+        std::string s = "x";
+        for (int i = 0; i < n; ++i) s += "^a";
+        return s;
+      }(),
+      [&] {
+        std::string s = "f";
+        for (int i = 0; i < n; ++i) s += "'";
+        return s;
+      }(),
+      [&] {
+        std::string s;
+        for (int i = 0; i < n / 10; ++i) s += "\\frac";
+        return s + "ab";
+      }(),
+      [&] {
+        std::string s;
+        for (int i = 0; i < n / 10; ++i) s += "\\sqrt[\\left(";
+        return s;
+      }(),
+      [&] {
+        std::string s;
+        for (int i = 0; i < n / 10; ++i) s += "x^{";
+        return s;
+      }(),
   };
   for (const auto& in : inputs) {
     SCOPED_TRACE(in.substr(0, 20));

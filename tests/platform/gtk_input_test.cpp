@@ -42,10 +42,10 @@ struct Typist : LoopHandler {
     if (k.size() < 5) return false;
     const ev::Key* e = &k[k.size() - 5];
     auto plain = [](const Modifiers& m) { return !m.shift && !m.control && !m.option && !m.command; };
-    return e[0].name == "a" && e[0].text == "a" && plain(e[0].mods) &&           //
-           e[1].name == "Enter" && e[1].text == "\r" && plain(e[1].mods) &&     //
-           e[2].name == "B" && e[2].text == "B" && e[2].mods.shift && !e[2].mods.command &&
-           e[3].name == "Backspace" && plain(e[3].mods) &&  // F5 in between has no name
+    return e[0].name == "a" && e[0].text == "a" && plain(e[0].mods) &&       //
+           e[1].name == "Enter" && e[1].text == "\r" && plain(e[1].mods) &&  //
+           e[2].name == "B" && e[2].text == "B" && e[2].mods.shift && !e[2].mods.command && e[3].name == "Backspace" &&
+           plain(e[3].mods) &&  // F5 in between has no name
            e[4].name == "x" && e[4].mods.command && e[4].mods.control && !e[4].mods.option && !e[4].mods.shift;
   }
 

@@ -39,7 +39,8 @@ std::string first_file_item(GtkWidget* bar) {
     if (child && GTK_IS_CONTAINER(child)) {
       GList* parts = gtk_container_get_children(GTK_CONTAINER(child));
       for (GList* l = parts; l; l = l->next)
-        if (GTK_IS_LABEL(l->data)) out += (out.empty() ? "" : "|") + std::string(gtk_label_get_text(GTK_LABEL(l->data)));
+        if (GTK_IS_LABEL(l->data))
+          out += (out.empty() ? "" : "|") + std::string(gtk_label_get_text(GTK_LABEL(l->data)));
       g_list_free(parts);
     }
     g_list_free(items);

@@ -22,8 +22,8 @@ TEST(Launcher, PassesEachArgumentUnchangedAndLeavesNoChild) {
   fs::path out = dir / "arg.txt";
   const std::string tricky = "a b; echo hi $(id) `x` 'q' \"w\" *";
   auto l = platform::process_launcher();
-  ASSERT_TRUE(l->launch({"sh", "-c", "printf '%s' \"$1\" > \"$2.part\" && mv \"$2.part\" \"$2\"", "sh", tricky,
-                         out.string()}));
+  ASSERT_TRUE(
+      l->launch({"sh", "-c", "printf '%s' \"$1\" > \"$2.part\" && mv \"$2.part\" \"$2\"", "sh", tricky, out.string()}));
   for (int i = 0; i < 200 && !fs::exists(out); ++i) std::this_thread::sleep_for(10ms);
   std::ifstream f(out);
   std::stringstream ss;

@@ -53,13 +53,10 @@ TEST(LoopTimeout, RoundsUpAndKnowsNoDeadline) {
     std::optional<Instant> deadline;
     int want;
   } cases[] = {
-      {std::nullopt, -1},
-      {now, 0},
-      {now - 5ms, 0},
-      {now + 1ms, 1},
+      {std::nullopt, -1}, {now, 0},
+      {now - 5ms, 0},     {now + 1ms, 1},
       {now + 1200us, 2},  // never wake before the deadline
-      {now + 530ms, 530},
-      {now + std::chrono::hours(24 * 365 * 100), INT_MAX},
+      {now + 530ms, 530}, {now + std::chrono::hours(24 * 365 * 100), INT_MAX},
   };
   for (const auto& c : cases) EXPECT_EQ(timeout_ms(c.deadline, now), c.want);
 }

@@ -20,7 +20,9 @@ struct Frame {
   Image frame;
   render::ImageMap images;
   std::optional<SkPainter> p;
-  explicit Frame(int w = 100, int h = 60, float ds = 1) : frame(w, h, kWhite) { p.emplace(frame, test_fonts(), images, ds); }
+  explicit Frame(int w = 100, int h = 60, float ds = 1) : frame(w, h, kWhite) {
+    p.emplace(frame, test_fonts(), images, ds);
+  }
   std::optional<caret::Blink> done() {
     auto marks = p->take_marks();
     p.reset();
@@ -138,8 +140,8 @@ TEST(CaretCompose, ShowsTheLitOrTheDarkPatchOverTheFrame) {
   EXPECT_EQ(pixel(lit, 50, 2), (Rgba{0, 0, 255, 255}));
   for (int y = 0; y < lit.h; ++y)
     for (int x = 0; x < lit.w; ++x) {
-      bool in = x >= b->patch.x && x < b->patch.x + int(b->patch.w) && y >= b->patch.y &&
-                y < b->patch.y + int(b->patch.h);
+      bool in =
+          x >= b->patch.x && x < b->patch.x + int(b->patch.w) && y >= b->patch.y && y < b->patch.y + int(b->patch.h);
       if (!in) {
         ASSERT_EQ(pixel(lit, x, y), pixel(f.frame, x, y));
       }

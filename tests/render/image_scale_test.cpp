@@ -16,7 +16,8 @@ TEST(ImageScale, SizesAndFlatColours) {
     ASSERT_EQ(out.h, h);
     for (int y = 0; y < h; y += std::max(1, h / 5))
       for (int x = 0; x < w; x += std::max(1, w / 5))
-        EXPECT_EQ(render::pixel(out, x, y), (render::Rgba{40, 80, 120, 255})) << w << "x" << h << " at " << x << "," << y;
+        EXPECT_EQ(render::pixel(out, x, y), (render::Rgba{40, 80, 120, 255}))
+            << w << "x" << h << " at " << x << "," << y;
   }
   EXPECT_TRUE(render::scaled(render::Image(), 10, 10).empty());
   EXPECT_EQ(render::scaled(flat, 0, -3).w, 1);

@@ -349,8 +349,7 @@ TEST(SkPainter, ColourEmojiKeepTheirColoursInGreyText) {
   if (!std::filesystem::exists(noto)) GTEST_SKIP() << "no colour emoji font";
   auto dir = std::filesystem::temp_directory_path() / "vornic-emoji-fonts";
   std::filesystem::create_directories(dir / "fonts");
-  std::filesystem::copy_file(noto, dir / "fonts" / "NotoColorEmoji.ttf",
-                             std::filesystem::copy_options::skip_existing);
+  std::filesystem::copy_file(noto, dir / "fonts" / "NotoColorEmoji.ttf", std::filesystem::copy_options::skip_existing);
   {
     std::ofstream conf(dir / "fonts.conf");
     conf << "<?xml version=\"1.0\"?><fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir><dir>"
@@ -362,14 +361,16 @@ TEST(SkPainter, ColourEmojiKeepTheirColoursInGreyText) {
   std::string keep = old ? old : "";
   setenv("FONTCONFIG_FILE", (dir / "fonts.conf").c_str(), 1);
   Fonts fonts;
-  if (old) setenv("FONTCONFIG_FILE", keep.c_str(), 1); else unsetenv("FONTCONFIG_FILE");
+  if (old) setenv("FONTCONFIG_FILE", keep.c_str(), 1);
+  else unsetenv("FONTCONFIG_FILE");
   const Shaped& s = fonts.shape("32px sans-serif", "a\xF0\x9F\x98\x80");
   ASSERT_EQ(s.glyphs.size(), 2u);
   EXPECT_EQ(fonts.family_of(s.glyphs[0].font), "DejaVu Sans");
   EXPECT_TRUE(fonts.is_color(s.glyphs[1].font));
   // Flags, joined sequences and keycaps are one colour glyph each; text-style digits are not.
-  for (const char* seq : {"\xF0\x9F\x87\xBB\xF0\x9F\x87\xB3", "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7",
-                          "1\xEF\xB8\x8F\xE2\x83\xA3"}) {
+  for (const char* seq :
+       {"\xF0\x9F\x87\xBB\xF0\x9F\x87\xB3", "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7",
+        "1\xEF\xB8\x8F\xE2\x83\xA3"}) {
     const Shaped& e = fonts.shape("20px sans-serif", seq);
     ASSERT_EQ(e.glyphs.size(), 1u) << seq;
     EXPECT_TRUE(fonts.is_color(e.glyphs[0].font)) << seq;

@@ -38,8 +38,8 @@ TEST(BuildPath, LinesWithoutAMoveStartAtTheOrigin) {
 }
 
 TEST(BuildPath, MovesCollapseAndClosesRestartAtTheLastStart) {
-  std::vector<Seg> s{Seg::close(), Seg::move(1, 1), Seg::move(5, 5), Seg::line(6, 5), Seg::close(), Seg::close(),
-                     Seg::quad(9, 9, 7, 7)};
+  std::vector<Seg> s{Seg::close(), Seg::move(1, 1), Seg::move(5, 5),      Seg::line(6, 5),
+                     Seg::close(), Seg::close(),    Seg::quad(9, 9, 7, 7)};
   auto p = build_path(s);
   ASSERT_TRUE(p);
   EXPECT_EQ(tags(*p), (std::vector<Seg::Tag>{Seg::Move, Seg::Line, Seg::Close, Seg::Move, Seg::Quad}));

@@ -173,9 +173,11 @@ TEST_F(CommandsTest, WorkspaceIdsRunInTheShell) {
   run("mode");
   EXPECT_TRUE(state().edit);
   // The workspace's lists and prompts open in the overlay, each replacing the one before.
-  const std::pair<const char*, const char*> overlays[] = {
-      {"newMenu", "Create new"}, {"search", "Search pages, docs…"}, {"trashView", "Trash is empty"},
-      {"newFolder", "Folder name"}, {"rename", "Rename"}};
+  const std::pair<const char*, const char*> overlays[] = {{"newMenu", "Create new"},
+                                                          {"search", "Search pages, docs…"},
+                                                          {"trashView", "Trash is empty"},
+                                                          {"newFolder", "Folder name"},
+                                                          {"rename", "Rename"}};
   for (const auto& [command, heading] : overlays) {
     run(command);
     ASSERT_TRUE(state().overlay) << command;

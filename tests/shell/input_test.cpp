@@ -195,7 +195,7 @@ TEST_F(InputTest, ControlWithTheWheelZoomsADocumentAndCommandScrollsIt) {
   std::string body;
   for (int i = 0; i < 80; ++i) body += "<p>Line " + std::to_string(i) + "</p>\n";
   std::string doc = *state().store.create_item(state().sidebar.space->id, std::nullopt, "doc",
-                                            "<!--vorn:doc {\"title\":\"Long\",\"size\":\"a4\"}-->\n" + body);
+                                               "<!--vorn:doc {\"title\":\"Long\",\"size\":\"a4\"}-->\n" + body);
   app->open_item(doc);
   settle();
   ASSERT_NE(doc_view(), nullptr);

@@ -26,11 +26,10 @@ std::vector<std::string> ids(const Sidebar& sb) {
 
 TEST(Sidebar, FoldersComeBeforeItemsAtEqualPositionsAndOpenFoldersShowTheirSubtree) {
   Sidebar sb(Space{"s", "Mine"});
-  sb.folders = {folder("fb", std::nullopt, "B", 1), folder("fa", std::nullopt, "A", 1),
-                folder("sub", "fa", "Sub", 0), folder("orphan", "nope", "X", 0)};
-  sb.items = {item("i1", std::nullopt, "One", 1), item("i0", std::nullopt, "Zero", 0),
-              item("in", "sub", "Deep", 0), item("lost", "nope", "Lost", 0),
-              item("nan", std::nullopt, "NaN", std::nan(""))};
+  sb.folders = {folder("fb", std::nullopt, "B", 1), folder("fa", std::nullopt, "A", 1), folder("sub", "fa", "Sub", 0),
+                folder("orphan", "nope", "X", 0)};
+  sb.items = {item("i1", std::nullopt, "One", 1), item("i0", std::nullopt, "Zero", 0), item("in", "sub", "Deep", 0),
+              item("lost", "nope", "Lost", 0), item("nan", std::nullopt, "NaN", std::nan(""))};
   sb.rebuild();
   EXPECT_EQ(ids(sb), (std::vector<std::string>{"i0:0", "fb:0", "fa:0", "i1:0", "nan:0"}));
   sb.open = {"fa", "sub"};

@@ -1,7 +1,7 @@
 #include <set>
 
-#include "fixture.h"
 #include "doc-core/html_read.h"
+#include "fixture.h"
 #include "store/titles.h"
 
 using namespace shell_test;
@@ -40,7 +40,8 @@ TEST_F(AppTest, FirstStartSeedsTheWelcomeItemsAndOpensTheNewestOnce) {
 }
 
 TEST_F(AppTest, TheDarkSettingIsDarkOnlyWhenItIsOne) {
-  for (auto [value, dark] : std::vector<std::pair<std::string, bool>>{{"1", true}, {"true", false}, {"0", false}, {"", false}}) {
+  for (auto [value, dark] :
+       std::vector<std::pair<std::string, bool>>{{"1", true}, {"true", false}, {"0", false}, {"", false}}) {
     {
       Store s = open_store();
       s.set_meta("dark", value);
@@ -80,8 +81,10 @@ TEST_F(AppTest, ASpaceAndItemWhoseTextsAreNotUtf8StillStartAndOpen) {
     auto sp = s.current_space();
     id = *s.create_item(sp->id, std::nullopt, "note", "# Mine");
     exec(test_connection(s), "UPDATE space SET name = CAST(x'ff' AS TEXT)");
-    exec(test_connection(s), "UPDATE item SET title = CAST(x'ff' AS TEXT), source = CAST(x'2320ff' AS TEXT) WHERE id = '" + id + "'");
-    exec(test_connection(s), "INSERT INTO meta (k, v) VALUES ('last', '" + id + "') ON CONFLICT(k) DO UPDATE SET v = excluded.v");
+    exec(test_connection(s),
+         "UPDATE item SET title = CAST(x'ff' AS TEXT), source = CAST(x'2320ff' AS TEXT) WHERE id = '" + id + "'");
+    exec(test_connection(s),
+         "INSERT INTO meta (k, v) VALUES ('last', '" + id + "') ON CONFLICT(k) DO UPDATE SET v = excluded.v");
   }
   shell::AppProbe a(start());
   EXPECT_EQ(a.store.spaces().size(), 1u);
@@ -133,6 +136,7 @@ TEST(Welcome, ThePageInBothLanguages) {
             "- Click the space name above to switch spaces");
   EXPECT_EQ(shell::welcome_page(true),
             "# Chào mừng tới Vornic\nTrang chữ viết bằng **Markdown**. Mọi thứ lưu trên máy này.\n\n"
-            "- Ctrl+N trang mới, Ctrl+Shift+N Doc mới\n- Ctrl+K mở nhanh, Ctrl+\\ ẩn / hiện thanh bên\n- Bấm tên space ở trên để đổi space");
+            "- Ctrl+N trang mới, Ctrl+Shift+N Doc mới\n- Ctrl+K mở nhanh, Ctrl+\\ ẩn / hiện thanh bên\n- Bấm tên space "
+            "ở trên để đổi space");
   EXPECT_EQ(store::title_of("note", shell::welcome_page(true)), "Chào mừng tới Vornic");
 }

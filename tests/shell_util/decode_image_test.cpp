@@ -51,7 +51,8 @@ std::string png_header(uint32_t w, uint32_t h) {
   std::string s = "\x89PNG\r\n\x1A\n";
   put32(s, 13);
   s += chunk;
-  put32(s, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(chunk.data()), static_cast<uInt>(chunk.size()))));
+  put32(s,
+        static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(chunk.data()), static_cast<uInt>(chunk.size()))));
   return s;
 }
 

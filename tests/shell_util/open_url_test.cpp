@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/fake_launcher.h"
 #include "base/files.h"
+#include "platform/fake_launcher.h"
 #include "shell/open_url.h"
 
 namespace fs = std::filesystem;
@@ -29,10 +29,8 @@ class PrivateTmp : public ::testing::Test {
     ::setenv("TMPDIR", base_.c_str(), 1);
   }
   void TearDown() override {
-    if (old_)
-      ::setenv("TMPDIR", old_->c_str(), 1);
-    else
-      ::unsetenv("TMPDIR");
+    if (old_) ::setenv("TMPDIR", old_->c_str(), 1);
+    else ::unsetenv("TMPDIR");
     fs::remove_all(base_);
   }
   std::span<const uint8_t> text(std::string_view s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
@@ -64,7 +62,8 @@ TEST_F(OpenUrl, MailAddressesPassOnlyTheMessageFields) {
   } cases[] = {
       {"mailto:a@b.org?subject=Hi&attach=/home/u/.ssh/id_rsa&body=x", "mailto:a@b.org?subject=Hi&body=x"},
       {"mailto:a@b.org?ATTACH=%2Fetc%2Fpasswd", "mailto:a@b.org"},
-      {"mailto:a@b.org?attachment=x&Attach=y&Cc=c@d.org&BCC=e@f.org&To=g@h.org", "mailto:a@b.org?Cc=c@d.org&BCC=e@f.org&To=g@h.org"},
+      {"mailto:a@b.org?attachment=x&Attach=y&Cc=c@d.org&BCC=e@f.org&To=g@h.org",
+       "mailto:a@b.org?Cc=c@d.org&BCC=e@f.org&To=g@h.org"},
       {"mailto:?to=a@b.org&body=line%0Aline&&x", "mailto:?to=a@b.org&body=line%0Aline"},
       {"mailto:a@b.org?body=1#attach=x", "mailto:a@b.org?body=1"},
       {"MAILTO:a@b.org?subject", "MAILTO:a@b.org?subject"},
@@ -79,8 +78,8 @@ TEST_F(OpenUrl, MailAddressesPassOnlyTheMessageFields) {
 TEST_F(OpenUrl, OtherSchemesAndForeignPathsAreRefused) {
   platform::FakeLauncher l;
   for (const char* url : {"", "javascript:alert(1)", "file:///etc/passwd", "/etc/passwd", "ftp://example.org",
-                          "smb://server/share", "vornic://item/abc", "example.org", "-h", "--help", "mailto:",
-                          "http://a\nb", "https://x\x7f", "data:text/html,<b>x</b>", "https:/\xC2\x85"}) {
+                          "smb://server/share", "vornic://item/abc", "example.org", "-h", "--help",
+                          "mailto:", "http://a\nb", "https://x\x7f", "data:text/html,<b>x</b>", "https:/\xC2\x85"}) {
     EXPECT_FALSE(shell::open_url(l, url)) << url;
   }
   EXPECT_TRUE(l.launched.empty());

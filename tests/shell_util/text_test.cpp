@@ -1,8 +1,8 @@
 // The typed-text filter, shortening with an ellipsis and UTF-8 checks.
 #include <gtest/gtest.h>
 
-#include "shell/fit.h"
 #include "base/text.h"
+#include "shell/fit.h"
 
 using shell::strip_controls;
 
@@ -30,13 +30,13 @@ TEST(Utf8, ValidatesStrictly) {
   EXPECT_FALSE(utf8::valid("\xED\xA0\x80"));      // surrogate
   EXPECT_FALSE(utf8::valid("\xF4\x90\x80\x80"));  // above U+10FFFF
   EXPECT_FALSE(utf8::valid("\xFF"));
-  EXPECT_TRUE(utf8::valid("\xEF\xBF\xBD"));                // U+FFFD itself
-  EXPECT_FALSE(utf8::valid("abcdefgh\x80ijklmnop"));        // a stray byte after a run of ASCII
+  EXPECT_TRUE(utf8::valid("\xEF\xBF\xBD"));           // U+FFFD itself
+  EXPECT_FALSE(utf8::valid("abcdefgh\x80ijklmnop"));  // a stray byte after a run of ASCII
 }
 
 TEST(Utf8, OnlyCharIsOneWholeCharacter) {
   const std::vector<std::pair<std::string, std::optional<char32_t>>> cases = {
-      {"\r", U'\r'},   {"\xEF\x9C\x80", 0xF700}, {"\xEF\xBF\xBD", 0xFFFD}, {"", std::nullopt},
+      {"\r", U'\r'},        {"\xEF\x9C\x80", 0xF700}, {"\xEF\xBF\xBD", 0xFFFD},   {"", std::nullopt},
       {"ab", std::nullopt}, {"\xC3", std::nullopt},   {"\xC0\xAF", std::nullopt},
   };
   for (const auto& [s, want] : cases) EXPECT_EQ(utf8::only_char(s), want) << s.size();
@@ -58,13 +58,13 @@ TEST(Fit, ShortensByWholeCharactersWithAnEllipsis) {
     float max;
     std::string want;
   } cases[] = {
-      {"Sidebar", 70, "Sidebar"},       // fits exactly
-      {"Sidebar", 69, "Sideb…"},        // 5 characters + ellipsis = 60
-      {"Sidebar", 0, "…"},              // nothing fits
-      {"Sidebar", 10, "…"},             // only the ellipsis fits
-      {"", 0, ""},                      // an empty text stays empty
-      {"", -1, "…"},                    // …unless even nothing is too wide
-      {"Tiếng Việt", 60, "Tiếng…"},     // multi-byte characters are never split
+      {"Sidebar", 70, "Sidebar"},    // fits exactly
+      {"Sidebar", 69, "Sideb…"},     // 5 characters + ellipsis = 60
+      {"Sidebar", 0, "…"},           // nothing fits
+      {"Sidebar", 10, "…"},          // only the ellipsis fits
+      {"", 0, ""},                   // an empty text stays empty
+      {"", -1, "…"},                 // …unless even nothing is too wide
+      {"Tiếng Việt", 60, "Tiếng…"},  // multi-byte characters are never split
       {"😀😀😀", 25, "😀…"},
   };
   for (const auto& c : cases) EXPECT_EQ(shell::fit_by(width10, c.text, c.max), c.want) << c.text << " " << c.max;

@@ -13,20 +13,14 @@ TEST(Lang, VornicLangWinsOverTheLocale) {
     std::optional<std::string_view> lang, locale;
     bool vi;
   } cases[] = {
-      {"VI", std::nullopt, true},
-      {"vi_VN", "en_US.UTF-8", true},
-      {"vietnamese", std::nullopt, true},
-      {"en", "vi_VN.UTF-8", false},
-      {"", "vi_VN.UTF-8", false},  // set but empty still decides
-      {"v", std::nullopt, false},
-      {std::nullopt, "vi-VN", true},
-      {std::nullopt, "vi_VN.UTF-8", true},
-      {std::nullopt, "en_GB.UTF-8", false},
-      {std::nullopt, std::nullopt, false},
+      {"VI", std::nullopt, true},           {"vi_VN", "en_US.UTF-8", true},      {"vietnamese", std::nullopt, true},
+      {"en", "vi_VN.UTF-8", false},         {"", "vi_VN.UTF-8", false},  // set but empty still decides
+      {"v", std::nullopt, false},           {std::nullopt, "vi-VN", true},       {std::nullopt, "vi_VN.UTF-8", true},
+      {std::nullopt, "en_GB.UTF-8", false}, {std::nullopt, std::nullopt, false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(is_vi(c.lang, c.locale), c.vi) << (c.lang ? *c.lang : "(unset)") << " / "
-                                             << (c.locale ? *c.locale : "(none)");
+    EXPECT_EQ(is_vi(c.lang, c.locale), c.vi)
+        << (c.lang ? *c.lang : "(unset)") << " / " << (c.locale ? *c.locale : "(none)");
 }
 
 namespace {
@@ -38,17 +32,13 @@ class EnvScope {
       const char* old = std::getenv(name);
       saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
     }
-    if (value)
-      ::setenv(name, value, 1);
-    else
-      ::unsetenv(name);
+    if (value) ::setenv(name, value, 1);
+    else ::unsetenv(name);
   }
   ~EnvScope() {
     for (auto& [k, v] : saved_) {
-      if (v)
-        ::setenv(k.c_str(), v->c_str(), 1);
-      else
-        ::unsetenv(k.c_str());
+      if (v) ::setenv(k.c_str(), v->c_str(), 1);
+      else ::unsetenv(k.c_str());
     }
   }
 

@@ -73,7 +73,8 @@ class Smoke : public ::testing::Test {
   // The visible window of our child whose title names the program: "Vornic", or the open item
   // (on a first start the welcome page) followed by its status.
   std::string wait_window() {
-    std::string cmd = "xdotool search --all --onlyvisible --pid " + std::to_string(pid_) + " --name 'Vornic' 2>/dev/null";
+    std::string cmd =
+        "xdotool search --all --onlyvisible --pid " + std::to_string(pid_) + " --name 'Vornic' 2>/dev/null";
     for (int i = 0; i < 200; ++i) {
       std::string out = run(cmd);
       if (!out.empty()) return out.substr(0, out.find('\n'));

@@ -71,8 +71,7 @@ TEST(Timestamps, CivilDatesAcrossYearAndLeapBoundaries) {
 TEST(Timestamps, ClockBeforeTheEpochGivesTheEpoch) {
   using namespace std::chrono;
   EXPECT_EQ(store::timestamp_of(system_clock::time_point(-seconds(5))), "1970-01-01T00:00:00.000Z");
-  EXPECT_EQ(store::timestamp_of(system_clock::time_point(milliseconds(1500))),
-            "1970-01-01T00:00:01.500Z");
+  EXPECT_EQ(store::timestamp_of(system_clock::time_point(milliseconds(1500))), "1970-01-01T00:00:01.500Z");
 }
 
 TEST(Timestamps, NowHasTheFixedWidthFormAndOrdersAsText) {

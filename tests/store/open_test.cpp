@@ -37,10 +37,8 @@ class OpenTest : public ::testing::Test {
     fs::remove_all(dir);
   }
   static void set(const char* var, const std::optional<std::string>& value) {
-    if (value)
-      setenv(var, value->c_str(), 1);
-    else
-      unsetenv(var);
+    if (value) setenv(var, value->c_str(), 1);
+    else unsetenv(var);
   }
   static mode_t mode_of(const fs::path& p) {
     struct stat st {};
@@ -163,62 +161,57 @@ TEST_F(OpenTest, TheSchemaHasEveryTableColumnAndIndex) {
   auto s = Store::open_in(dir.string(), error);
   ASSERT_TRUE(s) << error;
   using C = std::vector<Column>;
-  auto sync = C{{"deleted_at", "TEXT", 0, "", 0},
-                {"dirty", "INTEGER", 1, "1", 0},
-                {"remote", "INTEGER", 1, "0", 0}};
+  auto sync = C{{"deleted_at", "TEXT", 0, "", 0}, {"dirty", "INTEGER", 1, "1", 0}, {"remote", "INTEGER", 1, "0", 0}};
   auto with_sync = [&](C c) {
     c.insert(c.end(), sync.begin(), sync.end());
     return c;
   };
   EXPECT_EQ(columns(test_connection(*s), "meta"), (C{{"k", "TEXT", 0, "", 1}, {"v", "TEXT", 1, "", 0}}));
   EXPECT_EQ(columns(test_connection(*s), "space"), with_sync({{"id", "TEXT", 0, "", 1},
-                                                  {"name", "TEXT", 1, "", 0},
-                                                  {"opened_at", "TEXT", 1, "", 0},
-                                                  {"created_at", "TEXT", 1, "", 0},
-                                                  {"updated_at", "TEXT", 1, "", 0}}));
+                                                              {"name", "TEXT", 1, "", 0},
+                                                              {"opened_at", "TEXT", 1, "", 0},
+                                                              {"created_at", "TEXT", 1, "", 0},
+                                                              {"updated_at", "TEXT", 1, "", 0}}));
   EXPECT_EQ(columns(test_connection(*s), "folder"), with_sync({{"id", "TEXT", 0, "", 1},
-                                                   {"space_id", "TEXT", 1, "", 0},
-                                                   {"parent_id", "TEXT", 0, "", 0},
-                                                   {"name", "TEXT", 1, "", 0},
-                                                   {"kind", "TEXT", 0, "", 0},
-                                                   {"position", "REAL", 1, "0", 0},
-                                                   {"updated_at", "TEXT", 1, "", 0}}));
+                                                               {"space_id", "TEXT", 1, "", 0},
+                                                               {"parent_id", "TEXT", 0, "", 0},
+                                                               {"name", "TEXT", 1, "", 0},
+                                                               {"kind", "TEXT", 0, "", 0},
+                                                               {"position", "REAL", 1, "0", 0},
+                                                               {"updated_at", "TEXT", 1, "", 0}}));
   EXPECT_EQ(columns(test_connection(*s), "item"), (C{{"id", "TEXT", 0, "", 1},
-                                         {"space_id", "TEXT", 1, "", 0},
-                                         {"folder_id", "TEXT", 0, "", 0},
-                                         {"kind", "TEXT", 1, "", 0},
-                                         {"title", "TEXT", 1, "", 0},
-                                         {"source", "TEXT", 1, "", 0},
-                                         {"position", "REAL", 1, "0", 0},
-                                         {"created_at", "TEXT", 1, "", 0},
-                                         {"updated_at", "TEXT", 1, "", 0},
-                                         {"deleted_at", "TEXT", 0, "", 0},
-                                         {"base", "TEXT", 0, "", 0},
-                                         {"base_at", "TEXT", 0, "", 0},
-                                         {"dirty", "INTEGER", 1, "1", 0},
-                                         {"remote", "INTEGER", 1, "0", 0}}));
+                                                     {"space_id", "TEXT", 1, "", 0},
+                                                     {"folder_id", "TEXT", 0, "", 0},
+                                                     {"kind", "TEXT", 1, "", 0},
+                                                     {"title", "TEXT", 1, "", 0},
+                                                     {"source", "TEXT", 1, "", 0},
+                                                     {"position", "REAL", 1, "0", 0},
+                                                     {"created_at", "TEXT", 1, "", 0},
+                                                     {"updated_at", "TEXT", 1, "", 0},
+                                                     {"deleted_at", "TEXT", 0, "", 0},
+                                                     {"base", "TEXT", 0, "", 0},
+                                                     {"base_at", "TEXT", 0, "", 0},
+                                                     {"dirty", "INTEGER", 1, "1", 0},
+                                                     {"remote", "INTEGER", 1, "0", 0}}));
   EXPECT_EQ(columns(test_connection(*s), "blob"), (C{{"item_id", "TEXT", 0, "", 1},
-                                         {"name", "TEXT", 1, "", 0},
-                                         {"mime", "TEXT", 1, "", 0},
-                                         {"data", "BLOB", 1, "", 0},
-                                         {"updated_at", "TEXT", 1, "", 0}}));
-  EXPECT_EQ(
-      columns(test_connection(*s), "item_data"),
-      (C{{"id", "TEXT", 0, "", 1}, {"data", "TEXT", 1, "", 0}, {"updated_at", "TEXT", 1, "", 0}}));
+                                                     {"name", "TEXT", 1, "", 0},
+                                                     {"mime", "TEXT", 1, "", 0},
+                                                     {"data", "BLOB", 1, "", 0},
+                                                     {"updated_at", "TEXT", 1, "", 0}}));
+  EXPECT_EQ(columns(test_connection(*s), "item_data"),
+            (C{{"id", "TEXT", 0, "", 1}, {"data", "TEXT", 1, "", 0}, {"updated_at", "TEXT", 1, "", 0}}));
   EXPECT_EQ(query(test_connection(*s), "SELECT group_concat(name) FROM pragma_index_info('item_place')"),
             "space_id,folder_id");
   EXPECT_EQ(query(test_connection(*s), "SELECT group_concat(name) FROM pragma_index_info('folder_place')"),
             "space_id,parent_id");
-  EXPECT_EQ(query(test_connection(*s), "SELECT tbl_name FROM sqlite_master WHERE name = 'folder_place'"),
-            "folder");
+  EXPECT_EQ(query(test_connection(*s), "SELECT tbl_name FROM sqlite_master WHERE name = 'folder_place'"), "folder");
 }
 
 std::string rows(sqlite3* db) {
   std::string out;
   for (const char* t : {"space", "folder", "item", "blob", "item_data", "meta"}) {
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, (std::string("SELECT * FROM ") + t + " ORDER BY 1").c_str(), -1, &st,
-                       nullptr);
+    sqlite3_prepare_v2(db, (std::string("SELECT * FROM ") + t + " ORDER BY 1").c_str(), -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW) {
       for (int c = 0; c < sqlite3_column_count(st); ++c) {
         auto p = sqlite3_column_blob(st, c);
@@ -355,8 +348,7 @@ TEST_F(OpenTest, ALogPastItsCapIsCopiedBackAndReused) {
   EXPECT_EQ(in_file_alone(dir, "SELECT count(*) FROM blob"), "2");
   // Later writes start the log over at the beginning of its file instead of growing it.
   auto log_size = fs::file_size(dir / "vornic.db-wal");
-  for (int i = 0; i < 20; ++i)
-    ASSERT_TRUE(s->save_item(small, "# Small " + std::to_string(i)).written);
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(s->save_item(small, "# Small " + std::to_string(i)).written);
   EXPECT_EQ(fs::file_size(dir / "vornic.db-wal"), log_size);
   EXPECT_EQ(s->blob(big)->data.size(), 66u << 20);
 }
@@ -454,8 +446,7 @@ TEST_F(OpenTest, AFolderWithoutWritePermissionIsReported) {
     if (Store::open_in((dir / "ro").string(), error)) return "opened in a read-only folder";
     if (error.find("unable to open") == std::string::npos) return "first error: " + error;
     if (Store::open_in((dir / "ro" / "sub").string(), error)) return "made a folder in it";
-    if (error != (dir / "ro" / "sub").string() + ": Permission denied")
-      return "second error: " + error;
+    if (error != (dir / "ro" / "sub").string() + ": Permission denied") return "second error: " + error;
     return "";
   });
 }

@@ -13,8 +13,7 @@ using store_test::StoreTest;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-std::vector<std::string> ids_in(const std::vector<store::Item>& items,
-                                const std::optional<std::string>& folder) {
+std::vector<std::string> ids_in(const std::vector<store::Item>& items, const std::optional<std::string>& folder) {
   std::vector<std::string> out;
   for (const auto& i : items)
     if (i.folder_id == folder) out.push_back(i.id);
@@ -479,9 +478,8 @@ TEST_F(StoreTest, ItemImagesAreKeptPerSourceAndCopiedToAnotherItem) {
 TEST_F(StoreTest, TextsCutSourcesStripDocumentsAndSkipTrashedItems) {
   auto sp = *s().create_space("S");
   auto folder = *s().create_folder(sp.id, std::nullopt, "F");
-  auto doc = *s().create_item(
-      sp.id, std::nullopt, "doc",
-      "<!--vorn:doc {\"title\":\"D\",\"size\":\"a4\"}-->\n<p>Fish &amp; chips</p>");
+  auto doc = *s().create_item(sp.id, std::nullopt, "doc",
+                              "<!--vorn:doc {\"title\":\"D\",\"size\":\"a4\"}-->\n<p>Fish &amp; chips</p>");
   auto html = *s().create_item(sp.id, std::nullopt, "html", "<p>kept</p>");
   std::string big;
   for (int i = 0; i < 25000; ++i) big += "\xC3\xA9";  // 25000 two-byte characters
@@ -515,8 +513,8 @@ TEST_F(StoreTest, TheShellsOwnStatementsOnTheConnection) {
   EXPECT_EQ(s().data(empty), "{}");  // the data row stays behind
 
   for (const char* v : {"0", "1"})
-    run(std::string("INSERT INTO meta (k, v) VALUES ('dark', '") + v +
-        "') ON CONFLICT(k) DO UPDATE SET v = '" + v + "'");
+    run(std::string("INSERT INTO meta (k, v) VALUES ('dark', '") + v + "') ON CONFLICT(k) DO UPDATE SET v = '" + v +
+        "'");
   EXPECT_EQ(q("SELECT count(*) FROM meta"), "1");
   EXPECT_EQ(s().meta("dark"), "1");
   EXPECT_EQ(s().meta("last"), std::nullopt);

@@ -78,8 +78,7 @@ TEST(TitleOf, EveryKindByItsRule) {
       {"doc", "<!--vorn:doc {\"title\":3}-->", ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(store::title_of(c.kind, c.source), c.title)
-        << c.kind << ": " << c.source.substr(0, 60);
+    EXPECT_EQ(store::title_of(c.kind, c.source), c.title) << c.kind << ": " << c.source.substr(0, 60);
 }
 
 TEST(TitleOf, KindsAreCaseSensitive) {
@@ -128,8 +127,7 @@ TEST(RenameSource, EveryKindByItsRule) {
       {"doc", "<p>x</p>", "T", "<!--vorn:doc {\"title\":\"T\",\"size\":\"a4\"}-->\n<p>x</p>"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(store::rename_source(c.kind, c.source, c.title), c.renamed)
-        << c.kind << ": " << c.source;
+    EXPECT_EQ(store::rename_source(c.kind, c.source, c.title), c.renamed) << c.kind << ": " << c.source;
 }
 
 TEST(RenameSource, TheNewTitleIsWhatTitleOfReadsBack) {

@@ -20,14 +20,40 @@ TEST(TableCells, ParseNumber) {
     const char* in;
     std::optional<double> out;
   } cases[] = {
-      {"1.234.567", 1234567}, {"1.234", 1234},   {"1,234", 1234},     {"0.125", 0.125},     {"0.5", 0.5},
-      {"1,5", 1.5},           {"1.5", 1.5},      {"12,50", 12.5},     {"1234.567", 1234.567},
-      {"-1.234", -1234},      {"₫ 50.000", 50000}, {"50%", 50},       {"1e5", std::nullopt},        {"1.234,56", std::nullopt},
-      {"1,234.56", std::nullopt}, {"--5", std::nullopt}, {"1-2", std::nullopt}, {"abc", std::nullopt},
-      {"-", std::nullopt},    {"", std::nullopt}, {".5", 0.5},        {"5.", 5},          {"$ -3", -3},
-      {"0.1", 0.1},           {"1,2,3", std::nullopt}, {"+7 đ", 7},
-      {"0,125", 0.125},       {"-0.125", -0.125}, {"0.125.000", std::nullopt}, {"12 kg 5", std::nullopt},
-      {"5kg", 5},             {"US$ 1.500", 1500}, {"1đ500", 1500},  {"1.234 ₫", 1234},
+      {"1.234.567", 1234567},
+      {"1.234", 1234},
+      {"1,234", 1234},
+      {"0.125", 0.125},
+      {"0.5", 0.5},
+      {"1,5", 1.5},
+      {"1.5", 1.5},
+      {"12,50", 12.5},
+      {"1234.567", 1234.567},
+      {"-1.234", -1234},
+      {"₫ 50.000", 50000},
+      {"50%", 50},
+      {"1e5", std::nullopt},
+      {"1.234,56", std::nullopt},
+      {"1,234.56", std::nullopt},
+      {"--5", std::nullopt},
+      {"1-2", std::nullopt},
+      {"abc", std::nullopt},
+      {"-", std::nullopt},
+      {"", std::nullopt},
+      {".5", 0.5},
+      {"5.", 5},
+      {"$ -3", -3},
+      {"0.1", 0.1},
+      {"1,2,3", std::nullopt},
+      {"+7 đ", 7},
+      {"0,125", 0.125},
+      {"-0.125", -0.125},
+      {"0.125.000", std::nullopt},
+      {"12 kg 5", std::nullopt},
+      {"5kg", 5},
+      {"US$ 1.500", 1500},
+      {"1đ500", 1500},
+      {"1.234 ₫", 1234},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_number(c.in), c.out) << c.in;
   EXPECT_FALSE(parse_number(std::string(400, '9')).has_value());
@@ -52,7 +78,7 @@ TEST(TableCells, ParseDate) {
     const char* in;
     std::optional<std::string> out;
   } cases[] = {
-      {"7/3/2024", "2024-03-07"},   {"07.03.2024", "2024-03-07"}, {"7-3-2024", "2024-03-07"},
+      {"7/3/2024", "2024-03-07"},   {"07.03.2024", "2024-03-07"},  {"7-3-2024", "2024-03-07"},
       {"2024-3-7", "2024-03-07"},   {"2024/03/07", std::nullopt},  {"2024.03.07", std::nullopt},
       {"29/2/2023", std::nullopt},  {"29/2/2024", "2024-02-29"},   {"29/02/1900", std::nullopt},
       {"29/02/2000", "2000-02-29"}, {"31/4/2024", std::nullopt},   {"0/1/2024", std::nullopt},
@@ -65,7 +91,8 @@ TEST(TableCells, ParseDate) {
 
 TEST(TableCells, ParseValCheckbox) {
   Prop p = col("checkbox");
-  for (const char* yes : {"X", "Yes", "CÓ", "✔", "✓", "TRUE", " 1 "}) EXPECT_EQ(parse_val(p, yes, counting_ids()), true) << yes;
+  for (const char* yes : {"X", "Yes", "CÓ", "✔", "✓", "TRUE", " 1 "})
+    EXPECT_EQ(parse_val(p, yes, counting_ids()), true) << yes;
   for (const char* no : {"no", "0", "false", "có lẽ"}) EXPECT_EQ(parse_val(p, no, counting_ids()), false) << no;
   for (const char* none : {"", "   ", "\u00a0"}) EXPECT_TRUE(parse_val(p, none, counting_ids()).is_null()) << none;
 }
@@ -239,15 +266,28 @@ TEST(TableCells, Plain) {
     Json v;
     const char* out;
   } cases[] = {
-      {&cb, true, "Có"},        {&cb, false, ""},          {&cb, 1, ""},             {&cb, "x", ""},
-      {&cb, Json::array({1}), ""}, {&cb, Json::object({{"a", 1}}), ""},
-      {&num, 12, "12,00 US$"},   {&num, true, "true"},     {&num, "abc", "abc"},     {&num, Json::array({"a", 1}), "a, 1"},
+      {&cb, true, "Có"},
+      {&cb, false, ""},
+      {&cb, 1, ""},
+      {&cb, "x", ""},
+      {&cb, Json::array({1}), ""},
+      {&cb, Json::object({{"a", 1}}), ""},
+      {&num, 12, "12,00 US$"},
+      {&num, true, "true"},
+      {&num, "abc", "abc"},
+      {&num, Json::array({"a", 1}), "a, 1"},
       {&num, Json::object({{"a", 1}}), R"({"a":1})"},
-      {&date, "2024-03-07", "07/03/2024"}, {&date, 5, "5"}, {&date, false, "false"},
-      {&sel, "o2", "Two"},       {&sel, "zz", ""},         {&sel, 2.5, "2.5"},
-      {&multi, Json::array({"o2", 3, "zz", "o1"}), "Two, One"}, {&multi, "o1", "o1"},
+      {&date, "2024-03-07", "07/03/2024"},
+      {&date, 5, "5"},
+      {&date, false, "false"},
+      {&sel, "o2", "Two"},
+      {&sel, "zz", ""},
+      {&sel, 2.5, "2.5"},
+      {&multi, Json::array({"o2", 3, "zz", "o1"}), "Two, One"},
+      {&multi, "o1", "o1"},
       {&rel, Json::array({"o1"}), "One"},
-      {&text, Json::array({"a", Json::array({1, 2}), nullptr}), "a, [1,2], null"}, {&text, nullptr, ""},
+      {&text, Json::array({"a", Json::array({1, 2}), nullptr}), "a, [1,2], null"},
+      {&text, nullptr, ""},
       {&text, 1e21, "1000000000000000000000"},
   };
   for (const auto& c : cases) EXPECT_EQ(plain(*c.c, c.v), c.out) << c.c->type << " " << c.v.dump();

@@ -65,7 +65,8 @@ TEST_F(ColumnsTest, DeletePropRemovesEveryReference) {
   ViewDef& v = t.views[0];  // only until the next view is added
   v.sort = {{a, false}, {b, true}, {a, true}};
   v.hidden = {a, b, a};
-  v.extra["filters"] = Json::array({{{"pid", a}, {"op", "is"}}, {{"pid", b}, {"op", "gt"}}, "junk", {{"op", "x"}}, {{"pid", 3}}});
+  v.extra["filters"] =
+      Json::array({{{"pid", a}, {"op", "is"}}, {{"pid", b}, {"op", "gt"}}, "junk", {{"op", "x"}}, {{"pid", 3}}});
   v.extra["groupBy"] = a;
   ViewDef w = ViewDef::make("W", ids);
   w.extra["groupBy"] = b;

@@ -18,8 +18,8 @@ Table must_read(std::string_view text) {
 }  // namespace
 
 TEST(TableJson, TextsThatAreNotTableDocuments) {
-  for (const char* s : {"", "[]", "{}", R"({"rows":[]})", R"({"properties":3})", R"({"properties":[{"name":"x"},{"id":4},7]})",
-                        "not json", R"({"properties":[{"id":"a"}])"})
+  for (const char* s : {"", "[]", "{}", R"({"rows":[]})", R"({"properties":3})",
+                        R"({"properties":[{"name":"x"},{"id":4},7]})", "not json", R"({"properties":[{"id":"a"}])"})
     EXPECT_FALSE(read(s).has_value()) << s;
 }
 
@@ -49,7 +49,8 @@ TEST(TableJson, PropertiesWinOverPropsWhichIsKept) {
 }
 
 TEST(TableJson, TitleColumnsNormalised) {
-  Table t = must_read(R"({"properties":[{"id":"a","type":"title"},{"id":"b","type":"text"},{"id":"c","type":"title"}]})");
+  Table t =
+      must_read(R"({"properties":[{"id":"a","type":"title"},{"id":"b","type":"text"},{"id":"c","type":"title"}]})");
   ASSERT_EQ(t.properties.size(), 3u);
   EXPECT_EQ(t.properties[0].type, "title");
   EXPECT_EQ(t.properties[1].type, "text");
@@ -83,7 +84,9 @@ TEST(TableJson, OptionsReadForgivingly) {
   EXPECT_EQ(s->options[1], (Opt{"2", "", "gray"}));
   EXPECT_EQ(s->options[2], (Opt{"3", "", "gray"}));
   EXPECT_EQ(s->options[3], (Opt{"4", "", "pink"}));
-  EXPECT_EQ(s->to_json().dump(), R"({"id":"s","name":"","options":[{"color":"gray","id":"1","name":"A"},{"color":"gray","id":"2","name":""},{"color":"gray","id":"3","name":""},{"color":"pink","id":"4","name":""}],"type":"select"})");
+  EXPECT_EQ(
+      s->to_json().dump(),
+      R"({"id":"s","name":"","options":[{"color":"gray","id":"1","name":"A"},{"color":"gray","id":"2","name":""},{"color":"gray","id":"3","name":""},{"color":"pink","id":"4","name":""}],"type":"select"})");
 }
 
 TEST(TableJson, OptionsWrittenForSelectTypesEvenWhenEmpty) {
@@ -98,7 +101,8 @@ TEST(TableJson, WidthsRoundHalfAwayAndSaturate) {
   struct Case {
     float w;
     const char* out;
-  } cases[] = {{120.5f, "121"}, {99.4f, "99"}, {-2.5f, "-3"}, {1e30f, "9223372036854775807"}, {-1e30f, "-9223372036854775808"}};
+  } cases[] = {
+      {120.5f, "121"}, {99.4f, "99"}, {-2.5f, "-3"}, {1e30f, "9223372036854775807"}, {-1e30f, "-9223372036854775808"}};
   for (const auto& c : cases) {
     Prop p = Prop::make("a", "", "text");
     p.width = c.w;
@@ -114,7 +118,8 @@ TEST(TableJson, WidthsRoundHalfAwayAndSaturate) {
 
 // A stored width outside what the grid allows is limited when drawn, never rewritten.
 TEST(TableJson, StoredWidthClampedWhereUsedButWrittenBackUnchanged) {
-  const char* doc = R"({"properties":[{"id":"a","type":"title","width":5000},{"id":"b","width":3},{"id":"c","type":"checkbox"},{"id":"d","width":200}],"rows":[],"views":[{"filters":[],"hidden":[],"id":"v","name":"","sort":[],"type":"table"}]})";
+  const char* doc =
+      R"({"properties":[{"id":"a","type":"title","width":5000},{"id":"b","width":3},{"id":"c","type":"checkbox"},{"id":"d","width":200}],"rows":[],"views":[{"filters":[],"hidden":[],"id":"v","name":"","sort":[],"type":"table"}]})";
   Table t = must_read(doc);
   EXPECT_EQ(col_width(t.properties[0]), 800.0f);
   EXPECT_EQ(col_width(t.properties[1]), 60.0f);
@@ -138,7 +143,8 @@ TEST(TableJson, RecordPositions) {
   struct Case {
     double pos;
     const char* out;
-  } cases[] = {{3.0, "3"}, {2.5, "2.5"}, {1e16, "1e+16"}, {-8.9e15, "-8900000000000000"}, {INFINITY, "null"}, {NAN, "null"}};
+  } cases[] = {{3.0, "3"},         {2.5, "2.5"}, {1e16, "1e+16"}, {-8.9e15, "-8900000000000000"},
+               {INFINITY, "null"}, {NAN, "null"}};
   for (const auto& c : cases) {
     Row r;
     r.id = "x";
@@ -173,8 +179,9 @@ TEST(TableJson, ViewsKeys) {
   EXPECT_EQ(v.sort[0], (Sort{"a", false}));
   EXPECT_EQ(v.sort[1], (Sort{"b", true}));
   EXPECT_EQ(v.hidden, std::vector<std::string>{"a"});
-  EXPECT_EQ(v.to_json().dump(),
-            R"({"filters":[],"groupBy":"a","hidden":["a"],"id":"v1","name":"","sort":[{"dir":"asc","pid":"a"},{"dir":"desc","pid":"b"}],"type":"table"})");
+  EXPECT_EQ(
+      v.to_json().dump(),
+      R"({"filters":[],"groupBy":"a","hidden":["a"],"id":"v1","name":"","sort":[{"dir":"asc","pid":"a"},{"dir":"desc","pid":"b"}],"type":"table"})");
   EXPECT_TRUE(t.views[1].filters().empty());
   EXPECT_EQ(t.views[1].to_json()["filters"], "junk");
   EXPECT_EQ(t.views[1].type, "board");
@@ -192,14 +199,18 @@ TEST(TableJson, FiltersReadAsTriplesAndKeptWhole) {
 }
 
 TEST(TableJson, TopLevelKeysKeptInByteOrder) {
-  Table t = must_read(R"({"aaa":1,"properties":[{"id":"a","type":"title","zz":[1]}],"zzz":{"k":null},"rows":[],"views":[]})");
+  Table t =
+      must_read(R"({"aaa":1,"properties":[{"id":"a","type":"title","zz":[1]}],"zzz":{"k":null},"rows":[],"views":[]})");
   std::string out = t.to_json();
-  EXPECT_EQ(out.rfind(R"({"aaa":1,"properties":[{"id":"a","name":"","type":"title","zz":[1]}],"rows":[],"views":[)", 0), 0u) << out;
+  EXPECT_EQ(out.rfind(R"({"aaa":1,"properties":[{"id":"a","name":"","type":"title","zz":[1]}],"rows":[],"views":[)", 0),
+            0u)
+      << out;
   EXPECT_EQ(out.substr(out.size() - 18), R"(,"zzz":{"k":null}})");
 }
 
 TEST(TableJson, CellsNamingNoColumnKept) {
-  Table t = must_read(R"({"properties":[{"id":"a","type":"title"}],"rows":[{"id":"r","v":{"a":"x","gone":{"deep":[1,2]}}}]})");
+  Table t = must_read(
+      R"({"properties":[{"id":"a","type":"title"}],"rows":[{"id":"r","v":{"a":"x","gone":{"deep":[1,2]}}}]})");
   EXPECT_NE(t.to_json().find(R"("gone":{"deep":[1,2]})"), std::string::npos);
 }
 
@@ -258,7 +269,8 @@ TEST(TableJson, NestingDepthIsBounded) {
   ok += okt + "}}]}";
   EXPECT_TRUE(read(ok).has_value());
   // Brackets inside texts do not count.
-  EXPECT_TRUE(read(R"({"properties":[{"id":"a","type":"title","name":")" + std::string(1000, '[') + "\"}]}").has_value());
+  EXPECT_TRUE(
+      read(R"({"properties":[{"id":"a","type":"title","name":")" + std::string(1000, '[') + "\"}]}").has_value());
   EXPECT_FALSE(parse_json(std::string(300, '[') + std::string(300, ']')).has_value());
 }
 

@@ -23,11 +23,30 @@ std::string by_library(const Table& t) {
 }  // namespace
 
 TEST(TableJsonText, WritesWhatTheLibraryWrites) {
-  const std::string texts[] = {"plain", "Tiếng Việt", "quote \" back \\ slash", "tab\tnl\ncr\r\x01\x1f\x7f",
-                               "bad \xff byte", "cut \xe1\xba", "surrogate \xed\xa0\x80", "emoji 😀", "",
-                               "overlong \xc0\xaf", "max \xf4\x8f\xbf\xbf", "past \xf4\x90\x80\x80"};
-  const Json values[] = {Json(), true, false, 0, -7, 18446744073709551615ull, 2.5, 1e16, -0.0, 0.1,
-                         Json::array({1, "a", Json::array()}), Json::object({{"z", 1}, {"a", {{"b", nullptr}}}})};
+  const std::string texts[] = {"plain",
+                               "Tiếng Việt",
+                               "quote \" back \\ slash",
+                               "tab\tnl\ncr\r\x01\x1f\x7f",
+                               "bad \xff byte",
+                               "cut \xe1\xba",
+                               "surrogate \xed\xa0\x80",
+                               "emoji 😀",
+                               "",
+                               "overlong \xc0\xaf",
+                               "max \xf4\x8f\xbf\xbf",
+                               "past \xf4\x90\x80\x80"};
+  const Json values[] = {Json(),
+                         true,
+                         false,
+                         0,
+                         -7,
+                         18446744073709551615ull,
+                         2.5,
+                         1e16,
+                         -0.0,
+                         0.1,
+                         Json::array({1, "a", Json::array()}),
+                         Json::object({{"z", 1}, {"a", {{"b", nullptr}}}})};
   Table t;
   t.properties.push_back(Prop::make("t", "Name", "title"));
   t.extra["zz"] = "kept";

@@ -13,9 +13,25 @@ TEST(TableFold, Cases) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"Tiếng Việt", "tieng viet"}, {"İ", "i"},   {"Ç", "ç"},       {"ñ", "ñ"},  {"n\u0303", "n"}, {"Đ", "d"},
-      {"đ", "d"},                   {"ĐÀ NẴNG", "da nang"}, {"Σ", "σ"}, {"ÅÄÖ", "aao"}, {"Ỹ", "y"}, {"ABC xyz", "abc xyz"},
-      {"a\xff" "b", "a\xff" "b"},   {"", ""},     {"Xóng", "xong"}, {"ẞ", "ß"},
+      {"Tiếng Việt", "tieng viet"},
+      {"İ", "i"},
+      {"Ç", "ç"},
+      {"ñ", "ñ"},
+      {"n\u0303", "n"},
+      {"Đ", "d"},
+      {"đ", "d"},
+      {"ĐÀ NẴNG", "da nang"},
+      {"Σ", "σ"},
+      {"ÅÄÖ", "aao"},
+      {"Ỹ", "y"},
+      {"ABC xyz", "abc xyz"},
+      {"a\xff"
+       "b",
+       "a\xff"
+       "b"},
+      {"", ""},
+      {"Xóng", "xong"},
+      {"ẞ", "ß"},
   };
   for (const auto& c : cases) EXPECT_EQ(fold(c.in), c.out) << c.in;
   // Decomposed and precomposed letters fold alike.
@@ -70,14 +86,16 @@ TEST(TableOrder, PositionOrderIsStable) {
 
 TEST(TableOrder, UnknownColumnsIgnored) {
   Table t = table_of("number", {3, 1, 2});
-  t.views[0].extra["filters"] = Json::array({{{"pid", "nope"}, {"op", "empty"}}, {{"pid", "c"}, {"op", "gt"}, {"value", 1}}});
+  t.views[0].extra["filters"] =
+      Json::array({{{"pid", "nope"}, {"op", "empty"}}, {{"pid", "c"}, {"op", "gt"}, {"value", 1}}});
   t.views[0].sort = {{"nope", true}, {"c", false}};
   EXPECT_EQ(order(t, 0), (Idx{2, 0}));
 }
 
 TEST(TableOrder, OperandsThatHoldForEveryRecord) {
   for (Json v : {Json(nullptr), Json(true), Json::array({1}), Json::object(), Json("")})
-    EXPECT_EQ(filtered("text", {"a", nullptr, 3}, {{"pid", "c"}, {"op", "is"}, {"value", v}}), (Idx{0, 1, 2})) << v.dump();
+    EXPECT_EQ(filtered("text", {"a", nullptr, 3}, {{"pid", "c"}, {"op", "is"}, {"value", v}}), (Idx{0, 1, 2}))
+        << v.dump();
   EXPECT_EQ(filtered("text", {"a", nullptr}, {{"pid", "c"}, {"op", "contains"}}), (Idx{0, 1}));
 }
 
@@ -107,8 +125,10 @@ TEST(TableOrder, DateComparisons) {
 
 TEST(TableOrder, SelectAndMultiMembership) {
   std::vector<Opt> opts = {{"a1f3", "A", "gray"}, {"09bc", "B", "red"}};
-  EXPECT_EQ(filtered("select", {"a1f3", "09bc", nullptr}, {{"pid", "c"}, {"op", "not"}, {"value", "a1f3"}}, opts), (Idx{1, 2}));
-  EXPECT_EQ(filtered("select", {"a1f3", "09bc", nullptr}, {{"pid", "c"}, {"op", "is"}, {"value", "a1f3"}}, opts), (Idx{0}));
+  EXPECT_EQ(filtered("select", {"a1f3", "09bc", nullptr}, {{"pid", "c"}, {"op", "not"}, {"value", "a1f3"}}, opts),
+            (Idx{1, 2}));
+  EXPECT_EQ(filtered("select", {"a1f3", "09bc", nullptr}, {{"pid", "c"}, {"op", "is"}, {"value", "a1f3"}}, opts),
+            (Idx{0}));
   std::vector<Json> multi = {Json::array({"09bc", "a1f3"}), Json::array({"09bc"}), "a1f3", nullptr};
   for (const char* op : {"is", "not", "whatever"})
     EXPECT_EQ(filtered("multi", multi, {{"pid", "c"}, {"op", op}, {"value", "a1f3"}}, opts), (Idx{0})) << op;
@@ -125,7 +145,8 @@ TEST(TableOrder, TextMatchingIsFolded) {
 
 TEST(TableOrder, ConditionsAllMustHold) {
   Table t = table_of("number", {1, 5, 10, 20});
-  t.views[0].extra["filters"] = Json::array({{{"pid", "c"}, {"op", "gt"}, {"value", 2}}, {{"pid", "c"}, {"op", "lt"}, {"value", 15}}});
+  t.views[0].extra["filters"] =
+      Json::array({{{"pid", "c"}, {"op", "gt"}, {"value", 2}}, {{"pid", "c"}, {"op", "lt"}, {"value", 15}}});
   EXPECT_EQ(order(t, 0), (Idx{1, 2}));
 }
 
@@ -149,7 +170,8 @@ TEST(TableOrder, NumberKeysCompareByValue) {
   // -0 equals 0, so position decides between them; integers and fractions interleave by value.
   EXPECT_EQ(sorted("number", {0.0, -0.0, 0.0, -0.0}, false), (Idx{0, 1, 2, 3}));
   EXPECT_EQ(sorted("number", {0.0, -0.0, 0.0, -0.0}, true), (Idx{0, 1, 2, 3}));
-  EXPECT_EQ(sorted("number", {2, -1.5, 1.5, -2, 18446744073709551615ull, 1e300, -1e300}, false), (Idx{6, 3, 1, 2, 0, 4, 5}));
+  EXPECT_EQ(sorted("number", {2, -1.5, 1.5, -2, 18446744073709551615ull, 1e300, -1e300}, false),
+            (Idx{6, 3, 1, 2, 0, 4, 5}));
 }
 
 TEST(TableOrder, DatesSortByStoredText) {
@@ -210,8 +232,19 @@ std::vector<size_t> reference_order(const Table& t, size_t view) {
 TEST(TableOrder, MatchesTheRulesOnGeneratedTables) {
   std::mt19937 rng(42);
   const char* types[] = {"text", "number", "select", "multi", "date", "checkbox", "url", "relation"};
-  const char* texts[] = {"", "a", "A", "á", "b", "Đà Nẵng", "da nang", "a very long text that passes sixteen bytes",
-                         "a very long text that passes sixteen bytez", "2024-03-07", "2023-01-01", "o1", "o2"};
+  const char* texts[] = {"",
+                         "a",
+                         "A",
+                         "á",
+                         "b",
+                         "Đà Nẵng",
+                         "da nang",
+                         "a very long text that passes sixteen bytes",
+                         "a very long text that passes sixteen bytez",
+                         "2024-03-07",
+                         "2023-01-01",
+                         "o1",
+                         "o2"};
   for (int round = 0; round < 200; ++round) {
     Table t;
     t.properties.push_back(Prop::make("t", "T", "title"));
@@ -237,8 +270,11 @@ TEST(TableOrder, MatchesTheRulesOnGeneratedTables) {
       t.rows.push_back(r);
     }
     ViewDef v = ViewDef::make("V", counting_ids());
-    for (int k = rng() % 4; k > 0; --k) v.sort.push_back({rng() % 5 == 0 ? "t" : "c" + std::to_string(rng() % 3), rng() % 2 == 0});
-    if (rng() % 2) v.extra["filters"] = Json::array({{{"pid", "c0"}, {"op", rng() % 2 ? "notempty" : "is"}, {"value", texts[rng() % 13]}}});
+    for (int k = rng() % 4; k > 0; --k)
+      v.sort.push_back({rng() % 5 == 0 ? "t" : "c" + std::to_string(rng() % 3), rng() % 2 == 0});
+    if (rng() % 2)
+      v.extra["filters"] =
+          Json::array({{{"pid", "c0"}, {"op", rng() % 2 ? "notempty" : "is"}, {"value", texts[rng() % 13]}}});
     t.views.push_back(v);
     ASSERT_EQ(order(t, 0), reference_order(t, 0)) << t.to_json();
   }
@@ -249,12 +285,37 @@ TEST(TableOrder, MatchesTheRulesOnGeneratedTables) {
 // ids, tables large enough for the bulk sorting paths, and more sort keys than one integer holds.
 TEST(TableOrder, MatchesTheRulesOnWiderGeneratedTables) {
   std::mt19937 rng(7);
-  const char* types[] = {"title", "text", "number", "select", "multi", "date", "checkbox", "url", "person", "files", "odd"};
-  const std::string texts[] = {"", "a", "A", "á", "b", "B", "Đà Nẵng", "da nang", "DA NANG",
-                               "a very long text that passes sixteen bytes", "a very long text that passes sixteen bytez",
-                               "A VERY LONG TEXT THAT PASSES SIXTEEN BYTES", "sixteen bytes ok", "sixteen bytes ok!",
-                               "sixteen bytes oK", std::string("a\0b", 3), std::string("a\0", 2), "2024-03-07",
-                               "2024-03-08", "2023-01-01", "o1", "o2", "o7", "1.000", "12", "Xong", "xong rồi", "İ", "Σ"};
+  const char* types[] = {"title",    "text", "number", "select", "multi", "date",
+                         "checkbox", "url",  "person", "files",  "odd"};
+  const std::string texts[] = {"",
+                               "a",
+                               "A",
+                               "á",
+                               "b",
+                               "B",
+                               "Đà Nẵng",
+                               "da nang",
+                               "DA NANG",
+                               "a very long text that passes sixteen bytes",
+                               "a very long text that passes sixteen bytez",
+                               "A VERY LONG TEXT THAT PASSES SIXTEEN BYTES",
+                               "sixteen bytes ok",
+                               "sixteen bytes ok!",
+                               "sixteen bytes oK",
+                               std::string("a\0b", 3),
+                               std::string("a\0", 2),
+                               "2024-03-07",
+                               "2024-03-08",
+                               "2023-01-01",
+                               "o1",
+                               "o2",
+                               "o7",
+                               "1.000",
+                               "12",
+                               "Xong",
+                               "xong rồi",
+                               "İ",
+                               "Σ"};
   const size_t ntexts = std::size(texts);
   auto value = [&]() -> Json {
     switch (rng() % 12) {
@@ -275,7 +336,8 @@ TEST(TableOrder, MatchesTheRulesOnWiderGeneratedTables) {
     const size_t ncols = 2 + rng() % 4;
     for (size_t c = 0; c < ncols; ++c) {
       Prop p = Prop::make("c" + std::to_string(c), "", c == 0 ? "title" : types[rng() % std::size(types)]);
-      for (unsigned i = rng() % 13; i > 0; --i) p.options.push_back({"o" + std::to_string(rng() % 9), texts[rng() % ntexts], "gray"});
+      for (unsigned i = rng() % 13; i > 0; --i)
+        p.options.push_back({"o" + std::to_string(rng() % 9), texts[rng() % ntexts], "gray"});
       t.properties.push_back(p);
     }
     if (rng() % 4 == 0) t.properties.push_back(Prop::make("c1", "again", "number"));  // a second column with an id
@@ -294,7 +356,9 @@ TEST(TableOrder, MatchesTheRulesOnWiderGeneratedTables) {
     Json filters = Json::array();
     for (unsigned k = rng() % 4; k > 0; --k) {
       Json value_of = rng() % 3 ? Json(texts[rng() % ntexts]) : value();
-      filters.push_back({{"pid", "c" + std::to_string(rng() % (ncols + 1))}, {"op", ops[rng() % std::size(ops)]}, {"value", value_of}});
+      filters.push_back({{"pid", "c" + std::to_string(rng() % (ncols + 1))},
+                         {"op", ops[rng() % std::size(ops)]},
+                         {"value", value_of}});
     }
     v.extra["filters"] = filters;
     t.views.push_back(v);

@@ -14,8 +14,8 @@
 #include "platform/fake_clipboard.h"
 #include "render/fonts.h"
 #include "store/store.h"
-#include "tests/support/store_access.h"
 #include "tests/support/recording_canvas.h"
+#include "tests/support/store_access.h"
 #include "views/open.h"
 #include "views/table/table_view.h"
 

@@ -73,11 +73,11 @@ TEST_F(TableViewTest, GridKeysMoveTheSelection) {
     Mods m;
     size_t out_r, out_c;
   } cases[] = {
-      {0, 4, "Tab", {}, 1, 0},         {2, 4, "Tab", {}, 2, 0},  {1, 0, "Tab", shift(), 0, 4},
-      {0, 0, "Tab", shift(), 0, 4},    {1, 2, "Home", {}, 1, 0}, {1, 2, "End", cmd(), 2, 4},
-      {1, 2, "Home", cmd(), 0, 0},     {0, 1, "PageDown", {}, 2, 1}, {2, 1, "PageUp", {}, 0, 1},
-      {0, 1, "ArrowUp", {}, 0, 1},     {0, 1, "ArrowDown", cmd(), 2, 1}, {1, 1, "ArrowRight", cmd(), 1, 4},
-      {1, 1, "ArrowLeft", {}, 1, 0},   {1, 0, "ArrowLeft", {}, 1, 0},
+      {0, 4, "Tab", {}, 1, 0},       {2, 4, "Tab", {}, 2, 0},          {1, 0, "Tab", shift(), 0, 4},
+      {0, 0, "Tab", shift(), 0, 4},  {1, 2, "Home", {}, 1, 0},         {1, 2, "End", cmd(), 2, 4},
+      {1, 2, "Home", cmd(), 0, 0},   {0, 1, "PageDown", {}, 2, 1},     {2, 1, "PageUp", {}, 0, 1},
+      {0, 1, "ArrowUp", {}, 0, 1},   {0, 1, "ArrowDown", cmd(), 2, 1}, {1, 1, "ArrowRight", cmd(), 1, 4},
+      {1, 1, "ArrowLeft", {}, 1, 0}, {1, 0, "ArrowLeft", {}, 1, 0},
   };
   for (const Case& c : cases) {
     v.sel = std::pair{c.r, c.c};
@@ -190,7 +190,9 @@ TEST_F(TableViewTest, MenuKeysAreSwallowedAndWalkTheEntries) {
 
 TEST_F(TableViewTest, DropDownKeysChooseAndScrollTheList) {
   Json doc = Json::parse(kTasks);
-  for (int i = 0; i < 10; ++i) doc["properties"][2]["options"].push_back({{"id", "x" + std::to_string(i)}, {"name", "Extra " + std::to_string(i)}});
+  for (int i = 0; i < 10; ++i)
+    doc["properties"][2]["options"].push_back(
+        {{"id", "x" + std::to_string(i)}, {"name", "Extra " + std::to_string(i)}});
   TableView& v = open(doc.dump().c_str());
   v.sel = std::pair<size_t, size_t>{0, 2};
   key("Enter");

@@ -29,7 +29,8 @@ TEST_F(TableViewTest, ColumnMenusOfferWhatTheColumnAllows) {
   EXPECT_EQ(labels(v), (std::vector<std::string>{"Rename", "Sort ascending", "Sort descending", "Hide column",
                                                  "Delete column !"}));
   v.types_menu(std::string("s"), 10, 10);
-  EXPECT_EQ(labels(v), (std::vector<std::string>{"Text", "Number", "Select ✓", "Multi-select", "Date", "Checkbox", "URL"}));
+  EXPECT_EQ(labels(v),
+            (std::vector<std::string>{"Text", "Number", "Select ✓", "Multi-select", "Date", "Checkbox", "URL"}));
   EXPECT_EQ(v.menu->entries[0].action, (Act::of(Act::SetType, "s", "text")));
   v.types_menu(std::nullopt, 10, 10);
   EXPECT_EQ(v.menu->entries[6].action, (Act::of(Act::AddCol, "", "url")));
@@ -71,8 +72,9 @@ TEST_F(TableViewTest, ActionsChangeTheTableAsOneUndoStepEach) {
   EXPECT_EQ(v.vis_cols.size(), 5u);
   EXPECT_TRUE(stored()["views"][0]["sort"].empty());
   EXPECT_EQ(v.undo.size(), 5u);
-  for (Act a : {Act::of(Act::DeleteCol, "t", ""), Act::of(Act::SetType, "t", "text"), Act::of(Act::SetType, "n", "number"),
-                Act::of(Act::DupRow, "gone", ""), Act::of(Act::DeleteRow, "gone", ""), Act::of(Act::Rename, "gone", "")})
+  for (Act a :
+       {Act::of(Act::DeleteCol, "t", ""), Act::of(Act::SetType, "t", "text"), Act::of(Act::SetType, "n", "number"),
+        Act::of(Act::DupRow, "gone", ""), Act::of(Act::DeleteRow, "gone", ""), Act::of(Act::Rename, "gone", "")})
     v.act(c, a);
   EXPECT_EQ(v.undo.size(), 5u);
   EXPECT_FALSE(v.edit);
@@ -110,7 +112,7 @@ TEST_F(TableViewTest, ATypeEntryChosenByPressOpensTheTypeMenuInPlace) {
   EXPECT_FALSE(v.menu);
   EXPECT_EQ(stored()["properties"][1]["type"], "text");
   EXPECT_EQ(cell("r1", "n"), "3");
-  click(10, 10);  // nothing there
+  click(10, 10);   // nothing there
   click(870, 60);  // the add-column button
   ASSERT_TRUE(v.menu);
   EXPECT_EQ(v.menu->entries[0].action.kind, Act::AddCol);
@@ -119,7 +121,8 @@ TEST_F(TableViewTest, ATypeEntryChosenByPressOpensTheTypeMenuInPlace) {
 TEST_F(TableViewTest, DropDownEntriesFollowTheSearch) {
   Json doc = Json::parse(kTasks);
   doc["properties"][2]["options"] = Json::parse(R"([{"id":"a","name":"Red"},{"id":"b","name":"Reed"}])");
-  doc["properties"].push_back({{"id", "m"}, {"name", "Tags"}, {"type", "multi"}, {"options", doc["properties"][2]["options"]}});
+  doc["properties"].push_back(
+      {{"id", "m"}, {"name", "Tags"}, {"type", "multi"}, {"options", doc["properties"][2]["options"]}});
   doc["rows"][0]["v"]["s"] = "a";
   doc["rows"][0]["v"]["m"] = Json::array({"a"});
   TableView& v = open(doc.dump().c_str());
@@ -130,8 +133,10 @@ TEST_F(TableViewTest, DropDownEntriesFollowTheSearch) {
   v.sel = std::pair<size_t, size_t>{0, 2};
   key("Enter");
   ASSERT_TRUE(v.drop);
-  EXPECT_EQ(items(""), (std::vector<DItem>{DItem::of(DItem::Clear), DItem::of(DItem::Choose, 0), DItem::of(DItem::Choose, 1)}));
-  EXPECT_EQ(items("re"), (std::vector<DItem>{DItem::of(DItem::Choose, 0), DItem::of(DItem::Choose, 1), DItem::of(DItem::Create, 0, "re")}));
+  EXPECT_EQ(items(""),
+            (std::vector<DItem>{DItem::of(DItem::Clear), DItem::of(DItem::Choose, 0), DItem::of(DItem::Choose, 1)}));
+  EXPECT_EQ(items("re"), (std::vector<DItem>{DItem::of(DItem::Choose, 0), DItem::of(DItem::Choose, 1),
+                                             DItem::of(DItem::Create, 0, "re")}));
   EXPECT_EQ(items("Red "), (std::vector<DItem>{DItem::of(DItem::Choose, 0)}));
   EXPECT_EQ(items("RÉD"), (std::vector<DItem>{DItem::of(DItem::Choose, 0)}));
   key("Escape");

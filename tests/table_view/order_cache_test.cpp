@@ -36,8 +36,11 @@ TEST_F(TableViewTest, OneChangedCellGivesTheOrderOfAFullSort) {
     const char* cols[] = {"t", "n", "s", "c", "d"};
     for (int k = 0; k < 150; ++k) {
       const std::string row = "r" + std::to_string(rng() % 60), col = cols[rng() % 5];
-      Json value = col == "t" ? Json(words[rng() % 7]) : col == "n" ? Json(static_cast<int>(rng() % 6) - 1)
-                 : col == "s" ? Json(rng() % 3 ? "o1" : "o2") : col == "c" ? Json(rng() % 2 == 0) : Json();
+      Json value = col == "t"   ? Json(words[rng() % 7])
+                   : col == "n" ? Json(static_cast<int>(rng() % 6) - 1)
+                   : col == "s" ? Json(rng() % 3 ? "o1" : "o2")
+                   : col == "c" ? Json(rng() % 2 == 0)
+                                : Json();
       v.set_cell(c, row, col, value, std::nullopt);
       if (k % 7 == 0) command("undo");
       if (k % 11 == 0) command("redo");

@@ -24,29 +24,29 @@ TEST_F(TableViewTest, AnEmptyTablePaintsItsHeaderAndTheNewLine) {
   auto canvas = paint();
   const float tw = width(fonts(), "bold 16px sans-serif", "Tasks");
   EXPECT_EQ(strs(canvas), (std::vector<std::string>{
-                                  op("transform", {}, {1, 0, 0}),
-                                  op("clip", {}, {0, 0, 400, 150}),
-                                  op("rect", {"#ffffff"}, {0, 0, 400, 150}),
-                                  op("clip", {}, {44, 82, 356, 34}),
-                                  op("text", {"+ New", "13px sans-serif", "#8b8b90"}, {52, 103.5f}),
-                                  op("clip", {}, {0, 0, 400, 150}),
-                                  op("clip", {}, {0, 0, 400, 150}),
-                                  op("rect", {"#ffffff"}, {0, 82, 44, 68}),
-                                  op("rect", {"#f6f6f7"}, {0, 48, 400, 34}),
-                                  op("clip", {}, {44, 48, 240, 34}),
-                                  op("text", {"Aa", "11px sans-serif", "#8b8b90"}, {51, 69}),
-                                  op("text", {"Name", "13px sans-serif", "#8b8b90"}, {72, 69.5f}),
-                                  op("clip", {}, {0, 0, 400, 150}),
-                                  op("rect", {"#e3e3e6"}, {283, 48, 1, 34}),
-                                  op("text", {"+", "16px sans-serif", "#8b8b90"}, {302, 70.5f}),
-                                  op("rect", {"#f6f6f7"}, {0, 48, 44, 34}),
-                                  op("rect", {"#e3e3e6"}, {0, 81, 400, 1}),
-                                  op("clip", {}, {0, 0, 400, 150}),
-                                  op("rect", {"#ffffff"}, {0, 0, 400, 48}),
-                                  op("text", {"Tasks", "bold 16px sans-serif", "#1f1f1f"}, {16, 30}),
-                                  op("text", {"0 rows", "12px sans-serif", "#8b8b90"}, {16 + tw + 12, 30}),
-                                  op("clip", {"none"}, {}),
-                              }));
+                              op("transform", {}, {1, 0, 0}),
+                              op("clip", {}, {0, 0, 400, 150}),
+                              op("rect", {"#ffffff"}, {0, 0, 400, 150}),
+                              op("clip", {}, {44, 82, 356, 34}),
+                              op("text", {"+ New", "13px sans-serif", "#8b8b90"}, {52, 103.5f}),
+                              op("clip", {}, {0, 0, 400, 150}),
+                              op("clip", {}, {0, 0, 400, 150}),
+                              op("rect", {"#ffffff"}, {0, 82, 44, 68}),
+                              op("rect", {"#f6f6f7"}, {0, 48, 400, 34}),
+                              op("clip", {}, {44, 48, 240, 34}),
+                              op("text", {"Aa", "11px sans-serif", "#8b8b90"}, {51, 69}),
+                              op("text", {"Name", "13px sans-serif", "#8b8b90"}, {72, 69.5f}),
+                              op("clip", {}, {0, 0, 400, 150}),
+                              op("rect", {"#e3e3e6"}, {283, 48, 1, 34}),
+                              op("text", {"+", "16px sans-serif", "#8b8b90"}, {302, 70.5f}),
+                              op("rect", {"#f6f6f7"}, {0, 48, 44, 34}),
+                              op("rect", {"#e3e3e6"}, {0, 81, 400, 1}),
+                              op("clip", {}, {0, 0, 400, 150}),
+                              op("rect", {"#ffffff"}, {0, 0, 400, 48}),
+                              op("text", {"Tasks", "bold 16px sans-serif", "#1f1f1f"}, {16, 30}),
+                              op("text", {"0 rows", "12px sans-serif", "#8b8b90"}, {16 + tw + 12, 30}),
+                              op("clip", {"none"}, {}),
+                          }));
   EXPECT_TRUE(view->bar.empty());
   // View-only: no new line and no add-column button, and the view-only chip.
   view->set_read_only(true);
@@ -63,8 +63,8 @@ TEST_F(TableViewTest, CellsPaintByTypeAndValue) {
   Json doc = Json::parse(kTasks);
   doc["properties"].push_back({{"id", "u"}, {"name", "Link"}, {"type", "url"}});
   doc["properties"].push_back({{"id", "p"}, {"name", "Who"}, {"type", "person"}});
-  doc["rows"][0]["v"] = Json::parse(
-      R"({"t":"apple\r\nsecond","n":1234.5,"s":"o2","c":true,"d":"2024-03-07","u":"http://x","p":"Ann"})");
+  doc["rows"][0]["v"] =
+      Json::parse(R"({"t":"apple\r\nsecond","n":1234.5,"s":"o2","c":true,"d":"2024-03-07","u":"http://x","p":"Ann"})");
   doc["rows"][1]["v"] = Json::parse(R"({"n":"12 kg","s":"none","c":"yes"})");
   open(doc.dump().c_str(), 1400, 600);
   auto canvas = paint();
@@ -110,7 +110,8 @@ TEST_F(TableViewTest, CellsPaintByTypeAndValue) {
 TEST_F(TableViewTest, OnlyTheRowsInViewArePainted) {
   Json doc = Json::parse(kTasks);
   doc["rows"] = Json::array();
-  for (int i = 0; i < 20000; ++i) doc["rows"].push_back({{"id", "x" + std::to_string(i)}, {"position", i}, {"v", {{"t", "r"}}}});
+  for (int i = 0; i < 20000; ++i)
+    doc["rows"].push_back({{"id", "x" + std::to_string(i)}, {"position", i}, {"v", {{"t", "r"}}}});
   TableView& v = open(doc.dump().c_str(), 1000, 860);
   v.scroll_by(0, 34 * 10000 + 17);
   auto canvas = paint();
@@ -205,7 +206,8 @@ TEST_F(TableViewTest, MenusAndTheDropDownPaintOnTop) {
   const float mx = 284, my = 84;
   EXPECT_EQ(tail[0], op("text", {"Rename", "13px sans-serif", "#1f1f1f"}, {mx + 12, my + 4 + 19.5f}));
   EXPECT_EQ(tail[1], op("rect", {"#f1f1f3"}, {mx + 4, my + 4 + 30, 224, 30}));
-  EXPECT_EQ(tail[tail.size() - 2], op("text", {"Delete column", "13px sans-serif", "#d93f3f"}, {mx + 12, my + 4 + 150 + 19.5f}));
+  EXPECT_EQ(tail[tail.size() - 2],
+            op("text", {"Delete column", "13px sans-serif", "#d93f3f"}, {mx + 12, my + 4 + 150 + 19.5f}));
   EXPECT_EQ(tail.back(), op("clip", {"none"}, {}));
   v.types_menu(std::string("n"), 284, 84);
   canvas = paint();

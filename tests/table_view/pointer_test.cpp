@@ -16,12 +16,21 @@ TEST_F(TableViewTest, HitTesting) {
     Spot::Kind kind;
     size_t row, col;
   } cases[] = {
-      {284, 60, Spot::ColEdge, 0, 0},  {280, 60, Spot::ColEdge, 0, 0}, {279, 60, Spot::Head, 0, 0},
-      {289, 60, Spot::Head, 0, 1},     {857, 60, Spot::ColEdge, 0, 4}, {859, 60, Spot::NewCol, 0, 0},
-      {899, 60, Spot::Nothing, 0, 0},  {20, 60, Spot::Nothing, 0, 0},  {20, kRow0, Spot::RowHead, 0, 0},
-      {300, kRow0 + 34, Spot::GridCell, 1, 1}, {10, 82 + 34 * 3 + 5, Spot::NewRow, 0, 0},
-      {853, 82 + 34 * 3 + 5, Spot::NewRow, 0, 0}, {860, 82 + 34 * 3 + 5, Spot::Nothing, 0, 0},
-      {300, 82 + 34 * 4 + 5, Spot::Nothing, 0, 0}, {900, kRow0, Spot::Nothing, 0, 0},
+      {284, 60, Spot::ColEdge, 0, 0},
+      {280, 60, Spot::ColEdge, 0, 0},
+      {279, 60, Spot::Head, 0, 0},
+      {289, 60, Spot::Head, 0, 1},
+      {857, 60, Spot::ColEdge, 0, 4},
+      {859, 60, Spot::NewCol, 0, 0},
+      {899, 60, Spot::Nothing, 0, 0},
+      {20, 60, Spot::Nothing, 0, 0},
+      {20, kRow0, Spot::RowHead, 0, 0},
+      {300, kRow0 + 34, Spot::GridCell, 1, 1},
+      {10, 82 + 34 * 3 + 5, Spot::NewRow, 0, 0},
+      {853, 82 + 34 * 3 + 5, Spot::NewRow, 0, 0},
+      {860, 82 + 34 * 3 + 5, Spot::Nothing, 0, 0},
+      {300, 82 + 34 * 4 + 5, Spot::Nothing, 0, 0},
+      {900, kRow0, Spot::Nothing, 0, 0},
   };
   for (const Case& c : cases) {
     Spot s = v.hit(c.x, c.y);

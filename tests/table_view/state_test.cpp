@@ -110,7 +110,7 @@ TEST_F(TableViewTest, RefreshKeepsTheSelectedRecordThroughASortAndClampsWhenItIs
   v.sel = std::pair<size_t, size_t>{0, 0};  // apple
   v.act(c, views::table::Act::of(views::table::Act::SortBy, "t", "", false));
   EXPECT_EQ(v.sel_ids()->first, "r1");
-  EXPECT_EQ(v.sel->first, 0u);  // apple, fig, pear
+  EXPECT_EQ(v.sel->first, 0u);              // apple, fig, pear
   v.sel = std::pair<size_t, size_t>{2, 0};  // pear
   v.table.views[0].extra["filters"] = Json::array({{{"pid", "t"}, {"op", "is"}, {"value", "apple"}}});
   v.refresh(true);
@@ -122,7 +122,8 @@ TEST_F(TableViewTest, RefreshKeepsTheSelectedRecordThroughASortAndClampsWhenItIs
 
 TEST_F(TableViewTest, AFailedWriteIsShownAndTheChangeIsWrittenLater) {
   TableView& v = open();
-  ASSERT_EQ(sqlite3_exec(test_connection(*store), "ALTER TABLE item_data RENAME TO kept", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(test_connection(*store), "ALTER TABLE item_data RENAME TO kept", nullptr, nullptr, nullptr),
+            SQLITE_OK);
   key("ArrowDown");
   type("kiwi");
   key("Enter");
@@ -130,7 +131,8 @@ TEST_F(TableViewTest, AFailedWriteIsShownAndTheChangeIsWrittenLater) {
   EXPECT_EQ(host.messages[0].rfind("Couldn't save: ", 0), 0u) << host.messages[0];
   EXPECT_TRUE(v.pending);
   EXPECT_EQ(v.status(), " — 3 rows · Couldn't save");
-  ASSERT_EQ(sqlite3_exec(test_connection(*store), "ALTER TABLE kept RENAME TO item_data", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(test_connection(*store), "ALTER TABLE kept RENAME TO item_data", nullptr, nullptr, nullptr),
+            SQLITE_OK);
   ViewCtx c = ctx();
   v.flush(c);
   EXPECT_FALSE(v.pending);

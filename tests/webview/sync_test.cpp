@@ -8,9 +8,9 @@
 #include "platform/fake_loop.h"
 #include "platform/fake_webview_host.h"
 #include "shell/app.h"
-#include "tests/support/app_probe.h"
 #include "shell/sidebar.h"
 #include "shell/webview_sync.h"
+#include "tests/support/app_probe.h"
 
 namespace {
 
@@ -46,10 +46,13 @@ struct Sync {
   std::string text = "<p>one</p>";
   int asked = 0;
   void operator()(std::optional<Wanted> w) {
-    webview::sync(host, factory.make(), w, [this] {
-      ++asked;
-      return text;
-    }, nullptr);
+    webview::sync(
+        host, factory.make(), w,
+        [this] {
+          ++asked;
+          return text;
+        },
+        nullptr);
   }
 };
 
@@ -133,9 +136,15 @@ TEST(WebSync, WhatThePreviewMayOpen) {
     const char* url;
     bool gesture, open;
   } cases[] = {
-      {"https://example.com/", true, true}, {"http://a.b", true, true},   {"mailto:x@y.z", true, true},
-      {"https://example.com/", false, false}, {"HTTPS://example.com", true, false}, {"javascript:alert(1)", true, false},
-      {"file:///etc/passwd", true, false},  {"http:/", true, false},      {"mailto", true, false},
+      {"https://example.com/", true, true},
+      {"http://a.b", true, true},
+      {"mailto:x@y.z", true, true},
+      {"https://example.com/", false, false},
+      {"HTTPS://example.com", true, false},
+      {"javascript:alert(1)", true, false},
+      {"file:///etc/passwd", true, false},
+      {"http:/", true, false},
+      {"mailto", true, false},
       {"http:a.b", true, false},
   };
   for (const Case& c : cases) EXPECT_EQ(webview::may_open(c.url, c.gesture), c.open) << c.url;

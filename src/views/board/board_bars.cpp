@@ -1,8 +1,8 @@
 // The tool bar, the zoom group and the context bar that float over the board in view pixels.
 #include <cmath>
 
-#include "render/fonts.h"
 #include "base/tr.h"
+#include "render/fonts.h"
 #include "views/board/board_util.h"
 #include "views/board/board_view.h"
 #include "views/board/palette.h"
@@ -21,10 +21,10 @@ struct ToolInfo {
   const char* vi;
   const char* en;
 };
-constexpr ToolInfo kTools[] = {{"V", "Chọn", "Select"},         {"H", "Kéo bảng", "Hand"},
+constexpr ToolInfo kTools[] = {{"V", "Chọn", "Select"},           {"H", "Kéo bảng", "Hand"},
                                {"S", "Giấy note", "Sticky note"}, {"R", "Hình chữ nhật", "Rectangle"},
-                               {"O", "Hình elip", "Ellipse"},    {"T", "Chữ", "Text"},
-                               {"A", "Mũi tên", "Arrow"},        {"F", "Section", "Section"}};
+                               {"O", "Hình elip", "Ellipse"},     {"T", "Chữ", "Text"},
+                               {"A", "Mũi tên", "Arrow"},         {"F", "Section", "Section"}};
 
 std::vector<Seg> poly_at(std::initializer_list<Pt> pts, float cx, float cy, bool closed = false) {
   std::vector<Seg> out;
@@ -243,7 +243,8 @@ void BoardView::paint_bars(Fonts& fonts, render::Canvas& p, const Palette& pal) 
                    (ui.kind == Ui::Shape && sv && sv->is_string() && *sv == ui.name) ||
                    (ui.kind == Ui::Style && style == ui.name);
     if (current) p.fill_path(round_rect_segs(b.x, b.y, b.w, b.h, 6), rgba(pal.select, 0.18f));
-    else if (hover_ui_ && *hover_ui_ == ui) p.fill_path(round_rect_segs(b.x, b.y, b.w, b.h, 6), rgba(pal.select, 0.08f));
+    else if (hover_ui_ && *hover_ui_ == ui)
+      p.fill_path(round_rect_segs(b.x, b.y, b.w, b.h, 6), rgba(pal.select, 0.08f));
     float cx = b.x + b.w / 2, cy = b.y + b.h / 2;
     if (ui.kind == Ui::Color) {
       std::string_view fill = ty == "sticky"    ? doc::sticky_fill(ui.name)

@@ -156,8 +156,7 @@ void BoardView::paste_text(Fonts& fonts, std::string_view text) {
   Json v = Json::parse(text.begin(), text.end(), nullptr, false);
   if (!v.is_discarded() && v.is_object()) {
     auto marker = v.find("$vorn"), nodes = v.find("nodes");
-    if (marker != v.end() && marker->is_string() && *marker == "board-clip" && nodes != v.end() &&
-        nodes->is_array()) {
+    if (marker != v.end() && marker->is_string() && *marker == "board-clip" && nodes != v.end() && nodes->is_array()) {
       paste_payload(fonts, *nodes, text);
       return;
     }
@@ -337,8 +336,7 @@ void BoardView::remove_ids(const std::vector<std::string>& ids) {
     if (r.contains(n.id())) keep[i] = false;
     else if (n.ty() == "connector") {
       End f = n.end("from"), t = n.end("to");
-      if ((f.kind == End::NodeRef && r.contains(f.id)) || (t.kind == End::NodeRef && r.contains(t.id)))
-        keep[i] = false;
+      if ((f.kind == End::NodeRef && r.contains(f.id)) || (t.kind == End::NodeRef && r.contains(t.id))) keep[i] = false;
     }
   }
   keep_nodes(keep);

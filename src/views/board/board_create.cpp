@@ -10,8 +10,8 @@ namespace views::board {
 
 Pairs BoardView::base(std::string_view type, float x, float y, float w, float h) {
   auto whole = [](float v) { return doc::num(std::round(static_cast<double>(v))); };
-  return {{"id", store::new_id()}, {"type", std::string(type)}, {"x", whole(x)}, {"y", whole(y)},
-          {"w", whole(w)},         {"h", whole(h)},             {"t", doc::now_ms()}};
+  return {{"id", store::new_id()}, {"type", std::string(type)}, {"x", whole(x)}, {"y", whole(y)}, {"w", whole(w)},
+          {"h", whole(h)},         {"t", doc::now_ms()}};
 }
 
 std::string BoardView::add(Node node) {

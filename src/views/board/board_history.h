@@ -22,10 +22,10 @@ class History {
   };
 
   // What the view tells the history about changes to its live node list.
-  void touched(size_t i);                         // node i changed in place
-  void inserted(size_t i);                        // a node was inserted before position i
-  void kept(const std::vector<bool>& keep);       // the nodes whose flag is false were removed
-  void replaced(size_t n);                        // the whole list is new
+  void touched(size_t i);                    // node i changed in place
+  void inserted(size_t i);                   // a node was inserted before position i
+  void kept(const std::vector<bool>& keep);  // the nodes whose flag is false were removed
+  void replaced(size_t n);                   // the whole list is new
 
   // Records the live state before a change; the oldest snapshot goes past the limit; redo empties.
   void checkpoint(const std::vector<doc::Node>& nodes, const std::vector<std::string>& selection);

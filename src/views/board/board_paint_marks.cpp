@@ -1,7 +1,7 @@
 // What shows work in progress over the nodes: the edit frame, selection outlines, drag previews,
 // the caret and handles; then the read-only banner or the empty-board hint.
-#include "render/fonts.h"
 #include "base/tr.h"
+#include "render/fonts.h"
 #include "views/board/board_view.h"
 #include "views/board/palette.h"
 

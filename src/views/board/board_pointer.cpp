@@ -117,8 +117,7 @@ void BoardView::down(Fonts& fonts, float x, float y, bool shift, int clicks) {
       std::string ty = n ? n->ty() : "";
       if (n && ty != "draw" && ty != "stamp" && ty != "section" && ty != "connector")
         c.from = End{End::NodeRef, *id, std::nullopt, {}};
-      else
-        c.from = End{End::Point, "", std::nullopt, {std::round(p.x), std::round(p.y)}};
+      else c.from = End{End::Point, "", std::nullopt, {std::round(p.x), std::round(p.y)}};
       c.to = End{End::Point, "", std::nullopt, p};
       drag_ = std::move(c);
       return;

@@ -43,8 +43,7 @@ size_t line_end(std::string_view s, size_t caret) {
 
 std::string edit_key_of(std::string_view type) {
   if (type == "connector") return "label";
-  if (type == "text" || type == "sticky" || type == "shape" || type == "el" || type == "section" ||
-      type == "diagram")
+  if (type == "text" || type == "sticky" || type == "shape" || type == "el" || type == "section" || type == "diagram")
     return "text";
   return "";
 }

@@ -88,8 +88,7 @@ std::string font(bool bold, float size) {
   return out;
 }
 
-std::vector<std::pair<size_t, size_t>> wrap(Fonts& fonts, std::string_view font, std::string_view text,
-                                             float width) {
+std::vector<std::pair<size_t, size_t>> wrap(Fonts& fonts, std::string_view font, std::string_view text, float width) {
   std::vector<std::pair<size_t, size_t>> out;
   size_t ps = 0;
   while (true) {
@@ -154,14 +153,38 @@ std::optional<Lay> lay_node(Fonts& fonts, const doc::Node& node, std::string_vie
       wrap_w = is_true(node, "auto") ? kInf : w;
       break;
     }
-    case Row::Sticky: size = doc::sticky_font(w, text); wrap_w = w - 28; break;
-    case Row::Shape: size = 18; wrap_w = w - 16; break;
+    case Row::Sticky:
+      size = doc::sticky_font(w, text);
+      wrap_w = w - 28;
+      break;
+    case Row::Shape:
+      size = 18;
+      wrap_w = w - 16;
+      break;
     case Row::Section:
-    case Row::Diagram: bold = true; size = 15; wraps = false; break;
-    case Row::Container: bold = true; size = 13; wraps = false; break;
-    case Row::ClassTitle: bold = true; size = 15; wrap_w = w - 16; break;
-    case Row::Symbol: size = 13; wrap_w = std::max(w, 120.0f); break;
-    case Row::Element: size = 15; wrap_w = w - 16; break;
+    case Row::Diagram:
+      bold = true;
+      size = 15;
+      wraps = false;
+      break;
+    case Row::Container:
+      bold = true;
+      size = 13;
+      wraps = false;
+      break;
+    case Row::ClassTitle:
+      bold = true;
+      size = 15;
+      wrap_w = w - 16;
+      break;
+    case Row::Symbol:
+      size = 13;
+      wrap_w = std::max(w, 120.0f);
+      break;
+    case Row::Element:
+      size = 15;
+      wrap_w = w - 16;
+      break;
   }
   l.font = font(bold, size);
   l.size = size;

@@ -20,7 +20,9 @@ inline const std::string* parent_of(const doc::Node& n) {
 }
 
 // Edges included.
-inline bool inside(const doc::Bx& b, doc::Pt p) { return b.x <= p.x && p.x <= b.x + b.w && b.y <= p.y && p.y <= b.y + b.h; }
+inline bool inside(const doc::Bx& b, doc::Pt p) {
+  return b.x <= p.x && p.x <= b.x + b.w && b.y <= p.y && p.y <= b.y + b.h;
+}
 
 // Byte offsets of the UTF-8 character boundaries after and before i.
 inline size_t next_char(std::string_view s, size_t i) {

@@ -91,7 +91,8 @@ std::optional<geom::Route> BoardView::route(const Node& conn) const {
   };
   // Routes of the board's own connectors are kept until the nodes change.
   const Node* first = doc_.nodes.data();
-  if (&conn < first || &conn >= first + doc_.nodes.size()) return geom::connector_route(find, conn, obstacles, route_cache_);
+  if (&conn < first || &conn >= first + doc_.nodes.size())
+    return geom::connector_route(find, conn, obstacles, route_cache_);
   if (routes_version_ != version_) {
     routes_.assign(doc_.nodes.size(), std::nullopt);
     routes_version_ = version_;
@@ -104,9 +105,9 @@ std::optional<geom::Route> BoardView::route(const Node& conn) const {
 const std::vector<NodeGeom>& BoardView::geoms() const {
   if (geoms_version_ == version_) return geoms_;
   static const std::unordered_map<std::string, NodeGeom::Kind> kinds = {
-      {"text", NodeGeom::Text},       {"sticky", NodeGeom::Sticky},       {"shape", NodeGeom::Shape},
-      {"section", NodeGeom::Section}, {"diagram", NodeGeom::Diagram},     {"connector", NodeGeom::Connector},
-      {"draw", NodeGeom::Draw},       {"stamp", NodeGeom::Stamp},         {"el", NodeGeom::El}};
+      {"text", NodeGeom::Text},       {"sticky", NodeGeom::Sticky},   {"shape", NodeGeom::Shape},
+      {"section", NodeGeom::Section}, {"diagram", NodeGeom::Diagram}, {"connector", NodeGeom::Connector},
+      {"draw", NodeGeom::Draw},       {"stamp", NodeGeom::Stamp},     {"el", NodeGeom::El}};
   geoms_.resize(doc_.nodes.size());
   for (size_t i = 0; i < doc_.nodes.size(); ++i) {
     const Node& n = doc_.nodes[i];

@@ -231,7 +231,8 @@ ObstacleBoxes obstacle_boxes(const std::vector<doc::Node>& nodes) {
   ObstacleBoxes out;
   for (const doc::Node& n : nodes) {
     std::string ty = n.ty();
-    if (ty == "draw" || ty == "stamp" || ty == "section" || ty == "diagram" || ty == "connector" || doc::is_container(n))
+    if (ty == "draw" || ty == "stamp" || ty == "section" || ty == "diagram" || ty == "connector" ||
+        doc::is_container(n))
       continue;
     const doc::Json* w = n.get("w");
     const doc::Json* h = n.get("h");

@@ -12,15 +12,24 @@ std::optional<RelDef> rel_def(std::string_view rel) {
     std::string_view tail;
   };
   static constexpr Row kRows[] = {
-      {"c4.uses", "arrow", true, "none"},          {"seq.sync", "arrow", false, "none"},
-      {"seq.async", "open", false, "none"},        {"seq.reply", "open", true, "none"},
-      {"flow.arrow", "arrow", false, "none"},      {"bpmn.sequence", "arrow", false, "none"},
-      {"bpmn.message", "triangle", true, "none"},  {"bpmn.association", "none", true, "none"},
-      {"state.transition", "open", false, "none"}, {"state.anchor", "none", true, "none"},
-      {"class.assoc", "none", false, "none"},      {"class.directed", "open", false, "none"},
-      {"class.depend", "open", true, "none"},      {"class.inherit", "triangle", false, "none"},
-      {"class.realize", "triangle", true, "none"}, {"class.aggregate", "none", false, "diamond"},
-      {"class.compose", "none", false, "diamond-fill"}, {"class.anchor", "none", true, "none"},
+      {"c4.uses", "arrow", true, "none"},
+      {"seq.sync", "arrow", false, "none"},
+      {"seq.async", "open", false, "none"},
+      {"seq.reply", "open", true, "none"},
+      {"flow.arrow", "arrow", false, "none"},
+      {"bpmn.sequence", "arrow", false, "none"},
+      {"bpmn.message", "triangle", true, "none"},
+      {"bpmn.association", "none", true, "none"},
+      {"state.transition", "open", false, "none"},
+      {"state.anchor", "none", true, "none"},
+      {"class.assoc", "none", false, "none"},
+      {"class.directed", "open", false, "none"},
+      {"class.depend", "open", true, "none"},
+      {"class.inherit", "triangle", false, "none"},
+      {"class.realize", "triangle", true, "none"},
+      {"class.aggregate", "none", false, "diamond"},
+      {"class.compose", "none", false, "diamond-fill"},
+      {"class.anchor", "none", true, "none"},
   };
   for (auto& r : kRows)
     if (r.rel == rel) return RelDef{r.head, r.dashed, r.tail};

@@ -53,8 +53,7 @@ inline bool routable(Pt p) { return std::fabs(p.x) <= kMaxRouteCoord && std::fab
 // `routable` get the fixed fallback shape without a search.
 std::vector<Pt> elbow_polyline(Pt a, char from_side, Pt b, char to_side, const std::vector<doc::Node>& nodes,
                                RouteCache& cache);
-std::vector<Pt> elbow_polyline(Pt a, char from_side, Pt b, char to_side, const ObstacleBoxes& boxes,
-                               RouteCache& cache);
+std::vector<Pt> elbow_polyline(Pt a, char from_side, Pt b, char to_side, const ObstacleBoxes& boxes, RouteCache& cache);
 std::vector<Pt> simplify(const std::vector<Pt>& points);
 // The route of a polyline: segments, points, samples, tip and a label at half its length.
 Route polyline_route(std::vector<Pt> points, Pt a);

@@ -93,7 +93,14 @@ ShapeSegs shape_segs(std::string_view name, float x, float y, float w, float h) 
   if (name == "pentagon") return P({{0.5f * w, 0}, {w, 0.38f * h}, {0.81f * w, h}, {0.19f * w, h}, {0, 0.38f * h}});
   if (name == "octagon") {
     float c = 0.29f;
-    return P({{c * w, 0}, {w - c * w, 0}, {w, c * h}, {w, h - c * h}, {w - c * w, h}, {c * w, h}, {0, h - c * h}, {0, c * h}});
+    return P({{c * w, 0},
+              {w - c * w, 0},
+              {w, c * h},
+              {w, h - c * h},
+              {w - c * w, h},
+              {c * w, h},
+              {0, h - c * h},
+              {0, c * h}});
   }
   if (name == "star") {
     std::vector<doc::Pt> pts;
@@ -106,8 +113,18 @@ ShapeSegs shape_segs(std::string_view name, float x, float y, float w, float h) 
   }
   if (name == "cross") {
     float a = 0.32f;
-    return P({{a * w, 0}, {w - a * w, 0}, {w - a * w, a * h}, {w, a * h}, {w, h - a * h}, {w - a * w, h - a * h},
-              {w - a * w, h}, {a * w, h}, {a * w, h - a * h}, {0, h - a * h}, {0, a * h}, {a * w, a * h}});
+    return P({{a * w, 0},
+              {w - a * w, 0},
+              {w - a * w, a * h},
+              {w, a * h},
+              {w, h - a * h},
+              {w - a * w, h - a * h},
+              {w - a * w, h},
+              {a * w, h},
+              {a * w, h - a * h},
+              {0, h - a * h},
+              {0, a * h},
+              {a * w, a * h}});
   }
   if (name == "para") {
     float s = fmin_num(0.22f * w, 0.5f * h);
@@ -123,14 +140,26 @@ ShapeSegs shape_segs(std::string_view name, float x, float y, float w, float h) 
   }
   if (name == "arrow-r") {
     float k = fmin_num(0.5f * h, 0.45f * w);
-    return P({{0, 0.25f * h}, {w - k, 0.25f * h}, {w - k, 0}, {w, 0.5f * h}, {w - k, h}, {w - k, 0.75f * h}, {0, 0.75f * h}});
+    return P({{0, 0.25f * h},
+              {w - k, 0.25f * h},
+              {w - k, 0},
+              {w, 0.5f * h},
+              {w - k, h},
+              {w - k, 0.75f * h},
+              {0, 0.75f * h}});
   }
   if (name == "arrow-l") {
     float k = fmin_num(0.5f * h, 0.45f * w);
     return P({{w, 0.25f * h}, {k, 0.25f * h}, {k, 0}, {0, 0.5f * h}, {k, h}, {k, 0.75f * h}, {w, 0.75f * h}});
   }
   if (name == "bubble")
-    return P({{0, 0}, {w, 0}, {w, 0.78f * h}, {0.38f * w, 0.78f * h}, {0.2f * w, h}, {0.22f * w, 0.78f * h}, {0, 0.78f * h}});
+    return P({{0, 0},
+              {w, 0},
+              {w, 0.78f * h},
+              {0.38f * w, 0.78f * h},
+              {0.2f * w, h},
+              {0.22f * w, 0.78f * h},
+              {0, 0.78f * h}});
   if (name == "db") {
     float ry = std::min(0.14f * h, 18.0f), rx = w / 2;
     std::string o = "M 0 " + f(ry) + " A " + f(rx) + " " + f(ry) + " 0 0 1 " + f(w) + " " + f(ry) + " V " + f(h - ry) +
@@ -140,16 +169,15 @@ ShapeSegs shape_segs(std::string_view name, float x, float y, float w, float h) 
   }
   if (name == "cyl-h") {
     float rx = std::min(0.14f * w, 18.0f), ry = h / 2;
-    std::string o = "M " + f(rx) + " 0 H " + f(w - rx) + " A " + f(rx) + " " + f(ry) + " 0 0 1 " + f(w - rx) + " " + f(h) +
-                    " H " + f(rx) + " A " + f(rx) + " " + f(ry) + " 0 0 1 " + f(rx) + " 0 Z";
+    std::string o = "M " + f(rx) + " 0 H " + f(w - rx) + " A " + f(rx) + " " + f(ry) + " 0 0 1 " + f(w - rx) + " " +
+                    f(h) + " H " + f(rx) + " A " + f(rx) + " " + f(ry) + " 0 0 1 " + f(rx) + " 0 Z";
     std::string d = "M " + f(w - rx) + " 0 A " + f(rx) + " " + f(ry) + " 0 0 0 " + f(w - rx) + " " + f(h);
     return {svg_path(o, x, y, 1, 1), svg_path(d, x, y, 1, 1)};
   }
   if (name == "or") return {unit(circ()), unit("M50 0 L50 100 M0 50 L100 50")};
   if (name == "sum") return {unit(circ()), unit("M14.6 14.6 L85.4 85.4 M85.4 14.6 L14.6 85.4")};
   for (auto& s : kUnit)
-    if (s.name == name)
-      return {unit(s.outline), s.detail.empty() ? std::nullopt : std::optional(unit(s.detail))};
+    if (s.name == name) return {unit(s.outline), s.detail.empty() ? std::nullopt : std::optional(unit(s.detail))};
   return {round_rect_segs(x, y, w, h, std::min(0.22f * h, 18.0f)), std::nullopt};
 }
 

@@ -176,7 +176,8 @@ std::vector<Seg> svg_path(std::string_view d, float ox, float oy, float sx, floa
       case 'C':
       case 'c':
         if (!take(6, v)) return out;
-        out.push_back(Seg::cubic(px(v[0] + bx), py(v[1] + by), px(v[2] + bx), py(v[3] + by), px(v[4] + bx), py(v[5] + by)));
+        out.push_back(
+            Seg::cubic(px(v[0] + bx), py(v[1] + by), px(v[2] + bx), py(v[3] + by), px(v[4] + bx), py(v[5] + by)));
         cx = v[4] + bx;
         cy = v[5] + by;
         break;

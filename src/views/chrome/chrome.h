@@ -75,8 +75,8 @@ std::vector<Group> groups(unsigned tab);
 std::string_view tab_name(unsigned tab);
 
 // Picker numbers.
-inline constexpr uint8_t kFontPicker = 0, kSizePicker = 1, kStylePicker = 2, kSpacingPicker = 3,
-                         kColorPicker = 4, kBgPicker = 5, kZoomPicker = 6, kTablePicker = 7, kNoPicker = 255;
+inline constexpr uint8_t kFontPicker = 0, kSizePicker = 1, kStylePicker = 2, kSpacingPicker = 3, kColorPicker = 4,
+                         kBgPicker = 5, kZoomPicker = 6, kTablePicker = 7, kNoPicker = 255;
 
 struct Palette {
   std::string_view band, panel, border, text, muted_text, hover_fill, active_fill, active_text, accent, shadow,

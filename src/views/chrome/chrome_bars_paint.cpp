@@ -82,7 +82,8 @@ void DocChrome::paint_bar(Fonts& fonts, render::Canvas& p, const editor::Editor&
   } else {
     float fx = 12;
     if (!viewing) {
-      if (hover.kind == ActKind::BarButton && hover.id == "toggleRepl") fill_round(p, pal.hover_fill, 8, mid - 13, 22, 26, 4);
+      if (hover.kind == ActKind::BarButton && hover.id == "toggleRepl")
+        fill_round(p, pal.hover_fill, 8, mid - 13, 22, 26, 4);
       if (b.replace_open) {
         polyline(p, pal.muted_text, 1.4f, {{15, mid - 2}, {19, mid + 2}, {23, mid - 2}});
       } else {
@@ -162,9 +163,8 @@ void DocChrome::paint_status(Fonts& fonts, render::Canvas& p, editor::Editor& ed
     }
     pages = std::max<uint32_t>(lay.pages, 1);
   }
-  const std::string where = shell::lang_vi()
-                                ? "Trang " + std::to_string(page) + " / " + std::to_string(pages)
-                                : "Page " + std::to_string(page) + " of " + std::to_string(pages);
+  const std::string where = shell::lang_vi() ? "Trang " + std::to_string(page) + " / " + std::to_string(pages)
+                                             : "Page " + std::to_string(page) + " of " + std::to_string(pages);
   p.text(where, kSmall, pal.muted_text, 12, base);
 
   const model::Stats s = ed.stats();
@@ -196,7 +196,8 @@ void DocChrome::paint_status(Fonts& fonts, render::Canvas& p, editor::Editor& ed
     const Rect rect{r - cw2, sy + 3, cw2, 20};
     r -= cw2;
     const ChromeAct a{kind, index, {}};
-    if (hover.kind != ActKind::None && hover.same_region(a)) fill_round(p, pal.hover_fill, rect.x, rect.y, rect.w, rect.h, 4);
+    if (hover.kind != ActKind::None && hover.same_region(a))
+      fill_round(p, pal.hover_fill, rect.x, rect.y, rect.w, rect.h, 4);
     hits.push_back({rect, a});
     return rect;
   };

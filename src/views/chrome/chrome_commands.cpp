@@ -63,7 +63,8 @@ std::optional<uint8_t> DocChrome::run(std::string_view id, editor::Editor& ed) {
                        "Printing is not available yet: export to .docx and print it")));
     return kSaid;
   } else if (id == "spell") {
-    say(std::string(tr("Chưa có soát chính tả trên app máy tính", "Spell check is not available in the desktop app yet")));
+    say(std::string(
+        tr("Chưa có soát chính tả trên app máy tính", "Spell check is not available in the desktop app yet")));
   } else if (id == "image") {
     if (viewing) return std::nullopt;
     return kAskImage;
@@ -106,8 +107,8 @@ void DocChrome::doc_pointer_up(editor::Editor& ed) {
   }
   ed.command("clear", "");
   const std::pair<bool model::Marks::*, std::string_view> flags[] = {
-      {&model::Marks::bold, "bold"},   {&model::Marks::italic, "italic"}, {&model::Marks::underline, "underline"},
-      {&model::Marks::strike, "strike"}, {&model::Marks::sup, "sup"},     {&model::Marks::sub, "sub"},
+      {&model::Marks::bold, "bold"},     {&model::Marks::italic, "italic"}, {&model::Marks::underline, "underline"},
+      {&model::Marks::strike, "strike"}, {&model::Marks::sup, "sup"},       {&model::Marks::sub, "sub"},
       {&model::Marks::code, "code"}};
   for (auto [flag, name] : flags)
     if ((*m).*flag) ed.command(name, "");
@@ -156,8 +157,7 @@ void DocChrome::apply_item(uint32_t i, editor::Editor& ed) {
     case kTablePicker:
       if (i < 48) ed.command("table", std::to_string(i / 8 + 1) + "x" + std::to_string(i % 8 + 1));
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

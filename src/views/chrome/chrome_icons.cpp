@@ -46,7 +46,8 @@ void icon(render::Canvas& p, std::string_view id, std::string_view color, float 
   Pen d{p, color, cx, cy};
   if (id == "undo" || id == "redo") {
     const float s = id == "undo" ? 1.0f : -1.0f;
-    std::vector<Seg> hook = {Seg::move(cx + s * 5, cy + 5), Seg::cubic(cx + s * 7, cy - 3, cx - s * 1, cy - 5, cx - s * 5, cy - 2)};
+    std::vector<Seg> hook = {Seg::move(cx + s * 5, cy + 5),
+                             Seg::cubic(cx + s * 7, cy - 3, cx - s * 1, cy - 5, cx - s * 5, cy - 2)};
     p.stroke_path(hook, color, 1.4f);
     d.poly({{-s * 5, -2}, {-s * 5, -6.5f}});
     d.poly({{-s * 5, -2}, {-s * 0.5f, -1.5f}});

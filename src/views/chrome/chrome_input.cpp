@@ -139,13 +139,9 @@ uint8_t DocChrome::pointer_down(uint32_t clicks, editor::Editor& ed, float x, fl
         bar->carets[a.index] = model::char_len(bar->fields[a.index]);
       }
       return kConsumed;
-    case ActKind::BarButton:
-      bar_run(a.id, ed);
-      return kConsumed;
+    case ActKind::BarButton: bar_run(a.id, ed); return kConsumed;
     case ActKind::Block:
-    case ActKind::None:
-      field_focus = false;
-      return kConsumed;
+    case ActKind::None: field_focus = false; return kConsumed;
   }
   return kConsumed;
 }

@@ -15,13 +15,10 @@ bool ChromeAct::same_region(const ChromeAct& o) const {
     case ActKind::Item:
     case ActKind::GroupChip:
     case ActKind::Field:
-    case ActKind::Dropdown:
-      return index == o.index;
+    case ActKind::Dropdown: return index == o.index;
     case ActKind::Button:
-    case ActKind::BarButton:
-      return id == o.id;
-    default:
-      return true;
+    case ActKind::BarButton: return id == o.id;
+    default: return true;
   }
 }
 
@@ -47,14 +44,20 @@ std::vector<Group> groups(unsigned tab) {
   switch (tab) {
     case 0:
       return {{{{large("export", "Xuất", "Export", "Ctrl+Shift+S"), large("print", "In", "Print", "Ctrl+P")}},
-               "Tệp", "File", 0}};
+               "Tệp",
+               "File",
+               0}};
     case 1:
       return {
           {{{small("undo", "Hoàn tác", "Undo", "Ctrl+Z")}, {small("redo", "Làm lại", "Redo", "Ctrl+Shift+Z")}},
-           "Hoàn tác", "Undo", 3},
+           "Hoàn tác",
+           "Undo",
+           3},
           {{{small("paste", "Dán", "Paste", "Ctrl+V"), small("cut", "Cắt", "Cut", "Ctrl+X")},
             {small("copy", "Chép", "Copy", "Ctrl+C"), small("painter", "Chổi định dạng", "Format Painter")}},
-           "Bảng tạm", "Clipboard", 4},
+           "Bảng tạm",
+           "Clipboard",
+           4},
           {{{dropdown("font", kFontPicker, 132, "Phông chữ", "Font"),
              dropdown("size", kSizePicker, 50, "Cỡ chữ", "Font Size")},
             {small("bold", "Đậm", "Bold", "Ctrl+B"), small("italic", "Nghiêng", "Italic", "Ctrl+I"),
@@ -64,7 +67,9 @@ std::vector<Group> groups(unsigned tab) {
              swatch("color", kColorPicker, "Màu chữ", "Font Color"),
              swatch("bg", kBgPicker, "Màu tô sáng", "Highlight Color"),
              small("clear", "Xoá định dạng", "Clear Formatting", "Ctrl+\\")}},
-           "Phông chữ", "Font", 1},
+           "Phông chữ",
+           "Font",
+           1},
           {{{small("ul", "Danh sách chấm", "Bullets", "Ctrl+Shift+8"),
              small("ol", "Danh sách số", "Numbering", "Ctrl+Shift+7"),
              small("todo", "Danh sách việc", "Checklist", "Ctrl+Shift+9"),
@@ -75,25 +80,34 @@ std::vector<Group> groups(unsigned tab) {
              small("al:right", "Căn phải", "Align Right", "Ctrl+Shift+R"),
              small("al:justify", "Căn đều", "Justify", "Ctrl+Shift+J"),
              dropdown("spacing", kSpacingPicker, 40, "Giãn dòng", "Line Spacing")}},
-           "Đoạn văn", "Paragraph", 2},
+           "Đoạn văn",
+           "Paragraph",
+           2},
           {{{dropdown("style", kStylePicker, 124, "Kiểu đoạn", "Paragraph Style", "Ctrl+Alt+0…3")}},
-           "Kiểu", "Styles", 5},
+           "Kiểu",
+           "Styles",
+           5},
       };
     case 2:
       return {{{{large("table", "Bảng", "Table")}}, "Bảng", "Tables", 0},
               {{{large("image", "Ảnh", "Picture")}}, "Minh hoạ", "Illustrations", 0},
               {{{large("rule", "Đường kẻ", "Line"), large("pageBreak", "Ngắt trang", "Page Break", "Ctrl+↵")}},
-               "Trang", "Pages", 0},
+               "Trang",
+               "Pages",
+               0},
               {{{large("link", "Liên kết", "Link", "Ctrl+K")}}, "Liên kết", "Links", 0}};
-    case 3:
-      return {{{{large("a4", "A4", "A4"), large("letter", "Letter", "Letter")}}, "Khổ giấy", "Size", 0}};
+    case 3: return {{{{large("a4", "A4", "A4"), large("letter", "Letter", "Letter")}}, "Khổ giấy", "Size", 0}};
     case 4:
       return {{{{large("spell", "Chính tả", "Spelling"), large("wordcount", "Đếm từ", "Word Count")}},
-               "Soát lỗi", "Proofing", 0}};
+               "Soát lỗi",
+               "Proofing",
+               0}};
     default:
       return {{{{large("zoomPick", "Thu phóng", "Zoom"), large("zoom100", "100%", "100%", "Ctrl+0"),
                  large("pageWidth", "Vừa bề ngang", "Page Width")}},
-               "Thu phóng", "Zoom", 0},
+               "Thu phóng",
+               "Zoom",
+               0},
               {{{large("ribbon", "Thu Ribbon", "Collapse Ribbon", "Ctrl+F1")}}, "Ribbon", "Ribbon", 0}};
   }
 }
@@ -106,29 +120,22 @@ std::string_view tab_name(unsigned tab) {
 }
 
 const Palette& palette(bool dark) {
-  static constexpr Palette kLight{"#f3f3f5", "#ffffff", "#dcdce0", "#1f1f1f", "#6b6b70", "#e9e9ec",
+  static constexpr Palette kLight{"#f3f3f5", "#ffffff", "#dcdce0", "#1f1f1f",          "#6b6b70", "#e9e9ec",
                                   "#d3e3fd", "#0b57d0", "#1a73e8", "rgba(0,0,0,0.18)", "#ffffff"};
-  static constexpr Palette kDark{"#202124", "#2b2c2f", "#3c3d41", "#e8eaed", "#9aa0a6", "#3a3b3f",
+  static constexpr Palette kDark{"#202124", "#2b2c2f", "#3c3d41", "#e8eaed",         "#9aa0a6", "#3a3b3f",
                                  "#2d3b52", "#8ab4f8", "#8ab4f8", "rgba(0,0,0,0.5)", "#1e1f22"};
   return dark ? kDark : kLight;
 }
 
 std::string style_name(model::PType t) {
   switch (t.v) {
-    case model::PType::H1:
-      return std::string(tr("Tiêu đề 1", "Heading 1"));
-    case model::PType::H2:
-      return std::string(tr("Tiêu đề 2", "Heading 2"));
-    case model::PType::H3:
-      return std::string(tr("Tiêu đề 3", "Heading 3"));
-    case model::PType::H4:
-      return std::string(tr("Tiêu đề 4", "Heading 4"));
-    case model::PType::Quote:
-      return std::string(tr("Đoạn trích", "Quote"));
-    case model::PType::Pre:
-      return std::string(tr("Mã", "Code"));
-    default:
-      return std::string(tr("Văn bản thường", "Normal"));
+    case model::PType::H1: return std::string(tr("Tiêu đề 1", "Heading 1"));
+    case model::PType::H2: return std::string(tr("Tiêu đề 2", "Heading 2"));
+    case model::PType::H3: return std::string(tr("Tiêu đề 3", "Heading 3"));
+    case model::PType::H4: return std::string(tr("Tiêu đề 4", "Heading 4"));
+    case model::PType::Quote: return std::string(tr("Đoạn trích", "Quote"));
+    case model::PType::Pre: return std::string(tr("Mã", "Code"));
+    default: return std::string(tr("Văn bản thường", "Normal"));
   }
 }
 
@@ -156,18 +163,12 @@ std::string thousands(uint64_t v) {
 
 float default_size(model::PType t) {
   switch (t.v) {
-    case model::PType::H1:
-      return 20;
-    case model::PType::H2:
-      return 16;
-    case model::PType::H3:
-      return 14;
-    case model::PType::H4:
-      return 12;
-    case model::PType::Pre:
-      return 10;
-    default:
-      return 11;
+    case model::PType::H1: return 20;
+    case model::PType::H2: return 16;
+    case model::PType::H3: return 14;
+    case model::PType::H4: return 12;
+    case model::PType::Pre: return 10;
+    default: return 11;
   }
 }
 

@@ -23,23 +23,23 @@ std::string tip_text(std::string_view label, std::string_view shortcut) {
   return std::string(label) + " (" + std::string(shortcut) + ")";
 }
 
-void round_fill(render::Canvas& p, std::string_view c, Rect r, float radius) { fill_round(p, c, r.x, r.y, r.w, r.h, radius); }
+void round_fill(render::Canvas& p, std::string_view c, Rect r, float radius) {
+  fill_round(p, c, r.x, r.y, r.w, r.h, radius);
+}
 
 float button_w(Fonts& fonts, const Button& b) {
   switch (b.kind) {
-    case ButtonKind::Small:
-      return 28;
-    case ButtonKind::Large:
-      return std::max(text_w(fonts, kFont, tr(b.vi, b.en)) + 14, 48.0f);
-    case ButtonKind::Dropdown:
-      return b.width;
-    case ButtonKind::Swatch:
-      return 38;
+    case ButtonKind::Small: return 28;
+    case ButtonKind::Large: return std::max(text_w(fonts, kFont, tr(b.vi, b.en)) + 14, 48.0f);
+    case ButtonKind::Dropdown: return b.width;
+    case ButtonKind::Swatch: return 38;
   }
   return 28;
 }
 
-bool is_large_group(const Group& g) { return !g.rows.empty() && !g.rows[0].empty() && g.rows[0][0].kind == ButtonKind::Large; }
+bool is_large_group(const Group& g) {
+  return !g.rows.empty() && !g.rows[0].empty() && g.rows[0][0].kind == ButtonKind::Large;
+}
 
 bool enabled(const Button& b, const editor::Editor& ed) {
   if (b.id == "cut" || b.id == "copy") return !ed.sel.collapsed();
@@ -192,8 +192,9 @@ void DocChrome::paint_tabs(Fonts& fonts, render::Canvas& p, const Palette& pal, 
       polyline(p, pal.muted_text, 1.5f, {{mid - 4, 18}, {mid, 14}, {mid + 4, 18}});
     }
     hits.push_back({r, {ActKind::RibbonToggle, 0, {}}});
-    tips.push_back({r, tip_text(collapsed ? tr("Ghim Ribbon", "Pin the Ribbon") : tr("Thu Ribbon", "Collapse the Ribbon"),
-                                "Ctrl+F1")});
+    tips.push_back(
+        {r, tip_text(collapsed ? tr("Ghim Ribbon", "Pin the Ribbon") : tr("Thu Ribbon", "Collapse the Ribbon"),
+                     "Ctrl+F1")});
   }
   const Rect r{bx, 5, bw, 22};
   if (viewing) {
@@ -204,8 +205,9 @@ void DocChrome::paint_tabs(Fonts& fonts, render::Canvas& p, const Palette& pal, 
   }
   p.text(mode, kBold, viewing ? "#ffffff" : pal.text, bx + 13, 20);
   hits.push_back({r, {ActKind::ModeToggle, 0, {}}});
-  tips.push_back({r, tip_text(viewing ? tr("Sửa tài liệu", "Edit the document") : tr("Về chế độ Xem", "Back to View mode"),
-                              "Ctrl+Shift+E")});
+  tips.push_back(
+      {r, tip_text(viewing ? tr("Sửa tài liệu", "Edit the document") : tr("Về chế độ Xem", "Back to View mode"),
+                   "Ctrl+Shift+E")});
 }
 
 void DocChrome::paint_ribbon(Fonts& fonts, render::Canvas& p, const editor::Editor& ed, const editor::Format& f,

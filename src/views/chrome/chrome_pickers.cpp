@@ -74,8 +74,7 @@ std::vector<PickerRow> picker_rows(uint8_t number, const std::vector<std::string
       rows.push_back({std::string(tr("Vừa bề ngang trang", "Page width")), plain, false});
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return rows;
 }
@@ -114,7 +113,8 @@ void DocChrome::paint_picker(Fonts& fonts, render::Canvas& p, const editor::Edit
       if (shown == 0) ph += heights[first], shown = 1;
     }
     float widest = 0;
-    for (size_t i = first; i < first + shown; ++i) widest = std::max(widest, fonts.shape(rows[i].font, rows[i].label).width);
+    for (size_t i = first; i < first + shown; ++i)
+      widest = std::max(widest, fonts.shape(rows[i].font, rows[i].label).width);
     pw = std::max(widest, 60.0f) + 40;
   }
   const float px = std::max(std::min(picker_x, w - pw - 6), 4.0f);

@@ -9,7 +9,7 @@
 namespace docui {
 
 inline constexpr std::string_view kDefaultFamilies[] = {"Arial",   "Calibri",     "Times New Roman", "Georgia",
-                                                         "Verdana", "Courier New", "Roboto",          "Be Vietnam Pro"};
+                                                        "Verdana", "Courier New", "Roboto",          "Be Vietnam Pro"};
 inline constexpr float kSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 32, 36, 48, 72};
 inline constexpr float kSpacings[] = {1, 1.15f, 1.5f, 2, 2.5f, 3};
 inline constexpr int kZoomRows[] = {50, 75, 90, 100, 125, 150, 200};

@@ -18,8 +18,8 @@ std::string_view trim_end(std::string_view s) {
 }
 
 bool is_void(std::string_view name) {
-  static constexpr std::array<std::string_view, 13> kVoid = {"br",    "hr",   "col",  "img",   "wbr",   "area",  "base",
-                                                              "link",  "meta", "embed", "input", "track", "source"};
+  static constexpr std::array<std::string_view, 13> kVoid = {"br",   "hr",   "col",   "img",   "wbr",   "area",  "base",
+                                                             "link", "meta", "embed", "input", "track", "source"};
   return std::find(kVoid.begin(), kVoid.end(), name) != kVoid.end();
 }
 
@@ -41,7 +41,7 @@ bool opens_tag(std::string_view before) {
 }
 
 struct Marks {
-  std::string_view open, close;  // written
+  std::string_view open, close;    // written
   std::string_view topen, tclose;  // recognised
 };
 

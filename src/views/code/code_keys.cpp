@@ -137,7 +137,8 @@ bool CodeView::command(ViewCtx& ctx, std::string_view id) {
     if (!copy(ctx.clipboard)) return true;
     if (!has_selection()) {
       anchor = {caret.line, 0};
-      caret = caret.line + 1 < lines.size() ? LinePos{caret.line + 1, 0} : LinePos{caret.line, lines[caret.line].size()};
+      caret =
+          caret.line + 1 < lines.size() ? LinePos{caret.line + 1, 0} : LinePos{caret.line, lines[caret.line].size()};
     }
     snapshot();
     delete_sel();

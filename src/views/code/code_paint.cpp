@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "render/fonts.h"
 #include "base/tr.h"
+#include "render/fonts.h"
 #include "views/code/code_view.h"
 #include "views/code/columns.h"
 
@@ -27,12 +27,28 @@ struct Palette {
   const char* tokens[12];
 };
 
-constexpr Palette kLight = {"#ffffff", "#f6f6f7", "#8b8b90", "#e3e3e6", "#2f6fec", "rgba(47,111,236,0.22)",
-                            "#f1f1f3", "#1f1f1f", "#d1242f", "rgba(0,0,0,0.18)",
+constexpr Palette kLight = {"#ffffff",
+                            "#f6f6f7",
+                            "#8b8b90",
+                            "#e3e3e6",
+                            "#2f6fec",
+                            "rgba(47,111,236,0.22)",
+                            "#f1f1f3",
+                            "#1f1f1f",
+                            "#d1242f",
+                            "rgba(0,0,0,0.18)",
                             {"#1f1f1f", "#6e7781", "#116329", "#0550ae", "#0a3069", "#8c959f", "#cf222e", "#0550ae",
                              "#0550ae", "#8250df", "#953800", "#0550ae"}};
-constexpr Palette kDark = {"#1b1b1d", "#232326", "#8a8a92", "#34343a", "#5b9dff", "rgba(91,157,255,0.30)",
-                           "#2a2a2e", "#e8e8ea", "#d1242f", "rgba(255,255,255,0.18)",
+constexpr Palette kDark = {"#1b1b1d",
+                           "#232326",
+                           "#8a8a92",
+                           "#34343a",
+                           "#5b9dff",
+                           "rgba(91,157,255,0.30)",
+                           "#2a2a2e",
+                           "#e8e8ea",
+                           "#d1242f",
+                           "rgba(255,255,255,0.18)",
                            {"#e8e8ea", "#8b949e", "#7ee787", "#79c0ff", "#a5d6ff", "#7d8590", "#ff7b72", "#79c0ff",
                             "#79c0ff", "#d2a8ff", "#ffa657", "#79c0ff"}};
 
@@ -185,8 +201,8 @@ void CodeView::paint_line(ViewCtx& ctx, render::Canvas& p, size_t k, St& st, flo
           col = advance(col, next_char(line, i));
         }
       }
-      const bool cached = long_lex_ && long_lex_->version == version_ && long_lex_->line == k &&
-                          long_lex_->st == st && (long_lex_->limit == line.size() || long_lex_->limit >= i + kLexMargin);
+      const bool cached = long_lex_ && long_lex_->version == version_ && long_lex_->line == k && long_lex_->st == st &&
+                          (long_lex_->limit == line.size() || long_lex_->limit >= i + kLexMargin);
       if (!cached) {
         size_t limit = floor_boundary(line, i + 4 * kLexMargin);
         long_lex_ = LongLex{version_, k, st, limit, lex_line(std::string_view(line).substr(0, limit), st).spans};
@@ -223,16 +239,14 @@ void CodeView::paint_line(ViewCtx& ctx, render::Canvas& p, size_t k, St& st, flo
   // extends it), is a whole cluster that draws nothing: it is skipped without further looks.
   while (i + 1 < line.size()) {
     auto b = static_cast<unsigned char>(line[i]);
-    if (b < 0x20 || b >= 0x7F || static_cast<unsigned char>(line[i + 1]) >= 0x80 ||
-        static_cast<float>(col + 1) >= c0)
+    if (b < 0x20 || b >= 0x7F || static_cast<unsigned char>(line[i + 1]) >= 0x80 || static_cast<float>(col + 1) >= c0)
       break;
     ++col;
     ++i;
   }
   // The first span that can hold a drawn character.
   span_i = static_cast<size_t>(
-      std::partition_point(spans->begin(), spans->end(), [&](const Span& sp) { return sp.end <= i; }) -
-      spans->begin());
+      std::partition_point(spans->begin(), spans->end(), [&](const Span& sp) { return sp.end <= i; }) - spans->begin());
   while (i < line.size()) {
     if (static_cast<float>(col) > c1) break;
     const size_t at = i;

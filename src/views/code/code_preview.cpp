@@ -2,9 +2,9 @@
 #include <atomic>
 #include <span>
 
-#include "platform/file_uri.h"
 #include "base/files.h"
 #include "base/tr.h"
+#include "platform/file_uri.h"
 #include "views/code/code_view.h"
 
 namespace views::code {

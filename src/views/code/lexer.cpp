@@ -13,13 +13,12 @@ namespace views::code {
 namespace {
 
 constexpr std::array<std::string_view, 45> kKeywords = {
-    "as",     "async",  "await",    "break",  "case",   "catch",  "class",      "const",      "continue",
-    "debugger", "default", "delete", "do",    "else",   "export", "extends",    "finally",    "for",
-    "from",   "function", "get",    "if",     "import", "in",     "instanceof", "let",        "new",
-    "of",     "return", "set",      "static", "super",  "switch", "throw",      "try",        "typeof",
-    "var",    "void",   "while",    "with",   "yield",  "interface", "type",    "enum",       "implements"};
-constexpr std::array<std::string_view, 7> kLiterals = {"true", "false", "null", "undefined",
-                                                      "NaN",  "Infinity", "this"};
+    "as",       "async",    "await",  "break",  "case",   "catch",     "class",      "const",   "continue",
+    "debugger", "default",  "delete", "do",     "else",   "export",    "extends",    "finally", "for",
+    "from",     "function", "get",    "if",     "import", "in",        "instanceof", "let",     "new",
+    "of",       "return",   "set",    "static", "super",  "switch",    "throw",      "try",     "typeof",
+    "var",      "void",     "while",  "with",   "yield",  "interface", "type",       "enum",    "implements"};
+constexpr std::array<std::string_view, 7> kLiterals = {"true", "false", "null", "undefined", "NaN", "Infinity", "this"};
 constexpr std::string_view kPunct = "{}()[];,.<>=+-*/%!&|^~?:";
 
 template <size_t N>
@@ -125,8 +124,8 @@ struct Scanner {
       size_t name = p + (closing ? 2 : 1);
       if (name < s.size() && ascii_letter(s[name])) {
         size_t q = name;
-        while (q < s.size() && (ascii_letter(s[q]) || ascii_digit(s[q]) || s[q] == '-' || s[q] == '.' ||
-                                s[q] == ':' || s[q] == '_'))
+        while (q < s.size() &&
+               (ascii_letter(s[q]) || ascii_digit(s[q]) || s[q] == '-' || s[q] == '.' || s[q] == ':' || s[q] == '_'))
           ++q;
         span(p, name, Punct);
         span(name, q, Tag);

@@ -50,8 +50,8 @@ void Lines::split_big(size_t c) {
   std::vector<std::shared_ptr<Chunk>> parts;
   for (size_t i = 0; i < big.size(); i += kChunk) {
     size_t end = std::min(big.size(), i + kChunk);
-    parts.push_back(std::make_shared<Chunk>(std::make_move_iterator(big.begin() + i),
-                                            std::make_move_iterator(big.begin() + end)));
+    parts.push_back(
+        std::make_shared<Chunk>(std::make_move_iterator(big.begin() + i), std::make_move_iterator(big.begin() + end)));
   }
   chunks_.erase(chunks_.begin() + c);
   chunks_.insert(chunks_.begin() + c, parts.begin(), parts.end());

@@ -72,15 +72,14 @@ bool one_of(std::string_view s, const std::array<std::string_view, N>& set) {
 }
 
 constexpr std::array<std::string_view, 6> kImageExt = {"png", "jpg", "gif", "bmp", "jpeg", "webp"};
-constexpr std::array<std::string_view, 26> kTextExt = {"md",  "js",  "ts",   "rs",   "py",   "sh",  "txt",
-                                                      "csv", "tsv", "mjs",  "cjs",  "tsx",  "jsx", "css",
-                                                      "htm", "xml", "log",  "svg",  "yml",  "ini", "sql",
-                                                      "json", "html", "yaml", "toml", "markdown"};
+constexpr std::array<std::string_view, 26> kTextExt = {
+    "md",  "js",  "ts",  "rs",  "py",  "sh",  "txt", "csv", "tsv",  "mjs",  "cjs",  "tsx",  "jsx",
+    "css", "htm", "xml", "log", "svg", "yml", "ini", "sql", "json", "html", "yaml", "toml", "markdown"};
 // Extensions of files that the default program runs or installs rather than shows.
 constexpr std::array<std::string_view, 31> kCodeExt = {
-    "sh",  "bash", "zsh", "csh",  "ksh",      "fish",    "py",  "pyw", "pl",  "rb",  "php",
-    "js",  "mjs",  "cjs", "jar",  "exe",      "msi",     "bat", "cmd", "com", "ps1", "vbs",
-    "deb", "rpm",  "run", "bin",  "appimage", "desktop", "apk", "elf", "out"};
+    "sh",  "bash", "zsh", "csh", "ksh",      "fish",    "py",  "pyw", "pl",  "rb",  "php",
+    "js",  "mjs",  "cjs", "jar", "exe",      "msi",     "bat", "cmd", "com", "ps1", "vbs",
+    "deb", "rpm",  "run", "bin", "appimage", "desktop", "apk", "elf", "out"};
 
 constexpr bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
@@ -98,12 +97,10 @@ std::string safe_name(std::string_view name) {
   out.reserve(name.size());
   for (size_t i = 0; i < name.size();) {
     const char32_t c = utf8::next(name, i);
-    const bool bad = c == '"' || c == '*' || c == '/' || c == ':' || c == '<' || c == '>' || c == '?' ||
-                     c == '\\' || c == '|' || c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
-    if (bad)
-      out += '_';
-    else
-      utf8::append(out, c);  // a malformed byte reads as the replacement character
+    const bool bad = c == '"' || c == '*' || c == '/' || c == ':' || c == '<' || c == '>' || c == '?' || c == '\\' ||
+                     c == '|' || c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
+    if (bad) out += '_';
+    else utf8::append(out, c);  // a malformed byte reads as the replacement character
   }
   std::string_view t = render::trim_ws(out);
   while (!t.empty() && t.front() == '.') t.remove_prefix(1);

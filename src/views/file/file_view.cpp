@@ -4,14 +4,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/files.h"
+#include "base/tr.h"
 #include "doc-core/utf8.h"
 #include "platform/dialogs.h"
 #include "render/text_util.h"
-#include "views/decode_image.h"
-#include "base/files.h"
-#include "base/tr.h"
 #include "store/store.h"
 #include "views/code/columns.h"
+#include "views/decode_image.h"
 
 namespace views::file {
 namespace {
@@ -52,12 +52,9 @@ FileView::FileView(std::string_view source, ViewCtx& ctx) : source_(source) {
   data_ = std::move(blob->data);
   body_ = body_kind(name_, mime_);
   if (body_ == BodyKind::Image) {
-    std::optional<render::Image> img =
-        ctx.decoder ? shell::decode_image(*ctx.decoder, data_) : std::nullopt;
-    if (img && !img->empty())
-      image_ = std::move(*img);
-    else
-      body_ = BodyKind::Other;
+    std::optional<render::Image> img = ctx.decoder ? shell::decode_image(*ctx.decoder, data_) : std::nullopt;
+    if (img && !img->empty()) image_ = std::move(*img);
+    else body_ = BodyKind::Other;
   } else if (body_ == BodyKind::Text) {
     // A text too large to hold whole in the viewer shows as the card with its size.
     if (data_.size() > kMaxTextBytes) {
@@ -66,10 +63,8 @@ FileView::FileView(std::string_view source, ViewCtx& ctx) : source_(source) {
       std::string_view bytes(reinterpret_cast<const char*>(data_.data()), data_.size());
       lines_ = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
       viewer_ = text_viewer(name_, utf8::lossy(bytes));
-      if (viewer_)
-        viewer_->set_read_only(true);
-      else
-        body_ = BodyKind::Other;
+      if (viewer_) viewer_->set_read_only(true);
+      else body_ = BodyKind::Other;
     }
   }
 }
@@ -117,12 +112,12 @@ void FileView::write_temp(ViewCtx& ctx) {
   if (data_.empty() && body_ == BodyKind::Missing) return;
   if (runs_code(name_, mime_)) {
     // Opening such a file runs it: ask first.
-    const bool yes = ctx.dialogs &&
-                     ctx.dialogs->confirm(std::string(tr("Mở tệp này?", "Open this file?")),
-                                          "“" + name_ +
-                                              std::string(tr("” có thể chạy chương trình trên máy này.",
-                                                             "” may run a program on this computer.")),
-                                          std::string(tr("Mở", "Open")), std::string(tr("Huỷ", "Cancel")));
+    const bool yes =
+        ctx.dialogs && ctx.dialogs->confirm(std::string(tr("Mở tệp này?", "Open this file?")),
+                                            "“" + name_ +
+                                                std::string(tr("” có thể chạy chương trình trên máy này.",
+                                                               "” may run a program on this computer.")),
+                                            std::string(tr("Mở", "Open")), std::string(tr("Huỷ", "Cancel")));
     if (!yes) return;
   }
   std::string error;
@@ -147,10 +142,8 @@ void FileView::save_as(ViewCtx& ctx) {
   std::optional<std::string> path = ctx.dialogs->save_file("", safe_name(name_), filters);
   if (!path) return;
   std::string error;
-  if (shell::write_file_replacing(*path, data_, &error))
-    notice_.reset();
-  else
-    notice_ = std::string(tr("Không lưu được", "Couldn't save")) + ": " + error;
+  if (shell::write_file_replacing(*path, data_, &error)) notice_.reset();
+  else notice_ = std::string(tr("Không lưu được", "Couldn't save")) + ": " + error;
 }
 
 bool FileView::command(ViewCtx& ctx, std::string_view id) {
@@ -169,8 +162,7 @@ bool FileView::command(ViewCtx& ctx, std::string_view id) {
     else if (id == "zoomFit") {
       zoom_.reset();
       pan_x_ = pan_y_ = 0;
-    } else
-      return false;
+    } else return false;
     return true;
   }
   if (body_ == BodyKind::Text && viewer_ &&
@@ -182,8 +174,7 @@ bool FileView::command(ViewCtx& ctx, std::string_view id) {
 std::string FileView::status() const {
   const bool vi = shell::lang_vi();
   switch (body_) {
-    case BodyKind::Missing:
-      return "";
+    case BodyKind::Missing: return "";
     case BodyKind::Image:
       return " — " + std::to_string(image_.w) + "×" + std::to_string(image_.h) + " · " +
              std::to_string(round_away(static_cast<double>(current_scale()) * 100)) + "%";
@@ -191,8 +182,7 @@ std::string FileView::status() const {
       return " — " + size_label(data_.size(), vi) + " — " + std::to_string(lines_) + " " +
              std::string(tr("dòng", "lines"));
     }
-    case BodyKind::Other:
-      return " — " + size_label(data_.size(), vi);
+    case BodyKind::Other: return " — " + size_label(data_.size(), vi);
   }
   return "";
 }

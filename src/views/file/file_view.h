@@ -90,7 +90,7 @@ class FileView final : public View {
   std::optional<std::string> notice_;
   BodyKind body_ = BodyKind::Missing;
   render::Image image_;
-  std::optional<render::Image> scaled_;  // downscaled copy of the picture at its drawn device size
+  std::optional<render::Image> scaled_;         // downscaled copy of the picture at its drawn device size
   std::unique_ptr<render::Halvings> halvings_;  // the picture's halvings, made while zoomed far out
   std::unique_ptr<View> viewer_;
   std::optional<float> zoom_;

@@ -279,7 +279,8 @@ std::string fmt_number(const Prop& col, bool vi, double x) {
   if (dg != col.extra.end()) {
     const Json& j = dg->second;
     if (j.is_number_unsigned()) d = static_cast<unsigned>(std::min<uint64_t>(j.get<uint64_t>(), 4));
-    else if (j.is_number_integer() && j.get<int64_t>() >= 0) d = static_cast<unsigned>(std::min<int64_t>(j.get<int64_t>(), 4));
+    else if (j.is_number_integer() && j.get<int64_t>() >= 0)
+      d = static_cast<unsigned>(std::min<int64_t>(j.get<int64_t>(), 4));
   }
   auto n = [&](unsigned lo, unsigned hi) { return d ? group(*d, *d, vi, x) : group(lo, hi, vi, x); };
   if (fmt == "pct") return n(0, 2) + "%";
@@ -334,13 +335,17 @@ std::string edit_text(const Prop& col, const Json& v) {
 }
 
 std::string type_label(std::string_view type, bool vi) {
-  static const char* const kLabels[][3] = {
-      {"title", "Name", "Tên"},          {"text", "Text", "Văn bản"},
-      {"number", "Number", "Số"},        {"select", "Select", "Chọn"},
-      {"multi", "Multi-select", "Chọn nhiều"}, {"date", "Date", "Ngày"},
-      {"checkbox", "Checkbox", "Hộp kiểm"}, {"url", "URL", "Đường dẫn"},
-      {"files", "Files & media", "Tệp & ảnh"}, {"person", "Person", "Người"},
-      {"relation", "Relation", "Liên kết"}};
+  static const char* const kLabels[][3] = {{"title", "Name", "Tên"},
+                                           {"text", "Text", "Văn bản"},
+                                           {"number", "Number", "Số"},
+                                           {"select", "Select", "Chọn"},
+                                           {"multi", "Multi-select", "Chọn nhiều"},
+                                           {"date", "Date", "Ngày"},
+                                           {"checkbox", "Checkbox", "Hộp kiểm"},
+                                           {"url", "URL", "Đường dẫn"},
+                                           {"files", "Files & media", "Tệp & ảnh"},
+                                           {"person", "Person", "Người"},
+                                           {"relation", "Relation", "Liên kết"}};
   for (const auto& l : kLabels)
     if (type == l[0]) return vi ? l[2] : l[1];
   return vi ? "Không rõ" : "Unknown";

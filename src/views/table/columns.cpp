@@ -39,8 +39,7 @@ bool Table::delete_prop(std::string_view id) {
       });
     }
     auto g = v.extra.find("groupBy");
-    if (g != v.extra.end() && g->second.is_string() && g->second.get_ref<const std::string&>() == pid)
-      v.extra.erase(g);
+    if (g != v.extra.end() && g->second.is_string() && g->second.get_ref<const std::string&>() == pid) v.extra.erase(g);
   }
   return true;
 }

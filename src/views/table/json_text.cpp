@@ -79,12 +79,8 @@ void write_json_string(std::string& out, std::string_view s) {
 void write_json(std::string& out, const Json& v) {
   char buf[32];
   switch (v.type()) {
-    case Json::value_t::null:
-      out += "null";
-      break;
-    case Json::value_t::boolean:
-      out += v.get<bool>() ? "true" : "false";
-      break;
+    case Json::value_t::null: out += "null"; break;
+    case Json::value_t::boolean: out += v.get<bool>() ? "true" : "false"; break;
     case Json::value_t::number_integer: {
       auto r = std::to_chars(buf, buf + sizeof buf, v.get<int64_t>());
       out.append(buf, r.ptr);
@@ -95,9 +91,7 @@ void write_json(std::string& out, const Json& v) {
       out.append(buf, r.ptr);
       break;
     }
-    case Json::value_t::string:
-      write_json_string(out, v.get_ref<const std::string&>());
-      break;
+    case Json::value_t::string: write_json_string(out, v.get_ref<const std::string&>()); break;
     case Json::value_t::array: {
       out += '[';
       bool first = true;

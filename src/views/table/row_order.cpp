@@ -22,9 +22,8 @@ namespace {
 const std::vector<std::pair<int32_t, char>>& fold_table() {
   static const std::vector<std::pair<int32_t, char>> table = [] {
     const std::pair<char, const char*> rows[] = {
-        {'a', "àáạảãâầấậẩẫăằắặẳẵäå"}, {'e', "èéẹẻẽêềếệểễë"}, {'i', "ìíịỉĩïî"},
-        {'o', "òóọỏõôồốộổỗơờớợởỡö"}, {'u', "ùúụủũưừứựửữüû"}, {'y', "ỳýỵỷỹÿ"},
-        {'d', "đ"}};
+        {'a', "àáạảãâầấậẩẫăằắặẳẵäå"}, {'e', "èéẹẻẽêềếệểễë"}, {'i', "ìíịỉĩïî"}, {'o', "òóọỏõôồốộổỗơờớợởỡö"},
+        {'u', "ùúụủũưừứựửữüû"},       {'y', "ỳýỵỷỹÿ"},       {'d', "đ"}};
     std::vector<std::pair<int32_t, char>> t;
     for (const auto& [base, letters] : rows) {
       std::string_view s(letters);
@@ -103,9 +102,9 @@ void fold_into(std::string& out, std::string_view text) {
     if (cp < 0) {
       out += text[i];  // a stray byte folds to itself
     } else {
-      const FoldChar* e = cp < kTwoByteEnd                      ? &chars[static_cast<size_t>(cp)]
-                          : cp >= kExtBegin && cp < kExtEnd     ? &chars[static_cast<size_t>(kTwoByteEnd + cp - kExtBegin)]
-                                                                : nullptr;
+      const FoldChar* e = cp < kTwoByteEnd                  ? &chars[static_cast<size_t>(cp)]
+                          : cp >= kExtBegin && cp < kExtEnd ? &chars[static_cast<size_t>(kTwoByteEnd + cp - kExtBegin)]
+                                                            : nullptr;
       if (e && e->len != 0xFF) out.append(e->s, e->len);
       else fold_cp_slow(out, cp);
     }
@@ -338,7 +337,11 @@ struct TextKey {
 };
 
 TextKey text_key(std::string_view folded, std::string_view raw, size_t j) {
-  return {prefix_of(folded, 0), prefix_of(folded, 8), prefix_of(raw, 0), prefix_of(raw, 8), static_cast<uint32_t>(j),
+  return {prefix_of(folded, 0),
+          prefix_of(folded, 8),
+          prefix_of(raw, 0),
+          prefix_of(raw, 8),
+          static_cast<uint32_t>(j),
           static_cast<uint16_t>(std::min<size_t>(folded.size(), 0xFFFF)),
           static_cast<uint16_t>(std::min<size_t>(raw.size(), 0xFFFF))};
 }
@@ -440,8 +443,8 @@ std::vector<size_t> order(const Table& t, size_t view) {
   // Per sort key, what the kept records need for it, gathered while their cells are at hand.
   struct LevelData {
     std::vector<char> empty;
-    std::vector<uint32_t> small;  // select and checkbox: the rank itself
-    std::vector<uint64_t> num;    // number: num_bits, or kEmptyNum
+    std::vector<uint32_t> small;                           // select and checkbox: the rank itself
+    std::vector<uint64_t> num;                             // number: num_bits, or kEmptyNum
     std::vector<TextKey> texts;                            // text: the non-empty keys
     std::vector<std::pair<uint32_t, uint32_t>> folded_at;  // text: long folded texts in `arena`
     std::vector<std::string_view> raw;
@@ -580,7 +583,8 @@ std::vector<size_t> order(const Table& t, size_t view) {
       case Ty::Other: {
         TextTails tails;
         tails.folded.resize(m);
-        for (size_t j = 0; j < m; ++j) tails.folded[j] = std::string_view(arena).substr(d.folded_at[j].first, d.folded_at[j].second);
+        for (size_t j = 0; j < m; ++j)
+          tails.folded[j] = std::string_view(arena).substr(d.folded_at[j].first, d.folded_at[j].second);
         tails.raw = std::move(d.raw);
         rank_texts(d.texts, tails, rk);
         ++rk.count;

@@ -94,11 +94,8 @@ void TableView::act(ViewCtx& ctx, const Act& a) {
   switch (a.kind) {
     case Act::Noop:
     case Act::Rename:
-    case Act::TypeMenu:
-      break;
-    case Act::SetType:
-      change = table.retype(a.id, a.type, ids);
-      break;
+    case Act::TypeMenu: break;
+    case Act::SetType: change = table.retype(a.id, a.type, ids); break;
     case Act::SortBy:
       if (!table.views.empty()) {
         table.views[0].sort = {model::Sort{a.id, a.desc}};
@@ -114,9 +111,7 @@ void TableView::act(ViewCtx& ctx, const Act& a) {
         }
       }
       break;
-    case Act::DeleteCol:
-      change = table.delete_prop(a.id);
-      break;
+    case Act::DeleteCol: change = table.delete_prop(a.id); break;
     case Act::AddCol: {
       std::string id = table.add_prop(a.type, ids, vi);
       changed_from(&ctx, std::move(before));

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/fonts.h"
 #include "base/tr.h"
+#include "render/fonts.h"
 #include "views/table/cells.h"
 #include "views/table/table_paint.h"
 #include "views/table/table_view.h"
@@ -97,7 +97,8 @@ void TableView::paint_grid(ViewCtx& ctx, render::Canvas& p, const TablePalette& 
         p.text(fit(fonts, kCell, model::dmy(v.get_ref<const std::string&>()), c.w - 16), kCell, pal.fg, c.x + 8,
                y + 21.5f);
       } else if (ty == "select" && v.is_string()) {
-        if (const model::Opt* o = col.opt(v.get_ref<const std::string&>())) tag(p, fonts, *o, ctx.dark, c.x + 8, y, c.w - 16);
+        if (const model::Opt* o = col.opt(v.get_ref<const std::string&>()))
+          tag(p, fonts, *o, ctx.dark, c.x + 8, y, c.w - 16);
       } else if (ty == "multi" && v.is_array()) {
         float x = c.x + 8;
         const float limit = c.x + c.w - 8;
@@ -180,8 +181,8 @@ void TableView::paint_grid(ViewCtx& ctx, render::Canvas& p, const TablePalette& 
   std::string_view first_line = std::string_view(source_).substr(0, source_.find('\n'));
   if (first_line.size() < source_.size() && !first_line.empty() && first_line.back() == '\r')
     first_line.remove_suffix(1);
-  std::string title = model::utf8::trim(source_).empty() ? std::string(tr("Bảng dữ liệu mới", "New table"))
-                                                          : std::string(first_line);
+  std::string title =
+      model::utf8::trim(source_).empty() ? std::string(tr("Bảng dữ liệu mới", "New table")) : std::string(first_line);
   title = fit(fonts, "bold 16px sans-serif", title, std::max(0.5f * W, 80.0f));
   const float tw = text_w(fonts, "bold 16px sans-serif", title);
   p.text(title, "bold 16px sans-serif", pal.fg, 16, 30);
@@ -196,9 +197,9 @@ void TableView::paint_grid(ViewCtx& ctx, render::Canvas& p, const TablePalette& 
     for (const std::string& id : view0->hidden)
       if (table.prop(id)) ++hidden;
     if (hidden > 0)
-      chips.push_back({std::to_string(hidden) + " " + std::string(tr("cột ẩn", "hidden")) + " · " +
-                           std::string(tr("Hiện", "Show")),
-                       Act::of(Act::ShowHidden)});
+      chips.push_back(
+          {std::to_string(hidden) + " " + std::string(tr("cột ẩn", "hidden")) + " · " + std::string(tr("Hiện", "Show")),
+           Act::of(Act::ShowHidden)});
     const size_t filters = view0->filters().size();
     if (filters > 0) chips.push_back({std::string(tr("Lọc:", "Filters:")) + " " + std::to_string(filters), Act()});
   }

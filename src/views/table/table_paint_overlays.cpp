@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/fonts.h"
 #include "base/tr.h"
+#include "render/fonts.h"
 #include "views/table/row_order.h"
 #include "views/table/table_paint.h"
 #include "views/table/table_view.h"
@@ -74,8 +74,7 @@ void TableView::paint_drop(ViewCtx& ctx, render::Canvas& p, const TablePalette& 
   const Field& f = drop->search;
   if (f.text.empty())
     p.text(tr("Tìm hoặc tạo lựa chọn…", "Search or create an option…"), kCell, pal.muted, x + 14, y + 24.5f);
-  else
-    p.text(f.text, kCell, pal.fg, x + 14, y + 24.5f);
+  else p.text(f.text, kCell, pal.fg, x + 14, y + 24.5f);
   const std::vector<float> stops = fonts.stops(kCell, f.text);
   const float cx = x + 14 + stop_at(stops, f.text, f.caret);
   if (f.preedit) {

@@ -7,10 +7,10 @@
 namespace views::table {
 
 const TablePalette& TablePalette::of(bool dark) {
-  static const TablePalette light{"#ffffff", "#f6f6f7", "#1f1f1f", "#8b8b90", "#e3e3e6",
-                                  "#2f6fec", "rgba(47,111,236,0.22)", "#f1f1f3"};
-  static const TablePalette night{"#1b1b1d", "#232326", "#e8e8ea", "#8a8a92", "#34343a",
-                                  "#5b9dff", "rgba(91,157,255,0.30)", "#2a2a2e"};
+  static const TablePalette light{
+      "#ffffff", "#f6f6f7", "#1f1f1f", "#8b8b90", "#e3e3e6", "#2f6fec", "rgba(47,111,236,0.22)", "#f1f1f3"};
+  static const TablePalette night{
+      "#1b1b1d", "#232326", "#e8e8ea", "#8a8a92", "#34343a", "#5b9dff", "rgba(91,157,255,0.30)", "#2a2a2e"};
   return dark ? night : light;
 }
 
@@ -54,7 +54,8 @@ constexpr TagColors kTags[] = {
     {"red", "#ffe2dd", "#7d2e2a", "#5a2a26", "#f5c4bc"},
 };
 
-void polyline(render::Canvas& p, std::string_view color, float width, std::initializer_list<std::pair<float, float>> pts) {
+void polyline(render::Canvas& p, std::string_view color, float width,
+              std::initializer_list<std::pair<float, float>> pts) {
   std::vector<Seg> s;
   for (auto [x, y] : pts) s.push_back(s.empty() ? Seg::move(x, y) : Seg::line(x, y));
   p.stroke_path(s, color, width);
@@ -86,7 +87,8 @@ std::vector<Seg> circle_segs(float cx, float cy, float r) {
 }
 
 void check_mark(render::Canvas& p, std::string_view color, float x, float y, float s) {
-  polyline(p, color, 1.8f, {{x + 0.22f * s, y + 0.52f * s}, {x + 0.42f * s, y + 0.72f * s}, {x + 0.78f * s, y + 0.30f * s}});
+  polyline(p, color, 1.8f,
+           {{x + 0.22f * s, y + 0.52f * s}, {x + 0.42f * s, y + 0.72f * s}, {x + 0.78f * s, y + 0.30f * s}});
 }
 
 void type_icon(render::Canvas& p, std::string_view type, std::string_view color, float x, float y) {

@@ -202,11 +202,8 @@ void TableView::pointer_down(ViewCtx& ctx, float x, float y, bool shift, int cli
   }
   const Spot s = hit(x, y);
   switch (s.kind) {
-    case Spot::Chip:
-      act(ctx, s.act);
-      break;
-    case Spot::Nothing:
-      break;
+    case Spot::Chip: act(ctx, s.act); break;
+    case Spot::Nothing: break;
     case Spot::ColEdge:
       if (!read_only) sizing = Sizing{vis_cols[s.col], x, col_w(s.col), before_change()};
       break;
@@ -259,7 +256,8 @@ void TableView::pointer_move(ViewCtx& ctx, float x, float) {
     clamp_scroll();
     return;
   }
-  if (selecting && edit && edit_box) edit->field.caret = Field::index_at(edit->field.text, x - edit_box->text_x, ctx.fonts);
+  if (selecting && edit && edit_box)
+    edit->field.caret = Field::index_at(edit->field.text, x - edit_box->text_x, ctx.fonts);
 }
 
 void TableView::pointer_up(ViewCtx& ctx, float, float) {
@@ -289,17 +287,13 @@ Cursor TableView::hover(ViewCtx& ctx, float x, float y) {
     return Cursor::Text;
   if (read_only) return Cursor::Arrow;
   switch (s.kind) {
-    case Spot::Chip:
-      return s.act.kind == Act::Noop ? Cursor::Arrow : Cursor::Hand;
-    case Spot::ColEdge:
-      return Cursor::ResizeLR;
+    case Spot::Chip: return s.act.kind == Act::Noop ? Cursor::Arrow : Cursor::Hand;
+    case Spot::ColEdge: return Cursor::ResizeLR;
     case Spot::Head:
     case Spot::NewCol:
     case Spot::RowHead:
-    case Spot::NewRow:
-      return Cursor::Hand;
-    default:
-      return Cursor::Arrow;
+    case Spot::NewRow: return Cursor::Hand;
+    default: return Cursor::Arrow;
   }
 }
 

@@ -212,8 +212,7 @@ std::optional<std::pair<std::string, std::string>> TableView::sel_ids() const {
 }
 
 std::optional<size_t> TableView::row_of(const std::string& row_id) const {
-  if (sel && sel->first < vis_rows.size() && table.rows[vis_rows[sel->first]].id == row_id)
-    return vis_rows[sel->first];
+  if (sel && sel->first < vis_rows.size() && table.rows[vis_rows[sel->first]].id == row_id) return vis_rows[sel->first];
   return table.row_idx(row_id);
 }
 
@@ -327,9 +326,7 @@ void TableView::set_focused(bool focused) {
   if (!focused) menu.reset();
 }
 
-bool TableView::composing() const {
-  return (edit && edit->field.preedit) || (drop && drop->search.preedit);
-}
+bool TableView::composing() const { return (edit && edit->field.preedit) || (drop && drop->search.preedit); }
 
 std::optional<CaretView> TableView::caret_view(ViewCtx&) {
   if ((!edit && !drop) || !caret_box) return std::nullopt;

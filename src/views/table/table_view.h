@@ -33,17 +33,28 @@ struct Edit {
   Field field;
   std::string orig;  // the text the editor opened with
   Target target;
-  float scroll = 0;  // horizontal scroll of the text inside the box
+  float scroll = 0;      // horizontal scroll of the text inside the box
   bool invalid = false;  // the last commit refused the text
 };
 
 // What a menu entry or a tool-bar chip does.
 struct Act {
   enum Kind : uint8_t {
-    Noop, Rename, TypeMenu, SetType, SortBy, Hide, DeleteCol, AddCol, DupRow, DeleteRow, ClearSort, ShowHidden
+    Noop,
+    Rename,
+    TypeMenu,
+    SetType,
+    SortBy,
+    Hide,
+    DeleteCol,
+    AddCol,
+    DupRow,
+    DeleteRow,
+    ClearSort,
+    ShowHidden
   } kind = Noop;
-  std::string id;    // column or row id
-  std::string type;  // column type of SetType and AddCol
+  std::string id;     // column or row id
+  std::string type;   // column type of SetType and AddCol
   bool desc = false;  // SortBy
   static Act of(Kind k, std::string id = {}, std::string type = {}, bool desc = false) {
     return Act{k, std::move(id), std::move(type), desc};
@@ -213,7 +224,7 @@ class TableView final : public View {
   float scroll_x = 0, scroll_y = 0;
   bool read_only = false;
   const bool locked;
-  bool pending = false;  // the table holds changes the data record lacks
+  bool pending = false;      // the table holds changes the data record lacks
   bool save_failed = false;  // the last write failed (shown once, tried again later)
 
  private:
