@@ -1,16 +1,17 @@
 #pragma once
-// SipHash-1-3 (keys zero unless given) and a digest of typed fields built on it, used for
+// A digest of typed fields on SipHash-1-3 (keys zero unless given), used for
 // the layout cache keys and citation signatures of pages.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "base/siphash.h"
+
 namespace md {
 
-// SipHash with c compression and d finalisation rounds.
-uint64_t siphash(const void* data, std::size_t len, uint64_t k0, uint64_t k1, int c_rounds, int d_rounds);
-uint64_t siphash13(const void* data, std::size_t len, uint64_t k0 = 0, uint64_t k1 = 0);
+using base::siphash;
+using base::siphash13;
 
 // Fields in order: a text is its bytes then 0xFF, an integer 8 little-endian bytes, a flag
 // one byte, a float its 4 bytes.

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "doc-core/utf8.h"
+
 namespace render {
 namespace {
 
@@ -23,21 +25,9 @@ bool ieq(std::string_view a, std::string_view b) {
 }  // namespace
 
 uint32_t decode_utf8(std::string_view s, size_t i, size_t& n) {
-  auto b = static_cast<unsigned char>(s[i]);
-  n = 1;
-  if (b < 0x80) return b;
-  size_t len = b >= 0xF8 ? 0 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
-  if (len == 0 || i + len > s.size()) return 0xFFFD;
-  uint32_t c = b & (0x7F >> len);
-  for (size_t k = 1; k < len; ++k) {
-    auto t = static_cast<unsigned char>(s[i + k]);
-    if ((t & 0xC0) != 0x80) return 0xFFFD;
-    c = (c << 6) | (t & 0x3F);
-  }
-  // Overlong forms, surrogates and values past U+10FFFF are malformed.
-  static constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < kMin[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0xFFFD;
-  n = len;
+  size_t j = i;
+  const char32_t c = utf8::next(s, j);
+  n = j - i;
   return c;
 }
 

@@ -7,30 +7,10 @@
 #include <cstring>
 #include <random>
 
+#include "base/siphash.h"
+
 namespace store {
 namespace {
-
-uint64_t rotl(uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
-
-struct Sip {
-  uint64_t v0, v1, v2, v3;
-  void round() {
-    v0 += v1;
-    v1 = rotl(v1, 13);
-    v1 ^= v0;
-    v0 = rotl(v0, 32);
-    v2 += v3;
-    v3 = rotl(v3, 16);
-    v3 ^= v2;
-    v0 += v3;
-    v3 = rotl(v3, 21);
-    v3 ^= v0;
-    v2 += v1;
-    v1 = rotl(v1, 17);
-    v1 ^= v2;
-    v2 = rotl(v2, 32);
-  }
-};
 
 uint64_t random_u64() {
   uint64_t v = 0;
@@ -60,25 +40,7 @@ void put_le(unsigned char* out, uint64_t v) {
 }  // namespace
 
 uint64_t siphash13(uint64_t k0, uint64_t k1, const unsigned char* data, size_t len) {
-  Sip s{k0 ^ 0x736f6d6570736575ULL, k1 ^ 0x646f72616e646f6dULL, k0 ^ 0x6c7967656e657261ULL, k1 ^ 0x7465646279746573ULL};
-  size_t full = len / 8 * 8;
-  for (size_t i = 0; i < full; i += 8) {
-    uint64_t m = 0;
-    for (int j = 0; j < 8; ++j) m |= static_cast<uint64_t>(data[i + j]) << (8 * j);
-    s.v3 ^= m;
-    s.round();
-    s.v0 ^= m;
-  }
-  uint64_t b = static_cast<uint64_t>(len & 0xff) << 56;
-  for (size_t j = 0; j < len - full; ++j) b |= static_cast<uint64_t>(data[full + j]) << (8 * j);
-  s.v3 ^= b;
-  s.round();
-  s.v0 ^= b;
-  s.v2 ^= 0xff;
-  s.round();
-  s.round();
-  s.round();
-  return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
+  return base::siphash13(data, len, k0, k1);
 }
 
 std::string new_id() {
