@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "doc-core/utf8.h"
+
 namespace paint {
 
 namespace {
@@ -15,11 +17,7 @@ constexpr std::string_view kCheckOutline = "#5f6368";
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
-std::size_t char_count(std::string_view s) {
-  std::size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-  return n;
-}
+std::size_t char_count(std::string_view s) { return utf8::count(s); }
 
 void paint_line(const layout::Line& l, Painter& p, const Theme& theme) {
   for (const layout::Item& it : l.items) {
@@ -76,8 +74,7 @@ void paint_deco(const layout::Deco& d, Painter& p, const Theme& theme) {
   }
 }
 
-void rects_of_page(const std::vector<layout::PageRect>& rs, std::uint32_t page,
-                   std::string_view color, Painter& p) {
+void rects_of_page(const std::vector<layout::PageRect>& rs, std::uint32_t page, std::string_view color, Painter& p) {
   for (const layout::PageRect& r : rs)
     if (r.page == page) p.rect(color, r.x, r.y, r.w, r.h);
 }
@@ -85,29 +82,13 @@ void rects_of_page(const std::vector<layout::PageRect>& rs, std::uint32_t page,
 }  // namespace
 
 Theme Theme::light() {
-  return {"#f9fbfd",
-          "#ffffff",
-          "rgba(60,64,67,0.15)",
-          "rgba(26,115,232,0.28)",
-          "rgba(0,0,0,0.12)",
-          "#1f1f1f",
-          "#f1f3f4",
-          "#c4c7c5",
-          "rgba(251,188,4,0.35)",
-          "rgba(255,138,0,0.65)"};
+  return {"#f9fbfd", "#ffffff", "rgba(60,64,67,0.15)",  "rgba(26,115,232,0.28)", "rgba(0,0,0,0.12)", "#1f1f1f",
+          "#f1f3f4", "#c4c7c5", "rgba(251,188,4,0.35)", "rgba(255,138,0,0.65)"};
 }
 
 Theme Theme::dark() {
-  return {"#1b1c1d",
-          "#ffffff",
-          "rgba(0,0,0,0.5)",
-          "rgba(138,180,248,0.35)",
-          "rgba(0,0,0,0.15)",
-          "#1f1f1f",
-          "#f1f3f4",
-          "#c4c7c5",
-          "rgba(251,188,4,0.35)",
-          "rgba(255,138,0,0.65)"};
+  return {"#1b1c1d", "#ffffff", "rgba(0,0,0,0.5)", "rgba(138,180,248,0.35)", "rgba(0,0,0,0.15)",
+          "#1f1f1f", "#f1f3f4", "#c4c7c5",         "rgba(251,188,4,0.35)",   "rgba(255,138,0,0.65)"};
 }
 
 float page_top(const layout::Layout& lay, const Viewport& view, std::uint32_t page) {
@@ -119,8 +100,8 @@ float page_left(const layout::Layout& lay, const Viewport& view) {
   return std::max(kPageGap, (view.width - lay.page_width * view.zoom) / 2);
 }
 
-std::uint32_t paint(const layout::Layout& lay, const Viewport& view, Painter& p,
-                    const PaintState& state, const Theme& theme) {
+std::uint32_t paint(const layout::Layout& lay, const Viewport& view, Painter& p, const PaintState& state,
+                    const Theme& theme) {
   p.transform(1, 0, 0);
   p.clip(std::nullopt);
   p.rect(theme.canvas, 0, 0, view.width, view.height);

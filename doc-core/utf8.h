@@ -20,6 +20,19 @@ bool valid(std::string_view s);
 // The first character when the text is exactly one well-formed character; none otherwise.
 std::optional<char32_t> only_char(std::string_view s);
 
+// Start of the character that ends just before byte i (i > 0), as next() reads it: a lead byte with
+// its continuation bytes when they form one character ending at i, else the byte at i - 1 alone.
+size_t prev(std::string_view s, size_t i);
+// Characters in the text, counting every byte that is not a continuation byte.
+size_t count(std::string_view s);
+
+// Unicode White_Space.
+bool is_space(char32_t c);
+// The text without the White_Space characters at its start, its end, or both.
+std::string_view trim_start(std::string_view s);
+std::string_view trim_end(std::string_view s);
+inline std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
+
 inline char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace utf8

@@ -5,14 +5,10 @@
 #include <cstdint>
 #include <limits>
 
+#include "doc-core/utf8.h"
+
 namespace render {
 namespace {
-
-bool is_white_space(uint32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
-}
 
 bool ieq(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -24,52 +20,10 @@ bool ieq(std::string_view a, std::string_view b) {
 }  // namespace
 
 uint32_t decode_utf8(std::string_view s, size_t i, size_t& n) {
-  auto b = static_cast<unsigned char>(s[i]);
-  n = 1;
-  if (b < 0x80) return b;
-  size_t len = b >= 0xF8 ? 0 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
-  if (len == 0 || i + len > s.size()) return 0xFFFD;
-  uint32_t c = b & (0x7F >> len);
-  for (size_t k = 1; k < len; ++k) {
-    auto t = static_cast<unsigned char>(s[i + k]);
-    if ((t & 0xC0) != 0x80) return 0xFFFD;
-    c = (c << 6) | (t & 0x3F);
-  }
-  // Overlong forms, surrogates and values past U+10FFFF are malformed.
-  static constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < kMin[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0xFFFD;
-  n = len;
+  size_t j = i;
+  const char32_t c = utf8::next(s, j);
+  n = j - i;
   return c;
-}
-
-std::string_view trim_ws_start(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    size_t n;
-    if (!is_white_space(decode_utf8(s, i, n))) break;
-    i += n;
-  }
-  return s.substr(i);
-}
-
-std::string_view trim_ws(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    size_t n;
-    if (!is_white_space(decode_utf8(s, i, n))) break;
-    i += n;
-  }
-  s.remove_prefix(i);
-  // Walk back to the start of the last code point each time.
-  while (!s.empty()) {
-    size_t j = s.size() - 1;
-    while (j > 0 && (static_cast<unsigned char>(s[j]) & 0xC0) == 0x80 && s.size() - j < 4) --j;
-    size_t n;
-    uint32_t c = decode_utf8(s, j, n);
-    if (j + n != s.size() || !is_white_space(c)) break;
-    s.remove_suffix(n);
-  }
-  return s;
 }
 
 std::optional<double> parse_number(std::string_view s) {
@@ -104,7 +58,10 @@ std::optional<double> parse_number(std::string_view s) {
     bool big = false;
     for (char c : body) {
       if (c == 'e' || c == 'E') break;
-      if (c >= '1' && c <= '9') { big = true; break; }
+      if (c >= '1' && c <= '9') {
+        big = true;
+        break;
+      }
       if (c == '.') break;
     }
     size_t e = body.find_first_of("eE");

@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/tr.h"
 #include "doc-core/utf8.h"
 #include "render/fonts.h"
 #include "render/image_scale.h"
 #include "render/seg.h"
-#include "base/tr.h"
 #include "views/code/columns.h"
 #include "views/file/file_view.h"
 
@@ -21,11 +21,7 @@ constexpr std::string_view kServiceBase = "https://vornic.app";
 
 float width_of(Fonts& fonts, std::string_view font, std::string_view text) { return fonts.shape(font, text).width; }
 
-size_t chars(std::string_view s) {
-  size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-  return n;
-}
+size_t chars(std::string_view s) { return utf8::count(s); }
 
 std::string first_chars(std::string_view s, size_t n) {
   size_t i = 0;
@@ -48,8 +44,8 @@ std::string percent(float s) { return std::to_string(std::lround(static_cast<dou
 
 }  // namespace
 
-float FileView::button(ViewCtx& ctx, render::Canvas& p, std::string_view label, std::string_view command,
-                       float right, float top, float height, bool primary, const FilePalette& pal) {
+float FileView::button(ViewCtx& ctx, render::Canvas& p, std::string_view label, std::string_view command, float right,
+                       float top, float height, bool primary, const FilePalette& pal) {
   const bool big = height > 30;
   const std::string_view font = big ? "13px sans-serif" : "12px sans-serif";
   const float width = width_of(ctx.fonts, font, label) + 24;
@@ -74,10 +70,10 @@ void FileView::paint_card(ViewCtx& ctx, render::Canvas& p, const FilePalette& pa
   const bool missing = body_ == BodyKind::Missing;
   std::string_view colour = kind_colour(missing, name_, mime_);
   if (missing) colour = pal.muted;
-  const Seg page[] = {Seg::move(l + 10, t),      Seg::line(r - 28, t),      Seg::line(r, t + 28),
-                      Seg::line(r, b - 10),      Seg::quad(r, b, r - 10, b), Seg::line(l + 10, b),
-                      Seg::quad(l, b, l, b - 10), Seg::line(l, t + 10),      Seg::quad(l, t, l + 10, t),
-                      Seg::close()};
+  const Seg page[] = {
+      Seg::move(l + 10, t),       Seg::line(r - 28, t), Seg::line(r, t + 28),       Seg::line(r, b - 10),
+      Seg::quad(r, b, r - 10, b), Seg::line(l + 10, b), Seg::quad(l, b, l, b - 10), Seg::line(l, t + 10),
+      Seg::quad(l, t, l + 10, t), Seg::close()};
   p.fill_path(page, colour);
   const Seg fold[] = {Seg::move(r - 28, t), Seg::line(r - 28, t + 28), Seg::line(r, t + 28), Seg::close()};
   p.fill_path(fold, kFold);
@@ -93,10 +89,11 @@ void FileView::paint_card(ViewCtx& ctx, render::Canvas& p, const FilePalette& pa
   centred(p, ctx.fonts, shown, "bold 16px sans-serif", pal.text, cx, y0 + 182);
 
   const bool vi = shell::lang_vi();
-  const std::string second =
-      missing ? std::string(tr("Tệp này chưa có trên máy — đồng bộ với ", "This file isn't on this computer yet — sync with ")) +
-                    std::string(kServiceBase) + std::string(tr(" rồi mở lại.", " and open it again."))
-              : size_label(data_.size(), vi) + " · " + mime_;
+  const std::string second = missing ? std::string(tr("Tệp này chưa có trên máy — đồng bộ với ",
+                                                      "This file isn't on this computer yet — sync with ")) +
+                                           std::string(kServiceBase) +
+                                           std::string(tr(" rồi mở lại.", " and open it again."))
+                                     : size_label(data_.size(), vi) + " · " + mime_;
   centred(p, ctx.fonts, second, "13px sans-serif", pal.muted, cx, y0 + 206);
 
   if (body_ == BodyKind::Other) {
@@ -162,12 +159,8 @@ void FileView::paint(ViewCtx& ctx, render::Canvas& p, bool caret) {
 
   switch (body_) {
     case BodyKind::Missing:
-    case BodyKind::Other:
-      paint_card(ctx, p, pal);
-      break;
-    case BodyKind::Image:
-      paint_picture(p, pal);
-      break;
+    case BodyKind::Other: paint_card(ctx, p, pal); break;
+    case BodyKind::Image: paint_picture(p, pal); break;
     case BodyKind::Text:
       p.clip(std::nullopt);
       if (viewer_) {
@@ -189,8 +182,8 @@ void FileView::paint(ViewCtx& ctx, render::Canvas& p, bool caret) {
   if (body_ != BodyKind::Missing) {
     float right = w_ - 12;
     right = button(ctx, p, tr("Lưu thành…", "Save as…"), "saveAs", right, 6, 24, false, pal) - 8;
-    float left = button(ctx, p, tr("Mở bằng ứng dụng mặc định", "Open with default app"), "open", right, 6, 24,
-                        false, pal);
+    float left =
+        button(ctx, p, tr("Mở bằng ứng dụng mặc định", "Open with default app"), "open", right, 6, 24, false, pal);
     if (body_ == BodyKind::Image) {
       const float plus = button(ctx, p, "+", "zoomIn", left - 8, 6, 24, false, pal);
       const std::string label = percent(current_scale());
@@ -205,8 +198,7 @@ void FileView::paint(ViewCtx& ctx, render::Canvas& p, bool caret) {
   std::string info;
   if (body_ == BodyKind::Image)
     info = std::to_string(image_.w) + "×" + std::to_string(image_.h) + " · " + size_label(data_.size(), vi);
-  else if (body_ != BodyKind::Missing)
-    info = size_label(data_.size(), vi);
+  else if (body_ != BodyKind::Missing) info = size_label(data_.size(), vi);
   const float r = leftmost ? *leftmost - 8 : w_ - 12;
   const float room = r - 32 - width_of(ctx.fonts, "12px sans-serif", info);
   if (room > 40) {
