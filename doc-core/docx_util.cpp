@@ -14,7 +14,8 @@ size_t ws_at(std::string_view s, size_t i) {
   auto at = [&](size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0; };
   if (b == 0xC2 && (at(1) == 0x85 || at(1) == 0xA0)) return 2;
   if (b == 0xE1 && at(1) == 0x9A && at(2) == 0x80) return 3;
-  if (b == 0xE2 && at(1) == 0x80 && ((at(2) >= 0x80 && at(2) <= 0x8A) || at(2) == 0xA8 || at(2) == 0xA9 || at(2) == 0xAF))
+  if (b == 0xE2 && at(1) == 0x80 &&
+      ((at(2) >= 0x80 && at(2) <= 0x8A) || at(2) == 0xA8 || at(2) == 0xA9 || at(2) == 0xAF))
     return 3;
   if (b == 0xE2 && at(1) == 0x81 && at(2) == 0x9F) return 3;
   if (b == 0xE3 && at(1) == 0x80 && at(2) == 0x80) return 3;
@@ -37,13 +38,6 @@ std::string_view trim_ws(std::string_view s) {
     b = k;
   }
   return s.substr(a, b - a);
-}
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
 }
 
 std::optional<double> parse_float(std::string_view s) {

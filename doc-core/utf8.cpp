@@ -109,6 +109,12 @@ size_t prev(std::string_view s, size_t i) {
   return k == i ? j : i - 1;
 }
 
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = ascii_lower(c);
+  return out;
+}
+
 size_t count(std::string_view s) {
   size_t n = 0;
   for (unsigned char c : s) n += (c & 0xC0) != 0x80;

@@ -34,5 +34,7 @@ std::string_view trim_end(std::string_view s);
 inline std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
 
 inline char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+// The text with its ASCII capitals made small; every other byte stays.
+std::string ascii_lower(std::string_view s);
 
 }  // namespace utf8

@@ -70,9 +70,7 @@ bool deflate_raw(std::string_view in, std::string& out) {
 }
 
 bool stored_by_name(std::string_view name) {
-  std::string low(name);
-  for (char& c : low)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string low = utf8::ascii_lower(name);
   for (auto ext : {".png", ".jpg", ".jpeg", ".gif", ".webp"})
     if (low.ends_with(ext)) return true;
   return false;
@@ -132,7 +130,8 @@ Result<std::vector<Entry>> read(std::string_view b, const ReadOptions& opts) {
     size_t data = local + 30 + rd(b, local + 26, 2) + rd(b, local + 28, 2);
     if (data > b.size() || csize > b.size() - data) continue;
     // Entries that share bytes with another are a known way to inflate one stream many times.
-    bool overlaps = std::any_of(taken.begin(), taken.end(), [&](auto r) { return local < r.second && r.first < data + csize; });
+    bool overlaps =
+        std::any_of(taken.begin(), taken.end(), [&](auto r) { return local < r.second && r.first < data + csize; });
     if (overlaps) continue;
     Entry e{std::move(name), {}};
     std::string_view raw = b.substr(data, csize);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "doc-core/utf8.h"
 #include "views/code/code_view.h"
 #include "views/code/columns.h"
 
@@ -18,8 +19,8 @@ std::string_view trim_end(std::string_view s) {
 }
 
 bool is_void(std::string_view name) {
-  static constexpr std::array<std::string_view, 13> kVoid = {"br",    "hr",   "col",  "img",   "wbr",   "area",  "base",
-                                                              "link",  "meta", "embed", "input", "track", "source"};
+  static constexpr std::array<std::string_view, 13> kVoid = {"br",   "hr",   "col",   "img",   "wbr",   "area",  "base",
+                                                             "link", "meta", "embed", "input", "track", "source"};
   return std::find(kVoid.begin(), kVoid.end(), name) != kVoid.end();
 }
 
@@ -34,14 +35,14 @@ bool opens_tag(std::string_view before) {
   while (i < before.size()) {
     char c = before[i];
     if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-')) break;
-    name += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    name += utf8::ascii_lower(c);
     ++i;
   }
   return !name.empty() && !is_void(name);
 }
 
 struct Marks {
-  std::string_view open, close;  // written
+  std::string_view open, close;    // written
   std::string_view topen, tclose;  // recognised
 };
 

@@ -100,10 +100,7 @@ std::string ext_of(std::string_view name) {
   std::string_view part = slash == std::string_view::npos ? name : name.substr(slash + 1);
   size_t dot = part.rfind('.');
   if (dot == std::string_view::npos || dot == 0 || dot + 1 == part.size()) return {};
-  std::string ext(part.substr(dot + 1));
-  for (char& ch : ext)
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  return ext;
+  return utf8::ascii_lower(part.substr(dot + 1));
 }
 
 bool is_word(char32_t c) {

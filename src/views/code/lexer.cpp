@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "doc-core/utf8.h"
 #include "views/code/columns.h"
 
 namespace views::code {
@@ -13,13 +14,12 @@ namespace views::code {
 namespace {
 
 constexpr std::array<std::string_view, 45> kKeywords = {
-    "as",     "async",  "await",    "break",  "case",   "catch",  "class",      "const",      "continue",
-    "debugger", "default", "delete", "do",    "else",   "export", "extends",    "finally",    "for",
-    "from",   "function", "get",    "if",     "import", "in",     "instanceof", "let",        "new",
-    "of",     "return", "set",      "static", "super",  "switch", "throw",      "try",        "typeof",
-    "var",    "void",   "while",    "with",   "yield",  "interface", "type",    "enum",       "implements"};
-constexpr std::array<std::string_view, 7> kLiterals = {"true", "false", "null", "undefined",
-                                                      "NaN",  "Infinity", "this"};
+    "as",       "async",    "await",  "break",  "case",   "catch",     "class",      "const",   "continue",
+    "debugger", "default",  "delete", "do",     "else",   "export",    "extends",    "finally", "for",
+    "from",     "function", "get",    "if",     "import", "in",        "instanceof", "let",     "new",
+    "of",       "return",   "set",    "static", "super",  "switch",    "throw",      "try",     "typeof",
+    "var",      "void",     "while",  "with",   "yield",  "interface", "type",       "enum",    "implements"};
+constexpr std::array<std::string_view, 7> kLiterals = {"true", "false", "null", "undefined", "NaN", "Infinity", "this"};
 constexpr std::string_view kPunct = "{}()[];,.<>=+-*/%!&|^~?:";
 
 template <size_t N>
@@ -125,8 +125,8 @@ struct Scanner {
       size_t name = p + (closing ? 2 : 1);
       if (name < s.size() && ascii_letter(s[name])) {
         size_t q = name;
-        while (q < s.size() && (ascii_letter(s[q]) || ascii_digit(s[q]) || s[q] == '-' || s[q] == '.' ||
-                                s[q] == ':' || s[q] == '_'))
+        while (q < s.size() &&
+               (ascii_letter(s[q]) || ascii_digit(s[q]) || s[q] == '-' || s[q] == '.' || s[q] == ':' || s[q] == '_'))
           ++q;
         span(p, name, Punct);
         span(name, q, Tag);
@@ -416,9 +416,7 @@ bool css_selector_ahead(std::string_view line, size_t start, size_t end) {
 
 Lexed lex_line(std::string_view line, St st) {
   if (line.empty() || st.mode == PlainText) return {{}, st};
-  Scanner sc{line, std::string(line), st, {}, 0};
-  for (char& c : sc.lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  Scanner sc{line, utf8::ascii_lower(line), st, {}, 0};
   while (sc.p < line.size()) {
     switch (sc.st.mode) {
       case HtmlText: sc.html_text(); break;
