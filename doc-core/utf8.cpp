@@ -116,8 +116,9 @@ std::string ascii_lower(std::string_view s) {
 }
 
 size_t count(std::string_view s) {
-  size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  size_t n = 0, i = 0;
+  for (; i + 8 <= s.size(); i += 8) n += starts_in8(s.data() + i);
+  for (; i < s.size(); ++i) n += (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
   return n;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // UTF-8 encoding, checked decoding and validation, shared by the readers of outside text and the
 // editors.
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +27,14 @@ std::optional<char32_t> only_char(std::string_view s);
 size_t prev(std::string_view s, size_t i);
 // Characters in the text, counting every byte that is not a continuation byte.
 size_t count(std::string_view s);
+// How many of the eight bytes at p start a character (are not continuation bytes).
+inline size_t starts_in8(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  const uint64_t ones = ((~w | (w << 1)) & kHigh) >> 7;  // 1 in each byte that starts a character
+  return static_cast<size_t>((ones * 0x0101010101010101ull) >> 56);
+}
 
 // Unicode White_Space.
 bool is_space(char32_t c);

@@ -37,6 +37,8 @@ TEST(Utf8, StepsBackCountsAndTrims) {
   };
   for (const auto& [s, at] : back) EXPECT_EQ(utf8::prev(s, s.size()), at) << s;
   EXPECT_EQ(utf8::count("a\xC3\xA9\xF0\x9F\x98\x80"), 3u);
+  // Characters split across the eight-byte blocks the count reads at once.
+  EXPECT_EQ(utf8::count(std::string(6, 'a') + "\xC3\xA9\xF0\x9F\x98\x80" + std::string(9, '\x80') + "b"), 9u);
   EXPECT_EQ(utf8::count("\x80\x80"), 0u);  // continuation bytes count as nothing
   EXPECT_TRUE(utf8::is_space(0x3000));
   EXPECT_TRUE(utf8::is_space(0x85));
