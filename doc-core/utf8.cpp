@@ -55,6 +55,14 @@ char32_t next(std::string_view s, size_t& i) {
   return c;
 }
 
+int32_t decode(std::string_view s, size_t i, size_t& len) {
+  size_t j = i;
+  char32_t c = next(s, j);
+  len = j - i;
+  // A malformed byte reads as a one-byte U+FFFD; a real U+FFFD takes three.
+  return c == 0xFFFD && len == 1 ? -1 : static_cast<int32_t>(c);
+}
+
 std::string lossy(std::string_view s) {
   std::string out;
   out.reserve(s.size());

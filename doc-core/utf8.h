@@ -14,6 +14,9 @@ void append(std::string& out, char32_t c);
 // Decodes the character at byte i and moves i past it. A malformed or overlong sequence, a
 // surrogate or a truncated tail reads as U+FFFD one byte long.
 char32_t next(std::string_view s, size_t& i);
+// The character at byte i, its length in `len`; a malformed byte reads as -1 (not U+FFFD, so that
+// callers can keep a stray byte as it stands), one byte long.
+int32_t decode(std::string_view s, size_t i, size_t& len);
 // The text with every malformed sequence replaced by U+FFFD.
 std::string lossy(std::string_view s);
 // Whether the text is well-formed UTF-8: no malformed or overlong sequence, surrogate, value past

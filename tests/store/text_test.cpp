@@ -36,6 +36,11 @@ TEST(Utf8, StepsBackCountsAndTrims) {
       {"\x80\x80\x80\x80\x80", 4},  // more continuation bytes than a character holds
   };
   for (const auto& [s, at] : back) EXPECT_EQ(utf8::prev(s, s.size()), at) << s;
+  size_t len = 0;
+  EXPECT_EQ(utf8::decode("\xC3x", 0, len), -1);  // a malformed byte is -1, one byte long
+  EXPECT_EQ(len, 1u);
+  EXPECT_EQ(utf8::decode("\xEF\xBF\xBD", 0, len), 0xFFFD);  // a real U+FFFD is kept
+  EXPECT_EQ(len, 3u);
   EXPECT_EQ(utf8::count("a\xC3\xA9\xF0\x9F\x98\x80"), 3u);
   // Characters split across the eight-byte blocks the count reads at once.
   EXPECT_EQ(utf8::count(std::string(6, 'a') + "\xC3\xA9\xF0\x9F\x98\x80" + std::string(9, '\x80') + "b"), 9u);

@@ -4,14 +4,6 @@
 
 namespace views::mindmap::text {
 
-int32_t decode(std::string_view s, size_t i, size_t& len) {
-  size_t j = i;
-  char32_t c = ::utf8::next(s, j);
-  len = j - i;
-  // A malformed byte reads as a one-byte U+FFFD; a real U+FFFD takes three.
-  return c == 0xFFFD && len == 1 ? -1 : static_cast<int32_t>(c);
-}
-
 bool is_space(int32_t cp) { return cp >= 0 && ::utf8::is_space(static_cast<char32_t>(cp)); }
 
 bool space_at(std::string_view s, size_t i, size_t& len) {

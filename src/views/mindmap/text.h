@@ -9,8 +9,8 @@
 namespace views::mindmap::text {
 
 // The character at s[i] and its length; a malformed byte counts as one character of its own and
-// reads as -1 (not U+FFFD).
-int32_t decode(std::string_view s, size_t i, size_t& len);
+// reads as -1.
+using ::utf8::decode;
 // Unicode White_Space.
 bool is_space(int32_t cp);
 // Whether a whitespace character starts at s[i]; its length in `len`.

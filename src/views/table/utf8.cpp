@@ -4,14 +4,6 @@
 
 namespace views::table::model::utf8 {
 
-int32_t decode(std::string_view s, size_t i, size_t& len) {
-  size_t j = i;
-  char32_t c = ::utf8::next(s, j);
-  len = j - i;
-  // A malformed byte reads as a one-byte U+FFFD; a real U+FFFD takes three.
-  return c == 0xFFFD && len == 1 ? -1 : static_cast<int32_t>(c);
-}
-
 std::string_view prefix_chars(std::string_view s, size_t n) {
   size_t i = 0;
   for (size_t k = 0; k < n && i < s.size(); ++k) {

@@ -9,10 +9,8 @@
 
 namespace views::table::model::utf8 {
 
-// Decodes the character at s[i]; on malformed input yields -1 (not U+FFFD, so that a stray byte
-// can be kept as it stands) and a length of one byte.
-int32_t decode(std::string_view s, size_t i, size_t& len);
 using ::utf8::append;
+using ::utf8::decode;
 using ::utf8::trim;
 // The first n characters of s.
 std::string_view prefix_chars(std::string_view s, size_t n);
