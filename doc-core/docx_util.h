@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "doc-core/utf8.h"
+
 namespace docx {
 
 std::string_view trim_ws(std::string_view s);
-std::string ascii_lower(std::string_view s);
+using utf8::ascii_lower;
 // Decimal floating point: optional sign, digits, optional fraction and exponent; the whole text.
 std::optional<double> parse_float(std::string_view s);
 // Optional "+", then decimal digits only, at most 255.

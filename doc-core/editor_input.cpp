@@ -10,12 +10,6 @@ namespace editor {
 
 namespace {
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), utf8::ascii_lower);
-  return out;
-}
-
 bool starts_with_space(std::string_view text) {
   std::u32string first = model::to_u32(text.substr(0, std::min<std::size_t>(text.size(), 4)));
   return !first.empty() && model::is_space(first[0]);
@@ -223,7 +217,7 @@ bool Editor::command_key(layout::Metrics& m, std::string_view name, KeyMods mods
     if (name.size() == 1 && name[0] >= '0' && name[0] <= '4') return command("type", kTypes[name[0] - '0']);
     return false;
   }
-  const std::string n = lower(name);
+  const std::string n = utf8::ascii_lower(name);
   std::optional<std::pair<std::string_view, std::string_view>> run;
   if (n == "b") run = {{"bold", ""}};
   else if (n == "i") run = {{"italic", ""}};

@@ -1,5 +1,7 @@
 #include "doc-core/html_text.h"
 
+#include "doc-core/utf8.h"
+
 namespace html::text {
 
 char32_t next_cp(std::string_view s, std::size_t& i) {
@@ -56,11 +58,7 @@ bool all_space(std::string_view s) {
   return true;
 }
 
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = lower(c);
-  return out;
-}
+std::string lower_ascii(std::string_view s) { return utf8::ascii_lower(s); }
 
 bool starts_with_nocase(std::string_view s, std::string_view p) {
   if (s.size() < p.size()) return false;

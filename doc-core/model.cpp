@@ -13,33 +13,14 @@ namespace model {
 
 // ---- UTF-8 ----
 
-namespace {
-// Number of bytes among the eight in w that start a character (are not 10xxxxxx).
-inline int starts_in(std::uint64_t w) {
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  std::uint64_t ones = ((~w | (w << 1)) & kHigh) >> 7;  // 1 in each byte that starts a character
-  return static_cast<int>((ones * 0x0101010101010101ull) >> 56);
-}
-inline std::uint64_t load8(const char* p) {
-  std::uint64_t w;
-  std::memcpy(&w, p, 8);
-  return w;
-}
-}  // namespace
-
-std::size_t char_len(std::string_view s) {
-  std::size_t n = 0, i = 0;
-  for (; i + 8 <= s.size(); i += 8) n += static_cast<std::size_t>(starts_in(load8(s.data() + i)));
-  for (; i < s.size(); ++i) n += (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
-  return n;
-}
+std::size_t char_len(std::string_view s) { return utf8::count(s); }
 
 std::size_t byte_at(std::string_view s, std::size_t n) {
   if (n == 0) return 0;
   std::size_t seen = 0, i = 0;
   // Skip whole 8-byte blocks that end before character n starts.
   for (; i + 8 <= s.size(); i += 8) {
-    std::size_t c = static_cast<std::size_t>(starts_in(load8(s.data() + i)));
+    std::size_t c = utf8::starts_in8(s.data() + i);
     if (seen + c > n) break;
     seen += c;
   }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "doc-core/utf8.h"
+
 namespace paint {
 
 namespace {
@@ -15,11 +17,7 @@ constexpr std::string_view kCheckOutline = "#5f6368";
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
-std::size_t char_count(std::string_view s) {
-  std::size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-  return n;
-}
+std::size_t char_count(std::string_view s) { return utf8::count(s); }
 
 void paint_line(const layout::Line& l, Painter& p, const Theme& theme) {
   for (const layout::Item& it : l.items) {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <unicode/uchar.h>
+
 namespace utf8 {
 
 void append(std::string& out, char32_t c) {
@@ -53,6 +55,14 @@ char32_t next(std::string_view s, size_t& i) {
   return c;
 }
 
+int32_t decode(std::string_view s, size_t i, size_t& len) {
+  size_t j = i;
+  char32_t c = next(s, j);
+  len = j - i;
+  // A malformed byte reads as a one-byte U+FFFD; a real U+FFFD takes three.
+  return c == 0xFFFD && len == 1 ? -1 : static_cast<int32_t>(c);
+}
+
 std::string lossy(std::string_view s) {
   std::string out;
   out.reserve(s.size());
@@ -96,6 +106,52 @@ std::optional<char32_t> only_char(std::string_view s) {
   char32_t c = next(s, i);
   if (i != s.size() || (c == 0xFFFD && i != 3)) return std::nullopt;
   return c;
+}
+
+size_t prev(std::string_view s, size_t i) {
+  size_t j = i - 1;
+  while (j > 0 && i - j < 4 && (static_cast<unsigned char>(s[j]) & 0xC0) == 0x80) --j;
+  // A stray continuation byte counts as a character of its own.
+  size_t k = j;
+  next(s, k);
+  return k == i ? j : i - 1;
+}
+
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = ascii_lower(c);
+  return out;
+}
+
+size_t count(std::string_view s) {
+  size_t n = 0, i = 0;
+  for (; i + 8 <= s.size(); i += 8) n += starts_in8(s.data() + i);
+  for (; i < s.size(); ++i) n += (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
+  return n;
+}
+
+bool is_space(char32_t c) {
+  if (c < 0x80) return c == ' ' || (c >= 9 && c <= 13);
+  return c <= 0x10FFFF && u_isUWhiteSpace(static_cast<UChar32>(c));
+}
+
+std::string_view trim_start(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    size_t j = i;
+    if (!is_space(next(s, j))) break;
+    i = j;
+  }
+  return s.substr(i);
+}
+
+std::string_view trim_end(std::string_view s) {
+  while (!s.empty()) {
+    size_t start = prev(s, s.size()), j = start;
+    if (!is_space(next(s, j))) break;
+    s.remove_suffix(s.size() - start);
+  }
+  return s;
 }
 
 }  // namespace utf8

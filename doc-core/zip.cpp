@@ -70,9 +70,7 @@ bool deflate_raw(std::string_view in, std::string& out) {
 }
 
 bool stored_by_name(std::string_view name) {
-  std::string low(name);
-  for (char& c : low)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string low = utf8::ascii_lower(name);
   for (auto ext : {".png", ".jpg", ".jpeg", ".gif", ".webp"})
     if (low.ends_with(ext)) return true;
   return false;

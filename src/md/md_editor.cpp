@@ -20,11 +20,7 @@ const Palette& dark_palette() {
 
 MdEditor::MdEditor(std::string_view source) : lines(text::split_lines(source)) {}
 
-void MdEditor::snapshot() {
-  undo_steps.push_back({lines, caret});
-  if (undo_steps.size() > kUndoLimit) undo_steps.pop_front();
-  redo_steps.clear();
-}
+void MdEditor::snapshot() { history().push(Snapshot{lines, caret}); }
 
 void MdEditor::restore(Snapshot s) {
   lines = std::move(s.lines);
@@ -39,20 +35,18 @@ void MdEditor::restore(Snapshot s) {
   goal_x.reset();
 }
 
-void MdEditor::undo() {
-  if (read_only || undo_steps.empty()) return;
-  Snapshot s = std::move(undo_steps.back());
-  undo_steps.pop_back();
-  redo_steps.push_back({lines, caret});
+Snapshot MdEditor::swap_in(Snapshot s) {
+  Snapshot back{lines, caret};
   restore(std::move(s));
+  return back;
+}
+
+void MdEditor::undo() {
+  if (!read_only) history().undo([this](Snapshot s) { return swap_in(std::move(s)); });
 }
 
 void MdEditor::redo() {
-  if (read_only || redo_steps.empty()) return;
-  Snapshot s = std::move(redo_steps.back());
-  redo_steps.pop_back();
-  undo_steps.push_back({lines, caret});
-  restore(std::move(s));
+  if (!read_only) history().redo([this](Snapshot s) { return swap_in(std::move(s)); });
 }
 
 std::pair<Pos, Pos> MdEditor::sel_range() const {

@@ -10,11 +10,6 @@
 namespace render {
 namespace {
 
-bool is_white_space(uint32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 bool ieq(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
@@ -29,36 +24,6 @@ uint32_t decode_utf8(std::string_view s, size_t i, size_t& n) {
   const char32_t c = utf8::next(s, j);
   n = j - i;
   return c;
-}
-
-std::string_view trim_ws_start(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    size_t n;
-    if (!is_white_space(decode_utf8(s, i, n))) break;
-    i += n;
-  }
-  return s.substr(i);
-}
-
-std::string_view trim_ws(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    size_t n;
-    if (!is_white_space(decode_utf8(s, i, n))) break;
-    i += n;
-  }
-  s.remove_prefix(i);
-  // Walk back to the start of the last code point each time.
-  while (!s.empty()) {
-    size_t j = s.size() - 1;
-    while (j > 0 && (static_cast<unsigned char>(s[j]) & 0xC0) == 0x80 && s.size() - j < 4) --j;
-    size_t n;
-    uint32_t c = decode_utf8(s, j, n);
-    if (j + n != s.size() || !is_white_space(c)) break;
-    s.remove_suffix(n);
-  }
-  return s;
 }
 
 std::optional<double> parse_number(std::string_view s) {

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "doc-core/utf8.h"
+
 namespace render {
 
 // The code point starting at byte i of UTF-8 text; n receives its length. A malformed sequence
@@ -11,9 +13,9 @@ namespace render {
 uint32_t decode_utf8(std::string_view s, size_t i, size_t& n);
 
 // Removes Unicode white space (the White_Space property) from both ends of UTF-8 text.
-std::string_view trim_ws(std::string_view s);
+inline std::string_view trim_ws(std::string_view s) { return utf8::trim(s); }
 // Removes Unicode white space from the start only.
-std::string_view trim_ws_start(std::string_view s);
+inline std::string_view trim_ws_start(std::string_view s) { return utf8::trim_start(s); }
 // A decimal floating-point number: optional sign, digits with an optional point and fraction,
 // an optional exponent, or "inf", "infinity", "nan" in any letter case. The whole text must be it.
 std::optional<double> parse_number(std::string_view s);

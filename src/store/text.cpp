@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "doc-core/utf8.h"
+
 namespace store::text {
 namespace {
 
@@ -31,14 +33,9 @@ char32_t next(std::string_view s, size_t& i) {
   return c;
 }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 }  // namespace
 
-bool is_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000;
-}
+bool is_space(char32_t c) { return utf8::is_space(c); }
 
 std::string_view trim_start(std::string_view s) {
   size_t i = 0;
@@ -100,7 +97,7 @@ size_t find_ascii_nocase(std::string_view hay, std::string_view needle, size_t f
   if (needle.size() > hay.size()) return std::string_view::npos;
   for (size_t i = from; i + needle.size() <= hay.size(); ++i) {
     size_t k = 0;
-    while (k < needle.size() && lower(hay[i + k]) == lower(needle[k])) ++k;
+    while (k < needle.size() && utf8::ascii_lower(hay[i + k]) == utf8::ascii_lower(needle[k])) ++k;
     if (k == needle.size()) return i;
   }
   return std::string_view::npos;

@@ -25,6 +25,43 @@ TEST(Utf8, WellFormedAndMalformedTexts) {
   for (const auto& [s, ok] : cases) EXPECT_EQ(utf8::valid(s), ok) << s.size();
 }
 
+TEST(Utf8, StepsBackCountsAndTrims) {
+  // prev() agrees with next(): a stray or cut-off byte is a character of its own.
+  const std::pair<std::string, size_t> back[] = {
+      {"a\xC3\xA9", 1},             // whole two-byte character
+      {"a\xF0\x9F\x98\x80", 1},     // whole four-byte character
+      {"a\x80", 1},                 // lone continuation byte
+      {"\xC3\xA9\x80", 2},          // continuation byte after a whole character
+      {"a\xE2\x80", 2},             // cut-off sequence: its last byte alone
+      {"\x80\x80\x80\x80\x80", 4},  // more continuation bytes than a character holds
+  };
+  for (const auto& [s, at] : back) EXPECT_EQ(utf8::prev(s, s.size()), at) << s;
+  size_t len = 0;
+  EXPECT_EQ(utf8::decode("\xC3x", 0, len), -1);  // a malformed byte is -1, one byte long
+  EXPECT_EQ(len, 1u);
+  EXPECT_EQ(utf8::decode("\xEF\xBF\xBD", 0, len), 0xFFFD);  // a real U+FFFD is kept
+  EXPECT_EQ(len, 3u);
+  EXPECT_EQ(utf8::count("a\xC3\xA9\xF0\x9F\x98\x80"), 3u);
+  // Characters split across the eight-byte blocks the count reads at once.
+  EXPECT_EQ(utf8::count(std::string(6, 'a') + "\xC3\xA9\xF0\x9F\x98\x80" + std::string(9, '\x80') + "b"), 9u);
+  EXPECT_EQ(utf8::count("\x80\x80"), 0u);  // continuation bytes count as nothing
+  EXPECT_TRUE(utf8::is_space(0x3000));
+  EXPECT_TRUE(utf8::is_space(0x85));
+  EXPECT_FALSE(utf8::is_space(0x200B));  // zero-width space
+  EXPECT_FALSE(utf8::is_space(0x110000));
+  const std::pair<std::string, std::string> trims[] = {
+      {" \t\xE3\x80\x80x y\xC2\xA0\n", "x y"},
+      {"\xE2\x80\x8Bx", "\xE2\x80\x8Bx"},
+      {"x\xC2", "x\xC2"},                          // a broken character is kept, not misread
+      {"\xC0\xA0x\xC0\xA0", "\xC0\xA0x\xC0\xA0"},  // an overlong space is no space
+      {" \r\n", ""},
+  };
+  for (const auto& [in, out] : trims) EXPECT_EQ(utf8::trim(in), out) << in;
+  EXPECT_EQ(utf8::trim_start("  x "), "x ");
+  EXPECT_EQ(utf8::trim_end("  x "), "  x");
+  EXPECT_EQ(utf8::ascii_lower("\xC3\x80Ab.PNG"), "\xC3\x80ab.png");  // only ASCII capitals change
+}
+
 TEST(Text, TrimLinesAndCharacterCounts) {
   EXPECT_EQ(trim(" \t\xC2\xA0x y\xE2\x80\xA8\n"), "x y");
   EXPECT_EQ(trim("\xE2\x80\x8B"

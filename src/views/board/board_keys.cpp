@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/text_keys.h"
+#include "doc-core/utf8.h"
 #include "views/board/board_view.h"
 
 namespace views::board {
@@ -25,12 +26,7 @@ std::optional<uint8_t> tool_of(char letter) {
 }
 
 // One Unicode scalar value.
-bool one_char(std::string_view s) {
-  if (s.empty()) return false;
-  size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-  return n == 1;
-}
+bool one_char(std::string_view s) { return !s.empty() && utf8::count(s) == 1; }
 
 }  // namespace
 

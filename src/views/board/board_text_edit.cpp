@@ -2,6 +2,7 @@
 // caret, composition and keys.
 #include <cmath>
 
+#include "doc-core/utf8.h"
 #include "render/fonts.h"
 #include "views/board/board_util.h"
 #include "views/board/board_view.h"
@@ -18,11 +19,7 @@ bool only_space(std::string_view s) {
   return true;
 }
 
-size_t count_chars(std::string_view s) {
-  size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-  return n;
-}
+size_t count_chars(std::string_view s) { return utf8::count(s); }
 
 // The first n characters of s.
 std::string_view prefix_chars(std::string_view s, size_t n) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "doc-core/utf8.h"
 #include "views/code/code_view.h"
 #include "views/code/columns.h"
 
@@ -34,7 +35,7 @@ bool opens_tag(std::string_view before) {
   while (i < before.size()) {
     char c = before[i];
     if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-')) break;
-    name += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    name += utf8::ascii_lower(c);
     ++i;
   }
   return !name.empty() && !is_void(name);

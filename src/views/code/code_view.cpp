@@ -256,11 +256,7 @@ LinePos CodeView::vertical(int step) {
   return {t, byte_at_col(lines[t], *goal_col)};
 }
 
-void CodeView::snapshot() {
-  undo_stack.push_back({lines, caret, anchor});
-  if (undo_stack.size() > kUndoLimit) undo_stack.pop_front();
-  redo_stack.clear();
-}
+void CodeView::snapshot() { history().push(Snap{lines, caret, anchor}); }
 
 LinePos CodeView::clamp(LinePos p) const {
   p.line = std::min<uint64_t>(p.line, lines.size() - 1);
@@ -284,30 +280,23 @@ void CodeView::after_swap(const Lines& replaced) {
   goal_col.reset();
 }
 
-void CodeView::swap_in(Snap s, bool to_redo) {
+Snap CodeView::swap_in(Snap s) {
   Lines replaced = std::move(lines);
   lines = std::move(s.lines);
   ++version_;
   after_swap(replaced);
   Snap back{std::move(replaced), caret, anchor};
-  if (to_redo) redo_stack.push_back(std::move(back));
-  else undo_stack.push_back(std::move(back));  // redo's counterpart is not trimmed
   caret = clamp(s.caret);
   anchor = clamp(s.anchor);
+  return back;
 }
 
 void CodeView::undo() {
-  if (read_only || undo_stack.empty()) return;
-  Snap s = std::move(undo_stack.back());
-  undo_stack.pop_back();
-  swap_in(std::move(s), true);
+  if (!read_only) history().undo([this](Snap s) { return swap_in(std::move(s)); });
 }
 
 void CodeView::redo() {
-  if (read_only || redo_stack.empty()) return;
-  Snap s = std::move(redo_stack.back());
-  redo_stack.pop_back();
-  swap_in(std::move(s), false);
+  if (!read_only) history().redo([this](Snap s) { return swap_in(std::move(s)); });
 }
 
 bool CodeView::take_dirty() {

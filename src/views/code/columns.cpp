@@ -10,14 +10,7 @@ namespace views::code {
 
 char32_t next_char(std::string_view s, size_t& i) { return utf8::next(s, i); }
 
-size_t prev_char_start(std::string_view s, size_t i) {
-  size_t j = i - 1;
-  while (j > 0 && i - j < 4 && (static_cast<unsigned char>(s[j]) & 0xC0) == 0x80) --j;
-  // A stray continuation byte counts as a character of its own.
-  size_t k = j;
-  next_char(s, k);
-  return k == i ? j : i - 1;
-}
+size_t prev_char_start(std::string_view s, size_t i) { return utf8::prev(s, i); }
 
 size_t floor_boundary(std::string_view s, size_t i) {
   if (i >= s.size()) return s.size();
@@ -31,7 +24,7 @@ bool is_mark(char32_t c) {
          (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0100 && c <= 0xE01EF);
 }
 
-bool is_white(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
+bool is_white(char32_t c) { return utf8::is_space(c); }
 
 static bool zero_width(char32_t c) { return (c < 0x20 && c != '\t') || (c >= 0x7F && c <= 0x9F) || is_mark(c); }
 
@@ -107,10 +100,7 @@ std::string ext_of(std::string_view name) {
   std::string_view part = slash == std::string_view::npos ? name : name.substr(slash + 1);
   size_t dot = part.rfind('.');
   if (dot == std::string_view::npos || dot == 0 || dot + 1 == part.size()) return {};
-  std::string ext(part.substr(dot + 1));
-  for (char& ch : ext)
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  return ext;
+  return utf8::ascii_lower(part.substr(dot + 1));
 }
 
 bool is_word(char32_t c) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "doc-core/utf8.h"
 #include "views/code/columns.h"
 
 namespace views::code {
@@ -415,9 +416,7 @@ bool css_selector_ahead(std::string_view line, size_t start, size_t end) {
 
 Lexed lex_line(std::string_view line, St st) {
   if (line.empty() || st.mode == PlainText) return {{}, st};
-  Scanner sc{line, std::string(line), st, {}, 0};
-  for (char& c : sc.lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  Scanner sc{line, utf8::ascii_lower(line), st, {}, 0};
   while (sc.p < line.size()) {
     switch (sc.st.mode) {
       case HtmlText: sc.html_text(); break;

@@ -21,11 +21,7 @@ constexpr std::string_view kServiceBase = "https://vornic.app";
 
 float width_of(Fonts& fonts, std::string_view font, std::string_view text) { return fonts.shape(font, text).width; }
 
-size_t chars(std::string_view s) {
-  size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-  return n;
-}
+size_t chars(std::string_view s) { return utf8::count(s); }
 
 std::string first_chars(std::string_view s, size_t n) {
   size_t i = 0;

@@ -59,28 +59,19 @@ Snap MindmapView::snap() const {
   return s;
 }
 
-void MindmapView::push_undo(Snap s) {
-  undo.push_back(std::move(s));
-  while (undo.size() > kUndoLimit) undo.pop_front();
-  redo.clear();
-}
+void MindmapView::push_undo(Snap s) { history().push(std::move(s)); }
 
 void MindmapView::undo_redo(bool redo_it) {
   // Viewing mode changes nothing, undo included.
   if (read_only) return;
   commit_edit(false);
   Snap s;
-  if (redo_it) {
-    if (redo.empty()) return;
-    s = std::move(redo.back());
-    redo.pop_back();
-    undo.push_back(snap());
-  } else {
-    if (undo.empty()) return;
-    s = std::move(undo.back());
-    undo.pop_back();
-    redo.push_back(snap());
-  }
+  // The current state is taken after the step leaves its list, so it shares with the step before.
+  auto take = [&](Snap step) {
+    s = std::move(step);
+    return snap();
+  };
+  if (!(redo_it ? history().redo(take) : history().undo(take))) return;
   std::vector<doc::Node> nodes;
   nodes.reserve(s.nodes.size());
   for (const auto& n : s.nodes) nodes.push_back(*n);

@@ -5,6 +5,7 @@
 
 #include "base/text_keys.h"
 #include "doc-core/model.h"
+#include "doc-core/utf8.h"
 #include "views/mindmap/mindmap_view.h"
 #include "views/mindmap/text.h"
 
@@ -19,13 +20,7 @@ size_t next_char(std::string_view s, size_t i) {
   return i + std::max<size_t>(len, 1);
 }
 
-size_t prev_char(std::string_view s, size_t i) {
-  if (i == 0) return 0;
-  size_t j = i - 1;
-  while (j > 0 && i - j < 4 && (static_cast<unsigned char>(s[j]) & 0xC0) == 0x80) --j;
-  // A lone continuation byte is a character of its own.
-  return next_char(s, j) == i ? j : i - 1;
-}
+size_t prev_char(std::string_view s, size_t i) { return i == 0 ? 0 : ::utf8::prev(s, i); }
 
 bool word_char_at(std::string_view s, size_t i) {
   size_t len = 0;

@@ -4,18 +4,21 @@
 #include <cstdint>
 #include <string_view>
 
+#include "doc-core/utf8.h"
+
 namespace views::mindmap::text {
 
-// The character at s[i] and its length; a malformed byte counts as one character of its own.
-int32_t decode(std::string_view s, size_t i, size_t& len);
+// The character at s[i] and its length; a malformed byte counts as one character of its own and
+// reads as -1.
+using ::utf8::decode;
 // Unicode White_Space.
 bool is_space(int32_t cp);
 // Whether a whitespace character starts at s[i]; its length in `len`.
 bool space_at(std::string_view s, size_t i, size_t& len);
 // Whether the character ending just before byte i is whitespace.
 bool space_before(std::string_view s, size_t i);
-std::string_view trim_start(std::string_view s);
-std::string_view trim_end(std::string_view s);
-inline std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
+using ::utf8::trim;
+using ::utf8::trim_end;
+using ::utf8::trim_start;
 
 }  // namespace views::mindmap::text

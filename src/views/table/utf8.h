@@ -5,13 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "doc-core/utf8.h"
+
 namespace views::table::model::utf8 {
 
-// Decodes the character at s[i]; on malformed input yields -1 and a length of one byte.
-int32_t decode(std::string_view s, size_t i, size_t& len);
-void append(std::string& out, int32_t cp);
-// Removes characters with the Unicode White_Space property from both ends.
-std::string_view trim(std::string_view s);
+using ::utf8::append;
+using ::utf8::decode;
+using ::utf8::trim;
 // The first n characters of s.
 std::string_view prefix_chars(std::string_view s, size_t n);
 // Unicode full lower-case mapping of one character, without context (so a capital sigma always

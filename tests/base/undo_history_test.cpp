@@ -1,0 +1,48 @@
+// The bounded undo and redo lists shared by the editors.
+#include "base/undo_history.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+namespace {
+
+struct Editor {
+  int state = 0;
+  std::deque<int> undo;
+  std::vector<int> redo;
+  auto history() { return shell::UndoHistory{undo, redo, 3}; }
+  void change(int to) {
+    history().push(state);
+    state = to;
+  }
+  bool step(bool forward) {
+    auto swap = [this](int s) { return std::exchange(state, s); };
+    return forward ? history().redo(swap) : history().undo(swap);
+  }
+};
+
+TEST(UndoHistory, BoundsUndoAndMovesStatesBetweenTheLists) {
+  Editor e;
+  for (int v = 1; v <= 4; ++v) e.change(v);
+  EXPECT_EQ(e.undo, (std::deque<int>{1, 2, 3}));  // the oldest state, 0, is dropped
+  while (e.step(false)) {
+  }
+  EXPECT_EQ(e.state, 1);
+  EXPECT_EQ(e.redo, (std::vector<int>{4, 3, 2}));
+  EXPECT_FALSE(e.step(false));  // nothing left: the lists stay as they are
+  EXPECT_EQ(e.redo.size(), 3u);
+  EXPECT_TRUE(e.step(true));
+  EXPECT_TRUE(e.step(true));
+  EXPECT_EQ(e.state, 3);
+  EXPECT_EQ(e.undo, (std::deque<int>{1, 2}));
+  e.change(9);  // a new change forgets what was undone
+  EXPECT_TRUE(e.redo.empty());
+  EXPECT_FALSE(e.step(true));
+  EXPECT_EQ(e.undo, (std::deque<int>{1, 2, 3}));
+  e.history().clear();
+  EXPECT_TRUE(e.undo.empty());
+}
+
+}  // namespace
