@@ -10,6 +10,7 @@
 #include "platform/fake_clipboard.h"
 #include "render/fonts.h"
 #include "store/store.h"
+#include "tests/support/fake_view_host.h"
 #include "views/code/code_view.h"
 
 namespace code_test {
@@ -17,16 +18,7 @@ namespace code_test {
 using namespace views::code;
 
 // What a view did with its host.
-struct Host final : ViewHost {
-  std::vector<std::string> opened;
-  bool open_url(std::string_view url) override {
-    opened.emplace_back(url);
-    return true;
-  }
-  void go_to_item(std::string_view) override {}
-  void status(std::string_view) override {}
-  void redraw() override {}
-};
+using Host = view_test::FakeHost;
 
 class CodeFixture : public ::testing::Test {
  protected:

@@ -11,6 +11,7 @@
 #include "render/fonts.h"
 #include "shell/system_decoder.h"
 #include "store/store.h"
+#include "tests/support/fake_view_host.h"
 #include "tests/support/recording_canvas.h"
 #include "views/file/file_kinds.h"
 #include "views/file/file_view.h"
@@ -79,16 +80,7 @@ const std::vector<uint8_t> kPng1 = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x
                                     0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF, 0x89, 0x99,
                                     0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
 
-struct Host final : ViewHost {
-  std::vector<std::string> opened;
-  bool open_url(std::string_view url) override {
-    opened.emplace_back(url);
-    return true;
-  }
-  void go_to_item(std::string_view) override {}
-  void status(std::string_view) override {}
-  void redraw() override {}
-};
+using Host = view_test::FakeHost;
 
 class FilePage : public ::testing::Test {
  protected:

@@ -14,6 +14,7 @@
 #include "platform/fake_clipboard.h"
 #include "render/fonts.h"
 #include "store/store.h"
+#include "tests/support/fake_view_host.h"
 #include "tests/support/recording_canvas.h"
 #include "tests/support/store_access.h"
 #include "views/open.h"
@@ -24,12 +25,9 @@ namespace table_test {
 using views::table::Json;
 using views::table::TableView;
 
-struct Host final : ViewHost {
-  std::vector<std::string> messages;
-  bool open_url(std::string_view) override { return false; }
-  void go_to_item(std::string_view) override {}
-  void status(std::string_view m) override { messages.emplace_back(m); }
-  void redraw() override {}
+// Refuses every address, as the table never opens one.
+struct Host final : view_test::FakeHost {
+  Host() { refuse_urls = true; }
 };
 
 // Title "t", number "n", select "s" (Todo, Done), checkbox "c", date "d"; three records.
