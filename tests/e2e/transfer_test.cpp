@@ -59,11 +59,15 @@ TEST_F(E2eTest, ADroppedWordFileBecomesADocumentThatExportsBackToWord) {
     return all;
   };
   const fs::path out = fs::path(root) / "exported.docx";
+  // The program's own windows before any dialog; a dialog that was just answered may take a
+  // moment to go away, so each export waits for the count to come back first.
+  const size_t alone = windows(".*").size();
   auto save_as = [&](const fs::path& path) {
+    wait_for([&] { return windows(".*").size() <= alone; }, 10s);
     const size_t before = windows(".*").size();
     xdo("windowfocus --sync " + *win);
     xdo("key --clearmodifiers ctrl+shift+s");
-    if (!wait_for([&] { return windows(".*").size() > before; }, 5s)) return size_t{0};
+    if (!wait_for([&] { return windows(".*").size() > before; }, 10s)) return size_t{0};
     std::this_thread::sleep_for(500ms);
     const size_t with_dialog = windows(".*").size();
     xdo("key --clearmodifiers ctrl+a");
