@@ -293,6 +293,37 @@ void BM_WrapStickyTextsPango(benchmark::State& st) {
   g_object_unref(ctx);
 }
 BENCHMARK(BM_WrapStickyTextsPango)->Unit(benchmark::kMillisecond);
+
+// Line counts of each text, ours beside Pango's: the largest difference and how many texts
+// differ by more than one line.
+void BM_WrapLineCountsBesidePango(benchmark::State& st) {
+  PangoFontMap* map = pango_cairo_font_map_get_default();
+  PangoContext* ctx = pango_font_map_create_context(map);
+  PangoFontDescription* desc = pango_font_description_from_string("sans-serif 13px");
+  long worst = 0, over_one = 0;
+  for (auto _ : st) {
+    worst = over_one = 0;
+    for (const std::string& t : long_texts()) {
+      PangoLayout* layout = pango_layout_new(ctx);
+      pango_layout_set_font_description(layout, desc);
+      pango_layout_set_width(layout, 132 * PANGO_SCALE);
+      pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+      pango_layout_set_text(layout, t.c_str(), static_cast<int>(t.size()));
+      const long theirs = pango_layout_get_line_count(layout);
+      g_object_unref(layout);
+      const long ours = static_cast<long>(wrap(fonts(), "13px sans-serif", t, 132).size());
+      const long d = ours > theirs ? ours - theirs : theirs - ours;
+      worst = std::max(worst, d);
+      over_one += d > 1;
+    }
+    fonts().end_frame();
+  }
+  st.counters["max_line_difference"] = static_cast<double>(worst);
+  st.counters["texts_off_by_more_than_one"] = static_cast<double>(over_one);
+  pango_font_description_free(desc);
+  g_object_unref(ctx);
+}
+BENCHMARK(BM_WrapLineCountsBesidePango)->Iterations(1)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace
