@@ -57,13 +57,7 @@ class MindmapE2e : public E2eTest {
   }
   std::string outline() { return query("SELECT source FROM item WHERE kind = 'mindmap'"); }
   // The offset of the content area in the window: the menu bar sits above it.
-  std::pair<int, int> content_offset(const std::string& win) {
-    int w = 0, h = 0;
-    const std::string geo = xdo("getwindowgeometry " + win);
-    const size_t at = geo.find("Geometry: ");
-    if (at != std::string::npos) std::sscanf(geo.c_str() + at + 10, "%dx%d", &w, &h);
-    return {std::max(0, w - static_cast<int>(kInnerW)), std::max(0, h - static_cast<int>(kInnerH))};
-  }
+  std::pair<int, int> content_offset(const std::string& win) { return {0, content_top(win)}; }
 };
 
 TEST_F(MindmapE2e, IdeasTypedAndDraggedOntoTheRootSurviveARestart) {

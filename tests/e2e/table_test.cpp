@@ -33,11 +33,7 @@ class TableE2e : public E2eTest {
     auto w = window_named(title);
     ASSERT_TRUE(w);
     win = *w;
-    std::string geo = xdo("getwindowgeometry " + win);
-    size_t x = geo.find("Geometry: ");
-    ASSERT_NE(x, std::string::npos) << geo;
-    int h = std::stoi(geo.substr(geo.find('x', x + 10) + 1));
-    top = h - 860;  // the menu bar sits above the 860 px content
+    top = content_top(win);  // the menu bar sits above the 860 px content
     xdo("windowfocus --sync " + win);
     std::this_thread::sleep_for(300ms);
   }
