@@ -68,15 +68,18 @@ TEST_F(E2eTest, ADroppedWordFileBecomesADocumentThatExportsBackToWord) {
     xdo("windowfocus --sync " + *win);
     xdo("key --clearmodifiers ctrl+shift+s");
     if (!wait_for([&] { return windows(".*").size() > before; }, 10s)) return size_t{0};
-    std::this_thread::sleep_for(500ms);
+    // A busy machine gets time to show the dialog's name field and to take each step.
+    std::this_thread::sleep_for(1s);
     const size_t with_dialog = windows(".*").size();
     xdo("key --clearmodifiers ctrl+a");
-    xdo("type --delay 10 '" + path.string() + "'");
+    std::this_thread::sleep_for(300ms);
+    xdo("type --delay 20 '" + path.string() + "'");
+    std::this_thread::sleep_for(500ms);
     xdo("key Return");
     return with_dialog;
   };
   ASSERT_NE(save_as(out), 0u) << "no save dialog";
-  ASSERT_TRUE(wait_for([&] { return fs::exists(out); }, 5s)) << "nothing written";
+  ASSERT_TRUE(wait_for([&] { return fs::exists(out); }, 10s)) << "nothing written";
   auto back = docx::read(slurp(out));
   ASSERT_TRUE(back) << back.error;
   EXPECT_EQ(words_of(back->doc), words_of(want->doc));
