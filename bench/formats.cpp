@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "doc-core/html.h"
-#include "tests/formats/corpus.h"
+#include "tests/doc-core/formats/corpus.h"
 
 namespace {
 

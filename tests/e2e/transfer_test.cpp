@@ -27,7 +27,7 @@ std::vector<std::string> words_of(const model::Doc& d) {
 }  // namespace
 
 TEST_F(E2eTest, ADroppedWordFileBecomesADocumentThatExportsBackToWord) {
-  const fs::path corpus = fs::path(VORNIC_SOURCE_DIR) / "tests/docx/corpus/libreoffice.docx";
+  const fs::path corpus = fs::path(VORNIC_SOURCE_DIR) / "tests/doc-core/docx/corpus/libreoffice.docx";
   const fs::path dropped = fs::path(root) / "Quarterly.docx";
   fs::copy_file(corpus, dropped);
   auto want = docx::read(slurp(corpus));

@@ -26,7 +26,7 @@ namespace {
 
 using test_util::slurp;
 
-const fs::path kCorpus = fs::path(VORNIC_SOURCE_DIR) / "tests/docx/corpus";
+const fs::path kCorpus = fs::path(VORNIC_SOURCE_DIR) / "tests/doc-core/docx/corpus";
 
 std::string text_of(const model::Doc& d) { return test_util::plain_text(d); }
 

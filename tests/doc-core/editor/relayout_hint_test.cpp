@@ -1,0 +1,291 @@
+// The editor tells relayout and its undo snapshots which blocks its edits left alone: the hint it
+// gives, that the layouts it keeps after any mix of edits equal a layout made from scratch, and
+// that undo and redo after such a mix step through states the document really had.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "tests/doc-core/editor/fixture.h"
+
+namespace {
+
+using namespace doceditor_test;
+
+std::vector<model::Block> paras(std::size_t n) {
+  std::vector<model::Block> out;
+  for (std::size_t i = 0; i < n; ++i) out.emplace_back(para("paragraph " + std::to_string(i) + " text"));
+  return out;
+}
+
+TEST(EditorRelayoutHint, TextEditsNameTheirBlocks) {
+  FixedMetrics m;
+  Editor e = editor_of(paras(20));
+  e.fresh(m);
+  EXPECT_EQ(e.layout_hint(), (layout::Unchanged{})) << "nothing changed: no hint";
+  e.move_to({10, 3}, false, false, false);
+  e.type_text("x");
+  // Its block and one on either side may have changed.
+  EXPECT_EQ(e.layout_hint(), (layout::Unchanged{9, 8}));
+  // Edits before the next layout add up.
+  e.move_to({14, 0}, false, false, false);
+  e.type_text("y");
+  EXPECT_EQ(e.layout_hint(), (layout::Unchanged{9, 4}));
+  e.fresh(m);
+  EXPECT_EQ(e.layout_hint(), (layout::Unchanged{}));
+
+  // Backspace joining block 10 to block 9 reaches one block back.
+  e.move_to({10, 0}, false, false, false);
+  ASSERT_TRUE(e.key(m, "Backspace", {}));
+  EXPECT_EQ(e.doc.blocks.size(), 19u);
+  EXPECT_EQ(e.layout_hint(), (layout::Unchanged{9, 8}));
+  e.fresh(m);
+  // A line feed splits the block; the blocks after it are the old ones.
+  e.move_to({0, 2}, false, false, false);
+  ASSERT_TRUE(e.key(m, "Enter", {}));
+  EXPECT_EQ(e.layout_hint(), (layout::Unchanged{0, 17}));
+  e.fresh(m);
+
+  // Formatting names the blocks of the selection.
+  e.move_to({5, 0}, false, false, false);
+  e.move_to({6, 2}, false, true, false);
+  ASSERT_TRUE(e.command("bold", ""));
+  EXPECT_EQ(e.layout_hint(), (layout::Unchanged{4, 12}));
+  e.fresh(m);
+
+  // A change that does not say which blocks it touched voids the hint.
+  e.move_to({5, 0}, false, false, false);
+  e.type_text("z");
+  ASSERT_TRUE(e.command("rule", ""));
+  EXPECT_EQ(e.layout_hint(), (layout::Unchanged{}));
+  e.fresh(m);
+  e.type_text("w");
+  // Undo names the blocks it restored (the one "w" was typed into), within what the typing itself
+  // named for the layout not yet made.
+  const std::size_t typed = e.doc.slot_at(e.sel.focus.slot)->block;
+  e.undo();
+  EXPECT_EQ(e.layout_hint(), (layout::Unchanged{typed - 1, e.doc.blocks.size() - 2 - typed}));
+  // So does a change to `doc` made from outside that bumps the version.
+  e.fresh(m);
+  e.type_text("v");
+  e.doc.blocks[18].as_para()->runs[0].text += "!";
+  ++e.version;
+  EXPECT_EQ(e.layout_hint(), (layout::Unchanged{}));
+}
+
+TEST(EditorRelayoutHint, NoSuffixWhenTheDocumentDoesNotEndWithAParagraph) {
+  // A deletion across blocks may append a paragraph after a last table.
+  FixedMetrics m;
+  std::vector<model::Block> blocks = paras(6);
+  blocks.push_back(table_of({{"a", "b"}}));
+  Editor e = editor_of(std::move(blocks));
+  e.fresh(m);
+  e.move_to({1, 2}, false, false, false);
+  e.move_to({2, 2}, false, true, false);
+  ASSERT_TRUE(e.key(m, "Delete", {}));
+  EXPECT_EQ(e.layout_hint(), (layout::Unchanged{0, 0}));
+  e.fresh(m);
+  EXPECT_EQ(e.layout_cache->blocks, e.doc.blocks);
+}
+
+bool near(float a, float b) { return std::fabs(a - b) < 0.01f; }
+
+// The editor's layout agrees with one made from scratch, apart from vertical differences below
+// 0.01 px that copying the unmoved rest tolerates; its cache holds the document's blocks.
+void expect_fresh_layout(const Editor& e, const std::string& why) {
+  ASSERT_TRUE(e.layout && e.layout_cache) << why;
+  FixedMetrics f;
+  const layout::LayoutPair want = layout::relayout(e.doc, f);
+  const layout::Layout& a = *e.layout;
+  ASSERT_EQ(a.pages, want.first.pages) << why;
+  ASSERT_EQ(a.lines.size(), want.first.lines.size()) << why;
+  for (std::size_t i = 0; i < a.lines.size(); ++i) {
+    layout::Line x = a.lines[i];
+    const layout::Line& y = want.first.lines[i];
+    ASSERT_TRUE(near(x.top, y.top) && near(x.baseline, y.baseline)) << why << " line " << i;
+    x.top = y.top;
+    x.baseline = y.baseline;
+    ASSERT_EQ(x, y) << why << " line " << i;
+  }
+  ASSERT_EQ(a.decos.size(), want.first.decos.size()) << why;
+  for (std::size_t i = 0; i < a.decos.size(); ++i) {
+    layout::Deco x = a.decos[i];
+    std::visit(
+        [&](auto& v) {
+          const auto& w = std::get<std::decay_t<decltype(v)>>(want.first.decos[i]);
+          ASSERT_TRUE(near(v.y, w.y)) << why << " deco " << i;
+          v.y = w.y;
+        },
+        x);
+    ASSERT_EQ(x, want.first.decos[i]) << why << " deco " << i;
+  }
+  ASSERT_EQ(e.layout_cache->blocks, e.doc.blocks) << why;
+  ASSERT_EQ(e.layout_cache->numbers, want.second.numbers) << why;
+  ASSERT_EQ(e.layout_cache->stats, want.second.stats) << why;
+}
+
+class Steps {
+ public:
+  explicit Steps(unsigned seed) : rng_(seed) {}
+  std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_); }
+
+  std::vector<model::Block> doc() {
+    std::vector<model::Block> out;
+    const std::size_t n = 6 + pick(14);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t k = pick(12);
+      if (k == 0) {
+        out.emplace_back(model::Separator{pick(2) == 0});
+      } else if (k == 1) {
+        out.push_back(table_of({{"a", "bb"}, {"ccc", ""}}));
+      } else if (k <= 3) {
+        out.emplace_back(item("item " + std::to_string(i), k == 2 ? model::ListKind::ordered : model::ListKind::check,
+                              pick(2) == 0));
+      } else {
+        std::string s;
+        for (std::size_t w = pick(30); w-- > 0;) s += "word" + std::to_string(w) + " ";
+        out.emplace_back(para(s));
+      }
+    }
+    return out;
+  }
+
+  // A random position in the document.
+  Pos pos(const Editor& e) {
+    const std::size_t slots = e.doc.slot_count();
+    if (slots == 0) return {0, 0};
+    const std::size_t s = pick(slots);
+    const model::Para* p = e.doc.para(s);
+    return {s, pick((p ? p->len() : 0) + 1)};
+  }
+
+  // One random user action; returns what it did.
+  std::string act(Editor& e, FixedMetrics& m) {
+    const std::size_t k = pick(16);
+    if (k < 3) {
+      static const char* kTexts[] = {"x", " ", "word", "\n", "two\nlines", "\t"};
+      const char* t = kTexts[pick(std::size(kTexts))];
+      e.type_text(t);
+      return std::string("type '") + t + "'";
+    }
+    if (k < 5) {
+      const bool fwd = k == 4;
+      const bool word = pick(3) == 0;
+      e.key(m, fwd ? "Delete" : "Backspace", word ? opt() : KeyMods{});
+      return fwd ? "delete" : "backspace";
+    }
+    if (k == 5) {
+      e.key(m, "Enter", pick(3) == 0 ? shift() : KeyMods{});
+      return "enter";
+    }
+    if (k < 9) {
+      e.move_to(pos(e), false, false, false);
+      return "move";
+    }
+    if (k == 9) {
+      e.move_to(pos(e), false, true, false);
+      return "extend";
+    }
+    if (k == 10) {
+      e.compose_update("ni");
+      if (pick(2) == 0) e.compose_update("nih");
+      e.compose_end(pick(2) == 0 ? "\xE4\xBD\xA0" : "");
+      return "compose";
+    }
+    if (k == 11) {
+      e.undo();
+      return "undo";
+    }
+    if (k == 12) {
+      e.redo();
+      return "redo";
+    }
+    if (k == 13) {
+      static const char* kCmds[][2] = {{"bold", ""},        {"list", "ol"},         {"type", "h2"},
+                                       {"rule", ""},        {"indent", ""},         {"outdent", ""},
+                                       {"check", ""},       {"list", "check"},      {"align", "right"},
+                                       {"lineHeight", "2"}, {"size", "30"},         {"link", "https://x.test"},
+                                       {"clear", ""},       {"tableOp", "rowBelow"}};
+      const auto* c = kCmds[pick(std::size(kCmds))];
+      e.command(c[0], c[1]);
+      return std::string("command ") + c[0];
+    }
+    if (k == 14) {
+      e.key(m, "Tab", {});
+      return "tab";
+    }
+    e.key(m, pick(2) ? "ArrowDown" : "ArrowRight", pick(4) == 0 ? shift() : KeyMods{});
+    return "arrow";
+  }
+
+ private:
+  std::mt19937 rng_;
+};
+
+TEST(EditorRelayoutHint, LayoutsAfterRandomEditsEqualFreshOnes) {
+  for (unsigned seed = 1; seed <= 25; ++seed) {
+    Steps g(seed);
+    FixedMetrics m;
+    Editor e = editor_of(g.doc());
+    e.view_w = 900;
+    e.fresh(m);
+    std::string what;
+    for (int step = 0; step < 80; ++step) {
+      what += g.act(e, m) + "; ";
+      // Sometimes several actions before the next layout.
+      if (g.pick(3) == 0) continue;
+      e.fresh(m);
+      expect_fresh_layout(e, "seed " + std::to_string(seed) + " step " + std::to_string(step) + ": " + what);
+      if (HasFatalFailure()) return;
+      what.clear();
+    }
+  }
+}
+
+TEST(EditorUndoSharing, UndoAndRedoAfterRandomEditsGiveEarlierStates) {
+  for (unsigned seed = 1; seed <= 25; ++seed) {
+    Steps g(seed);
+    FixedMetrics m;
+    Editor e = editor_of(g.doc());
+    e.fresh(m);
+    std::vector<std::vector<model::Block>> seen = {e.doc.blocks};
+    std::string what;
+    for (int step = 0; step < 60; ++step) {
+      what += g.act(e, m) + "; ";
+      seen.push_back(e.doc.blocks);
+      // A snapshot holds the document exactly.
+      ASSERT_TRUE(e.snapshot().same_blocks(e.doc)) << "seed " << seed << ": " << what;
+      if (g.pick(2) == 0) e.fresh(m);
+    }
+    // Redo first, so that the undo steps reach from the newest state: every redo gives a state the
+    // document had.
+    auto redo_all = [&] {
+      while (e.can_redo()) {
+        e.redo();
+        ASSERT_NE(std::find(seen.begin(), seen.end(), e.doc.blocks), seen.end()) << "seed " << seed << ": " << what;
+      }
+    };
+    redo_all();
+    if (HasFatalFailure()) return;
+    const std::vector<model::Block> top = e.doc.blocks;
+    // Every undo gives a state the document had earlier than the one before it; all of them lead
+    // back to the start, and redo back to the newest.
+    std::size_t at = seen.size() - 1;
+    while (at > 0 && seen[at] != top) --at;
+    while (e.can_undo()) {
+      e.undo();
+      while (at > 0 && seen[at] != e.doc.blocks) --at;
+      ASSERT_EQ(seen[at], e.doc.blocks) << "seed " << seed << ": " << what;
+      e.fresh(m);
+    }
+    EXPECT_EQ(e.doc.blocks, seen.front()) << "seed " << seed << ": " << what;
+    redo_all();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(e.doc.blocks, top) << "seed " << seed << ": " << what;
+    e.fresh(m);
+    expect_fresh_layout(e, "seed " + std::to_string(seed) + " after undo and redo: " + what);
+    if (HasFatalFailure()) return;
+  }
+}
+
+}  // namespace
