@@ -4,9 +4,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <string_view>
 
 #include "render/fonts.h"
 #include "render/sk_painter.h"
@@ -245,25 +247,41 @@ void BM_DragFrameWithElbows(benchmark::State& st) {
 }
 BENCHMARK(BM_DragFrameWithElbows)->Unit(benchmark::kMillisecond);
 
+// 1,000 sticky-note texts of 2,000 characters, in paragraphs of about 40 words.
 const std::vector<std::string>& long_texts() {
   static const std::vector<std::string> t = [] {
     std::mt19937 rng(5);
     std::vector<std::string> out;
     for (int i = 0; i < 1000; ++i) {
       std::string s;
-      while (s.size() < 2000) s += (s.empty() ? "" : " ") + std::string(kWords[rng() % 18]);
-      out.push_back(s.substr(0, 2000));
+      size_t chars = 0;
+      auto add = [&](std::string_view piece) {
+        for (char c : piece) {
+          bool starts = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+          if (starts && chars == 2000) return;
+          chars += starts;
+          s += c;
+        }
+      };
+      while (chars < 2000) {
+        if (!s.empty()) add(rng() % 40 == 0 ? "\n" : " ");
+        add(kWords[rng() % 18]);
+      }
+      out.push_back(std::move(s));
     }
     return out;
   }();
   return t;
 }
 
+constexpr const char* kStickyFont = "13px sans-serif";
+constexpr float kStickySize = 13, kStickyWidth = 132;
+
 void BM_WrapStickyTexts(benchmark::State& st) {
   size_t lines = 0;
   for (auto _ : st) {
     lines = 0;
-    for (const std::string& t : long_texts()) lines += wrap(fonts(), "13px sans-serif", t, 132).size();
+    for (const std::string& t : long_texts()) lines += wrap(fonts(), kStickyFont, t, kStickyWidth).size();
     fonts().end_frame();
   }
   st.counters["lines"] = static_cast<double>(lines);
@@ -271,57 +289,121 @@ void BM_WrapStickyTexts(benchmark::State& st) {
 BENCHMARK(BM_WrapStickyTexts)->Unit(benchmark::kMillisecond);
 
 #ifdef VORNIC_BENCH_PANGO
+// Pango set to measure as our shaper does: the same font at the same absolute size in px, glyph
+// positions left fractional (Pango rounds each to a whole pixel by default, which makes its lines
+// narrower or wider by several pixels), unhinted metrics, and no hyphen added where a word is
+// broken inside (our lines never gain one).
+struct PangoWrap {
+  PangoContext* ctx = nullptr;
+  PangoFontDescription* desc = nullptr;
+  PangoAttrList* attrs = nullptr;
+
+  PangoWrap() {
+    ctx = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    pango_context_set_round_glyph_positions(ctx, FALSE);
+    cairo_font_options_t* o = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(ctx, o);
+    cairo_font_options_destroy(o);
+    desc = pango_font_description_new();
+    pango_font_description_set_family(desc, "sans-serif");
+    pango_font_description_set_absolute_size(desc, kStickySize * PANGO_SCALE);
+    attrs = pango_attr_list_new();
+    pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(FALSE));
+  }
+  ~PangoWrap() {
+    pango_attr_list_unref(attrs);
+    pango_font_description_free(desc);
+    g_object_unref(ctx);
+  }
+  PangoWrap(const PangoWrap&) = delete;
+  PangoWrap& operator=(const PangoWrap&) = delete;
+
+  // The text wrapped word-char at the sticky width; the caller unrefs it.
+  PangoLayout* layout(const std::string& t) const {
+    PangoLayout* l = pango_layout_new(ctx);
+    pango_layout_set_font_description(l, desc);
+    pango_layout_set_attributes(l, attrs);
+    pango_layout_set_width(l, static_cast<int>(kStickyWidth * PANGO_SCALE));
+    pango_layout_set_wrap(l, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_text(l, t.c_str(), static_cast<int>(t.size()));
+    return l;
+  }
+  // The family of the face Pango picks for the font.
+  std::string family() const {
+    PangoFont* f = pango_context_load_font(ctx, desc);
+    if (!f) return {};
+    PangoFontDescription* d = pango_font_describe(f);
+    std::string out = pango_font_description_get_family(d) ? pango_font_description_get_family(d) : "";
+    pango_font_description_free(d);
+    g_object_unref(f);
+    return out;
+  }
+};
+
 void BM_WrapStickyTextsPango(benchmark::State& st) {
-  PangoFontMap* map = pango_cairo_font_map_get_default();
-  PangoContext* ctx = pango_font_map_create_context(map);
-  PangoFontDescription* desc = pango_font_description_from_string("sans-serif 13px");
+  PangoWrap pw;
   size_t lines = 0;
   for (auto _ : st) {
     lines = 0;
     for (const std::string& t : long_texts()) {
-      PangoLayout* layout = pango_layout_new(ctx);
-      pango_layout_set_font_description(layout, desc);
-      pango_layout_set_width(layout, 132 * PANGO_SCALE);
-      pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-      pango_layout_set_text(layout, t.c_str(), static_cast<int>(t.size()));
+      PangoLayout* layout = pw.layout(t);
       lines += static_cast<size_t>(pango_layout_get_line_count(layout));
       g_object_unref(layout);
     }
   }
   st.counters["lines"] = static_cast<double>(lines);
-  pango_font_description_free(desc);
-  g_object_unref(ctx);
 }
 BENCHMARK(BM_WrapStickyTextsPango)->Unit(benchmark::kMillisecond);
 
-// Line counts of each text, ours beside Pango's: the largest difference and how many texts
-// differ by more than one line.
+// Per paragraph, the line count of ours beside Pango's: how many are equal, one apart or further
+// apart, the largest difference, and how many paragraphs break at exactly the same bytes.
 void BM_WrapLineCountsBesidePango(benchmark::State& st) {
-  PangoFontMap* map = pango_cairo_font_map_get_default();
-  PangoContext* ctx = pango_font_map_create_context(map);
-  PangoFontDescription* desc = pango_font_description_from_string("sans-serif 13px");
-  long worst = 0, over_one = 0;
+  PangoWrap pw;
+  const Shaped& probe = fonts().shape(kStickyFont, "a");
+  const std::string ours_family = probe.glyphs.empty() ? "" : fonts().family_of(probe.glyphs[0].font);
+  if (pw.family() != ours_family) {
+    st.SkipWithError(("Pango uses " + pw.family() + ", we use " + ours_family).c_str());
+    return;
+  }
+  using Lines = std::vector<std::pair<size_t, size_t>>;
+  long paragraphs = 0, equal = 0, one = 0, more = 0, same_breaks = 0, worst = 0;
   for (auto _ : st) {
-    worst = over_one = 0;
+    paragraphs = equal = one = more = same_breaks = worst = 0;
     for (const std::string& t : long_texts()) {
-      PangoLayout* layout = pango_layout_new(ctx);
-      pango_layout_set_font_description(layout, desc);
-      pango_layout_set_width(layout, 132 * PANGO_SCALE);
-      pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-      pango_layout_set_text(layout, t.c_str(), static_cast<int>(t.size()));
-      const long theirs = pango_layout_get_line_count(layout);
+      std::vector<size_t> starts{0};  // paragraph starts
+      for (size_t i = 0; i < t.size(); ++i)
+        if (t[i] == '\n') starts.push_back(i + 1);
+      auto para = [&](size_t at) { return std::upper_bound(starts.begin(), starts.end(), at) - starts.begin() - 1; };
+      std::vector<Lines> ours(starts.size()), theirs(starts.size());
+      for (auto r : wrap(fonts(), kStickyFont, t, kStickyWidth)) ours[para(r.first)].push_back(r);
+      PangoLayout* layout = pw.layout(t);
+      for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+        const auto* line = static_cast<const PangoLayoutLine*>(l->data);
+        const auto a = static_cast<size_t>(line->start_index);
+        theirs[para(a)].emplace_back(a, a + static_cast<size_t>(line->length));
+      }
       g_object_unref(layout);
-      const long ours = static_cast<long>(wrap(fonts(), "13px sans-serif", t, 132).size());
-      const long d = ours > theirs ? ours - theirs : theirs - ours;
-      worst = std::max(worst, d);
-      over_one += d > 1;
+      for (size_t p = 0; p < starts.size(); ++p) {
+        const long n = static_cast<long>(ours[p].size()), m = static_cast<long>(theirs[p].size());
+        const long d = n > m ? n - m : m - n;
+        ++paragraphs;
+        equal += d == 0;
+        one += d == 1;
+        more += d > 1;
+        same_breaks += ours[p] == theirs[p];
+        worst = std::max(worst, d);
+      }
     }
     fonts().end_frame();
   }
+  st.counters["paragraphs"] = static_cast<double>(paragraphs);
+  st.counters["equal"] = static_cast<double>(equal);
+  st.counters["off_by_one"] = static_cast<double>(one);
+  st.counters["off_by_more"] = static_cast<double>(more);
+  st.counters["same_breaks"] = static_cast<double>(same_breaks);
   st.counters["max_line_difference"] = static_cast<double>(worst);
-  st.counters["texts_off_by_more_than_one"] = static_cast<double>(over_one);
-  pango_font_description_free(desc);
-  g_object_unref(ctx);
 }
 BENCHMARK(BM_WrapLineCountsBesidePango)->Iterations(1)->Unit(benchmark::kMillisecond);
 #endif

@@ -34,8 +34,8 @@ struct Lay {
 // "bold 15px sans-serif": the size rounded to two decimals in its shortest form.
 std::string font(bool bold, float size);
 
-// Breaks the text into lines that fit the width: at line feeds, between words, and inside a word
-// that is wider than the width on its own.
+// Breaks the text into lines that fit the width: at line feeds, between words, and between
+// grapheme clusters inside a word that is wider than the width on its own.
 std::vector<std::pair<size_t, size_t>> wrap(Fonts& fonts, std::string_view font, std::string_view text, float width);
 
 // Line breaks and widths already measured, per node, kept until the node's text, wrap width or

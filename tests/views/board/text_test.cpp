@@ -32,6 +32,54 @@ TEST(BoardText, WrapBreaksBetweenWordsAndInsideLongWords) {
   for (auto [a, b] : pieces) EXPECT_EQ(b - a, 5u);
 }
 
+// Where lines break, as the sticky-note font measures them: the wrap width is the width of
+// `room` (a piece exactly that wide fits), or 0 when `room` is empty.
+TEST(BoardText, WrapCasesAtSpacesWordsAndCharacters) {
+  const std::string f = "13px sans-serif";
+  const std::string e_acute = "e\xCC\x81";  // e, combining acute
+  const std::string family =
+      "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";  // ZWJ sequence
+  const std::string nbsp = "\xC2\xA0";
+  struct Case {
+    std::string name, text, room;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a space at the break stays on the line and is not measured", "note plan", "note pl", {"note ", "plan"}},
+      {"a run of spaces hangs past the width", "note    plan", "note", {"note    ", "plan"}},
+      {"a tab separates words", "note plan\tteam", "note plan", {"note plan\t", "team"}},
+      {"a long word after a short one starts its own line", "hi mmmmmmmmmm", "mmmm", {"hi ", "mmmm", "mmmm", "mm"}},
+      {"later words join a long word's last piece", "mmmmmmmmmm hi", "mmmm", {"mmmm", "mmmm", "mm hi"}},
+      {"a hyphen is no break", "well-known", "well-kn", {"well-kn", "own"}},
+      {"a mark after a space is a word of its own", "plan ship !", "plan ship", {"plan ship ", "!"}},
+      {"a no-break space joins",
+       "plan" + nbsp + "ship board",
+       "plan" + nbsp + "ship b",
+       {"plan" + nbsp + "ship ", "board"}},
+      {"ideographs without spaces split like a long word",
+       "\xE6\x97\xA5 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9\xE3\x83\x88",
+       "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
+       {"\xE6\x97\xA5 ", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9",
+        "\xE3\x83\x88"}},
+      {"a letter keeps its combining mark", e_acute + e_acute, "", {e_acute, e_acute}},
+      {"an emoji sequence stays whole", family + family, "", {family, family}},
+      {"flags stay whole",
+       "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA",
+       "",
+       {"\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA"}},
+      {"paragraphs wrap apart, an empty one is one empty line",
+       "plan ship\n\nboard",
+       "plan s",
+       {"plan ", "ship", "", "board"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    float w = c.room.empty() ? 0 : width(f, c.room);
+    std::vector<std::string> got;
+    for (auto [a, b] : wrap(fonts(), f, c.text, w)) got.push_back(c.text.substr(a, b - a));
+    EXPECT_EQ(got, c.lines);
+  }
+}
+
 TEST(BoardText, LayoutRowsGiveThePartsNumbers) {
   Board b;
   auto lay = [&](const std::string& json, const std::string& text) {
