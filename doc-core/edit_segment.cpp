@@ -1,22 +1,14 @@
-// Grapheme cluster stops (ICU, extended clusters) and word boundaries.
+// Grapheme cluster stops and word boundaries.
 #include "doc-core/edit_segment.h"
 
-#include <unicode/ubrk.h>
-#include <unicode/uchar.h>
-#include <unicode/utypes.h>
-
 #include <algorithm>
-#include <memory>
 
 #include "doc-core/model.h"
+#include "doc-core/utf8.h"
 
 namespace edit {
 
 namespace {
-
-struct BrkClose {
-  void operator()(UBreakIterator* b) const { ubrk_close(b); }
-};
 
 // Class of a character for word_at: 0 word character, 1 whitespace, 2 other.
 int char_class(char32_t c) {
@@ -30,59 +22,17 @@ int char_class(char32_t c) {
 bool is_word_char(char32_t c) { return c == U'\'' || c == U'_' || model::is_alnum(c); }
 
 std::vector<std::size_t> grapheme_stops(std::string_view text) {
-  std::vector<std::size_t> out{0};
-  if (text.empty()) return out;
-  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    // ASCII: every character is a cluster of its own except CR LF.
-    for (std::size_t i = 1; i < text.size(); ++i)
-      if (!(text[i - 1] == '\r' && text[i] == '\n')) out.push_back(i);
-    out.push_back(text.size());
-    return out;
+  std::vector<std::size_t> out = utf8::grapheme_bounds(text);
+  if (utf8::count(text) == text.size()) return out;  // ASCII: byte offsets are character offsets
+  // Byte offsets to character offsets, counting as the model does: every byte that is not a
+  // continuation byte starts a character.
+  std::size_t k = 1, chars = 0, from = 0;
+  for (std::size_t i = 1; i < out.size(); ++i) {
+    chars += utf8::count(text.substr(from, out[i] - from));
+    from = out[i];
+    if (chars > out[k - 1]) out[k++] = chars;
   }
-  std::u32string cs = model::to_u32(text);
-  // When no character can join a neighbour (grapheme break class Other, Control, CR or LF), every
-  // character is a cluster of its own except CR LF; that covers most text without ICU's iterator.
-  bool simple = std::all_of(cs.begin(), cs.end(), [](char32_t c) {
-    int v = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK);
-    return v == U_GCB_OTHER || v == U_GCB_CONTROL || v == U_GCB_CR || v == U_GCB_LF;
-  });
-  if (simple) {
-    for (std::size_t i = 1; i < cs.size(); ++i)
-      if (!(cs[i - 1] == U'\r' && cs[i] == U'\n')) out.push_back(i);
-    out.push_back(cs.size());
-    return out;
-  }
-  std::u16string u16;
-  u16.reserve(cs.size() + 8);
-  std::vector<std::size_t> char_of;  // UTF-16 index -> character index
-  char_of.reserve(cs.size() + 8);
-  for (std::size_t i = 0; i < cs.size(); ++i) {
-    char32_t c = cs[i];
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      u16 += static_cast<char16_t>(0xD800 + (c >> 10));
-      u16 += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-      char_of.push_back(i);
-      char_of.push_back(i);
-    } else {
-      u16 += static_cast<char16_t>(c);
-      char_of.push_back(i);
-    }
-  }
-  char_of.push_back(cs.size());
-  UErrorCode st = U_ZERO_ERROR;
-  std::unique_ptr<UBreakIterator, BrkClose> it(
-      ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar*>(u16.data()), static_cast<int32_t>(u16.size()), &st));
-  if (U_FAILURE(st) || !it) {
-    // Without segmentation data every character stands alone.
-    for (std::size_t i = 1; i <= cs.size(); ++i) out.push_back(i);
-    return out;
-  }
-  for (int32_t b = ubrk_next(it.get()); b != UBRK_DONE; b = ubrk_next(it.get())) {
-    std::size_t c = char_of[std::min<std::size_t>(static_cast<std::size_t>(b), u16.size())];
-    if (c > out.back()) out.push_back(c);
-  }
-  if (out.back() != cs.size()) out.push_back(cs.size());
+  out.resize(k);
   return out;
 }
 

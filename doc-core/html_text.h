@@ -5,20 +5,20 @@
 #include <string>
 #include <string_view>
 
+#include "doc-core/utf8.h"
+
 namespace html::text {
 
-// The scalar value at byte i, moving i past it; a malformed byte reads as U+FFFD and moves one.
-char32_t next_cp(std::string_view s, std::size_t& i);
+// The scalar value at byte i, moving i past it; a malformed, overlong or surrogate sequence reads
+// as U+FFFD and moves one byte.
+inline char32_t next_cp(std::string_view s, std::size_t& i) { return utf8::next(s, i); }
 
 // Unicode White_Space.
-constexpr bool is_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
+inline bool is_space(char32_t c) { return utf8::is_space(c); }
 
-std::string_view trim_start(std::string_view s);
-std::string_view trim_end(std::string_view s);
-inline std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
+using utf8::trim;
+using utf8::trim_end;
+using utf8::trim_start;
 // True when every character is Unicode white space (also for the empty text).
 bool all_space(std::string_view s);
 
@@ -28,7 +28,7 @@ std::string lower_ascii(std::string_view s);
 bool starts_with_nocase(std::string_view s, std::string_view p);
 
 // The first n characters of s (all of it when it is shorter).
-std::string_view first_chars(std::string_view s, std::size_t n);
+using utf8::first_chars;
 
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

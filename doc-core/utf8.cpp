@@ -1,8 +1,10 @@
 #include "doc-core/utf8.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
+#include <unicode/ubrk.h>
 #include <unicode/uchar.h>
 
 namespace utf8 {
@@ -123,6 +125,12 @@ std::string ascii_lower(std::string_view s) {
   return out;
 }
 
+std::string_view first_chars(std::string_view s, size_t n) {
+  size_t i = 0;
+  for (size_t k = 0; k < n && i < s.size(); ++k) next(s, i);
+  return s.substr(0, i);
+}
+
 size_t count(std::string_view s) {
   size_t n = 0, i = 0;
   for (; i + 8 <= s.size(); i += 8) n += starts_in8(s.data() + i);
@@ -152,6 +160,78 @@ std::string_view trim_end(std::string_view s) {
     s.remove_suffix(s.size() - start);
   }
   return s;
+}
+
+namespace {
+
+// A character that never joins a neighbour into one cluster: its grapheme break class is Other,
+// Control, CR or LF.
+bool stands_alone(char32_t c) {
+  if (c < 0x80) return true;
+  int v = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK);
+  return v == U_GCB_OTHER || v == U_GCB_CONTROL || v == U_GCB_CR || v == U_GCB_LF;
+}
+
+}  // namespace
+
+Graphemes::~Graphemes() {
+  if (it_) ubrk_close(it_);
+}
+
+void Graphemes::bounds(std::string_view s, std::vector<size_t>& out) {
+  out.assign(1, 0);
+  if (s.empty()) return;
+  // When no character can join a neighbour every character is a cluster of its own, except CR LF.
+  bool simple = true;
+  for (size_t i = 0; i < s.size() && simple;) simple = stands_alone(next(s, i));
+  if (simple) {
+    for (size_t i = 0; i < s.size();) {
+      const bool crlf = s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n';
+      next(s, i);
+      if (crlf) ++i;
+      out.push_back(i);
+    }
+    return;
+  }
+  u16_.clear();
+  byte_of_.clear();
+  for (size_t i = 0; i < s.size();) {
+    const size_t at = i;
+    char32_t c = next(s, i);
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      u16_ += static_cast<char16_t>(0xD800 + (c >> 10));
+      u16_ += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+      byte_of_.push_back(at);
+    } else {
+      u16_ += static_cast<char16_t>(c);
+    }
+    byte_of_.push_back(at);
+  }
+  byte_of_.push_back(s.size());
+  UErrorCode st = U_ZERO_ERROR;
+  if (!it_) it_ = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &st);
+  st = U_ZERO_ERROR;
+  if (it_) ubrk_setText(it_, reinterpret_cast<const UChar*>(u16_.data()), static_cast<int32_t>(u16_.size()), &st);
+  if (!it_ || U_FAILURE(st)) {
+    // Without segmentation data every character stands alone.
+    for (size_t i = 0; i < s.size();) {
+      next(s, i);
+      out.push_back(i);
+    }
+    return;
+  }
+  for (int32_t b = ubrk_next(it_); b != UBRK_DONE; b = ubrk_next(it_)) {
+    const size_t at = byte_of_[std::min(static_cast<size_t>(b), u16_.size())];
+    if (at > out.back()) out.push_back(at);
+  }
+  if (out.back() != s.size()) out.push_back(s.size());
+}
+
+std::vector<size_t> grapheme_bounds(std::string_view s) {
+  std::vector<size_t> out;
+  Graphemes().bounds(s, out);
+  return out;
 }
 
 }  // namespace utf8

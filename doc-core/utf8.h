@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+struct UBreakIterator;  // ICU's
 
 namespace utf8 {
 
@@ -28,6 +31,9 @@ std::optional<char32_t> only_char(std::string_view s);
 // Start of the character that ends just before byte i (i > 0), as next() reads it: a lead byte with
 // its continuation bytes when they form one character ending at i, else the byte at i - 1 alone.
 size_t prev(std::string_view s, size_t i);
+// The first n characters of the text as next() reads them (each malformed byte counts as one), or
+// all of it when it is shorter.
+std::string_view first_chars(std::string_view s, size_t n);
 // Characters in the text, counting every byte that is not a continuation byte.
 size_t count(std::string_view s);
 // How many of the eight bytes at p start a character (are not continuation bytes).
@@ -45,6 +51,28 @@ bool is_space(char32_t c);
 std::string_view trim_start(std::string_view s);
 std::string_view trim_end(std::string_view s);
 inline std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
+
+// Finds the extended grapheme clusters of Unicode Standard Annex #29, keeping ICU's iterator and
+// its buffers from one text to the next.
+class Graphemes {
+ public:
+  Graphemes() = default;
+  Graphemes(const Graphemes&) = delete;
+  Graphemes& operator=(const Graphemes&) = delete;
+  ~Graphemes();
+  // Byte offsets of the cluster boundaries in order: 0, each inner boundary and the length ({0}
+  // for an empty text). Characters are read as next() reads them, so a malformed byte is a U+FFFD
+  // of its own. Text in which no character joins a neighbour (ASCII, most text) needs no ICU
+  // iterator.
+  void bounds(std::string_view s, std::vector<size_t>& out);
+
+ private:
+  UBreakIterator* it_ = nullptr;
+  std::u16string u16_;
+  std::vector<size_t> byte_of_;  // UTF-16 index -> byte offset
+};
+// The same with an iterator of its own.
+std::vector<size_t> grapheme_bounds(std::string_view s);
 
 inline char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 // The text with its ASCII capitals made small; every other byte stays.

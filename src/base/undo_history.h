@@ -1,6 +1,8 @@
 #pragma once
 // The bounded undo and redo lists of an editor's whole-state snapshots, oldest first. The editor
-// keeps both lists as its own fields; a history works on them in place.
+// keeps both lists as its own fields (any sequence with push_back, pop_back and erase: a deque, or
+// a vector when the limit is small); a history works on them in place. A snapshot that shares
+// unchanged parts with its neighbours carries that sharing itself.
 #include <cstddef>
 #include <utility>
 
@@ -17,7 +19,7 @@ struct UndoHistory {
   template <typename Snap>
   void push(Snap&& s) {
     undo_list.push_back(std::forward<Snap>(s));
-    while (undo_list.size() > limit) undo_list.pop_front();
+    while (undo_list.size() > limit) undo_list.erase(undo_list.begin());
     redo_list.clear();
   }
   // Hands the newest undo step to `swap`, which makes it current and returns the state it

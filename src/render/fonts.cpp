@@ -1,7 +1,6 @@
 #include "render/fonts.h"
 
 #include <unicode/ubidi.h>
-#include <unicode/ubrk.h>
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
 #include <unicode/utf16.h>
@@ -13,6 +12,7 @@
 #include <deque>
 #include <unordered_map>
 
+#include "doc-core/utf8.h"
 #include "render/font_face.h"
 #include "render/glyph_raster.h"
 #include "render/text_util.h"
@@ -170,7 +170,8 @@ struct Fonts::Impl {
   std::array<Recent, 4096> recent{};
 
   hb_buffer_t* buf = nullptr;
-  UBreakIterator* graphemes = nullptr;
+  utf8::Graphemes graphemes;
+  std::vector<size_t> bounds;  // the cluster boundaries of the line being split
   UBiDi* bidi = nullptr;
 
   Impl() {
@@ -181,7 +182,6 @@ struct Fonts::Impl {
   ~Impl() {
     for (Face& f : faces) render::release_face(f);
     if (buf) hb_buffer_destroy(buf);
-    if (graphemes) ubrk_close(graphemes);
     if (bidi) ubidi_close(bidi);
     if (ft) FT_Done_FreeType(ft);
     if (config) FcConfigDestroy(config);
@@ -337,27 +337,19 @@ struct Fonts::Impl {
       return;
     }
     std::vector<UChar> u16;
-    std::vector<uint32_t> byte_of;  // UTF-16 index → byte offset
     u16.reserve(line.size());
-    byte_of.reserve(line.size() + 1);
     for (size_t i = 0; i < line.size();) {
       size_t n;
       uint32_t c = decode(line, i, n);
       if (c > 0xFFFF) {
         u16.push_back(U16_LEAD(c));
         u16.push_back(U16_TRAIL(c));
-        byte_of.push_back(static_cast<uint32_t>(i));
-        byte_of.push_back(static_cast<uint32_t>(i));
       } else {
         u16.push_back(static_cast<UChar>(c));
-        byte_of.push_back(static_cast<uint32_t>(i));
       }
       i += n;
     }
-    byte_of.push_back(static_cast<uint32_t>(line.size()));
     UErrorCode err = U_ZERO_ERROR;
-    if (!graphemes) graphemes = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &err);
-    err = U_ZERO_ERROR;
     if (!bidi) bidi = ubidi_open();
     const UBiDiLevel* levels = nullptr;
     if (bidi) {
@@ -367,32 +359,28 @@ struct Fonts::Impl {
         if (U_FAILURE(err)) levels = nullptr;
       }
     }
-    std::vector<int32_t> bounds;
-    err = U_ZERO_ERROR;
-    if (graphemes) ubrk_setText(graphemes, u16.data(), static_cast<int32_t>(u16.size()), &err);
-    if (graphemes && U_SUCCESS(err)) {
-      for (int32_t b = ubrk_first(graphemes); b != UBRK_DONE; b = ubrk_next(graphemes)) bounds.push_back(b);
-    } else {
-      for (int32_t i = 0; i <= static_cast<int32_t>(u16.size()); ++i) bounds.push_back(i);
-    }
+    graphemes.bounds(line, bounds);
     std::vector<uint32_t> cps;
     uint32_t prev = chain.empty() ? UINT32_MAX : chain[0];
     int32_t script = USCRIPT_COMMON;
+    size_t unit = 0;  // UTF-16 index of the next cluster's start, where its bidi level stands
     for (size_t k = 0; k + 1 < bounds.size(); ++k) {
-      int32_t a = bounds[k], b = bounds[k + 1];
+      const size_t a = bounds[k], b = bounds[k + 1], first_unit = unit;
       cps.clear();
-      for (int32_t i = a; i < b;) {
-        UChar32 c;
-        U16_NEXT(u16.data(), i, b, c);
-        cps.push_back(static_cast<uint32_t>(c));
+      for (size_t i = a; i < b;) {
+        size_t n;
+        uint32_t c = decode(line, i, n);
+        cps.push_back(c);
+        unit += c > 0xFFFF ? 2 : 1;
+        i += n;
       }
       bool all_ignorable = std::all_of(cps.begin(), cps.end(), ignorable);
       uint32_t font = all_ignorable ? prev : pick(chain, cps.data(), cps.size());
       UErrorCode e = U_ZERO_ERROR;
       int32_t sc = uscript_getScript(static_cast<UChar32>(cps[0]), &e);
       if (sc != USCRIPT_COMMON && sc != USCRIPT_INHERITED && U_SUCCESS(e)) script = sc;
-      uint8_t level = levels ? levels[a] : 0;
-      out.push_back({byte_of[a], byte_of[b], font, level, script});
+      uint8_t level = levels ? levels[first_unit] : 0;
+      out.push_back({static_cast<uint32_t>(a), static_cast<uint32_t>(b), font, level, script});
       prev = font;
     }
     // Leading clusters of common script take the first real script after them.

@@ -10,12 +10,13 @@ namespace store::text {
 // The Unicode White_Space property.
 bool is_space(char32_t c);
 
-// Removes white space at the start, the end or both ends.
+// Removes white space at the start, the end or both ends; a malformed, overlong or surrogate
+// sequence is no white space and stays.
 std::string_view trim_start(std::string_view s);
 std::string_view trim_end(std::string_view s);
 std::string_view trim(std::string_view s);
 
-// The first n characters (Unicode scalar values) of s.
+// The first n characters (Unicode scalar values) of s; each malformed byte counts as one.
 std::string_view first_chars(std::string_view s, size_t n);
 
 // The pieces between line feeds; a carriage return before a line feed belongs to the ending, and

@@ -8,9 +8,11 @@
 
 namespace {
 
+// The undo list may be a deque (the text editors) or a vector (the board and the table).
+template <typename UndoList>
 struct Editor {
   int state = 0;
-  std::deque<int> undo;
+  UndoList undo;
   std::vector<int> redo;
   auto history() { return shell::UndoHistory{undo, redo, 3}; }
   void change(int to) {
@@ -23,10 +25,15 @@ struct Editor {
   }
 };
 
-TEST(UndoHistory, BoundsUndoAndMovesStatesBetweenTheLists) {
-  Editor e;
+template <typename UndoList>
+class UndoHistoryTest : public ::testing::Test {};
+using UndoLists = ::testing::Types<std::deque<int>, std::vector<int>>;
+TYPED_TEST_SUITE(UndoHistoryTest, UndoLists);
+
+TYPED_TEST(UndoHistoryTest, BoundsUndoAndMovesStatesBetweenTheLists) {
+  Editor<TypeParam> e;
   for (int v = 1; v <= 4; ++v) e.change(v);
-  EXPECT_EQ(e.undo, (std::deque<int>{1, 2, 3}));  // the oldest state, 0, is dropped
+  EXPECT_EQ(e.undo, (TypeParam{1, 2, 3}));  // the oldest state, 0, is dropped
   while (e.step(false)) {
   }
   EXPECT_EQ(e.state, 1);
@@ -36,11 +43,11 @@ TEST(UndoHistory, BoundsUndoAndMovesStatesBetweenTheLists) {
   EXPECT_TRUE(e.step(true));
   EXPECT_TRUE(e.step(true));
   EXPECT_EQ(e.state, 3);
-  EXPECT_EQ(e.undo, (std::deque<int>{1, 2}));
+  EXPECT_EQ(e.undo, (TypeParam{1, 2}));
   e.change(9);  // a new change forgets what was undone
   EXPECT_TRUE(e.redo.empty());
   EXPECT_FALSE(e.step(true));
-  EXPECT_EQ(e.undo, (std::deque<int>{1, 2, 3}));
+  EXPECT_EQ(e.undo, (TypeParam{1, 2, 3}));
   e.history().clear();
   EXPECT_TRUE(e.undo.empty());
 }

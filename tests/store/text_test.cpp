@@ -62,6 +62,28 @@ TEST(Utf8, StepsBackCountsAndTrims) {
   EXPECT_EQ(utf8::ascii_lower("\xC3\x80Ab.PNG"), "\xC3\x80ab.png");  // only ASCII capitals change
 }
 
+// Byte offsets of extended grapheme clusters; one finder serves texts with and without ICU.
+TEST(Utf8, GraphemeBoundsInBytes) {
+  using B = std::vector<size_t>;
+  const std::pair<std::string, B> cases[] = {
+      {"", {0}},
+      {"a\r\nb", {0, 1, 3, 4}},
+      {"\xC3\xA9\r\n", {0, 2, 4}},                                       // CR LF without ICU
+      {"e\xCC\x81x", {0, 3, 4}},                                         // combining acute
+      {"\xF0\x9F\x91\x8B\xF0\x9F\x8F\xBD!", {0, 8, 9}},                  // skin tone, after a pair
+      {"\xF0\x9F\x87\xBB\xF0\x9F\x87\xB3\xF0\x9F\x87\xAB", {0, 8, 12}},  // flags pair up
+      {"\xE2\x80x\xC0\xAF", {0, 1, 2, 3, 4, 5}},                         // malformed: a byte each
+      {"\xE2\x80\xCC\x81", {0, 1, 4}},                                   // a mark joins a stray byte
+  };
+  utf8::Graphemes finder;
+  std::vector<size_t> got;
+  for (const auto& [s, want] : cases) {
+    finder.bounds(s, got);
+    EXPECT_EQ(got, want) << s;
+    EXPECT_EQ(utf8::grapheme_bounds(s), want) << s;
+  }
+}
+
 TEST(Text, TrimLinesAndCharacterCounts) {
   EXPECT_EQ(trim(" \t\xC2\xA0x y\xE2\x80\xA8\n"), "x y");
   EXPECT_EQ(trim("\xE2\x80\x8B"
@@ -78,6 +100,25 @@ TEST(Text, TrimLinesAndCharacterCounts) {
   EXPECT_EQ(lines(""), V{});
   EXPECT_EQ(find_ascii_nocase("x<TiTlE>", "<title"), 1u);
   EXPECT_EQ(find_ascii_nocase("<tit", "<title"), std::string_view::npos);
+}
+
+// The title trims read an overlong, surrogate or cut sequence as no white space and keep it whole.
+TEST(Text, MalformedSequencesAreNoSpace) {
+  const std::pair<std::string, std::string> trims[] = {
+      {" \xC0\xA0x", "\xC0\xA0x"},                       // overlong space
+      {"x\xE0\x80\xA0 ", "x\xE0\x80\xA0"},               // overlong space, three bytes
+      {"\xF0\x80\x80\xA0x", "\xF0\x80\x80\xA0x"},        // overlong space, four bytes
+      {"\xE0\x82\x85\xE2\x80\xA8", "\xE0\x82\x85"},      // overlong next line before a line separator
+      {"\xED\xA0\x80 ", "\xED\xA0\x80"},                 // surrogate
+      {"\xE2\x80 ", "\xE2\x80"},                         // line separator cut short
+      {"\xF8\x80\x80\x80\x80", "\xF8\x80\x80\x80\x80"},  // five-byte form
+  };
+  for (const auto& [in, out] : trims) {
+    EXPECT_EQ(trim(in), out) << in;
+    EXPECT_EQ(trim_start(in).size() + trim_end(in).size() - trim(in).size(), in.size()) << in;
+  }
+  EXPECT_EQ(first_chars("\xC0\xA0\xC3\xA9", 2), "\xC0\xA0");  // each malformed byte counts as one
+  EXPECT_EQ(first_chars("\xED\xA0\x80x", 3), "\xED\xA0\x80");
 }
 
 }  // namespace

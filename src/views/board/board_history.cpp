@@ -61,28 +61,24 @@ History::Snapshot History::take(const std::vector<doc::Node>& nodes, const std::
 }
 
 void History::checkpoint(const std::vector<doc::Node>& nodes, const std::vector<std::string>& selection) {
-  undo_.push_back(take(nodes, selection));
-  if (undo_.size() > kLimit) undo_.erase(undo_.begin());
-  redo_.clear();
+  lists().push(take(nodes, selection));
 }
 
 bool History::step(bool redo, std::vector<doc::Node>& nodes, std::vector<std::string>& selection) {
-  std::vector<Snapshot>& from = redo ? redo_ : undo_;
-  std::vector<Snapshot>& to = redo ? undo_ : redo_;
-  if (from.empty()) return false;
-  Snapshot s = std::move(from.back());
-  from.pop_back();
-  to.push_back(take(nodes, selection));
-  nodes.clear();
-  live_.clear();
-  for (auto& chunk : s.chunks)
-    for (auto& p : *chunk) {
-      nodes.push_back(*p);
-      live_.push_back(p);
-    }
-  chunks_ = s.chunks;
-  selection = std::move(s.selection);
-  return true;
+  auto swap = [&](Snapshot s) {
+    Snapshot now = take(nodes, selection);
+    nodes.clear();
+    live_.clear();
+    for (auto& chunk : s.chunks)
+      for (auto& p : *chunk) {
+        nodes.push_back(*p);
+        live_.push_back(p);
+      }
+    chunks_ = s.chunks;
+    selection = std::move(s.selection);
+    return now;
+  };
+  return redo ? lists().redo(swap) : lists().undo(swap);
 }
 
 }  // namespace views::board

@@ -23,11 +23,7 @@ float width_of(Fonts& fonts, std::string_view font, std::string_view text) { ret
 
 size_t chars(std::string_view s) { return utf8::count(s); }
 
-std::string first_chars(std::string_view s, size_t n) {
-  size_t i = 0;
-  for (size_t k = 0; k < n && i < s.size(); ++k) utf8::next(s, i);
-  return std::string(s.substr(0, i));
-}
+std::string first_chars(std::string_view s, size_t n) { return std::string(utf8::first_chars(s, n)); }
 
 // Drops four characters net from the end at a time, behind "…", until the name fits or is short.
 std::string shorten(Fonts& fonts, std::string_view font, std::string name, float room) {

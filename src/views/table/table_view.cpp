@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/tr.h"
+#include "base/undo_history.h"
 #include "store/ids.h"
 #include "store/store.h"
 #include "views/table/cells.h"
@@ -132,11 +133,7 @@ void TableView::retry(ViewCtx& ctx) {
   if (pending && std::chrono::steady_clock::now() >= retry_at_) write(&ctx);
 }
 
-void TableView::push(UndoStep step) {
-  undo.push_back(std::move(step));
-  if (undo.size() > kUndoLimit) undo.erase(undo.begin(), undo.begin() + static_cast<long>(undo.size() - kUndoLimit));
-  redo.clear();
-}
+void TableView::push(UndoStep step) { shell::UndoHistory{undo, redo, kUndoLimit}.push(std::move(step)); }
 
 void TableView::changed(ViewCtx& ctx, Table before) {
   changed_from(&ctx, snapshot(std::move(before), last_whole(undo)));
@@ -239,22 +236,19 @@ void TableView::undo_redo(ViewCtx& ctx, bool is_undo) {
   if (read_only) return;
   drop.reset();
   menu.reset();
-  std::vector<UndoStep>& from = is_undo ? undo : redo;
-  std::vector<UndoStep>& to = is_undo ? redo : undo;
-  if (from.empty()) return;
-  UndoStep step = std::move(from.back());
-  from.pop_back();
-  const bool step_whole = step.kind == UndoStep::Whole;
+  bool step_whole = false;
   std::vector<char> same;  // whole steps: the records the restored table shares with the current one
   bool columns_kept = false;
-  if (step.kind == UndoStep::Whole) {
-    UndoStep current;
-    current.kind = UndoStep::Whole;
-    current.whole = swap_in(table, *step.whole, &same);
-    columns_kept = table.properties == current.whole->properties && table.views == current.whole->views;
-    to.push_back(std::move(current));
-    json_.rows_changed(table, same);
-  } else {
+  auto swap = [&](UndoStep step) {
+    step_whole = step.kind == UndoStep::Whole;
+    if (step_whole) {
+      UndoStep current;
+      current.kind = UndoStep::Whole;
+      current.whole = swap_in(table, *step.whole, &same);
+      columns_kept = table.properties == current.whole->properties && table.views == current.whole->views;
+      json_.rows_changed(table, same);
+      return current;
+    }
     const std::optional<Prop>& col = is_undo ? step.col_before : step.col_after;
     apply_cell(step.row_id, step.prop_id, is_undo ? step.old_v : step.new_v, col);
     std::optional<size_t> ri = table.row_idx(step.row_id), pi = table.prop_idx(step.prop_id);
@@ -269,8 +263,10 @@ void TableView::undo_redo(ViewCtx& ctx, bool is_undo) {
     } else {
       reorder(true);
     }
-    to.push_back(std::move(step));
-  }
+    return step;
+  };
+  shell::UndoHistory history{undo, redo, kUndoLimit};
+  if (!(is_undo ? history.undo(swap) : history.redo(swap))) return;
   write(&ctx);
   if (step_whole) reorder_rows(&same, columns_kept);
   else finish_refresh(true, vis_rows);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "doc-core/html_css.h"
+#include "doc-core/html_text.h"
 
 namespace {
 
@@ -177,6 +178,34 @@ TEST(HtmlFilters, SafeHrefAndSrc) {
   std::string cut = "/";
   for (int i = 0; i < 2500; ++i) cut += "đ";
   EXPECT_EQ(html::safe_href(cut)->size(), 1 + 1999 * 2u);  // cut by characters, not bytes
+}
+
+// Overlong, surrogate and cut sequences are malformed: no white space, no letter, one U+FFFD a byte.
+TEST(HtmlText, MalformedSequences) {
+  struct Case {
+    std::string in;
+    bool blank;           // all_space
+    std::string trimmed;  // trim
+    size_t first_two;     // bytes in first_chars(in, 2)
+  };
+  const Case cases[] = {
+      {"\xC0\xA0", false, "\xC0\xA0", 2},                  // overlong space
+      {"\xE0\x80\xA0 ", false, "\xE0\x80\xA0", 2},         // overlong space, three bytes
+      {"\xF0\x80\x80\xA0", false, "\xF0\x80\x80\xA0", 2},  // overlong space, four bytes
+      {"\xED\xA0\x80", false, "\xED\xA0\x80", 2},          // surrogate
+      {" \xE3\x80", false, "\xE3\x80", 2},                 // ideographic space cut short
+      {"\xE3\x80\x80\xC2\xA0", true, "", 5},               // ideographic and no-break space
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(html::text::all_space(c.in), c.blank) << c.in;
+    EXPECT_EQ(html::text::trim(c.in), c.trimmed) << c.in;
+    EXPECT_EQ(html::text::first_chars(c.in, 2).size(), c.first_two) << c.in;
+  }
+  size_t i = 0;
+  EXPECT_EQ(html::text::next_cp("\xE0\x81\x81", i), U'\xFFFD');  // overlong "A"
+  EXPECT_EQ(i, 1u);
+  EXPECT_EQ(decls("font-family: \xE0\x81\x81rial"), "");  // an overlong letter is no letter
+  EXPECT_EQ(decls("font-family: \xC3\x81rial"), "font-family=\xC3\x81rial;");
 }
 
 }  // namespace
