@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "doc-core/block_seq.h"
 #include "doc-core/edit_format.h"
 #include "doc-core/layout.h"
 #include "doc-core/metrics.h"
@@ -45,10 +46,11 @@ struct Sel {
 };
 
 // One undo step: the document's title, blocks and page size with the selection. Blocks are held
-// immutable and shared between steps, so a step costs a pointer per unchanged block.
+// immutable and shared between steps in shared chunks, so a step costs a pointer per chunk and
+// copies of the blocks its edit changed.
 struct Snapshot {
   std::string title;
-  std::vector<std::shared_ptr<const model::Block>> blocks;
+  BlockSeq blocks;
   model::PageSize page = model::PageSize::A4;
   Sel sel;
 
@@ -229,7 +231,7 @@ struct Editor {
 
  private:
   // The blocks of the newest snapshot taken, so the next one shares what did not change.
-  std::vector<std::shared_ptr<const model::Block>> shared_;
+  BlockSeq shared_;
   // The layout hint, valid while `version` is `hint_version_` and the document has `hint_blocks_`
   // blocks: a change that bumps the version without giving a new hint voids it.
   layout::Unchanged hint_;

@@ -43,9 +43,8 @@ model::Doc Snapshot::doc() const {
 
 bool Snapshot::same_blocks(const model::Doc& d) const {
   if (d.blocks.size() != blocks.size()) return false;
-  for (std::size_t i = 0; i < blocks.size(); ++i)
-    if (!(*blocks[i] == d.blocks[i])) return false;
-  return true;
+  return std::equal(blocks.begin(), blocks.end(), d.blocks.begin(),
+                    [](const BlockPtr& a, const model::Block& b) { return *a == b; });
 }
 
 Editor Editor::from_source(std::string_view source) {
@@ -78,23 +77,26 @@ Snapshot Editor::share(const model::Doc& d, const Sel& s) {
   while (pre < n && pre < m && *shared_[pre] == now[pre]) ++pre;
   suf = std::min({suf, n - pre, m - pre});
   while (suf < n - pre && suf < m - pre && *shared_[m - 1 - suf] == now[n - 1 - suf]) ++suf;
-  // Only the stretch between them changes in `shared_`.
-  std::vector<std::shared_ptr<const model::Block>> mid;
+  // Only the stretch between them changes in `shared_`; equal blocks at the same index keep
+  // their pointers when the count did not change.
+  std::vector<BlockPtr> mid;
   mid.reserve(n - suf - pre);
   for (std::size_t i = pre; i < n - suf; ++i) {
-    if (n == m && *shared_[i] == now[i]) {
-      mid.push_back(shared_[i]);
-    } else {
-      mid.push_back(std::make_shared<const model::Block>(now[i]));
-    }
+    const BlockPtr* same = n == m ? &shared_[i] : nullptr;
+    mid.push_back(same && **same == now[i] ? *same : std::make_shared<const model::Block>(now[i]));
   }
-  const auto first = shared_.begin() + static_cast<std::ptrdiff_t>(pre);
-  if (mid.size() == m - suf - pre) {
-    std::move(mid.begin(), mid.end(), first);
-  } else {
-    shared_.insert(shared_.erase(first, shared_.end() - static_cast<std::ptrdiff_t>(suf)),
-                   std::make_move_iterator(mid.begin()), std::make_move_iterator(mid.end()));
+  std::size_t from = pre, count = m - suf - pre;
+  if (n == m) {
+    // Blocks at the stretch's ends that kept their pointers need not be replaced.
+    std::size_t x = 0, y = mid.size();
+    while (x < y && mid[x] == shared_[pre + x]) ++x;
+    while (y > x && mid[y - 1] == shared_[pre + y - 1]) --y;
+    mid.erase(mid.begin() + static_cast<std::ptrdiff_t>(y), mid.end());
+    mid.erase(mid.begin(), mid.begin() + static_cast<std::ptrdiff_t>(x));
+    from = pre + x;
+    count = y - x;
   }
+  shared_.replace(from, count, std::move(mid));
   if (&d == &doc) {
     snap_hint_ = {std::numeric_limits<std::size_t>::max(), std::numeric_limits<std::size_t>::max()};
     snap_version_ = version;
@@ -133,8 +135,8 @@ void Editor::restore(Snapshot s) {
   const std::size_t n = doc.blocks.size(), m = s.blocks.size();
   std::size_t pre = 0, suf = 0;
   if (shared_.size() == n) {
-    while (pre < n && pre < m && shared_[pre] == s.blocks[pre]) ++pre;
-    while (suf < n - pre && suf < m - pre && shared_[n - 1 - suf] == s.blocks[m - 1 - suf]) ++suf;
+    pre = std::min({shared_.same_prefix(s.blocks), n, m});
+    suf = shared_.same_suffix(s.blocks, std::min(n, m) - pre);
   }
   std::vector<model::Block> mid;
   mid.reserve(m - suf - pre);

@@ -242,48 +242,69 @@ TEST(EditorRelayoutHint, LayoutsAfterRandomEditsEqualFreshOnes) {
   }
 }
 
+// Random edits on the document, then every redo and undo gives a state the document had, in
+// order, and the layout after them equals a fresh one.
+void expect_undo_steps_back(unsigned seed, Steps& g, std::vector<model::Block> blocks) {
+  FixedMetrics m;
+  Editor e = editor_of(std::move(blocks));
+  e.fresh(m);
+  std::vector<std::vector<model::Block>> seen = {e.doc.blocks};
+  std::string what;
+  for (int step = 0; step < 60; ++step) {
+    what += g.act(e, m) + "; ";
+    seen.push_back(e.doc.blocks);
+    // A snapshot holds the document exactly.
+    ASSERT_TRUE(e.snapshot().same_blocks(e.doc)) << "seed " << seed << ": " << what;
+    if (g.pick(2) == 0) e.fresh(m);
+  }
+  // Redo first, so that the undo steps reach from the newest state: every redo gives a state the
+  // document had.
+  auto redo_all = [&] {
+    while (e.can_redo()) {
+      e.redo();
+      ASSERT_NE(std::find(seen.begin(), seen.end(), e.doc.blocks), seen.end()) << "seed " << seed << ": " << what;
+    }
+  };
+  redo_all();
+  if (::testing::Test::HasFatalFailure()) return;
+  const std::vector<model::Block> top = e.doc.blocks;
+  // Every undo gives a state the document had earlier than the one before it; all of them lead
+  // back to the start, and redo back to the newest.
+  std::size_t at = seen.size() - 1;
+  while (at > 0 && seen[at] != top) --at;
+  while (e.can_undo()) {
+    e.undo();
+    while (at > 0 && seen[at] != e.doc.blocks) --at;
+    ASSERT_EQ(seen[at], e.doc.blocks) << "seed " << seed << ": " << what;
+    e.fresh(m);
+  }
+  EXPECT_EQ(e.doc.blocks, seen.front()) << "seed " << seed << ": " << what;
+  redo_all();
+  if (::testing::Test::HasFatalFailure()) return;
+  EXPECT_EQ(e.doc.blocks, top) << "seed " << seed << ": " << what;
+  e.fresh(m);
+  expect_fresh_layout(e, "seed " + std::to_string(seed) + " after undo and redo: " + what);
+}
+
 TEST(EditorUndoSharing, UndoAndRedoAfterRandomEditsGiveEarlierStates) {
   for (unsigned seed = 1; seed <= 25; ++seed) {
     Steps g(seed);
-    FixedMetrics m;
-    Editor e = editor_of(g.doc());
-    e.fresh(m);
-    std::vector<std::vector<model::Block>> seen = {e.doc.blocks};
-    std::string what;
-    for (int step = 0; step < 60; ++step) {
-      what += g.act(e, m) + "; ";
-      seen.push_back(e.doc.blocks);
-      // A snapshot holds the document exactly.
-      ASSERT_TRUE(e.snapshot().same_blocks(e.doc)) << "seed " << seed << ": " << what;
-      if (g.pick(2) == 0) e.fresh(m);
-    }
-    // Redo first, so that the undo steps reach from the newest state: every redo gives a state the
-    // document had.
-    auto redo_all = [&] {
-      while (e.can_redo()) {
-        e.redo();
-        ASSERT_NE(std::find(seen.begin(), seen.end(), e.doc.blocks), seen.end()) << "seed " << seed << ": " << what;
-      }
-    };
-    redo_all();
+    expect_undo_steps_back(seed, g, g.doc());
     if (HasFatalFailure()) return;
-    const std::vector<model::Block> top = e.doc.blocks;
-    // Every undo gives a state the document had earlier than the one before it; all of them lead
-    // back to the start, and redo back to the newest.
-    std::size_t at = seen.size() - 1;
-    while (at > 0 && seen[at] != top) --at;
-    while (e.can_undo()) {
-      e.undo();
-      while (at > 0 && seen[at] != e.doc.blocks) --at;
-      ASSERT_EQ(seen[at], e.doc.blocks) << "seed " << seed << ": " << what;
-      e.fresh(m);
+  }
+}
+
+// The same on documents long enough that the undo steps hold their blocks in many chunks, with
+// edits anywhere in them: steps still hold exactly their own states after later edits.
+TEST(EditorUndoSharing, UndoAndRedoInLongDocumentsGiveEarlierStates) {
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    Steps g(seed);
+    std::vector<model::Block> blocks;
+    for (int part = 0; part < 40; ++part) {
+      std::vector<model::Block> more = g.doc();
+      std::move(more.begin(), more.end(), std::back_inserter(blocks));
     }
-    EXPECT_EQ(e.doc.blocks, seen.front()) << "seed " << seed << ": " << what;
-    redo_all();
-    if (HasFatalFailure()) return;
-    EXPECT_EQ(e.doc.blocks, top) << "seed " << seed << ": " << what;
-    e.fresh(m);
-    expect_fresh_layout(e, "seed " + std::to_string(seed) + " after undo and redo: " + what);
+    expect_undo_steps_back(seed, g, std::move(blocks));
     if (HasFatalFailure()) return;
   }
 }
