@@ -14,17 +14,22 @@ float column_width(float view_w) { return std::max(std::min(view_w, 720.0f) - 96
 
 std::size_t caret_row(const PageGeometry& g, Pos p) {
   auto [first, end] = g.line_rows(p.line);
-  auto rows = g.rows();
   for (std::size_t i = first; i < end; ++i)
-    if (rows[i].end > p.column) return i;
+    if (g.row(i).end > p.column) return i;
   return end > first ? end - 1 : first;
 }
 
 std::optional<CaretBox> caret_xy(const PageGeometry& g, const MdEditor& ed) {
-  if (g.line_count() != ed.lines.size() || g.rows().empty()) return std::nullopt;
+  if (g.line_count() != ed.lines.size() || g.row_count() == 0) return std::nullopt;
   std::size_t r = caret_row(g, ed.caret);
-  const Row& row = g.rows()[r];
+  const Row row = g.row(r);
   return CaretBox{column_left(ed.view_w) + g.stop_x(ed.caret.line, ed.caret.column) - row.x0, row.y, row.h};
+}
+
+float scroll_bottom(const PageGeometry& g) {
+  if (g.row_count() == 0) return 160.0f;
+  const Row last = g.row(g.row_count() - 1);
+  return last.y + last.h + 160.0f;
 }
 
 void finish_layout(const PageGeometry& g, MdEditor& ed) {
@@ -35,8 +40,7 @@ void finish_layout(const PageGeometry& g, MdEditor& ed) {
       else if (box->y + box->h > ed.scroll + ed.view_h - 24) ed.scroll = box->y + box->h - ed.view_h + 24;
     }
   }
-  auto rows = g.rows();
-  float bottom = rows.empty() ? 160.0f : rows.back().y + rows.back().h + 160.0f;
+  const float bottom = scroll_bottom(g);
   ed.scroll = std::min(std::max(ed.scroll, 0.0f), std::max(bottom - ed.view_h * 0.5f, 0.0f));
 }
 

@@ -4,7 +4,6 @@
 // with real fonts, or GridGeometry below, which sets every character in a fixed-width cell.
 #include <cstddef>
 #include <optional>
-#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -21,9 +20,10 @@ class PageGeometry {
   // Brings the layout up to date with the editor's text, caret and view size. A layout pass
   // consumes `reanalyse` (emptying the word count cache) and ends with finish_layout.
   virtual void ensure_layout(MdEditor& ed) = 0;
-  // Results of the last layout: the rows of the whole page in order, the number of lines
-  // laid out, and the rows [first, end) of one line.
-  virtual std::span<const Row> rows() const = 0;
+  // Results of the last layout: the rows of the whole page in order (their count and one of
+  // them), the number of lines laid out, and the rows [first, end) of one line.
+  virtual std::size_t row_count() const = 0;
+  virtual Row row(std::size_t i) const = 0;
   virtual std::size_t line_count() const = 0;
   virtual std::pair<std::size_t, std::size_t> line_rows(std::size_t line) const = 0;
   // x of the caret stop at a column, from the line's start.
@@ -41,6 +41,8 @@ float column_width(float view_w);
 std::size_t caret_row(const PageGeometry& g, Pos p);
 // Caret box in page coordinates; none when the layout does not cover every line.
 std::optional<CaretBox> caret_xy(const PageGeometry& g, const MdEditor& ed);
+// The page y below which nothing scrolls into view: 160 below the last row.
+float scroll_bottom(const PageGeometry& g);
 // Last steps of a layout pass: scroll the caret into view when asked, then clamp the scroll.
 void finish_layout(const PageGeometry& g, MdEditor& ed);
 
@@ -65,7 +67,8 @@ class GridGeometry final : public PageGeometry {
   std::vector<bool> hidden;
 
   void ensure_layout(MdEditor& ed) override;
-  std::span<const Row> rows() const override { return rows_; }
+  std::size_t row_count() const override { return rows_.size(); }
+  Row row(std::size_t i) const override { return rows_[i]; }
   std::size_t line_count() const override { return line_rows_.size(); }
   std::pair<std::size_t, std::size_t> line_rows(std::size_t line) const override;
   float stop_x(std::size_t line, std::size_t column) const override;

@@ -54,10 +54,10 @@ Pos MdEditor::pos_in_row(PageGeometry& geom, std::size_t row, float x) const { r
 
 Pos MdEditor::vertical(PageGeometry& geom, long n) {
   geom.ensure_layout(*this);
-  auto rows = geom.rows();
-  if (rows.empty() || geom.line_count() != lines.size()) return caret;
+  const std::size_t rows = geom.row_count();
+  if (rows == 0 || geom.line_count() != lines.size()) return caret;
   std::size_t d = caret_row(geom, caret);
-  const float x = goal_x ? *goal_x : geom.stop_x(caret.line, caret.column) - rows[d].x0;
+  const float x = goal_x ? *goal_x : geom.stop_x(caret.line, caret.column) - geom.row(d).x0;
   goal_x = x;
   const Pos doc_end{lines.size() - 1, lines.back().size()};
   for (long k = 0; k < std::labs(n); ++k) {
@@ -66,19 +66,19 @@ Pos MdEditor::vertical(PageGeometry& geom, long n) {
         if (d == 0) return {0, 0};
         --d;
       } else {
-        if (d + 1 >= rows.size()) return doc_end;
+        if (d + 1 >= rows) return doc_end;
         ++d;
       }
-    } while (rows[d].h == 0);
+    } while (geom.row(d).h == 0);
   }
   return geom.pos_in_row(d, x);
 }
 
 Pos MdEditor::row_edge(PageGeometry& geom, bool to_start) {
   geom.ensure_layout(*this);
-  if (geom.rows().empty() || geom.line_count() != lines.size()) return caret;
+  if (geom.row_count() == 0 || geom.line_count() != lines.size()) return caret;
   const std::size_t i = caret_row(geom, caret);
-  const Row& r = geom.rows()[i];
+  const Row r = geom.row(i);
   if (to_start) return {r.line, r.start};
   const bool last = geom.line_rows(r.line).second == i + 1;
   if (last || r.start >= r.end) return {r.line, r.end};
@@ -93,8 +93,7 @@ std::optional<CaretBox> MdEditor::caret_view(PageGeometry& geom) {
 }
 
 void MdEditor::scroll_by(const PageGeometry& geom, float dy) {
-  auto rows = geom.rows();
-  const float bottom = rows.empty() ? 160.0f : rows.back().y + rows.back().h + 160.0f;
+  const float bottom = scroll_bottom(geom);
   scroll = std::min(std::max(bottom - view_h * 0.5f, 0.0f), std::max(scroll + dy, 0.0f));
 }
 

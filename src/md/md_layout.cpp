@@ -169,26 +169,27 @@ PageLayout::PageLayout(Fonts& fonts, std::optional<BoxServices> boxes)
 PageLayout::~PageLayout() = default;
 
 std::pair<std::size_t, std::size_t> PageLayout::line_rows(std::size_t line) const {
-  if (line >= layouts_.size()) return {0, 0};
-  return {layouts_[line].first_row, layouts_[line].end_row};
+  if (line >= stack_.size()) return {0, 0};
+  return stack_.rows_of(line);
+}
+
+LineLayout PageLayout::line(std::size_t i) const {
+  auto [first, end] = stack_.rows_of(i);
+  return {stack_.core(i), first, end, stack_.top(i), stack_.hidden(i)};
 }
 
 float PageLayout::stop_x(std::size_t line, std::size_t column) const {
-  if (line >= layouts_.size()) return 0;
-  return stop_x_in(layouts_[line].core->stops, column);
+  if (line >= stack_.size() || !stack_.core(line)) return 0;
+  return stop_x_in(stack_.core(line)->stops, column);
 }
 
-std::size_t PageLayout::row_at(float y) const {
-  if (rows_.empty()) return 0;
-  auto it = std::upper_bound(rows_.begin(), rows_.end(), y, [](float v, const Row& r) { return v < r.y + r.h; });
-  if (it == rows_.end()) return rows_.size() - 1;
-  return static_cast<std::size_t>(it - rows_.begin());
-}
+std::size_t PageLayout::row_at(float y) const { return stack_.row_at(y); }
 
 Pos PageLayout::pos_in_row(std::size_t i, float x) const {
-  if (i >= rows_.size()) return {};
-  const Row& r = rows_[i];
-  const LineLayout& ll = layouts_[r.line];
+  if (i >= stack_.row_count()) return {};
+  const Row r = stack_.row(i);
+  const LineLayout ll = line(r.line);
+  if (!ll.core) return {r.line, 0};
   const LineCore& core = *ll.core;
   const std::size_t len = st_->lines[r.line].size();
   if (core.block.image() || core.block.embed() || core.block.math()) return {r.line, len};
@@ -641,10 +642,9 @@ std::size_t PageLayout::seen_bytes(const MdEditor& ed, std::size_t i) const {
   std::size_t want = 0;
   for (const Pos& p : {ed.caret, ed.anchor})
     if (p.line == i) want = std::max(want, p.column);
-  if (i < layouts_.size() && layouts_[i].core && !layouts_[i].hidden) {
-    const LineLayout& ll = layouts_[i];
-    const LineCore& c = *ll.core;
-    const float need = ed.scroll + 2 * ed.view_h - ll.top;
+  if (i < stack_.size() && stack_.core(i) && !stack_.hidden(i)) {
+    const LineCore& c = *stack_.core(i);
+    const float need = ed.scroll + 2 * ed.view_h - stack_.top(i);
     if (need > 0) {
       auto it = std::find_if(c.rows.begin(), c.rows.end(), [&](const CoreRow& r) { return r.y >= need; });
       if (it != c.rows.end()) want = std::max(want, it->start);
@@ -661,61 +661,39 @@ std::size_t PageLayout::seen_bytes(const MdEditor& ed, std::size_t i) const {
 void PageLayout::mark_unseen(const MdEditor& ed, const std::function<void(std::size_t)>& mark) const {
   // Only lines on screen, near it, or holding the caret can need more of themselves laid out.
   auto check = [&](std::size_t i) {
-    if (i >= layouts_.size() || i >= st_->lines.size()) return;
-    const LineLayout& ll = layouts_[i];
-    if (ll.hidden || !ll.core || !ll.core->block.text() || st_->lines[i].size() <= long_line_) return;
-    if (seen_bytes(ed, i) != ll.core->laid) mark(i);
+    if (i >= stack_.size() || i >= st_->lines.size()) return;
+    const LineCore* core = stack_.core(i).get();
+    if (stack_.hidden(i) || !core || !core->block.text() || st_->lines[i].size() <= long_line_) return;
+    if (seen_bytes(ed, i) != core->laid) mark(i);
   };
   check(ed.caret.line);
   check(ed.anchor.line);
-  if (rows_.empty()) return;
-  const std::size_t a = row_at(ed.scroll - ed.view_h), b = row_at(ed.scroll + 2 * ed.view_h);
-  std::size_t last = static_cast<std::size_t>(-1);
-  for (std::size_t r = a; r <= b && r < rows_.size(); ++r)
-    if (rows_[r].line != last) check(last = rows_[r].line);
+  if (stack_.row_count() == 0) return;
+  const std::size_t a = stack_.row(row_at(ed.scroll - ed.view_h)).line;
+  const std::size_t b = stack_.row(row_at(ed.scroll + 2 * ed.view_h)).line;
+  for (std::size_t l = a; l <= b && l < stack_.size(); ++l) check(l);
 }
 
-void PageLayout::stack_from(const MdEditor& ed, std::size_t from) {
+void PageLayout::stack_all(const MdEditor& ed) {
   State& st = *st_;
-  const std::size_t n = layouts_.size();
-  if (from > n) from = n;
+  const std::size_t n = stack_.size();
   // Folds are resolved from the top, since any heading above may hide lines below.
-  if (!ed.folded.empty()) from = 0;
-  float y = kPageTop;
-  if (from > 0) {
-    const LineLayout& p = layouts_[from - 1];
-    y = p.top + p.core->height;
-  }
-  rows_.resize(from > 0 ? layouts_[from - 1].end_row : 0);
   std::size_t fold_end = 0;
   const auto hidden_core = empty_core();
-  for (std::size_t i = from; i < n; ++i) {
-    LineLayout& ll = layouts_[i];
+  for (std::size_t i = 0; i < n; ++i) {
     if (i < fold_end) {
-      ll.core = hidden_core;
-      ll.first_row = rows_.size();
-      rows_.push_back({i, 0, st.lines[i].size(), 0, y, 0});
-      ll.end_row = rows_.size();
-      ll.top = y;
-      ll.hidden = true;
+      stack_.set_hidden(i, hidden_core, st.lines[i].size());
       continue;
     }
     if (!ed.folded.empty()) {
       if (const HeadingKey* hk = an_.heading_key(i); hk && ed.folded.count(*hk)) fold_end = an_.section_end[i];
     }
-    if (st.dirty[i] || ll.hidden || !ll.core) {
-      ll.core = core_for(ed, i);
+    if (st.dirty[i] || stack_.hidden(i) || !stack_.core(i)) {
+      stack_.set(i, core_for(ed, i));
       st.dirty[i] = 0;
     }
-    ll.hidden = false;
-    const LineCore& c = *ll.core;
-    y += c.gap;
-    ll.top = y;
-    ll.first_row = rows_.size();
-    for (const CoreRow& r : c.rows) rows_.push_back({i, r.start, r.end, r.x0, y + r.y, r.h});
-    ll.end_row = rows_.size();
-    y += c.height;
   }
+  stack_.place();
 }
 
 void PageLayout::ensure_layout(MdEditor& ed) {
@@ -780,9 +758,9 @@ void PageLayout::ensure_layout(MdEditor& ed) {
   const uint64_t theme = theme_digest(ed.palette);
   // Long lines laid out only as far as they were seen, that the caret or the view now passes.
   std::vector<std::size_t> unseen;
-  if (!text_changed && layouts_.size() == n) mark_unseen(ed, [&](std::size_t i) { unseen.push_back(i); });
+  if (!text_changed && stack_.size() == n) mark_unseen(ed, [&](std::size_t i) { unseen.push_back(i); });
   if (!text_changed && std::fabs(W - layout_w_) < 0.5f && new_active == active_ && ed.edit_gen == ed.layout_gen &&
-      layouts_.size() == n && theme == st.theme && unseen.empty()) {
+      stack_.size() == n && theme == st.theme && unseen.empty()) {
     // Nothing to lay out, but a caret moved within its line may still need scrolling to.
     if (ed.reveal_caret) finish_layout(*this, ed);
     return;
@@ -802,21 +780,12 @@ void PageLayout::ensure_layout(MdEditor& ed) {
   if (line_cache_.size() > 3 * n + 2000) line_cache_.clear();
   if (table_cache_.size() > 256) table_cache_.clear();
 
-  std::size_t geom_from = static_cast<std::size_t>(-1);
-  if (text_changed && !first) {
-    // Lines replaced one for one keep their old layout until re-keyed below, so that a line
-    // whose rows keep their shape is patched in place.
-    splice(layouts_, lo, old_hi, new_hi, LineLayout{});
-    if (old_hi != new_hi) {
-      geom_from = lo;
-      for (std::size_t i = lo; i < new_hi; ++i) layouts_[i] = LineLayout{};
-    }
+  if (text_changed && !first && old_hi != new_hi) {
+    // Lines replaced one for one keep their old core until re-keyed below; others start empty.
+    stack_.splice(lo, old_hi, new_hi);
   }
   st.dirty.assign(n, full ? 1 : 0);
-  if (first) {
-    layouts_.assign(n, LineLayout{});
-    rows_.clear();
-  }
+  if (first) stack_.reset(n);
   st.marked.clear();
   auto mark = [&](std::size_t a, std::size_t b) {
     for (std::size_t i = a; i < std::min(b, n); ++i)
@@ -843,9 +812,9 @@ void PageLayout::ensure_layout(MdEditor& ed) {
   std::sort(st.marked.begin(), st.marked.end());
   if (full || folds_changed || !ed.folded.empty()) {
     // Folds are resolved from the top, and a full pass re-keys every line anyway.
-    stack_from(ed, 0);
+    stack_all(ed);
   } else {
-    rekey_marked(ed, geom_from);
+    rekey_marked(ed);
   }
   finish_layout(*this, ed);
   // A long line cut short may now need more of itself: the view or the caret moved past it (a
@@ -858,39 +827,20 @@ void PageLayout::ensure_layout(MdEditor& ed) {
     });
     if (st.marked.empty()) break;
     std::sort(st.marked.begin(), st.marked.end());
-    rekey_marked(ed, static_cast<std::size_t>(-1));
+    rekey_marked(ed);
     finish_layout(*this, ed);
   }
 }
 
-void PageLayout::rekey_marked(const MdEditor& ed, std::size_t geom_from) {
+void PageLayout::rekey_marked(const MdEditor& ed) {
   State& st = *st_;
-  const std::size_t n = layouts_.size();
-  // Re-key only the dirty lines; a line that keeps its row count and height is patched in
-  // place, anything else re-stacks the rows from there on.
+  // Re-key only the dirty lines; the stack re-places the blocks that hold them.
   for (std::size_t i : st.marked) {
-    if (i >= geom_from) break;
     if (!st.dirty[i]) continue;
-    LineLayout& ll = layouts_[i];
-    auto core = core_for(ed, i);
+    stack_.set(i, core_for(ed, i));
     st.dirty[i] = 0;
-    const LineCore* old = ll.core.get();
-    if (!old || ll.hidden || old->rows.size() != core->rows.size() || old->height != core->height ||
-        old->gap != core->gap) {
-      ll.core = std::move(core);
-      geom_from = i;
-      break;
-    }
-    ll.core = std::move(core);
-    for (std::size_t k = 0; k < ll.core->rows.size(); ++k) {
-      Row& r = rows_[ll.first_row + k];
-      const CoreRow& cr = ll.core->rows[k];
-      r.start = cr.start;
-      r.end = cr.end;
-      r.x0 = cr.x0;
-    }
   }
-  if (geom_from < n || (n && layouts_.back().end_row != rows_.size())) stack_from(ed, geom_from);
+  stack_.place();
 }
 
 }  // namespace md

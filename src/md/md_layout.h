@@ -22,6 +22,7 @@
 #include "md/md_inline.h"
 #include "md/md_kinds.h"
 #include "md/md_layout_boxes.h"
+#include "md/md_line_stack.h"
 #include "md/md_table.h"
 
 class Fonts;
@@ -90,6 +91,8 @@ struct LineCore {
 inline constexpr std::size_t kLongLine = 32768;
 inline constexpr std::size_t kSeenStep = 16384;
 
+// One line as laid out: its core, its rows [first_row, end_row), the page y of its first row and
+// whether a fold hides it.
 struct LineLayout {
   std::shared_ptr<const LineCore> core;
   std::size_t first_row = 0, end_row = 0;
@@ -135,13 +138,16 @@ class PageLayout final : public PageGeometry {
   ~PageLayout() override;
 
   void ensure_layout(MdEditor& ed) override;
-  std::span<const Row> rows() const override { return rows_; }
-  std::size_t line_count() const override { return layouts_.size(); }
+  std::size_t row_count() const override { return stack_.row_count(); }
+  Row row(std::size_t i) const override { return stack_.row(i); }
+  std::size_t line_count() const override { return stack_.size(); }
   std::pair<std::size_t, std::size_t> line_rows(std::size_t line) const override;
   float stop_x(std::size_t line, std::size_t column) const override;
   Pos pos_in_row(std::size_t row, float x) const override;
 
-  const std::vector<LineLayout>& layouts() const { return layouts_; }
+  LineLayout line(std::size_t i) const;
+  // The first line whose bottom is at or below a page y (line_count() when none).
+  std::size_t line_from(float page_y) const { return stack_.line_from(page_y); }
   const Analysis& analysis() const { return an_; }
   std::optional<std::pair<std::size_t, std::size_t>> active() const { return active_; }
   float layout_w() const { return layout_w_; }
@@ -167,8 +173,8 @@ class PageLayout final : public PageGeometry {
   std::shared_ptr<const LineCore> build_core(std::string_view line, std::size_t i, bool active, const TableRow* table,
                                              const MdEditor& ed);
   std::shared_ptr<const TableGeom> table_geom(const MdEditor& ed, std::size_t block);
-  void stack_from(const MdEditor& ed, std::size_t from);
-  void rekey_marked(const MdEditor& ed, std::size_t geom_from);
+  void stack_all(const MdEditor& ed);
+  void rekey_marked(const MdEditor& ed);
   std::size_t seen_bytes(const MdEditor& ed, std::size_t i) const;
   void mark_unseen(const MdEditor& ed, const std::function<void(std::size_t)>& mark) const;
 
@@ -176,8 +182,7 @@ class PageLayout final : public PageGeometry {
   BoxServices boxes_;
   std::unique_ptr<State> st_;
   Analysis an_;
-  std::vector<LineLayout> layouts_;
-  std::vector<Row> rows_;
+  LineStack stack_{kPageTop};
   std::optional<std::pair<std::size_t, std::size_t>> active_;
   float layout_w_ = -1;
   std::unordered_map<uint64_t, std::shared_ptr<const LineCore>> line_cache_;

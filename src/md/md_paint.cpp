@@ -119,17 +119,13 @@ void paint(MdEditor& ed, PageLayout& lay, render::Canvas& p, bool caret_flag) {
   const float sc = ed.scroll;
   auto [ss, se] = ed.sel_range();
   const bool sel = ed.has_selection();
-  const auto& lls = lay.layouts();
-  const auto rows = lay.rows();
-
-  auto it = std::lower_bound(lls.begin(), lls.end(), sc,
-                             [](const LineLayout& l, float v) { return l.top + l.core->height < v; });
-  for (; it != lls.end() && it->top <= sc + ed.view_h; ++it) {
-    if (it->hidden) continue;
-    const std::size_t l = static_cast<std::size_t>(it - lls.begin());
+  for (std::size_t l = lay.line_from(sc); l < lay.line_count(); ++l) {
+    const LineLayout ll = lay.line(l);
+    if (ll.top > sc + ed.view_h) break;
+    if (ll.hidden || !ll.core) continue;
     const std::string& text = ed.lines[l];
-    const LineCore& c = *it->core;
-    const float top = it->top - sc;
+    const LineCore& c = *ll.core;
+    const float top = ll.top - sc;
     const bool whole = sel && ss <= Pos{l, 0} && se >= Pos{l, text.size()};
 
     if (const ImageBox* ib = c.block.image()) {
@@ -254,15 +250,15 @@ void paint(MdEditor& ed, PageLayout& lay, render::Canvas& p, bool caret_flag) {
     else if (c.kind.tag == Tag::Quote) p.rect(pal[4], L - 14, top + 2, 3, c.height - 4);
     else if (c.kind.tag == Tag::Rule && !(lay.active() && l >= lay.active()->first && l < lay.active()->second))
       p.rect(pal[4], L, top + c.height * 0.5f, W, 1);
-    for (std::size_t ri = it->first_row; ri < it->end_row; ++ri) {
-      const Row& r = rows[ri];
+    for (std::size_t ri = ll.first_row; ri < ll.end_row; ++ri) {
+      const Row r = lay.row(ri);
       const float ry = r.y - sc;
       auto X = [&](std::size_t byte) { return L + stop_x_in(c.stops, byte) - r.x0; };
       if (sel && ss <= Pos{l, r.end} && se >= Pos{l, r.start}) {
         std::size_t a = ss.line == l ? std::max(ss.column, r.start) : r.start;
         std::size_t z = se.line == l ? std::min(se.column, r.end) : r.end;
         float x0 = X(a), x1 = X(z);
-        if (se.line > l && ri + 1 == it->end_row) x1 += 6;
+        if (se.line > l && ri + 1 == ll.end_row) x1 += 6;
         p.rect(pal[6], x0, ry, std::max(x1 - x0, 0.0f), r.h);
       }
       paint_runs(p, fonts, pal, text, c.runs, c.size, ry + c.baseline, ry + r.h * 0.5f, r.start, r.end, X, boxes);
@@ -272,12 +268,12 @@ void paint(MdEditor& ed, PageLayout& lay, render::Canvas& p, bool caret_flag) {
         p.line(pal[1], X(ed.composing->start), by, X(ed.composing->start + ed.composing->len), by, 1);
       }
     }
-    if (c.kind.tag == Tag::Heading && has_section(an, l) && it->end_row > it->first_row) {
-      const Row& r0 = rows[it->first_row];
+    if (c.kind.tag == Tag::Heading && has_section(an, l) && ll.end_row > ll.first_row) {
+      const Row r0 = lay.row(ll.first_row);
       const float px = L - 20, py = r0.y - sc + c.baseline - 0.33f * c.size;
       if (is_folded(ed, an, l)) {
         p.fill_path(polygon({{px + 1, py - 5}, {px + 8, py}, {px + 1, py + 5}}), pal[2]);
-        const Row& rl = rows[it->end_row - 1];
+        const Row rl = lay.row(ll.end_row - 1);
         const float x = L + stop_x_in(c.stops, text.size()) - rl.x0 + 10;
         const float cy = rl.y - sc + c.baseline - 0.33f * c.size;
         p.round_rect(pal[8], x, cy - 8, 28, 16, 8);

@@ -10,13 +10,13 @@ namespace md {
 
 void pointer_down(MdEditor& ed, PageLayout& lay, float x, float y, bool shift, uint32_t clicks) {
   lay.ensure_layout(ed);
-  if (lay.rows().empty()) return;
+  if (lay.row_count() == 0) return;
   const float py = y + ed.scroll;
   const float left = column_left(ed.view_w);
   const std::size_t ri = lay.row_at(py);
-  const Row r = lay.rows()[ri];
+  const Row r = lay.row(ri);
   const std::size_t l = r.line;
-  const LineLayout& ll = lay.layouts()[l];
+  const LineLayout ll = lay.line(l);
   const Analysis& an = lay.analysis();
   const bool on_first_row = ll.first_row == ri && py >= r.y && py <= r.y + r.h;
   if (!shift) {
@@ -60,13 +60,13 @@ void pointer_down(MdEditor& ed, PageLayout& lay, float x, float y, bool shift, u
 void pointer_move(MdEditor& ed, PageLayout& lay, float x, float y) {
   if (!ed.dragging) return;
   lay.ensure_layout(ed);
-  if (lay.rows().empty()) return;
+  if (lay.row_count() == 0) return;
   ed.caret = lay.pos_in_row(lay.row_at(y + ed.scroll), x - column_left(ed.view_w));
 }
 
 std::optional<std::string> link_at(MdEditor& ed, PageLayout& lay, float x, float y) {
   lay.ensure_layout(ed);
-  if (lay.rows().empty()) return std::nullopt;
+  if (lay.row_count() == 0) return std::nullopt;
   const Pos hit = lay.pos_in_row(lay.row_at(y + ed.scroll), x - column_left(ed.view_w));
   const std::string_view line = ed.lines[hit.line];
   const std::size_t c = hit.column;
@@ -109,11 +109,12 @@ std::optional<std::string> link_at(MdEditor& ed, PageLayout& lay, float x, float
 
 std::optional<std::pair<std::string, std::string>> embed_at(MdEditor& ed, PageLayout& lay, float x, float y) {
   lay.ensure_layout(ed);
-  if (lay.rows().empty()) return std::nullopt;
+  if (lay.row_count() == 0) return std::nullopt;
   const float py = y + ed.scroll;
-  const Row& r = lay.rows()[lay.row_at(py)];
+  const Row r = lay.row(lay.row_at(py));
   if (py < r.y || py > r.y + r.h) return std::nullopt;
-  const Embed* e = lay.layouts()[r.line].core->block.embed();
+  const LineLayout ll = lay.line(r.line);
+  const Embed* e = ll.core ? ll.core->block.embed() : nullptr;
   const float left = column_left(ed.view_w);
   if (!e || x < left || x > left + column_width(ed.view_w)) return std::nullopt;
   return std::pair{e->kind, e->id};

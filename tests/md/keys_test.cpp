@@ -367,8 +367,8 @@ TEST(GridLayout, ConsumesTheTextChangeAndEmptiesTheWordCount) {
   EXPECT_FALSE(p.ed.words_cache);
   EXPECT_EQ(p.ed.words(), 3u);
   EXPECT_EQ(p.ed.words_cache, (std::pair<std::size_t, uint64_t>{2, 3}));
-  ASSERT_EQ(p.geom.rows().size(), 2u);
-  EXPECT_EQ(p.geom.rows()[1], (md::Row{1, 0, 5, 0, 81, 25}));
+  ASSERT_EQ(p.geom.row_count(), 2u);
+  EXPECT_EQ(p.geom.row(1), (md::Row{1, 0, 5, 0, 81, 25}));
   EXPECT_EQ(p.ed.pos_in_row(p.geom, 1, 13), (Pos{1, 2}));  // nearest stop to x 13 is x 16
   EXPECT_EQ(p.ed.pos_in_row(p.geom, 0, 1000), (Pos{0, 7}));
 }

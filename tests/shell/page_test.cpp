@@ -33,7 +33,7 @@ class PageTest : public AppTest {
   std::pair<float, float> on_line(std::size_t line, float dx) {
     md::PageLayout& lay = page()->layout;
     lay.ensure_layout(page()->ed);
-    const md::Row& r = lay.rows()[lay.layouts()[line].first_row];
+    const md::Row& r = lay.row(lay.line(line).first_row);
     return {264 + md::column_left(page()->ed.view_w) + dx, r.y + r.h / 2 - page()->ed.scroll};
   }
   void press_at(std::pair<float, float> p) { press(p.first, p.second); }
@@ -71,7 +71,7 @@ TEST_F(PageTest, EmbedCardsOpenTheirItemOrElseItsPageOnTheServiceAndVideosTheirW
 TEST_F(PageTest, PressesTickTaskBoxesAndFoldSectionsOnlyWhileEditing) {
   open_page("intro\n- [ ] milk\n# Part\nbody\n# Next");
   auto& ed = page()->ed;
-  const float box = *page()->layout.layouts()[1].core->check_x + 4;
+  const float box = *page()->layout.line(1).core->check_x + 4;
   press_at(on_line(1, box));
   EXPECT_EQ(ed.lines[1], "- [x] milk");
   EXPECT_EQ(ed.caret, (md::Pos{0, 0}));
@@ -81,7 +81,7 @@ TEST_F(PageTest, PressesTickTaskBoxesAndFoldSectionsOnlyWhileEditing) {
   press_at(on_line(2, -10));
   EXPECT_TRUE(md::is_folded(ed, page()->layout.analysis(), 2));
   page()->layout.ensure_layout(ed);
-  EXPECT_TRUE(page()->layout.layouts()[3].hidden);
+  EXPECT_TRUE(page()->layout.line(3).hidden);
   press_at(on_line(2, -10));
   EXPECT_FALSE(md::is_folded(ed, page()->layout.analysis(), 2));
   // Viewing: the same press on the box places the caret and the line stays as it is.

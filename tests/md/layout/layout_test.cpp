@@ -19,13 +19,13 @@ struct Page {
     ed.view_h = 600;
     lay.ensure_layout(ed);
   }
-  const md::LineLayout& line(std::size_t i) const { return lay.layouts()[i]; }
+  md::LineLayout line(std::size_t i) const { return lay.line(i); }
 };
 
 TEST(PageLayout, EmptyPageHasOneRowAtTheTop) {
   Page p("");
-  ASSERT_EQ(p.lay.rows().size(), 1u);
-  EXPECT_EQ(p.lay.rows()[0], (md::Row{0, 0, 0, 0, 56, 25}));
+  ASSERT_EQ(p.lay.row_count(), 1u);
+  EXPECT_EQ(p.lay.row(0), (md::Row{0, 0, 0, 0, 56, 25}));
   ASSERT_EQ(p.line(0).core->stops.size(), 1u);
   EXPECT_EQ(p.line(0).core->stops[0].x, 0);
   EXPECT_FALSE(p.ed.reanalyse);
@@ -167,7 +167,7 @@ TEST(PageLayout, FoldingHidesSectionsAndCaretUnfolds) {
   fold(6);  // the second "# C" folds alone
   EXPECT_FALSE(p.line(5).hidden);
   EXPECT_TRUE(p.line(7).hidden);
-  EXPECT_EQ(p.lay.rows()[p.line(7).first_row].h, 0);
+  EXPECT_EQ(p.lay.row(p.line(7).first_row).h, 0);
   // Moving the caret into a folded section unfolds it before the next paint.
   p.ed.caret = p.ed.anchor = {3, 0};
   p.lay.ensure_layout(p.ed);
@@ -208,18 +208,29 @@ void expect_same(const Page& a, const MdEditor& ed) {
   MdEditor copy = ed;
   copy.reanalyse = true;
   fresh.ensure_layout(copy);
-  ASSERT_EQ(a.lay.rows().size(), fresh.rows().size());
-  for (std::size_t i = 0; i < fresh.rows().size(); ++i) ASSERT_EQ(a.lay.rows()[i], fresh.rows()[i]) << "row " << i;
-  ASSERT_EQ(a.lay.layouts().size(), fresh.layouts().size());
-  for (std::size_t i = 0; i < fresh.layouts().size(); ++i) {
-    const auto &x = a.lay.layouts()[i], &y = fresh.layouts()[i];
+  ASSERT_EQ(a.lay.row_count(), fresh.row_count());
+  for (std::size_t i = 0; i < fresh.row_count(); ++i) ASSERT_EQ(a.lay.row(i), fresh.row(i)) << "row " << i;
+  ASSERT_EQ(a.lay.line_count(), fresh.line_count());
+  for (std::size_t i = 0; i < fresh.line_count(); ++i) {
+    const auto x = a.lay.line(i), y = fresh.line(i);
     ASSERT_EQ(x.top, y.top) << i;
     ASSERT_EQ(x.hidden, y.hidden) << i;
     ASSERT_EQ(x.core->kind, y.core->kind) << i;
     ASSERT_EQ(x.core->runs.size(), y.core->runs.size()) << i;
     ASSERT_EQ(x.core->block.v.index(), y.core->block.v.index()) << i;
     ASSERT_EQ(x.core->stops.size(), y.core->stops.size()) << i;
+    ASSERT_EQ(x.first_row, y.first_row) << i;
   }
+  // Hit testing by page y, on rows and between them, gives the same rows and lines.
+  const std::size_t step = std::max<std::size_t>(1, fresh.row_count() / 200);
+  for (std::size_t r = 0; r < fresh.row_count(); r += step) {
+    const md::Row row = fresh.row(r);
+    for (float y : {row.y, row.y + row.h * 0.5f, row.y + row.h}) {
+      ASSERT_EQ(a.lay.row_at(y), fresh.row_at(y)) << "y " << y;
+      ASSERT_EQ(a.lay.line_from(y), fresh.line_from(y)) << "y " << y;
+    }
+  }
+  ASSERT_EQ(a.lay.row_at(1e9f), fresh.row_at(1e9f));
   const auto &an = a.lay.analysis(), &bn = fresh.analysis();
   EXPECT_EQ(an.kinds, bn.kinds);
   EXPECT_EQ(an.tables, bn.tables);
@@ -327,6 +338,52 @@ TEST(PageLayout, PassesAfterSeveralEditsAndAnotherLayoutMatchAFreshLayout) {
 }  // namespace
 
 namespace {
+
+// Pages of a few thousand lines span many blocks of the line stack: Enter, joins, typing, pastes
+// of hundreds of lines and deletions across blocks split, merge and drop blocks, and every pass
+// still gives exactly the rows, tops and hit tests of a fresh layout.
+TEST(PageLayout, LongPageEditsAcrossBlocksMatchAFreshLayout) {
+  const char* pieces[] = {
+      "# Head",    "## Sub",
+      "text",      "",
+      "- item",    "| a | b |",
+      "|---|---|", "| 1 | 2 |",
+      "$$x$$",     "a line long enough to wrap onto a second row at this width, with words and more words",
+      "> quote"};
+  std::mt19937 rng(5);
+  std::string src;
+  for (int i = 0; i < 3000; ++i) src += std::string(pieces[rng() % std::size(pieces)]) + "\n";
+  Page p(src, 700);
+  auto many = [&](int k) {
+    std::string s;
+    for (int i = 0; i < k; ++i) s += std::string(pieces[rng() % std::size(pieces)]) + "\n";
+    return s;
+  };
+  for (int step = 0; step < 120; ++step) {
+    const std::size_t n = p.ed.lines.size();
+    const std::size_t l = rng() % n;
+    p.ed.caret = p.ed.anchor = {l, p.ed.lines[l].size() / 2};
+    switch (step % 6) {
+      case 0: p.ed.key(p.lay, "Enter", {}); break;
+      case 1:
+        p.ed.caret = p.ed.anchor = {l, 0};
+        p.ed.key(p.lay, "Backspace", {});
+        break;
+      case 2: p.ed.type_text("x"); break;
+      case 3: p.ed.paste(many(100 + static_cast<int>(rng() % 700))); break;
+      case 4: {
+        const std::size_t to = std::min(n - 1, l + rng() % 800);
+        p.ed.anchor = {l, 0};
+        p.ed.caret = {to, p.ed.lines[to].size()};
+        p.ed.key(p.lay, "Backspace", {});
+        break;
+      }
+      case 5: p.ed.undo(); break;
+    }
+    p.lay.ensure_layout(p.ed);
+    ASSERT_NO_FATAL_FAILURE(expect_same(p, p.ed)) << "step " << step;
+  }
+}
 
 TEST(PageLayout, LineCoresByKind) {
   Page p("top\n# Title *x*\n- [x] done *it*\n[^a]: https://a.org\nsee [^a]\nmath $\\frac{a}{b}$ here\n$$y$$\n> q");

@@ -26,7 +26,7 @@ struct Page {
     if (whole) lay.set_long_line(std::numeric_limits<std::size_t>::max());
     lay.ensure_layout(ed);
   }
-  const md::LineCore& core(std::size_t i) const { return *lay.layouts()[i].core; }
+  const md::LineCore& core(std::size_t i) const { return *lay.line(i).core; }
 };
 
 // The rows and stops of `part` agree with the whole layout up to its last row (which ends where
@@ -59,7 +59,7 @@ TEST(LongLine, IsLaidOutAsFarAsItIsSeenAndAgreesWithTheWholeLayout) {
   ASSERT_NO_FATAL_FAILURE(expect_prefix_of(seen.core(1), whole.core(1)));
   // The lines after it and the page stay usable; a short line is laid out whole.
   EXPECT_EQ(seen.core(2).laid, seen.ed.lines[2].size());
-  EXPECT_EQ(seen.lay.layouts()[2].top, seen.lay.layouts()[1].top + seen.core(1).height);
+  EXPECT_EQ(seen.lay.line(2).top, seen.lay.line(1).top + seen.core(1).height);
 
   // The caret far into the line: the line is laid out past it, and its row is there.
   seen.ed.caret = seen.ed.anchor = {1, 200000};
@@ -80,7 +80,7 @@ TEST(LongLine, IsLaidOutAsFarAsItIsSeenAndAgreesWithTheWholeLayout) {
 
   // Scrolling down to the end of what is laid out lays out more, and so on down to the end.
   for (int k = 0; k < 200 && seen.core(1).laid < size + 1; ++k) {
-    seen.ed.scroll = seen.lay.layouts()[1].top + seen.core(1).height - 300;
+    seen.ed.scroll = seen.lay.line(1).top + seen.core(1).height - 300;
     seen.lay.ensure_layout(seen.ed);
   }
   EXPECT_EQ(seen.core(1).laid, size + 1);

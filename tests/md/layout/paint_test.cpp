@@ -34,7 +34,7 @@ struct Shot {
     mdt::fonts().end_frame();
   }
   render::Rgba at(float x, float y) const { return render::pixel(frame, static_cast<int>(x), static_cast<int>(y)); }
-  float top(std::size_t l) const { return lay.layouts()[l].top - ed.scroll; }
+  float top(std::size_t l) const { return lay.line(l).top - ed.scroll; }
   // Whether any pixel of the rectangle is close to the colour.
   bool any(float x, float y, float w, float h, const char* color) const {
     Color c = *css_color(color);
@@ -84,7 +84,7 @@ TEST(PagePaint, LineKindsInLightAndDark) {
     EXPECT_EQ(s.at(L - 13, s.top(4) + 10), rgb(pal[4].c_str())) << "quote bar";
     EXPECT_TRUE(s.any(L + 300, s.top(5) + 11, 1, 4, pal[4].c_str())) << "rule";
     // The checked box is filled blue with a white mark; the open box is outlined.
-    const auto* done = s.lay.layouts()[6].core.get();
+    const auto* done = s.lay.line(6).core.get();
     const float k = std::round(0.95f * 16), bx = L + done->runs[0].w - k - 0.4f * 16;
     const float mid = s.top(6) + 12.5f;
     EXPECT_EQ(s.at(bx + 2, mid - 4), rgb(pal[5].c_str())) << "checked box";
@@ -131,7 +131,7 @@ TEST(PagePaint, SelectionHighlightsRowsAndLineBreaks) {
 TEST(PagePaint, FoldMarkersAndFoldedPill) {
   Shot s("top\n## Head\nbody\n## Next");
   const md::Palette& pal = s.ed.palette;
-  const auto& c = *s.lay.layouts()[1].core;
+  const auto& c = *s.lay.line(1).core;
   const float py = s.top(1) + c.baseline - 0.33f * c.size;
   EXPECT_EQ(s.at(L - 16, py - 2), rgb(pal[4].c_str())) << "open marker";
   EXPECT_EQ(s.at(L - 30 + 2, py), rgb(pal[0].c_str()));
@@ -141,7 +141,7 @@ TEST(PagePaint, FoldMarkersAndFoldedPill) {
   EXPECT_EQ(s.at(L - 17, py), rgb(pal[2].c_str())) << "folded marker";
   const float pill = L + s.lay.stop_x(1, 7) + 10;
   EXPECT_EQ(s.at(pill + 3, py + 4), rgb(pal[8].c_str())) << "pill";
-  EXPECT_TRUE(s.lay.layouts()[2].hidden);
+  EXPECT_TRUE(s.lay.line(2).hidden);
   // The heading without lines under it has no marker.
   EXPECT_EQ(s.at(L - 16, s.top(3) + 10), rgb(pal[0].c_str()));
 }
@@ -150,7 +150,7 @@ TEST(PagePaint, ComposingUnderline) {
   Shot s("abc");
   s.ed.composing = md::Composing{0, 1, 2};
   s.draw();
-  const auto& c = *s.lay.layouts()[0].core;
+  const auto& c = *s.lay.line(0).core;
   const float y = s.top(0) + c.baseline + 3;
   auto inked = [&](float x) {
     for (int yy = static_cast<int>(y) - 1; yy <= static_cast<int>(y) + 1; ++yy)

@@ -18,7 +18,7 @@ struct Page {
   // View y of the middle of a line's first row.
   float mid(std::size_t l) {
     lay.ensure_layout(ed);
-    const auto& r = lay.rows()[lay.layouts()[l].first_row];
+    const auto& r = lay.row(lay.line(l).first_row);
     return r.y + r.h * 0.5f - ed.scroll;
   }
   static constexpr float L = 88;
@@ -33,7 +33,7 @@ TEST(PagePointer, FoldMarkerFoldsAndUnfolds) {
   EXPECT_EQ(p.ed.anchor, p.ed.caret);
   EXPECT_FALSE(p.ed.dragging);
   p.lay.ensure_layout(p.ed);
-  EXPECT_TRUE(p.lay.layouts()[2].hidden);
+  EXPECT_TRUE(p.lay.line(2).hidden);
   md::pointer_down(p.ed, p.lay, Page::L - 10, p.mid(1), false, 1);
   EXPECT_FALSE(md::is_folded(p.ed, p.lay.analysis(), 1));
   Page q("## A\n## B");
@@ -45,7 +45,7 @@ TEST(PagePointer, FoldMarkerFoldsAndUnfolds) {
 
 TEST(PagePointer, TaskBoxTogglesInEditingModeOnly) {
   Page p("top\n- [ ] task");
-  const float bx = Page::L + *p.lay.layouts()[1].core->check_x;
+  const float bx = Page::L + *p.lay.line(1).core->check_x;
   md::pointer_down(p.ed, p.lay, bx - 4, p.mid(1), false, 1);  // 4 px left still hits
   EXPECT_EQ(p.ed.lines[1], "- [x] task");
   EXPECT_EQ(p.ed.undo_steps.size(), 1u);
