@@ -59,7 +59,10 @@ TEST(Utf8, StepsBackCountsAndTrims) {
   for (const auto& [in, out] : trims) EXPECT_EQ(utf8::trim(in), out) << in;
   EXPECT_EQ(utf8::trim_start("  x "), "x ");
   EXPECT_EQ(utf8::trim_end("  x "), "  x");
-  EXPECT_EQ(utf8::ascii_lower("\xC3\x80" "Ab.PNG"), "\xC3\x80" "ab.png");  // only ASCII capitals change
+  EXPECT_EQ(utf8::ascii_lower("\xC3\x80"
+                              "Ab.PNG"),
+            "\xC3\x80"
+            "ab.png");  // only ASCII capitals change
 }
 
 // Byte offsets of extended grapheme clusters; one finder serves texts with and without ICU.
