@@ -358,7 +358,8 @@ void BM_WrapStickyTextsPango(benchmark::State& st) {
 BENCHMARK(BM_WrapStickyTextsPango)->Unit(benchmark::kMillisecond);
 
 // Per paragraph, the line count of ours beside Pango's: how many are equal, one apart or further
-// apart, the largest difference, and how many paragraphs break at exactly the same bytes.
+// apart, the largest difference, and how many paragraphs break at exactly the same bytes. With
+// FONTCONFIG_FILE=tests/fonts.conf both sides use the pinned DejaVu fonts.
 void BM_WrapLineCountsBesidePango(benchmark::State& st) {
   PangoWrap pw;
   const Shaped& probe = fonts().shape(kStickyFont, "a");
