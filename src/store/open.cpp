@@ -43,6 +43,14 @@ constexpr const char* schema_batch =
     "CREATE INDEX IF NOT EXISTS item_place ON item (space_id, folder_id);"
     "CREATE INDEX IF NOT EXISTS folder_place ON folder (space_id, parent_id);";
 
+// Every column the sidebar listing, the latest item and the trash list read, in the listing's
+// order, so that they are answered from this small index alone. Without it they read every item's
+// row, and with sources stored in the rows that touches nearly the whole file. A file without it
+// gains it here; a file whose item table cannot hold it opens all the same, only slower.
+constexpr const char* listing_index =
+    "CREATE INDEX IF NOT EXISTS item_listing ON item (space_id, deleted_at, position, folder_id, kind,"
+    " title, updated_at, id);";
+
 // The page size a new file is made with. A source of 20 KB then fits in its row's own page
 // instead of a chain of overflow pages, so a save writes one page and a listing does not walk
 // the chains to reach the columns after the source. It takes effect only when the file is still
@@ -55,7 +63,7 @@ constexpr int64_t log_cap_bytes = 64 << 20;
 
 // Settings of this connection only; none of them is written to the file.
 // - The file is read through a memory map of up to 256 MB, so reading a page does not copy it
-//   into the page cache (a sidebar listing touches a page per item).
+//   into the page cache.
 // - The log is not copied back after the default 1000 pages, which made one save in a hundred
 //   slow, but only past the cap above. Its file is reused from the start after each full copy and
 //   removed when the store closes; it is not cut shorter in between, as cutting a long file made
@@ -137,6 +145,7 @@ std::optional<Store> Store::open_in(const std::string& folder, std::string& erro
       return std::nullopt;
     }
   }
+  store::run_batch(db, store::listing_index);
   // Failures here leave the defaults, which work, only slower.
   store::run_batch(db, store::connection_batch(store::page_size_of(db)));
   return Store(db);
