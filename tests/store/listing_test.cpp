@@ -81,8 +81,8 @@ std::vector<std::string> titles(const std::vector<store::Item>& items) {
 
 TEST_F(ListingTest, ListsAreTheSameWithAndWithoutTheIndex) {
   Lists with = lists();
-  EXPECT_EQ(titles(with.items), (std::vector<std::string>{"Draft one", "Draft two", "In A", "In A1", "In B",
-                                                           "Top one", "Top two"}));
+  EXPECT_EQ(titles(with.items),
+            (std::vector<std::string>{"Draft one", "Draft two", "In A", "In A1", "In B", "Top one", "Top two"}));
   EXPECT_EQ(with.folders.size(), 4u);  // drafts, A, A1, B
   EXPECT_EQ(s().item(*with.latest)->first.title, "In B");
   ASSERT_EQ(with.trashed.size(), 3u);
@@ -111,7 +111,8 @@ TEST_F(ListingTest, TheListingStatementsReadTheIndexAlone) {
     sqlite3_stmt* st = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
     std::string plan;
-    while (sqlite3_step(st) == SQLITE_ROW) plan += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + "\n";
+    while (sqlite3_step(st) == SQLITE_ROW)
+      plan += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + "\n";
     sqlite3_finalize(st);
     EXPECT_THAT(plan, HasSubstr("SEARCH item USING COVERING INDEX item_listing")) << sql;
   }
