@@ -71,7 +71,7 @@ class FileView final : public View {
   std::pair<float, float> pan() const { return {pan_x_, pan_y_}; }
   std::optional<float> zoom() const { return zoom_; }
   const render::Image& picture() const { return image_; }
-  // The downscaled copy the last paint used, if any.
+  // The downscaled copy the last paint used, if any; only its pixels shown so far are rendered.
   const render::Image* scaled_copy() const { return scaled_ ? &scaled_->image() : nullptr; }
 
  private:
