@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -73,6 +75,14 @@ void paint(views::file::FileView& v, ViewCtx& c, render::Image& frame) {
   v.paint(c, p, true);
 }
 
+// Milliseconds taken by one frame.
+template <class F>
+double timed(F&& frame) {
+  const auto t0 = std::chrono::steady_clock::now();
+  frame();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
 void BM_FilePageOpenToFirstFittedFrame(benchmark::State& state) {
   World& w = world();
   render::Image frame(static_cast<int>(kViewW), static_cast<int>(kViewH));
@@ -94,12 +104,17 @@ void BM_FilePageZoomStepFrame(benchmark::State& state) {
   render::Image frame(static_cast<int>(kViewW), static_cast<int>(kViewH));
   paint(v, c, frame);
   int step = 0;
+  double slowest = 0;
   for (auto _ : state) {
     // 30 steps in from the fit scale, then back out, one frame each.
-    v.command(c, (step++ / 30) % 2 == 0 ? "zoomIn" : "zoomOut");
-    paint(v, c, frame);
+    slowest = std::max(slowest, timed([&] {
+                         v.command(c, (step++ / 30) % 2 == 0 ? "zoomIn" : "zoomOut");
+                         paint(v, c, frame);
+                       }));
     benchmark::DoNotOptimize(frame.px.data());
   }
+  // The target holds for every frame, so the slowest one is reported beside the mean.
+  state.counters["slowest_ms"] = slowest;
 }
 BENCHMARK(BM_FilePageZoomStepFrame)->Unit(benchmark::kMillisecond)->Iterations(60);
 
@@ -113,12 +128,16 @@ void BM_FilePagePanFrame(benchmark::State& state) {
   paint(v, c, frame);
   v.pointer_down(c, 500, 400, false, 1);
   int i = 0;
+  double slowest = 0;
   for (auto _ : state) {
     const float d = (i++ % 60) < 30 ? 7.0f : -7.0f;
-    v.pointer_move(c, 500 + d * static_cast<float>(i % 30), 400 + d * static_cast<float>(i % 30));
-    paint(v, c, frame);
+    slowest = std::max(slowest, timed([&] {
+                         v.pointer_move(c, 500 + d * static_cast<float>(i % 30), 400 + d * static_cast<float>(i % 30));
+                         paint(v, c, frame);
+                       }));
     benchmark::DoNotOptimize(frame.px.data());
   }
+  state.counters["slowest_ms"] = slowest;
   v.pointer_up(c, 0, 0);
 }
 BENCHMARK(BM_FilePagePanFrame)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(60);

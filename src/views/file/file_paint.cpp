@@ -133,14 +133,26 @@ void FileView::paint_picture(render::Canvas& p, const FilePalette& pal) {
   if (s * ds < 0.5f) {
     const int tw = std::max(1, static_cast<int>(std::lround(static_cast<double>(dw) * ds)));
     const int th = std::max(1, static_cast<int>(std::lround(static_cast<double>(dh) * ds)));
-    if (!scaled_ || scaled_->w != tw || scaled_->h != th) {
+    if (!scaled_ || scaled_->image().w != tw || scaled_->image().h != th) {
       if (!halvings_) halvings_ = std::make_unique<render::Halvings>(image_);
-      scaled_ = halvings_->scaled(tw, th);
+      if (scaled_) spare_ = scaled_->take().px;
+      // The storage is made once, for the largest copy there can be (half the picture each way),
+      // and kept: fresh memory costs more to map in than the part of a copy that is rendered.
+      if (spare_.capacity() == 0) spare_.resize(static_cast<size_t>(image_.w / 2 + 1) * (image_.h / 2 + 1));
+      scaled_.emplace(*halvings_, tw, th, std::move(spare_));
     }
-    p.pixmap(*scaled_, x0, y0, dw, dh);
+    if (vr > vl && vb > vt) {
+      // Only the copy's pixels under the content area are rendered (with a margin for the
+      // painter's filter): drawing samples no others.
+      const float fx = static_cast<float>(tw) / dw, fy = static_cast<float>(th) / dh;
+      scaled_->prepare(render::IRect{
+          static_cast<int32_t>(std::floor((vl - x0) * fx)) - 2, static_cast<int32_t>(std::floor((vt - y0) * fy)) - 2,
+          static_cast<int32_t>(std::ceil((vr - x0) * fx)) + 2, static_cast<int32_t>(std::ceil((vb - y0) * fy)) + 2});
+    }
+    p.pixmap(scaled_->image(), x0, y0, dw, dh);
   } else {
+    if (scaled_) spare_ = scaled_->take().px;
     scaled_.reset();
-    halvings_.reset();
     p.pixmap(image_, x0, y0, dw, dh);
   }
   p.clip(std::nullopt);

@@ -71,8 +71,8 @@ class FileView final : public View {
   std::pair<float, float> pan() const { return {pan_x_, pan_y_}; }
   std::optional<float> zoom() const { return zoom_; }
   const render::Image& picture() const { return image_; }
-  // The downscaled copy the last paint used, if any.
-  const render::Image* scaled_copy() const { return scaled_ ? &*scaled_ : nullptr; }
+  // The downscaled copy the last paint used, if any; only its pixels shown so far are rendered.
+  const render::Image* scaled_copy() const { return scaled_ ? &scaled_->image() : nullptr; }
 
  private:
   float content_h() const;
@@ -90,8 +90,9 @@ class FileView final : public View {
   std::optional<std::string> notice_;
   BodyKind body_ = BodyKind::Missing;
   render::Image image_;
-  std::optional<render::Image> scaled_;         // downscaled copy of the picture at its drawn device size
-  std::unique_ptr<render::Halvings> halvings_;  // the picture's halvings, made while zoomed far out
+  std::unique_ptr<render::Halvings> halvings_;  // the picture's halvings, made when first zoomed far out
+  std::optional<render::ScaledCopy> scaled_;    // downscaled copy of the picture at its drawn device size
+  std::vector<uint32_t> spare_;                 // storage for the next copy while there is none
   std::unique_ptr<View> viewer_;
   std::optional<float> zoom_;
   float pan_x_ = 0, pan_y_ = 0;

@@ -9,6 +9,7 @@
 #include "base/files.h"
 #include "platform/fake_dialogs.h"
 #include "render/fonts.h"
+#include "render/sk_painter.h"
 #include "shell/system_decoder.h"
 #include "store/store.h"
 #include "tests/support/fake_view_host.h"
@@ -296,6 +297,43 @@ TEST_F(FilePage, LargePictureDrawsFromOneDownscaledCopy) {
   v.set_scale(std::nullopt, 1);
   v.paint(c, p, true);
   EXPECT_EQ(v.scaled_copy(), nullptr);
+}
+
+TEST_F(FilePage, DownscaledCopyShowsWhereverThePictureIsPannedOrZoomed) {
+  // A flat 2400 × 1800 picture at scales below one half, larger than the window: the copy is
+  // rendered only where it is shown, so every frame must still show the colour everywhere.
+  decoder = [](std::string_view, std::span<const uint8_t>, uint64_t) {
+    return std::optional<render::StraightImage>(
+        render::StraightImage{2400, 1800, std::vector<uint32_t>(size_t(2400) * 1800, 0xFF3366CCu)});
+  };
+  std::string id = add("big.png", "image/png", kPng1);
+  ViewCtx c = ctx(id);
+  FileView v("big.png\n", c);
+  v.resize(600, 436);
+  const render::ImageMap none;
+  auto shows_picture = [&] {
+    render::Image frame(600, 436);
+    SkPainter p(frame, fonts, none, 1);
+    v.paint(c, p, true);
+    for (int y = 36; y < 436; ++y)
+      for (int x = 0; x < 600; ++x)
+        if (render::pixel(frame, x, y) != render::Rgba{0x33, 0x66, 0xCC, 255})
+          return testing::AssertionFailure() << "at " << x << "," << y;
+    return testing::AssertionSuccess();
+  };
+  v.set_scale(std::nullopt, 0.4f);
+  EXPECT_TRUE(shows_picture());
+  v.scroll_by(150, 120);  // pans across to parts not shown before
+  EXPECT_TRUE(shows_picture());
+  v.scroll_by(-300, -240);
+  EXPECT_TRUE(shows_picture());
+  v.set_scale(std::nullopt, 0.45f);
+  EXPECT_TRUE(shows_picture());
+  v.set_scale(std::nullopt, 0.6f);  // drawn from the picture itself, then back to a copy
+  EXPECT_TRUE(shows_picture());
+  v.set_scale(std::nullopt, 0.35f);
+  v.scroll_by(v.pan().first, v.pan().second);  // centred, so the picture still covers the window
+  EXPECT_TRUE(shows_picture());
 }
 
 }  // namespace
