@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 
 #include "md/md_fold.h"
@@ -696,12 +697,79 @@ void PageLayout::stack_all(const MdEditor& ed) {
   stack_.place();
 }
 
-void PageLayout::ensure_layout(MdEditor& ed) {
+// A line waiting to be laid out stands in with one row of about the height its text would wrap to.
+static float estimated_height(std::size_t bytes, float width) {
+  constexpr float kLineH = 25, kByteW = 8;
+  return kLineH * std::max(1.0f, std::ceil(static_cast<float>(bytes) * kByteW / std::max(width, 1.0f)));
+}
+
+void PageLayout::stack_view(const MdEditor& ed) {
+  State& st = *st_;
+  std::size_t i = 0;
+  for (const std::string& s : st.lines) stack_.set_pending(i++, s.size(), estimated_height(s.size(), layout_w_));
+  std::fill(st.dirty.begin(), st.dirty.end(), 0);
+  laid_end_ = 0;
+  stack_.place();
+  std::size_t need = std::max(ed.caret.line, ed.anchor.line) + 1;
+  if (active_) need = std::max(need, active_->second);
+  lay_waiting(ed, ed.scroll + 2 * ed.view_h, need);
+}
+
+void PageLayout::lay_waiting(const MdEditor& ed, float page_y, std::size_t min_line) {
+  const std::size_t n = stack_.size();
+  if (laid_end_ >= n) return;
+  float y = stack_.top(laid_end_);
+  std::size_t i = laid_end_;
+  for (; i < n && (i < min_line || y <= page_y); ++i) {
+    auto core = core_for(ed, i);
+    y += core->gap + core->height;
+    stack_.set(i, std::move(core));
+  }
+  laid_end_ = i;
+  stack_.place();
+}
+
+void PageLayout::finish_waiting(const MdEditor& ed) {
+  if (complete()) return;
+  st_->last_block = static_cast<std::size_t>(-1);
+  st_->last_geom.reset();
+  lay_waiting(ed, std::numeric_limits<float>::infinity(), stack_.size());
+}
+
+bool PageLayout::waiting_current(const MdEditor& ed) const {
+  return std::fabs(column_width(ed.view_w) - layout_w_) < 0.5f && theme_digest(ed.palette) == st_->theme;
+}
+
+void PageLayout::reach(const MdEditor& ed, float page_y) {
+  if (!complete() && waiting_current(ed)) lay_waiting(ed, page_y, 0);
+}
+
+bool PageLayout::layout_more(const MdEditor& ed, std::size_t lines) {
+  if (complete()) return false;
+  if (!waiting_current(ed)) return true;
+  st_->last_block = static_cast<std::size_t>(-1);
+  st_->last_geom.reset();
+  const std::size_t end = std::min(stack_.size(), laid_end_ + lines);
+  for (std::size_t i = laid_end_; i < end; ++i) stack_.set(i, core_for(ed, i));
+  laid_end_ = end;
+  stack_.place();
+  return !complete();
+}
+
+void PageLayout::ensure_layout(MdEditor& ed) { pass(ed, false); }
+void PageLayout::ensure_view(MdEditor& ed) { pass(ed, true); }
+
+void PageLayout::pass(MdEditor& ed, bool lazy) {
   State& st = *st_;
   const float W = column_width(ed.view_w);
   const std::size_t n = ed.lines.size();
   const bool first = !st.laid_out;
   const bool text_changed = first || ed.reanalyse || st.lines.size() != n;
+  const uint64_t theme = theme_digest(ed.palette);
+  const bool full = first || std::fabs(W - layout_w_) >= 0.5f || theme != st.theme;
+  // Waiting lines are laid out from the text they were analysed with, before it changes; a pass
+  // over the whole page lays them out anyway.
+  if (!full && (text_changed || !lazy)) finish_waiting(ed);
   Changes ch;
   std::size_t lo = 0, old_hi = 0, new_hi = 0;
   if (text_changed) {
@@ -755,18 +823,22 @@ void PageLayout::ensure_layout(MdEditor& ed) {
   }
   unfold_caret(ed, an_);
   auto new_active = active_range(ed, an_);
-  const uint64_t theme = theme_digest(ed.palette);
   // Long lines laid out only as far as they were seen, that the caret or the view now passes.
   std::vector<std::size_t> unseen;
   if (!text_changed && stack_.size() == n) mark_unseen(ed, [&](std::size_t i) { unseen.push_back(i); });
   if (!text_changed && std::fabs(W - layout_w_) < 0.5f && new_active == active_ && ed.edit_gen == ed.layout_gen &&
       stack_.size() == n && theme == st.theme && unseen.empty()) {
-    // Nothing to lay out, but a caret moved within its line may still need scrolling to.
-    if (ed.reveal_caret) finish_layout(*this, ed);
+    // Nothing to lay out, but a caret moved within its line may still need scrolling to, and a
+    // view scrolled past the lines laid out needs them.
+    if (!complete()) {
+      settle(ed);
+    } else if (ed.reveal_caret) {
+      finish_layout(*this, ed);
+    }
     return;
   }
+  if (!full) finish_waiting(ed);
 
-  const bool full = first || std::fabs(W - layout_w_) >= 0.5f || theme != st.theme;
   const bool folds_changed = ed.edit_gen != ed.layout_gen;
   const auto old_active = active_;
   layout_w_ = W;
@@ -810,13 +882,24 @@ void PageLayout::ensure_layout(MdEditor& ed) {
   }
 
   std::sort(st.marked.begin(), st.marked.end());
-  if (full || folds_changed || !ed.folded.empty()) {
+  if (lazy && full && ed.folded.empty()) {
+    stack_view(ed);
+  } else if (full || folds_changed || !ed.folded.empty()) {
     // Folds are resolved from the top, and a full pass re-keys every line anyway.
     stack_all(ed);
+    laid_end_ = n;
   } else {
     rekey_marked(ed);
+    laid_end_ = n;
   }
+  settle(ed);
+}
+
+void PageLayout::settle(MdEditor& ed) {
+  State& st = *st_;
+  reach(ed, ed.scroll + 2 * ed.view_h);
   finish_layout(*this, ed);
+  reach(ed, ed.scroll + 2 * ed.view_h);
   // A long line cut short may now need more of itself: the view or the caret moved past it (a
   // few rounds at most, since each one at least doubles what is laid out).
   for (int round = 0; round < 32; ++round) {

@@ -211,7 +211,8 @@ Row LineStack::row(std::size_t r) const {
 
 std::size_t LineStack::row_at(float y) const {
   if (rows_ == 0) return 0;
-  auto ci = std::partition_point(chunks_.begin(), chunks_.end(), [&](const Chunk& c) { return !(y < c.top + c.height); });
+  auto ci =
+      std::partition_point(chunks_.begin(), chunks_.end(), [&](const Chunk& c) { return !(y < c.top + c.height); });
   if (ci == chunks_.end()) return rows_ - 1;
   const Chunk& c = *ci;
   auto si = std::partition_point(c.lines.begin(), c.lines.end(),
