@@ -154,6 +154,7 @@ float stop_x_in(std::span<const Stop> st, std::size_t byte) {
 struct PageLayout::State {
   Lines lines;  // the lines last analysed, shared with the editor's until it writes
   std::vector<uint8_t> fence_before;
+  std::vector<std::size_t> heading_lines;  // the lines that are headings, in order
   uint64_t theme = 0;
   bool laid_out = false;
   std::vector<uint8_t> dirty;       // per line, for the running pass
@@ -288,6 +289,7 @@ PageLayout::Changes PageLayout::analyse(const Lines& old, std::size_t lo, std::s
   tables.reserve(an_.tables.size() + 1);
   for (const auto& t : an_.tables)
     if (t.end <= a) tables.push_back(t);
+  const std::size_t kept = tables.size();
   if (b > a) {
     std::vector<std::string_view> views;
     std::vector<bool> in_code;
@@ -298,6 +300,7 @@ PageLayout::Changes PageLayout::analyse(const Lines& old, std::size_t lo, std::s
     }
     for (auto t : syntax::table_blocks(views, in_code)) tables.push_back({t.first + a, t.end + a});
   }
+  const std::size_t scanned = tables.size();
   for (const auto& t : an_.tables) {
     if (t.first < old_hi) continue;
     syntax::TableBlock m{static_cast<std::size_t>(static_cast<std::ptrdiff_t>(t.first) + delta),
@@ -305,8 +308,23 @@ PageLayout::Changes PageLayout::analyse(const Lines& old, std::size_t lo, std::s
     if (m.first >= b) tables.push_back(m);
   }
   const bool same_tables = tables == an_.tables && delta == 0 && an_.table_of.size() == n;
+  const std::ptrdiff_t index_shift =
+      static_cast<std::ptrdiff_t>(tables.size()) - static_cast<std::ptrdiff_t>(an_.tables.size());
   an_.tables = std::move(tables);
-  if (!same_tables) {
+  if (!same_tables && an_.table_of.size() == old.size() && !old.empty()) {
+    // No block crosses a or b (the lines there are not table lines), so the lines before a keep
+    // their blocks, the lines from b on keep theirs under indices moved by the change in count,
+    // and only [a, b) is filled again.
+    splice(an_.table_of, lo, old_hi, new_hi, kNoTable);
+    std::fill(an_.table_of.begin() + static_cast<std::ptrdiff_t>(a),
+              an_.table_of.begin() + static_cast<std::ptrdiff_t>(b), kNoTable);
+    for (std::size_t k = kept; k < scanned; ++k)
+      for (std::size_t i = an_.tables[k].first; i < an_.tables[k].end; ++i) an_.table_of[i] = static_cast<uint32_t>(k);
+    if (index_shift != 0)
+      for (std::size_t i = b; i < n; ++i)
+        if (an_.table_of[i] != kNoTable)
+          an_.table_of[i] = static_cast<uint32_t>(static_cast<std::ptrdiff_t>(an_.table_of[i]) + index_shift);
+  } else if (!same_tables) {
     an_.table_of.assign(n, kNoTable);
     for (std::size_t k = 0; k < an_.tables.size(); ++k)
       for (std::size_t i = an_.tables[k].first; i < an_.tables[k].end; ++i) an_.table_of[i] = static_cast<uint32_t>(k);
@@ -331,6 +349,7 @@ PageLayout::Changes PageLayout::analyse(const Lines& old, std::size_t lo, std::s
     an_.section_end.assign(n, 0);
     an_.heading_of.assign(n, Analysis::kNoKey);
     an_.keys.clear();
+    st.heading_lines.clear();
     std::vector<std::pair<std::size_t, uint8_t>> stack;
     std::map<std::string_view, std::size_t> count;
     for (std::size_t i = 0; i < n; ++i) {
@@ -341,20 +360,27 @@ PageLayout::Changes PageLayout::analyse(const Lines& old, std::size_t lo, std::s
         stack.pop_back();
       }
       stack.emplace_back(i, k.level);
+      st.heading_lines.push_back(i);
       std::size_t& c = count[line(i)];
       an_.heading_of[i] = static_cast<uint32_t>(an_.keys.size());
       an_.keys.emplace_back(std::string(line(i)), c++);
     }
     for (auto& e : stack) an_.section_end[e.first] = n;
   } else if (delta != 0) {
-    for (auto& e : an_.section_end)
-      if (e >= old_hi) e = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(e) + delta);
     splice(an_.section_end, lo, old_hi, new_hi, std::size_t{0});
     splice(an_.heading_of, lo, old_hi, new_hi, Analysis::kNoKey);
     std::fill(an_.section_end.begin() + static_cast<std::ptrdiff_t>(lo),
               an_.section_end.begin() + static_cast<std::ptrdiff_t>(new_hi), 0);
     std::fill(an_.heading_of.begin() + static_cast<std::ptrdiff_t>(lo),
               an_.heading_of.begin() + static_cast<std::ptrdiff_t>(new_hi), Analysis::kNoKey);
+    // No heading was added or removed: the headings past the change move with it, and so does
+    // every section end past it (only headings have one).
+    const std::size_t d = static_cast<std::size_t>(delta);  // added modulo 2^64: a shift either way
+    for (std::size_t& h : st.heading_lines) {
+      if (h >= old_hi) h += d;
+      std::size_t& e = an_.section_end[h];
+      if (e >= old_hi) e += d;
+    }
   }
   return ch;
 }
@@ -817,6 +843,7 @@ void PageLayout::pass(MdEditor& ed, bool lazy) {
     if (first) {
       an_ = Analysis{};
       st.fence_before.clear();
+      st.heading_lines.clear();
     }
     ch = analyse(old, lo, old_hi, new_hi);
     ed.words_cache.reset();
