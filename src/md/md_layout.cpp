@@ -736,9 +736,6 @@ void PageLayout::stack_view(const MdEditor& ed) {
   std::fill(st.dirty.begin(), st.dirty.end(), 0);
   laid_end_ = 0;
   stack_.place();
-  std::size_t need = std::max(ed.caret.line, ed.anchor.line) + 1;
-  if (active_) need = std::max(need, active_->second);
-  lay_waiting(ed, ed.scroll + 2 * ed.view_h, need);
 }
 
 void PageLayout::lay_waiting(const MdEditor& ed, float page_y, std::size_t min_line) {
@@ -793,9 +790,6 @@ void PageLayout::pass(MdEditor& ed, bool lazy) {
   const bool text_changed = first || ed.reanalyse || st.lines.size() != n;
   const uint64_t theme = theme_digest(ed.palette);
   const bool full = first || std::fabs(W - layout_w_) >= 0.5f || theme != st.theme;
-  // Waiting lines are laid out from the text they were analysed with, before it changes; a pass
-  // over the whole page lays them out anyway.
-  if (!full && (text_changed || !lazy)) finish_waiting(ed);
   Changes ch;
   std::size_t lo = 0, old_hi = 0, new_hi = 0;
   if (text_changed) {
@@ -857,6 +851,7 @@ void PageLayout::pass(MdEditor& ed, bool lazy) {
       stack_.size() == n && theme == st.theme && unseen.empty()) {
     // Nothing to lay out, but a caret moved within its line may still need scrolling to, and a
     // view scrolled past the lines laid out needs them.
+    if (!lazy) finish_waiting(ed);
     if (!complete()) {
       settle(ed);
     } else if (ed.reveal_caret) {
@@ -864,7 +859,6 @@ void PageLayout::pass(MdEditor& ed, bool lazy) {
     }
     return;
   }
-  if (!full) finish_waiting(ed);
 
   const bool folds_changed = ed.edit_gen != ed.layout_gen;
   const auto old_active = active_;
@@ -881,7 +875,9 @@ void PageLayout::pass(MdEditor& ed, bool lazy) {
 
   if (text_changed && !first && old_hi != new_hi) {
     // Lines replaced one for one keep their old core until re-keyed below; others start empty.
+    // Lines laid out so far stay so, up to the first one replaced when the edit reaches past them.
     stack_.splice(lo, old_hi, new_hi);
+    if (lo < laid_end_) laid_end_ = old_hi <= laid_end_ ? laid_end_ + new_hi - old_hi : lo;
   }
   st.dirty.assign(n, full ? 1 : 0);
   if (first) stack_.reset(n);
@@ -916,15 +912,20 @@ void PageLayout::pass(MdEditor& ed, bool lazy) {
     stack_all(ed);
     laid_end_ = n;
   } else {
+    // Marked lines among those still waiting get their cores too; the waiting ones are laid
+    // out later from the analysis just made.
     rekey_marked(ed);
-    laid_end_ = n;
   }
+  if (!lazy) finish_waiting(ed);
   settle(ed);
 }
 
 void PageLayout::settle(MdEditor& ed) {
   State& st = *st_;
-  reach(ed, ed.scroll + 2 * ed.view_h);
+  // The caret's lines and everything above them, so that the caret's place is exact.
+  std::size_t need = std::max(ed.caret.line, ed.anchor.line) + 1;
+  if (active_) need = std::max(need, active_->second);
+  if (!complete()) lay_waiting(ed, ed.scroll + 2 * ed.view_h, need);
   finish_layout(*this, ed);
   reach(ed, ed.scroll + 2 * ed.view_h);
   // A long line cut short may now need more of itself: the view or the caret moved past it (a

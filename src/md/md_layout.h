@@ -140,9 +140,11 @@ class PageLayout final : public PageGeometry {
   void ensure_layout(MdEditor& ed) override;
   // As ensure_layout, for a caller that needs only what the view shows (painting): a pass over
   // the whole page (the first, or after a change of width or colours, without folds) lays out
-  // the lines down to two view heights below the view and the caret's lines, and leaves the
-  // others with an estimated height for layout_more or the next ensure_layout. While lines wait,
-  // a pass that changes nothing lays out what the view has scrolled to.
+  // the lines from the top down to two view heights below the view and the caret's lines, and
+  // leaves the others waiting with an estimated height for layout_more or the next
+  // ensure_layout. Later passes keep them waiting, laying out what an edit touches and what the
+  // view or the caret has moved to; every line from the top to there is then as a full layout
+  // places it.
   void ensure_view(MdEditor& ed);
   // Lays out up to `lines` more of the lines left waiting; true while some still wait.
   bool layout_more(const MdEditor& ed, std::size_t lines);
