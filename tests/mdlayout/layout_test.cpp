@@ -439,6 +439,19 @@ TEST(PageLayout, APageLaidOutFromTheViewMatchesTheFullLayout) {
   ASSERT_NO_FATAL_FAILURE(expect_same_view(lay, ed));
   // The waiting lines stand in below the view; the page's end is only estimated yet.
   EXPECT_GT(md::scroll_bottom(lay), ed.scroll + 2 * ed.view_h);
+  // A click, and a drag to below the view, hit what they hit on the full layout, and leave the
+  // lines further down waiting.
+  Page full_click(ed.text(), 700);
+  for (auto [x, y] : {std::pair{200.0f, 300.0f}, std::pair{100.0f, 1500.0f}}) {
+    md::pointer_down(ed, lay, 200, 300, false, 1);
+    md::pointer_move(ed, lay, x, y);
+    md::pointer_down(full_click.ed, full_click.lay, 200, 300, false, 1);
+    md::pointer_move(full_click.ed, full_click.lay, x, y);
+    EXPECT_EQ(ed.caret, full_click.ed.caret) << y;
+    ed.end_drag();
+    full_click.ed.end_drag();
+  }
+  EXPECT_FALSE(lay.complete());
 
   ed.scroll = 30000;
   lay.ensure_view(ed);
