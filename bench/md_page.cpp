@@ -66,6 +66,8 @@ struct OpenPage {
     ed.caret = ed.anchor = {ed.lines.size() / 2 / 40 * 40 + at, 20};
     ed.reveal_caret = true;
     screen.paint(ed, lay);
+    // Then every line, as the idle steps after the first frame leave it.
+    lay.ensure_layout(ed);
   }
 };
 

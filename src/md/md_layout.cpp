@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 
 #include "md/md_fold.h"
@@ -153,6 +154,7 @@ float stop_x_in(std::span<const Stop> st, std::size_t byte) {
 struct PageLayout::State {
   Lines lines;  // the lines last analysed, shared with the editor's until it writes
   std::vector<uint8_t> fence_before;
+  std::vector<std::size_t> heading_lines;  // the lines that are headings, in order
   uint64_t theme = 0;
   bool laid_out = false;
   std::vector<uint8_t> dirty;       // per line, for the running pass
@@ -287,6 +289,7 @@ PageLayout::Changes PageLayout::analyse(const Lines& old, std::size_t lo, std::s
   tables.reserve(an_.tables.size() + 1);
   for (const auto& t : an_.tables)
     if (t.end <= a) tables.push_back(t);
+  const std::size_t kept = tables.size();
   if (b > a) {
     std::vector<std::string_view> views;
     std::vector<bool> in_code;
@@ -297,6 +300,7 @@ PageLayout::Changes PageLayout::analyse(const Lines& old, std::size_t lo, std::s
     }
     for (auto t : syntax::table_blocks(views, in_code)) tables.push_back({t.first + a, t.end + a});
   }
+  const std::size_t scanned = tables.size();
   for (const auto& t : an_.tables) {
     if (t.first < old_hi) continue;
     syntax::TableBlock m{static_cast<std::size_t>(static_cast<std::ptrdiff_t>(t.first) + delta),
@@ -304,8 +308,23 @@ PageLayout::Changes PageLayout::analyse(const Lines& old, std::size_t lo, std::s
     if (m.first >= b) tables.push_back(m);
   }
   const bool same_tables = tables == an_.tables && delta == 0 && an_.table_of.size() == n;
+  const std::ptrdiff_t index_shift =
+      static_cast<std::ptrdiff_t>(tables.size()) - static_cast<std::ptrdiff_t>(an_.tables.size());
   an_.tables = std::move(tables);
-  if (!same_tables) {
+  if (!same_tables && an_.table_of.size() == old.size() && !old.empty()) {
+    // No block crosses a or b (the lines there are not table lines), so the lines before a keep
+    // their blocks, the lines from b on keep theirs under indices moved by the change in count,
+    // and only [a, b) is filled again.
+    splice(an_.table_of, lo, old_hi, new_hi, kNoTable);
+    std::fill(an_.table_of.begin() + static_cast<std::ptrdiff_t>(a),
+              an_.table_of.begin() + static_cast<std::ptrdiff_t>(b), kNoTable);
+    for (std::size_t k = kept; k < scanned; ++k)
+      for (std::size_t i = an_.tables[k].first; i < an_.tables[k].end; ++i) an_.table_of[i] = static_cast<uint32_t>(k);
+    if (index_shift != 0)
+      for (std::size_t i = b; i < n; ++i)
+        if (an_.table_of[i] != kNoTable)
+          an_.table_of[i] = static_cast<uint32_t>(static_cast<std::ptrdiff_t>(an_.table_of[i]) + index_shift);
+  } else if (!same_tables) {
     an_.table_of.assign(n, kNoTable);
     for (std::size_t k = 0; k < an_.tables.size(); ++k)
       for (std::size_t i = an_.tables[k].first; i < an_.tables[k].end; ++i) an_.table_of[i] = static_cast<uint32_t>(k);
@@ -330,6 +349,7 @@ PageLayout::Changes PageLayout::analyse(const Lines& old, std::size_t lo, std::s
     an_.section_end.assign(n, 0);
     an_.heading_of.assign(n, Analysis::kNoKey);
     an_.keys.clear();
+    st.heading_lines.clear();
     std::vector<std::pair<std::size_t, uint8_t>> stack;
     std::map<std::string_view, std::size_t> count;
     for (std::size_t i = 0; i < n; ++i) {
@@ -340,20 +360,27 @@ PageLayout::Changes PageLayout::analyse(const Lines& old, std::size_t lo, std::s
         stack.pop_back();
       }
       stack.emplace_back(i, k.level);
+      st.heading_lines.push_back(i);
       std::size_t& c = count[line(i)];
       an_.heading_of[i] = static_cast<uint32_t>(an_.keys.size());
       an_.keys.emplace_back(std::string(line(i)), c++);
     }
     for (auto& e : stack) an_.section_end[e.first] = n;
   } else if (delta != 0) {
-    for (auto& e : an_.section_end)
-      if (e >= old_hi) e = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(e) + delta);
     splice(an_.section_end, lo, old_hi, new_hi, std::size_t{0});
     splice(an_.heading_of, lo, old_hi, new_hi, Analysis::kNoKey);
     std::fill(an_.section_end.begin() + static_cast<std::ptrdiff_t>(lo),
               an_.section_end.begin() + static_cast<std::ptrdiff_t>(new_hi), 0);
     std::fill(an_.heading_of.begin() + static_cast<std::ptrdiff_t>(lo),
               an_.heading_of.begin() + static_cast<std::ptrdiff_t>(new_hi), Analysis::kNoKey);
+    // No heading was added or removed: the headings past the change move with it, and so does
+    // every section end past it (only headings have one).
+    const std::size_t d = static_cast<std::size_t>(delta);  // added modulo 2^64: a shift either way
+    for (std::size_t& h : st.heading_lines) {
+      if (h >= old_hi) h += d;
+      std::size_t& e = an_.section_end[h];
+      if (e >= old_hi) e += d;
+    }
   }
   return ch;
 }
@@ -696,12 +723,73 @@ void PageLayout::stack_all(const MdEditor& ed) {
   stack_.place();
 }
 
-void PageLayout::ensure_layout(MdEditor& ed) {
+// A line waiting to be laid out stands in with one row of about the height its text would wrap to.
+static float estimated_height(std::size_t bytes, float width) {
+  constexpr float kLineH = 25, kByteW = 8;
+  return kLineH * std::max(1.0f, std::ceil(static_cast<float>(bytes) * kByteW / std::max(width, 1.0f)));
+}
+
+void PageLayout::stack_view(const MdEditor& ed) {
+  State& st = *st_;
+  std::size_t i = 0;
+  for (const std::string& s : st.lines) stack_.set_pending(i++, s.size(), estimated_height(s.size(), layout_w_));
+  std::fill(st.dirty.begin(), st.dirty.end(), 0);
+  laid_end_ = 0;
+  stack_.place();
+}
+
+void PageLayout::lay_waiting(const MdEditor& ed, float page_y, std::size_t min_line) {
+  const std::size_t n = stack_.size();
+  if (laid_end_ >= n) return;
+  float y = stack_.top(laid_end_);
+  std::size_t i = laid_end_;
+  for (; i < n && (i < min_line || y <= page_y); ++i) {
+    auto core = core_for(ed, i);
+    y += core->gap + core->height;
+    stack_.set(i, std::move(core));
+  }
+  laid_end_ = i;
+  stack_.place();
+}
+
+void PageLayout::finish_waiting(const MdEditor& ed) {
+  if (complete()) return;
+  st_->last_block = static_cast<std::size_t>(-1);
+  st_->last_geom.reset();
+  lay_waiting(ed, std::numeric_limits<float>::infinity(), stack_.size());
+}
+
+bool PageLayout::waiting_current(const MdEditor& ed) const {
+  return std::fabs(column_width(ed.view_w) - layout_w_) < 0.5f && theme_digest(ed.palette) == st_->theme;
+}
+
+void PageLayout::reach(const MdEditor& ed, float page_y) {
+  if (!complete() && waiting_current(ed)) lay_waiting(ed, page_y, 0);
+}
+
+bool PageLayout::layout_more(const MdEditor& ed, std::size_t lines) {
+  if (complete()) return false;
+  if (!waiting_current(ed)) return true;
+  st_->last_block = static_cast<std::size_t>(-1);
+  st_->last_geom.reset();
+  const std::size_t end = std::min(stack_.size(), laid_end_ + lines);
+  for (std::size_t i = laid_end_; i < end; ++i) stack_.set(i, core_for(ed, i));
+  laid_end_ = end;
+  stack_.place();
+  return !complete();
+}
+
+void PageLayout::ensure_layout(MdEditor& ed) { pass(ed, false); }
+void PageLayout::ensure_view(MdEditor& ed) { pass(ed, true); }
+
+void PageLayout::pass(MdEditor& ed, bool lazy) {
   State& st = *st_;
   const float W = column_width(ed.view_w);
   const std::size_t n = ed.lines.size();
   const bool first = !st.laid_out;
   const bool text_changed = first || ed.reanalyse || st.lines.size() != n;
+  const uint64_t theme = theme_digest(ed.palette);
+  const bool full = first || std::fabs(W - layout_w_) >= 0.5f || theme != st.theme;
   Changes ch;
   std::size_t lo = 0, old_hi = 0, new_hi = 0;
   if (text_changed) {
@@ -749,24 +837,29 @@ void PageLayout::ensure_layout(MdEditor& ed) {
     if (first) {
       an_ = Analysis{};
       st.fence_before.clear();
+      st.heading_lines.clear();
     }
     ch = analyse(old, lo, old_hi, new_hi);
     ed.words_cache.reset();
   }
   unfold_caret(ed, an_);
   auto new_active = active_range(ed, an_);
-  const uint64_t theme = theme_digest(ed.palette);
   // Long lines laid out only as far as they were seen, that the caret or the view now passes.
   std::vector<std::size_t> unseen;
   if (!text_changed && stack_.size() == n) mark_unseen(ed, [&](std::size_t i) { unseen.push_back(i); });
   if (!text_changed && std::fabs(W - layout_w_) < 0.5f && new_active == active_ && ed.edit_gen == ed.layout_gen &&
       stack_.size() == n && theme == st.theme && unseen.empty()) {
-    // Nothing to lay out, but a caret moved within its line may still need scrolling to.
-    if (ed.reveal_caret) finish_layout(*this, ed);
+    // Nothing to lay out, but a caret moved within its line may still need scrolling to, and a
+    // view scrolled past the lines laid out needs them.
+    if (!lazy) finish_waiting(ed);
+    if (!complete()) {
+      settle(ed);
+    } else if (ed.reveal_caret) {
+      finish_layout(*this, ed);
+    }
     return;
   }
 
-  const bool full = first || std::fabs(W - layout_w_) >= 0.5f || theme != st.theme;
   const bool folds_changed = ed.edit_gen != ed.layout_gen;
   const auto old_active = active_;
   layout_w_ = W;
@@ -782,7 +875,9 @@ void PageLayout::ensure_layout(MdEditor& ed) {
 
   if (text_changed && !first && old_hi != new_hi) {
     // Lines replaced one for one keep their old core until re-keyed below; others start empty.
+    // Lines laid out so far stay so, up to the first one replaced when the edit reaches past them.
     stack_.splice(lo, old_hi, new_hi);
+    if (lo < laid_end_) laid_end_ = old_hi <= laid_end_ ? laid_end_ + new_hi - old_hi : lo;
   }
   st.dirty.assign(n, full ? 1 : 0);
   if (first) stack_.reset(n);
@@ -810,13 +905,29 @@ void PageLayout::ensure_layout(MdEditor& ed) {
   }
 
   std::sort(st.marked.begin(), st.marked.end());
-  if (full || folds_changed || !ed.folded.empty()) {
+  if (lazy && full && ed.folded.empty()) {
+    stack_view(ed);
+  } else if (full || folds_changed || !ed.folded.empty()) {
     // Folds are resolved from the top, and a full pass re-keys every line anyway.
     stack_all(ed);
+    laid_end_ = n;
   } else {
+    // Marked lines among those still waiting get their cores too; the waiting ones are laid
+    // out later from the analysis just made.
     rekey_marked(ed);
   }
+  if (!lazy) finish_waiting(ed);
+  settle(ed);
+}
+
+void PageLayout::settle(MdEditor& ed) {
+  State& st = *st_;
+  // The caret's lines and everything above them, so that the caret's place is exact.
+  std::size_t need = std::max(ed.caret.line, ed.anchor.line) + 1;
+  if (active_) need = std::max(need, active_->second);
+  if (!complete()) lay_waiting(ed, ed.scroll + 2 * ed.view_h, need);
   finish_layout(*this, ed);
+  reach(ed, ed.scroll + 2 * ed.view_h);
   // A long line cut short may now need more of itself: the view or the caret moved past it (a
   // few rounds at most, since each one at least doubles what is laid out).
   for (int round = 0; round < 32; ++round) {

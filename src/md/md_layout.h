@@ -138,6 +138,19 @@ class PageLayout final : public PageGeometry {
   ~PageLayout() override;
 
   void ensure_layout(MdEditor& ed) override;
+  // As ensure_layout, for a caller that needs only what the view shows (painting): a pass over
+  // the whole page (the first, or after a change of width or colours, without folds) lays out
+  // the lines from the top down to two view heights below the view and the caret's lines, and
+  // leaves the others waiting with an estimated height for layout_more or the next
+  // ensure_layout. Later passes keep them waiting, laying out what an edit touches and what the
+  // view or the caret has moved to; every line from the top to there is then as a full layout
+  // places it.
+  void ensure_view(MdEditor& ed);
+  // Lays out up to `lines` more of the lines left waiting; true while some still wait.
+  bool layout_more(const MdEditor& ed, std::size_t lines);
+  // Lays out the waiting lines down to a page y (the scroll position plus a view height).
+  void reach(const MdEditor& ed, float page_y);
+  bool complete() const { return laid_end_ >= stack_.size(); }
   std::size_t row_count() const override { return stack_.row_count(); }
   Row row(std::size_t i) const override { return stack_.row(i); }
   std::size_t line_count() const override { return stack_.size(); }
@@ -173,7 +186,15 @@ class PageLayout final : public PageGeometry {
   std::shared_ptr<const LineCore> build_core(std::string_view line, std::size_t i, bool active, const TableRow* table,
                                              const MdEditor& ed);
   std::shared_ptr<const TableGeom> table_geom(const MdEditor& ed, std::size_t block);
+  void pass(MdEditor& ed, bool lazy);
   void stack_all(const MdEditor& ed);
+  void stack_view(const MdEditor& ed);
+  void lay_waiting(const MdEditor& ed, float page_y, std::size_t min_line);
+  void finish_waiting(const MdEditor& ed);
+  void settle(MdEditor& ed);
+  // Waiting lines are laid out as the last pass analysed them, in its width and colours: after a
+  // change of either, only the next pass (which lays the page out anew) lays them out.
+  bool waiting_current(const MdEditor& ed) const;
   void rekey_marked(const MdEditor& ed);
   std::size_t seen_bytes(const MdEditor& ed, std::size_t i) const;
   void mark_unseen(const MdEditor& ed, const std::function<void(std::size_t)>& mark) const;
@@ -183,6 +204,7 @@ class PageLayout final : public PageGeometry {
   std::unique_ptr<State> st_;
   Analysis an_;
   LineStack stack_{kPageTop};
+  std::size_t laid_end_ = 0;  // lines from here on wait with an estimated height
   std::optional<std::pair<std::size_t, std::size_t>> active_;
   float layout_w_ = -1;
   std::unordered_map<uint64_t, std::shared_ptr<const LineCore>> line_cache_;

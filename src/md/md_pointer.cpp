@@ -8,8 +8,17 @@
 
 namespace md {
 
+namespace {
+// A press needs the lines under it laid out, not the whole page: the view's lines, and the lines
+// down to a drag below the view.
+void lay_out_to(MdEditor& ed, PageLayout& lay, float y) {
+  lay.ensure_view(ed);
+  lay.reach(ed, y + ed.scroll);
+}
+}  // namespace
+
 void pointer_down(MdEditor& ed, PageLayout& lay, float x, float y, bool shift, uint32_t clicks) {
-  lay.ensure_layout(ed);
+  lay_out_to(ed, lay, y);
   if (lay.row_count() == 0) return;
   const float py = y + ed.scroll;
   const float left = column_left(ed.view_w);
@@ -59,13 +68,13 @@ void pointer_down(MdEditor& ed, PageLayout& lay, float x, float y, bool shift, u
 
 void pointer_move(MdEditor& ed, PageLayout& lay, float x, float y) {
   if (!ed.dragging) return;
-  lay.ensure_layout(ed);
+  lay_out_to(ed, lay, y);
   if (lay.row_count() == 0) return;
   ed.caret = lay.pos_in_row(lay.row_at(y + ed.scroll), x - column_left(ed.view_w));
 }
 
 std::optional<std::string> link_at(MdEditor& ed, PageLayout& lay, float x, float y) {
-  lay.ensure_layout(ed);
+  lay_out_to(ed, lay, y);
   if (lay.row_count() == 0) return std::nullopt;
   const Pos hit = lay.pos_in_row(lay.row_at(y + ed.scroll), x - column_left(ed.view_w));
   const std::string_view line = ed.lines[hit.line];
@@ -108,7 +117,7 @@ std::optional<std::string> link_at(MdEditor& ed, PageLayout& lay, float x, float
 }
 
 std::optional<std::pair<std::string, std::string>> embed_at(MdEditor& ed, PageLayout& lay, float x, float y) {
-  lay.ensure_layout(ed);
+  lay_out_to(ed, lay, y);
   if (lay.row_count() == 0) return std::nullopt;
   const float py = y + ed.scroll;
   const Row r = lay.row(lay.row_at(py));

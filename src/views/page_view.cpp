@@ -11,6 +11,11 @@
 
 namespace views {
 
+namespace {
+// Lines laid out per idle step after the first frame: a few milliseconds' work.
+constexpr std::size_t kLinesPerTick = 600;
+}  // namespace
+
 PageView::PageView(std::string_view source, Fonts& fonts, bool dark, const render::ImageDecoder* decoder)
     : ed(source), layout(fonts, md::default_boxes(fonts, decoder ? *decoder : render::ImageDecoder())) {
   set_dark(dark);
@@ -20,7 +25,7 @@ void PageView::paint(ViewCtx& ctx, render::Canvas& p, bool caret) { md::paint(ed
 
 void PageView::resize(float w, float h) {
   ed.set_viewport(w, h);
-  layout.ensure_layout(ed);
+  layout.ensure_view(ed);
   words_ = ed.words();
 }
 
@@ -30,6 +35,13 @@ bool PageView::key(ViewCtx& ctx, std::string_view name, Mods mods) {
   if (!k.command.empty()) return command(ctx, k.command);
   return ed.key(layout, k.name, k.mods);
 }
+
+void PageView::scroll_by(float dx, float dy) {
+  layout.reach(ed, ed.scroll + dy + 2 * ed.view_h);
+  ed.scroll_by(layout, dy);
+}
+
+bool PageView::tick() { return layout.layout_more(ed, kLinesPerTick); }
 
 void PageView::pointer_down(ViewCtx& ctx, float x, float y, bool shift, int clicks) {
   auto open = [&](const std::string& url) {
@@ -62,7 +74,9 @@ Cursor PageView::hover(ViewCtx& ctx, float x, float y) {
 void PageView::set_dark(bool dark) { ed.palette = dark ? md::dark_palette() : md::light_palette(); }
 
 std::optional<CaretView> PageView::caret_view(ViewCtx& ctx) {
-  if (auto box = ed.caret_view(layout)) return CaretView{box->x, box->y, box->h};
+  // The caret's line is always laid out, even while lines below the view wait.
+  layout.ensure_view(ed);
+  if (auto box = md::caret_xy(layout, ed)) return CaretView{box->x, box->y - ed.scroll, box->h};
   return std::nullopt;
 }
 

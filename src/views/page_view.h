@@ -37,10 +37,14 @@ class PageView final : public View {
   bool dragging() const override { return ed.dragging; }
   Cursor hover(ViewCtx& ctx, float x, float y) override;
   bool hover_feedback() const override { return false; }
-  void scroll_by(float dx, float dy) override { ed.scroll_by(layout, dy); }
+  // Lines not laid out yet down to where the scroll lands are laid out first, so that the page's
+  // end is known where it matters.
+  void scroll_by(float dx, float dy) override;
   // The wheel only scrolls a page, whatever the modifiers.
   void wheel(ViewCtx& ctx, float x, float y, float dx, float dy) override { scroll_by(dx, dy); }
   bool take_dirty() override { return ed.take_change(); }
+  // Lays out some of the lines the first frame left for later; true (a redraw) while some wait.
+  bool tick() override;
   std::string source() const override { return ed.text(); }
   void set_dark(bool dark) override;
   void set_focused(bool focused) override { ed.set_focus(focused); }

@@ -41,6 +41,37 @@ TEST_F(ContentViewTest, OpenBuildsPagesAndDocumentsInTheThemeAndNothingForOtherK
   for (const char* kind : {"", "Note", "diagram", "notes"}) EXPECT_EQ(views::open(kind, "x", c), nullptr) << kind;
 }
 
+// A long page paints its first frame from the lines in view and lays out the rest in idle steps;
+// scrolling to the end first lays out the lines down there, so the page ends where it really ends.
+TEST_F(ContentViewTest, ALongPageLaysOutTheViewFirstAndTheRestInIdleSteps) {
+  ViewCtx c = app->ctx_for("x");
+  std::string src;
+  for (int i = 0; i < 5000; ++i) src += (i % 50 == 0 ? "# Part " : "words on line ") + std::to_string(i) + "\n";
+  for (bool idle : {true, false}) {
+    std::unique_ptr<View> v = views::open("note", src, c);
+    auto* pv = dynamic_cast<views::PageView*>(v.get());
+    ASSERT_NE(pv, nullptr);
+    v->resize(800, 600);
+    view_test::RecordingCanvas canvas;
+    v->paint(c, canvas, true);
+    EXPECT_FALSE(pv->layout.complete()) << idle;
+    ASSERT_TRUE(v->caret_view(c));
+    EXPECT_FALSE(pv->layout.complete()) << "the caret's line is laid out already";
+    if (idle) {
+      int steps = 0;
+      while (v->tick()) ++steps;
+      EXPECT_GE(steps, 3);
+      EXPECT_TRUE(pv->layout.complete());
+      EXPECT_FALSE(v->tick());
+    }
+    v->scroll_by(0, 1e7);
+    const float at_end = pv->ed.scroll;
+    pv->layout.ensure_layout(pv->ed);
+    EXPECT_TRUE(pv->layout.complete());
+    EXPECT_EQ(at_end, md::scroll_bottom(pv->layout) - 300) << idle;
+  }
+}
+
 TEST_F(ContentViewTest, ADocumentPaintsItsOwnImagesThroughAnyCanvas) {
   ViewCtx c = app->ctx_for("x");
   std::unique_ptr<View> v = views::open("doc", "<p><img src=\"/a.png\" width=\"40\" alt=\"\"></p>", c);

@@ -5,6 +5,7 @@
 #include "fixture.h"
 #include "md/md_fold.h"
 #include "md/md_layout.h"
+#include "md/md_pointer.h"
 
 using md::MdEditor;
 using md::PageLayout;
@@ -203,7 +204,11 @@ TEST(PageLayout, SkipsUnchangedPassesAndReusesCachedLines) {
 }
 
 // The incremental pass must give exactly what a fresh layout of the same text gives.
-void expect_same(const Page& a, const MdEditor& ed) {
+struct Laid {
+  const PageLayout& lay;
+};
+
+void expect_same(const Laid& a, const MdEditor& ed) {
   PageLayout fresh(mdt::fonts(), mdt::test_boxes());
   MdEditor copy = ed;
   copy.reanalyse = true;
@@ -285,7 +290,7 @@ TEST(PageLayout, IncrementalPassesMatchAFreshLayout) {
       case 6: p.ed.undo(); break;
     }
     p.lay.ensure_layout(p.ed);
-    ASSERT_NO_FATAL_FAILURE(expect_same(p, p.ed)) << "step " << step;
+    ASSERT_NO_FATAL_FAILURE(expect_same({p.lay}, p.ed)) << "step " << step;
   }
 }
 
@@ -331,7 +336,7 @@ TEST(PageLayout, PassesAfterSeveralEditsAndAnotherLayoutMatchAFreshLayout) {
       p.ed.reanalyse = true;
     }
     p.lay.ensure_layout(p.ed);
-    ASSERT_NO_FATAL_FAILURE(expect_same(p, p.ed)) << "step " << step;
+    ASSERT_NO_FATAL_FAILURE(expect_same({p.lay}, p.ed)) << "step " << step;
   }
 }
 
@@ -339,26 +344,28 @@ TEST(PageLayout, PassesAfterSeveralEditsAndAnotherLayoutMatchAFreshLayout) {
 
 namespace {
 
-// Pages of a few thousand lines span many blocks of the line stack: Enter, joins, typing, pastes
-// of hundreds of lines and deletions across blocks split, merge and drop blocks, and every pass
-// still gives exactly the rows, tops and hit tests of a fresh layout.
-TEST(PageLayout, LongPageEditsAcrossBlocksMatchAFreshLayout) {
+std::string long_page(int lines, unsigned seed) {
   const char* pieces[] = {
       "# Head",    "## Sub",
       "text",      "",
       "- item",    "| a | b |",
       "|---|---|", "| 1 | 2 |",
       "$$x$$",     "a line long enough to wrap onto a second row at this width, with words and more words",
-      "> quote"};
-  std::mt19937 rng(5);
+      "> quote",   "- [ ] task"};
+  std::mt19937 rng(seed);
   std::string src;
-  for (int i = 0; i < 3000; ++i) src += std::string(pieces[rng() % std::size(pieces)]) + "\n";
+  for (int i = 0; i < lines; ++i) src += std::string(pieces[rng() % std::size(pieces)]) + "\n";
+  return src;
+}
+
+// Pages of a few thousand lines span many blocks of the line stack: Enter, joins, typing, pastes
+// of hundreds of lines and deletions across blocks split, merge and drop blocks, and every pass
+// still gives exactly the rows, tops and hit tests of a fresh layout.
+TEST(PageLayout, LongPageEditsAcrossBlocksMatchAFreshLayout) {
+  std::mt19937 rng(5);
+  const std::string src = long_page(3000, 5);
   Page p(src, 700);
-  auto many = [&](int k) {
-    std::string s;
-    for (int i = 0; i < k; ++i) s += std::string(pieces[rng() % std::size(pieces)]) + "\n";
-    return s;
-  };
+  auto many = [&](int k) { return long_page(k, static_cast<unsigned>(rng())); };
   for (int step = 0; step < 120; ++step) {
     const std::size_t n = p.ed.lines.size();
     const std::size_t l = rng() % n;
@@ -381,8 +388,131 @@ TEST(PageLayout, LongPageEditsAcrossBlocksMatchAFreshLayout) {
       case 5: p.ed.undo(); break;
     }
     p.lay.ensure_layout(p.ed);
-    ASSERT_NO_FATAL_FAILURE(expect_same(p, p.ed)) << "step " << step;
+    ASSERT_NO_FATAL_FAILURE(expect_same({p.lay}, p.ed)) << "step " << step;
   }
+}
+
+// What the view shows of a page laid out in part: the lines from the scroll position to the view's
+// bottom, their rows, hit tests there and the caret, all as in a full layout of the same editor.
+void expect_same_view(const PageLayout& lay, const MdEditor& ed) {
+  PageLayout fresh(mdt::fonts(), mdt::test_boxes());
+  MdEditor copy = ed;
+  copy.reanalyse = true;
+  fresh.ensure_layout(copy);
+  ASSERT_EQ(lay.line_count(), fresh.line_count());
+  ASSERT_EQ(lay.line_from(ed.scroll), fresh.line_from(ed.scroll));
+  for (std::size_t l = fresh.line_from(ed.scroll); l < fresh.line_count(); ++l) {
+    const md::LineLayout x = lay.line(l), y = fresh.line(l);
+    ASSERT_TRUE(x.core) << l;
+    ASSERT_EQ(x.top, y.top) << l;
+    ASSERT_EQ(x.hidden, y.hidden) << l;
+    ASSERT_EQ(x.core->stops.size(), y.core->stops.size()) << l;
+    ASSERT_EQ(x.first_row, y.first_row) << l;
+    ASSERT_EQ(x.end_row, y.end_row) << l;
+    for (std::size_t r = y.first_row; r < y.end_row; ++r) {
+      ASSERT_EQ(lay.row(r), fresh.row(r)) << "row " << r;
+      ASSERT_EQ(lay.row_at(fresh.row(r).y + 1), fresh.row_at(fresh.row(r).y + 1)) << "row " << r;
+    }
+    if (y.top > ed.scroll + ed.view_h) break;
+  }
+  EXPECT_EQ(md::caret_xy(lay, ed), md::caret_xy(fresh, copy));
+}
+
+// A page shown once: only what the view needs laid out.
+struct ViewFirst {
+  MdEditor ed;
+  PageLayout lay;
+  explicit ViewFirst(std::string_view src) : ed(src), lay(mdt::fonts(), mdt::test_boxes()) {
+    ed.view_w = 700;
+    ed.view_h = 600;
+    lay.ensure_view(ed);
+  }
+};
+
+// The first frame lays out only the view's lines; scrolling far down lays out the lines down to
+// there; idle steps lay out the rest, and then the page is the full layout's in every line.
+TEST(PageLayout, APageLaidOutFromTheViewMatchesTheFullLayout) {
+  ViewFirst p(long_page(4000, 3));
+  auto& [ed, lay] = p;
+  EXPECT_FALSE(lay.complete());
+  EXPECT_LT(lay.cores_built(), 200u);
+  ASSERT_NO_FATAL_FAILURE(expect_same_view(lay, ed));
+  // The waiting lines stand in below the view; the page's end is only estimated yet.
+  EXPECT_GT(md::scroll_bottom(lay), ed.scroll + 2 * ed.view_h);
+  // A click, and a drag to below the view, hit what they hit on the full layout, and leave the
+  // lines further down waiting.
+  Page full_click(ed.text(), 700);
+  for (auto [x, y] : {std::pair{200.0f, 300.0f}, std::pair{100.0f, 1500.0f}}) {
+    md::pointer_down(ed, lay, 200, 300, false, 1);
+    md::pointer_move(ed, lay, x, y);
+    md::pointer_down(full_click.ed, full_click.lay, 200, 300, false, 1);
+    md::pointer_move(full_click.ed, full_click.lay, x, y);
+    EXPECT_EQ(ed.caret, full_click.ed.caret) << y;
+    ed.end_drag();
+    full_click.ed.end_drag();
+  }
+  EXPECT_FALSE(lay.complete());
+
+  ed.scroll = 30000;
+  lay.ensure_view(ed);
+  EXPECT_FALSE(lay.complete());
+  ASSERT_NO_FATAL_FAILURE(expect_same_view(lay, ed));
+
+  int steps = 0;
+  while (lay.layout_more(ed, 500)) ++steps;
+  EXPECT_GE(steps, 3);
+  EXPECT_TRUE(lay.complete());
+  lay.ensure_view(ed);
+  Page full(ed.text(), 700);
+  EXPECT_EQ(md::scroll_bottom(lay), md::scroll_bottom(full.lay));
+  ASSERT_NO_FATAL_FAILURE(expect_same({lay}, ed));
+}
+
+// The caret sent to the end (Ctrl+Down), a click and a pass that needs every line lay out the
+// lines they need; edits, a change of colours and of width while lines wait, and idle steps in
+// between, still give the full layout's view after every step and its whole page at the end.
+TEST(PageLayout, EditsWhileLinesWaitMatchTheFullLayout) {
+  ViewFirst p(long_page(3000, 11));
+  auto& [ed, lay] = p;
+  ASSERT_FALSE(lay.complete());
+  ed.key(lay, "ArrowDown", {.command = true});
+  ed.reveal_caret = true;
+  lay.ensure_view(ed);
+  EXPECT_TRUE(lay.complete());  // the caret's line is the last: every line above it is laid out
+  ASSERT_NO_FATAL_FAILURE(expect_same_view(lay, ed));
+
+  std::mt19937 rng(4);
+  for (int step = 0; step < 80; ++step) {
+    if (step % 2 == 0) {  // a new width: the pass lays out the view's lines and leaves the rest waiting
+      ed.caret = ed.anchor = {rng() % 50, 0};
+      ed.scroll = 0;
+      ed.view_w = step % 4 ? 700 : 640;
+      lay.ensure_view(ed);
+      ASSERT_FALSE(lay.complete());
+    }
+    const std::size_t n = ed.lines.size();
+    const std::size_t l = std::min(n - 1, ed.caret.line + rng() % 5);
+    const int op = static_cast<int>(rng() % 8);
+    if (op <= 2 || op == 7) ed.caret = ed.anchor = {l, ed.lines[l].size()};
+    switch (op) {
+      case 0: ed.type_text("x"); break;
+      case 1: ed.type_text("\n"); break;
+      case 7:  // an idle step between an edit and the pass that sees it
+        ed.type_text("\n# New");
+        lay.layout_more(ed, 400);
+        break;
+      case 2: ed.paste(long_page(50, static_cast<unsigned>(step))); break;
+      case 3: lay.layout_more(ed, 400); break;
+      case 4: ed.palette = ed.palette == md::dark_palette() ? md::light_palette() : md::dark_palette(); break;
+      case 5: ed.scroll += 2000; break;
+      case 6: md::pointer_down(ed, lay, 200, 100, false, 1); break;
+    }
+    lay.ensure_view(ed);
+    ASSERT_NO_FATAL_FAILURE(expect_same_view(lay, ed)) << "step " << step;
+  }
+  lay.ensure_layout(ed);
+  EXPECT_TRUE(lay.complete());
+  ASSERT_NO_FATAL_FAILURE(expect_same({lay}, ed));
 }
 
 TEST(PageLayout, LineCoresByKind) {
