@@ -6,40 +6,6 @@
 
 namespace docx {
 
-namespace {
-// Byte length of a Unicode White_Space character at s[i], 0 when there is none.
-size_t ws_at(std::string_view s, size_t i) {
-  auto b = static_cast<unsigned char>(s[i]);
-  if (b == ' ' || (b >= 0x09 && b <= 0x0D)) return 1;
-  auto at = [&](size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0; };
-  if (b == 0xC2 && (at(1) == 0x85 || at(1) == 0xA0)) return 2;
-  if (b == 0xE1 && at(1) == 0x9A && at(2) == 0x80) return 3;
-  if (b == 0xE2 && at(1) == 0x80 &&
-      ((at(2) >= 0x80 && at(2) <= 0x8A) || at(2) == 0xA8 || at(2) == 0xA9 || at(2) == 0xAF))
-    return 3;
-  if (b == 0xE2 && at(1) == 0x81 && at(2) == 0x9F) return 3;
-  if (b == 0xE3 && at(1) == 0x80 && at(2) == 0x80) return 3;
-  return 0;
-}
-}  // namespace
-
-std::string_view trim_ws(std::string_view s) {
-  size_t a = 0;
-  while (a < s.size()) {
-    size_t n = ws_at(s, a);
-    if (!n) break;
-    a += n;
-  }
-  size_t b = s.size();
-  while (b > a) {
-    size_t k = b - 1;
-    while (k > a && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80) --k;
-    if (ws_at(s, k) != b - k) break;
-    b = k;
-  }
-  return s.substr(a, b - a);
-}
-
 std::optional<double> parse_float(std::string_view s) {
   size_t i = 0;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;

@@ -21,6 +21,7 @@
 #include "doc-core/model.h"
 #include "doc-core/paint.h"
 #include "doc-core/painter.h"
+#include "doc-core/undo_history.h"
 
 namespace editor {
 
@@ -259,6 +260,9 @@ struct Editor {
   bool plain_key(layout::Metrics& m, std::string_view name, KeyMods mods);
   bool delete_key(bool forward, std::uint8_t unit);
   void restore(Snapshot s);
+  // Makes an undo or redo step current and returns the state it replaced.
+  Snapshot swap_in(Snapshot s);
+  auto history() { return undo::History{undo_stack, redo_stack, kMaxUndo}; }
 };
 
 }  // namespace editor

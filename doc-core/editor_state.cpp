@@ -108,10 +108,7 @@ Snapshot Editor::share(const model::Doc& d, const Sel& s) {
 }
 
 void Editor::checkpoint(std::uint8_t kind) {
-  if (kind == kKindOther || kind != last_kind) {
-    undo_stack.push_back(snapshot());
-    while (undo_stack.size() > kMaxUndo) undo_stack.pop_front();
-  }
+  if (kind == kKindOther || kind != last_kind) history().push(snapshot());
   last_kind = kind;
   redo_stack.clear();
   relayout = changed = reveal = true;
@@ -119,9 +116,7 @@ void Editor::checkpoint(std::uint8_t kind) {
 }
 
 void Editor::push_undo(Snapshot before) {
-  undo_stack.push_back(std::move(before));
-  while (undo_stack.size() > kMaxUndo) undo_stack.pop_front();
-  redo_stack.clear();
+  history().push(std::move(before));
   last_kind = kKindNone;
   relayout = changed = true;
   ++version;
@@ -171,21 +166,18 @@ void Editor::restore(Snapshot s) {
   composition.reset();
 }
 
-void Editor::undo() {
-  if (read_only || undo_stack.empty()) return;
-  Snapshot s = std::move(undo_stack.back());
-  undo_stack.pop_back();
-  redo_stack.push_back(snapshot());
+Snapshot Editor::swap_in(Snapshot s) {
+  Snapshot now = snapshot();
   restore(std::move(s));
+  return now;
+}
+
+void Editor::undo() {
+  if (!read_only) history().undo([this](Snapshot s) { return swap_in(std::move(s)); });
 }
 
 void Editor::redo() {
-  if (read_only || redo_stack.empty()) return;
-  Snapshot s = std::move(redo_stack.back());
-  redo_stack.pop_back();
-  undo_stack.push_back(snapshot());
-  while (undo_stack.size() > kMaxUndo) undo_stack.pop_front();
-  restore(std::move(s));
+  if (!read_only) history().redo([this](Snapshot s) { return swap_in(std::move(s)); });
 }
 
 // ---- layout and view ----

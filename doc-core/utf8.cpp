@@ -119,6 +119,33 @@ size_t prev(std::string_view s, size_t i) {
   return k == i ? j : i - 1;
 }
 
+size_t next_boundary(std::string_view s, size_t i) {
+  if (i >= s.size()) return s.size();
+  size_t j = floor_boundary(s, i);
+  next(s, j);
+  return j;
+}
+
+size_t prev_boundary(std::string_view s, size_t i) {
+  i = std::min(i, s.size());
+  if (i == 0) return 0;
+  const size_t start = floor_boundary(s, i);
+  return start < i ? start : prev(s, i);
+}
+
+size_t floor_boundary(std::string_view s, size_t i) {
+  if (i >= s.size()) return s.size();
+  // A continuation byte lies inside the character of the nearest lead byte up to three bytes
+  // before it when that character is well-formed and reaches past it; else it stands alone.
+  const auto continues = [&](size_t k) { return (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80; };
+  size_t j = i;
+  while (j > 0 && i - j < 3 && continues(j)) --j;
+  if (j == i || continues(j)) return i;
+  size_t end = j;
+  next(s, end);
+  return end > i ? j : i;
+}
+
 std::string ascii_lower(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = ascii_lower(c);

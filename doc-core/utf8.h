@@ -31,6 +31,13 @@ std::optional<char32_t> only_char(std::string_view s);
 // Start of the character that ends just before byte i (i > 0), as next() reads it: a lead byte with
 // its continuation bytes when they form one character ending at i, else the byte at i - 1 alone.
 size_t prev(std::string_view s, size_t i);
+// Character boundaries, the places that stepping with next() from the start reaches, for carets:
+// the first one after byte i (the end stays the end), the last one before i (0 stays 0), and the
+// last one at or before i. A place past the end counts as the end. Inside a well-formed character
+// the floor is its start; a continuation byte that belongs to none is a boundary of its own.
+size_t next_boundary(std::string_view s, size_t i);
+size_t prev_boundary(std::string_view s, size_t i);
+size_t floor_boundary(std::string_view s, size_t i);
 // The first n characters of the text as next() reads them (each malformed byte counts as one), or
 // all of it when it is shorter.
 std::string_view first_chars(std::string_view s, size_t n);

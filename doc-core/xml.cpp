@@ -12,21 +12,10 @@ namespace {
 
 constexpr size_t kMaxOpen = 256;
 
-// Byte length of the white-space character at s[i], 0 when there is none.
+// Byte length of the Unicode White_Space character at s[i], 0 when there is none.
 size_t ws_len(std::string_view s, size_t i) {
-  auto b = static_cast<unsigned char>(s[i]);
-  if (b == ' ' || (b >= 0x09 && b <= 0x0D)) return 1;
-  if (b < 0x80) return 0;
-  auto at = [&](size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0; };
-  if (b == 0xC2 && (at(1) == 0x85 || at(1) == 0xA0)) return 2;
-  if (b == 0xE1 && at(1) == 0x9A && at(2) == 0x80) return 3;  // U+1680
-  if (b == 0xE2 && at(1) == 0x80) {
-    unsigned c = at(2);
-    if ((c >= 0x80 && c <= 0x8A) || c == 0xA8 || c == 0xA9 || c == 0xAF) return 3;  // U+2000-200A, 2028, 2029, 202F
-  }
-  if (b == 0xE2 && at(1) == 0x81 && at(2) == 0x9F) return 3;  // U+205F
-  if (b == 0xE3 && at(1) == 0x80 && at(2) == 0x80) return 3;  // U+3000
-  return 0;
+  size_t j = i;
+  return utf8::is_space(utf8::next(s, j)) ? j - i : 0;
 }
 
 size_t skip_ws(std::string_view s, size_t i) {
@@ -38,18 +27,7 @@ size_t skip_ws(std::string_view s, size_t i) {
   return i;
 }
 
-std::string_view trim(std::string_view s) {
-  size_t a = skip_ws(s, 0);
-  size_t b = s.size();
-  // Trim from the end: step back over whole white-space characters.
-  while (b > a) {
-    size_t k = b - 1;
-    while (k > a && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80) --k;
-    if (ws_len(s, k) != b - k) break;
-    b = k;
-  }
-  return s.substr(a, b - a);
-}
+using utf8::trim;
 
 bool char_ref(std::string_view name, uint32_t& out) {
   if (name.size() < 2 || name[0] != '#') return false;

@@ -24,17 +24,6 @@ std::string strip_controls(std::string_view text) {
   return out;
 }
 
-size_t last_char_len(std::string_view s) {
-  if (s.empty()) return 0;
-  size_t i = s.size() - 1;
-  size_t steps = 0;
-  while (i > 0 && steps < 3 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) {
-    --i;
-    ++steps;
-  }
-  return s.size() - i;
-}
-
 std::string shortest_decimal(float v) {
   char buf[32];
   for (int digits = 1; digits <= 9; ++digits) {

@@ -1,5 +1,5 @@
 #pragma once
-// Small text helpers: the typed-text filter and the last character of a text.
+// Small text helpers: the typed-text filter, ASCII lowering and the shortest float text.
 #include <string>
 #include <string_view>
 
@@ -10,9 +10,6 @@ namespace shell {
 // Typed text with every control character removed: codes below 32 (tab, line feed and carriage
 // return included) and 127 to 159 (DEL and the C1 controls). Everything else stays in order.
 std::string strip_controls(std::string_view text);
-
-// Byte length of the last UTF-8 character of `s` (0 for an empty text).
-size_t last_char_len(std::string_view s);
 
 using utf8::ascii_lower;
 // The shortest decimal text that reads back as the same 32-bit float ("1.1", "1.3310001").

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/undo_history.h"
+#include "doc-core/undo_history.h"
 #include "keys.h"
 #include "md/md_lines.h"
 #include "md/md_pos.h"
@@ -143,7 +143,7 @@ struct MdEditor {
   void restore(Snapshot s);
   // Puts a snapshot in place and returns the lines and caret it replaced.
   Snapshot swap_in(Snapshot s);
-  auto history() { return shell::UndoHistory{undo_steps, redo_steps, kUndoLimit}; }
+  auto history() { return undo::History{undo_steps, redo_steps, kUndoLimit}; }
   void enter(bool shift);
   void tab(bool shift);
   void erase_key(bool backspace, Mods mods);

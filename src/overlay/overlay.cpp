@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "base/text.h"
 #include "doc-core/utf8.h"
 #include "overlay/fold.h"
 #include "store/text.h"
@@ -154,13 +153,13 @@ Reply Overlay::key(std::string_view name, Mods mods) {
       size_t space = t.rfind(' ');
       query.resize(space == std::string_view::npos ? 0 : space + 1);
     } else {
-      query.resize(query.size() - shell::last_char_len(query));
+      query.resize(utf8::prev_boundary(query, query.size()));
     }
     if (list_form) refilter();
     return Reply{Reply::Stay};
   }
   // A character key: one character, not one byte.
-  if (!name.empty() && shell::last_char_len(name) == name.size()) return Reply{Reply::Pass};
+  if (!name.empty() && utf8::prev_boundary(name, name.size()) == 0) return Reply{Reply::Pass};
   return Reply{Reply::Stay};
 }
 

@@ -2,7 +2,6 @@
 #include <type_traits>
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include "base/text.h"
 #include "base/tr.h"
@@ -30,10 +29,8 @@ CursorShape shape_of(Cursor c) {
 // Whether a committing key may go on as typed text: none of its characters is a letter, a
 // digit, a control character or a private-use function-key character.
 bool typeable(std::string_view k) {
-  int32_t i = 0, n = static_cast<int32_t>(k.size());
-  while (i < n) {
-    UChar32 c;
-    U8_NEXT(k.data(), i, n, c);
+  for (size_t i = 0, len = 0; i < k.size(); i += len) {
+    const UChar32 c = utf8::decode(k, i, len);
     if (c < 0) return false;
     if (c < 32 || (c >= 127 && c <= 159) || (c >= 0xF700 && c <= 0xF8FF)) return false;
     if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC)) return false;

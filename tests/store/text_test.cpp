@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "doc-core/utf8.h"
 
 namespace {
@@ -63,6 +65,57 @@ TEST(Utf8, StepsBackCountsAndTrims) {
                               "Ab.PNG"),
             "\xC3\x80"
             "ab.png");  // only ASCII capitals change
+}
+
+// The caret steps of every editor: a well-formed character is one step, every other byte a step of
+// its own, whichever way the caret goes and wherever it lands.
+TEST(Utf8, CharacterBoundariesAgreeInBothDirections) {
+  struct Case {
+    std::string s;
+    size_t at, next, prev, floor;
+  } cases[] = {
+      {"a\xC3\xA9z", 2, 3, 1, 1},        // inside a whole character
+      {"\xF0\x9F\x98\x80", 3, 4, 0, 0},  // last continuation byte of four
+      {"\xC3\xA9\xA9", 2, 3, 0, 2},      // a stray byte after a whole character
+      {"\xE2\x82Z", 1, 2, 0, 1},         // a cut-off sequence: a byte each
+      {"\x80\x80", 0, 1, 0, 0},          // continuation bytes with no lead
+      {"\xC0\xAF", 1, 2, 0, 1},          // overlong: a byte each
+      {"\xED\xA0\x80", 2, 3, 1, 2},      // surrogate: a byte each
+      {"\x80\x80\x80\xF0\x9F\x98\x80", 5, 7, 3, 3},
+      {"ab", 2, 2, 1, 2},  // the end stays the end
+      {"ab", 9, 2, 1, 2},  // past the end counts as the end
+      {"ab", 0, 1, 0, 0},  // 0 stays 0
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(utf8::next_boundary(c.s, c.at), c.next) << c.s << " at " << c.at;
+    EXPECT_EQ(utf8::prev_boundary(c.s, c.at), c.prev) << c.s << " at " << c.at;
+    EXPECT_EQ(utf8::floor_boundary(c.s, c.at), c.floor) << c.s << " at " << c.at;
+  }
+  // Over any bytes, all three agree with the places that stepping forward from the start reaches.
+  const char alphabet[] = {'a', '\x80', '\xA9', '\xBF', '\xC3', '\xC0', '\xE2', '\xED', '\xF0', '\xF4', '\x9F'};
+  uint32_t seed = 7;
+  for (int round = 0; round < 2000; ++round) {
+    std::string s;
+    for (int k = 0; k < 9; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      s += alphabet[(seed >> 16) % sizeof alphabet];
+    }
+    std::vector<size_t> reached;
+    for (size_t i = 0; i < s.size();) {
+      reached.push_back(i);
+      utf8::next(s, i);
+    }
+    reached.push_back(s.size());
+    for (size_t i = 0; i <= s.size(); ++i) {
+      const auto after = std::upper_bound(reached.begin(), reached.end(), i);
+      const size_t floor = after[-1];
+      const size_t next = after == reached.end() ? s.size() : *after;
+      const size_t prev = floor < i || i == 0 ? floor : after[-2];
+      ASSERT_EQ(utf8::floor_boundary(s, i), floor) << testing::PrintToString(s) << " at " << i;
+      ASSERT_EQ(utf8::next_boundary(s, i), next) << testing::PrintToString(s) << " at " << i;
+      ASSERT_EQ(utf8::prev_boundary(s, i), prev) << testing::PrintToString(s) << " at " << i;
+    }
+  }
 }
 
 // Byte offsets of extended grapheme clusters; one finder serves texts with and without ICU.

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "doc-core/utf8.h"
 #include "platform/clipboard.h"
 #include "store/ids.h"
 #include "views/board/board_util.h"
@@ -229,9 +230,7 @@ void BoardView::paste_lines(std::string_view text) {
     Pairs p = base("sticky", x0 + 180 * col, y0 + 180 * row, 160, 160);
     p.emplace_back("color", "yellow");
     std::string_view line = lines[i];
-    size_t cut = 0;
-    for (size_t k = 0; k < 2000 && cut < line.size(); ++k) cut = next_char(line, cut);
-    p.emplace_back("text", std::string(line.substr(0, cut)));
+    p.emplace_back("text", std::string(utf8::first_chars(line, 2000)));
     ids.push_back(add(doc::mk(std::move(p))));
   }
   reparent();

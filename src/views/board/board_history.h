@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/undo_history.h"
+#include "doc-core/undo_history.h"
 #include "views/board/doc.h"
 
 namespace views::board {
@@ -38,7 +38,7 @@ class History {
   const std::vector<Snapshot>& undo() const { return undo_; }
 
  private:
-  auto lists() { return shell::UndoHistory{undo_, redo_, kLimit}; }
+  auto lists() { return undo::History{undo_, redo_, kLimit}; }
   Snapshot take(const std::vector<doc::Node>& nodes, const std::vector<std::string>& selection);
   void dirty_from(size_t i);
 

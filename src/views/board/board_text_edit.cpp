@@ -21,13 +21,6 @@ bool only_space(std::string_view s) {
 
 size_t count_chars(std::string_view s) { return utf8::count(s); }
 
-// The first n characters of s.
-std::string_view prefix_chars(std::string_view s, size_t n) {
-  size_t i = 0;
-  for (size_t k = 0; k < n && i < s.size(); ++k) i = next_char(s, i);
-  return s.substr(0, i);
-}
-
 size_t line_start(std::string_view s, size_t caret) {
   size_t lf = caret == 0 ? std::string_view::npos : s.rfind('\n', caret - 1);
   return lf == std::string_view::npos ? 0 : lf + 1;
@@ -117,7 +110,7 @@ void BoardView::edit_insert(std::string_view text) {
   size_t cap = edit_->key == "label" || ty == "section" || ty == "diagram" ? 80 : 2000;
   size_t have = count_chars(edit_->text);
   size_t room = have >= cap ? 0 : cap - have;
-  std::string_view fit = prefix_chars(s, room);
+  std::string_view fit = utf8::first_chars(s, room);
   edit_->text.insert(edit_->caret, fit);
   edit_->caret += fit.size();
   sync_edit();
@@ -134,7 +127,7 @@ void BoardView::sync_edit() {
   Node& n = at_mut(it->second);
   std::string ty = n.ty();
   size_t cap = edit_->key == "label" || ty == "section" || ty == "diagram" ? 80 : 2000;
-  std::string value(prefix_chars(edit_->text, cap));
+  std::string value(utf8::first_chars(edit_->text, cap));
   if (edit_->key == "label" && only_space(value)) n.remove("label");
   else n.set_str(edit_->key, std::move(value));
   mark();
@@ -317,7 +310,7 @@ bool BoardView::edit_key(Fonts& fonts, std::string_view name, Mods mods, platfor
       sync_edit();
     }
   } else if (name == "Delete") {
-    if (c < t.size()) t.erase(c, next_char(t, c) - c);
+    if (c < t.size()) t.erase(c, utf8::next_boundary(t, c) - c);
     sync_edit();
   } else if (name == "Backspace") {
     if (c == 0) return true;
@@ -330,13 +323,13 @@ bool BoardView::edit_key(Fonts& fonts, std::string_view name, Mods mods, platfor
       while (k > 0 && !is_space(t[k - 1])) --k;
       from = k;
     } else {
-      from = prev_char(t, c);
+      from = utf8::prev_boundary(t, c);
     }
     remove(from, c);
   } else if (name == "ArrowLeft") {
-    c = mods.command ? line_start(t, c) : prev_char(t, c);
+    c = mods.command ? line_start(t, c) : utf8::prev_boundary(t, c);
   } else if (name == "ArrowRight") {
-    c = mods.command ? line_end(t, c) : next_char(t, c);
+    c = mods.command ? line_end(t, c) : utf8::next_boundary(t, c);
   } else if (name == "Home") {
     c = line_start(t, c);
   } else if (name == "End") {

@@ -1,7 +1,6 @@
 #pragma once
-// Small readings of nodes and texts that the board view's parts share.
+// Small readings of nodes that the board view's parts share.
 #include <string>
-#include <string_view>
 
 #include "views/board/doc.h"
 
@@ -22,20 +21,6 @@ inline const std::string* parent_of(const doc::Node& n) {
 // Edges included.
 inline bool inside(const doc::Bx& b, doc::Pt p) {
   return b.x <= p.x && p.x <= b.x + b.w && b.y <= p.y && p.y <= b.y + b.h;
-}
-
-// Byte offsets of the UTF-8 character boundaries after and before i.
-inline size_t next_char(std::string_view s, size_t i) {
-  if (i >= s.size()) return s.size();
-  ++i;
-  while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-  return i;
-}
-inline size_t prev_char(std::string_view s, size_t i) {
-  if (i == 0) return 0;
-  --i;
-  while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
-  return i;
 }
 
 }  // namespace views::board

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/undo_history.h"
+#include "doc-core/undo_history.h"
 #include "views/code/lexer.h"
 #include "views/code/lines.h"
 #include "views/view.h"
@@ -203,7 +203,7 @@ class CodeView final : public View {
   void after_swap(const Lines& replaced);
   // Puts a snapshot's text in place and returns the text and selection it replaced.
   Snap swap_in(Snap s);
-  auto history() { return shell::UndoHistory{undo_stack, redo_stack, kUndoLimit}; }
+  auto history() { return undo::History{undo_stack, redo_stack, kUndoLimit}; }
   // The spans of the visible prefix of the last long line painted, kept while the text and the
   // line's start state stay the same, so scrolling a minified file does not lex it again.
   struct LongLex {

@@ -12,12 +12,6 @@ char32_t next_char(std::string_view s, size_t& i) { return utf8::next(s, i); }
 
 size_t prev_char_start(std::string_view s, size_t i) { return utf8::prev(s, i); }
 
-size_t floor_boundary(std::string_view s, size_t i) {
-  if (i >= s.size()) return s.size();
-  while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
-  return i;
-}
-
 bool is_mark(char32_t c) {
   return (c >= 0x300 && c <= 0x36F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) || c == 0x200D ||
          (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xFE20 && c <= 0xFE2F) ||

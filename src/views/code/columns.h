@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "doc-core/utf8.h"
+
 namespace views::code {
 
 // Decodes the character at byte i (advancing i); invalid bytes read as U+FFFD one byte long.
@@ -11,7 +13,7 @@ char32_t next_char(std::string_view s, size_t& i);
 // The start of the character that ends at byte i (i > 0).
 size_t prev_char_start(std::string_view s, size_t i);
 // Largest character boundary at or before i (clamped to the text's length).
-size_t floor_boundary(std::string_view s, size_t i);
+using ::utf8::floor_boundary;
 
 // Zero-width marks that join the character before them into one cluster.
 bool is_mark(char32_t c);

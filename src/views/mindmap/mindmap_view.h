@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/undo_history.h"
+#include "doc-core/undo_history.h"
 #include "views/mindmap/doc.h"
 #include "views/mindmap/layout.h"
 #include "views/view.h"
@@ -117,7 +117,7 @@ class MindmapView final : public View {
   void changed();
   Snap snap() const;
   void push_undo(Snap s);
-  auto history() { return shell::UndoHistory{undo, redo, kUndoLimit}; }
+  auto history() { return undo::History{undo, redo, kUndoLimit}; }
   void undo_redo(bool redo_it);
   void select(Fonts& fonts, size_t idx, bool scroll);
   void start_edit(Fonts& fonts, size_t idx, std::optional<std::string_view> initial, bool fresh);

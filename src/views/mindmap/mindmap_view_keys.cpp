@@ -13,14 +13,8 @@ namespace views::mindmap {
 
 namespace {
 
-size_t next_char(std::string_view s, size_t i) {
-  if (i >= s.size()) return s.size();
-  size_t len = 1;
-  text::decode(s, i, len);
-  return i + std::max<size_t>(len, 1);
-}
-
-size_t prev_char(std::string_view s, size_t i) { return i == 0 ? 0 : ::utf8::prev(s, i); }
+using ::utf8::next_boundary;
+using ::utf8::prev_boundary;
 
 bool word_char_at(std::string_view s, size_t i) {
   size_t len = 0;
@@ -30,15 +24,15 @@ bool word_char_at(std::string_view s, size_t i) {
 
 // Start of the word before i: back over what is not a word, then over the word.
 size_t word_start(std::string_view s, size_t i) {
-  while (i > 0 && !word_char_at(s, prev_char(s, i))) i = prev_char(s, i);
-  while (i > 0 && word_char_at(s, prev_char(s, i))) i = prev_char(s, i);
+  while (i > 0 && !word_char_at(s, prev_boundary(s, i))) i = prev_boundary(s, i);
+  while (i > 0 && word_char_at(s, prev_boundary(s, i))) i = prev_boundary(s, i);
   return i;
 }
 
 // End of the word after i.
 size_t word_end(std::string_view s, size_t i) {
-  while (i < s.size() && !word_char_at(s, i)) i = next_char(s, i);
-  while (i < s.size() && word_char_at(s, i)) i = next_char(s, i);
+  while (i < s.size() && !word_char_at(s, i)) i = next_boundary(s, i);
+  while (i < s.size() && word_char_at(s, i)) i = next_boundary(s, i);
   return i;
 }
 
@@ -90,18 +84,18 @@ bool MindmapView::edit_key(ViewCtx& ctx, std::string_view name, Mods mods) {
     if (mods.command) set_caret(0, mods.shift);
     else if (has_sel && !mods.shift && !mods.option) set_caret(lo, false);
     else if (mods.option) set_caret(word_start(t, caret), mods.shift);
-    else set_caret(prev_char(t, caret), mods.shift);
+    else set_caret(prev_boundary(t, caret), mods.shift);
   } else if (name == "ArrowRight") {
     if (mods.command) set_caret(t.size(), mods.shift);
     else if (has_sel && !mods.shift && !mods.option) set_caret(hi, false);
     else if (mods.option) set_caret(word_end(t, caret), mods.shift);
-    else set_caret(next_char(t, caret), mods.shift);
+    else set_caret(next_boundary(t, caret), mods.shift);
   } else if (name == "Backspace") {
     if (has_sel) delete_range(lo, hi);
-    else delete_range(mods.command ? 0 : mods.option ? word_start(t, caret) : prev_char(t, caret), caret);
+    else delete_range(mods.command ? 0 : mods.option ? word_start(t, caret) : prev_boundary(t, caret), caret);
   } else if (name == "Delete") {
     if (has_sel) delete_range(lo, hi);
-    else delete_range(caret, mods.command ? t.size() : mods.option ? word_end(t, caret) : next_char(t, caret));
+    else delete_range(caret, mods.command ? t.size() : mods.option ? word_end(t, caret) : next_boundary(t, caret));
   } else if (mods.command && (name == "a" || name == "A")) {
     edit->anchor = 0;
     edit->caret = t.size();

@@ -4,14 +4,13 @@
 
 namespace views::mindmap::text {
 
-bool is_space(int32_t cp) { return cp >= 0 && ::utf8::is_space(static_cast<char32_t>(cp)); }
-
 bool space_at(std::string_view s, size_t i, size_t& len) {
   if (i >= s.size()) {
     len = 0;
     return false;
   }
-  return is_space(decode(s, i, len));
+  // A malformed byte reads as -1, which is no White_Space.
+  return ::utf8::is_space(static_cast<char32_t>(decode(s, i, len)));
 }
 
 bool space_before(std::string_view s, size_t i) {

@@ -11,8 +11,6 @@ namespace views::mindmap::text {
 // The character at s[i] and its length; a malformed byte counts as one character of its own and
 // reads as -1.
 using ::utf8::decode;
-// Unicode White_Space.
-bool is_space(int32_t cp);
 // Whether a whitespace character starts at s[i]; its length in `len`.
 bool space_at(std::string_view s, size_t i, size_t& len);
 // Whether the character ending just before byte i is whitespace.

@@ -164,12 +164,12 @@ std::optional<std::string> parse_date(std::string_view text) {
 
 std::string option_for(Prop& col, std::string_view name, const NewId& ids) {
   // A stored name holds at most 100 characters, so a longer name is matched by that much of it.
-  std::string key = fold(utf8::prefix_chars(name, 100));
+  std::string key = fold(utf8::first_chars(name, 100));
   for (const auto& o : col.options)
     if (fold(o.name) == key) return o.id;
   Opt o;
   o.id = short_id(ids, [&](const std::string& s) { return col.opt(s) != nullptr; });
-  o.name = std::string(utf8::prefix_chars(name, 100));
+  o.name = std::string(utf8::first_chars(name, 100));
   o.color = kOptColors[(col.options.size() + 1) % 9];
   col.options.push_back(o);
   return o.id;
@@ -203,7 +203,7 @@ Json parse_val(Prop& col, std::string_view text, const NewId& ids) {
     static const char* const kYes[] = {"x", "1", "có", "yes", "✓", "✔", "true"};
     return std::any_of(std::begin(kYes), std::end(kYes), [&](const char* y) { return l == y; });
   }
-  return std::string(utf8::prefix_chars(t, 10000));
+  return std::string(utf8::first_chars(t, 10000));
 }
 
 bool is_empty(const Json& v) {

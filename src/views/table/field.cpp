@@ -1,7 +1,5 @@
 #include "views/table/field.h"
 
-#include <unicode/uchar.h>
-
 #include <cmath>
 #include <vector>
 
@@ -13,8 +11,8 @@ namespace views::table {
 namespace {
 
 bool space_at(std::string_view s, size_t i, size_t& len) {
-  int32_t cp = model::utf8::decode(s, i, len);
-  return cp >= 0 && u_isUWhiteSpace(cp);
+  // A malformed byte reads as -1, which is no White_Space.
+  return ::utf8::is_space(static_cast<char32_t>(model::utf8::decode(s, i, len)));
 }
 
 }  // namespace
@@ -31,19 +29,9 @@ void Field::select_all() {
   caret = text.size();
 }
 
-size_t Field::next(std::string_view s, size_t i) {
-  if (i >= s.size()) return s.size();
-  size_t len;
-  model::utf8::decode(s, i, len);
-  return std::min(s.size(), i + len);
-}
+size_t Field::next(std::string_view s, size_t i) { return ::utf8::next_boundary(s, i); }
 
-size_t Field::prev(std::string_view s, size_t i) {
-  if (i == 0) return 0;
-  size_t j = std::min(i, s.size()) - 1;
-  while (j > 0 && (static_cast<unsigned char>(s[j]) & 0xC0) == 0x80) --j;
-  return j;
-}
+size_t Field::prev(std::string_view s, size_t i) { return ::utf8::prev_boundary(s, i); }
 
 size_t Field::word_left(std::string_view s, size_t i) {
   size_t len;

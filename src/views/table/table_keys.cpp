@@ -1,7 +1,5 @@
 // The cell editor and the keyboard: opening and committing the editor, clearing a cell, and the
 // keys and text of the menu, the drop-down, the editor and the grid.
-#include <unicode/uchar.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -22,7 +20,7 @@ std::string join_words(std::string_view s) {
     int32_t cp = model::utf8::decode(s, i, len);
     std::string_view ch = s.substr(i, len);
     i += len;
-    if (cp >= 0 && u_isUWhiteSpace(cp)) {
+    if (::utf8::is_space(static_cast<char32_t>(cp))) {
       if (!out.empty() && out.back() != ' ') out += ' ';
     } else {
       out += ch;
@@ -69,7 +67,7 @@ bool TableView::commit_to(ViewCtx* ctx) {
   caret_box.reset();
   edit_box.reset();
   if (e.target.kind == Target::Header) {
-    std::string name(model::utf8::prefix_chars(join_words(e.field.text), 100));
+    std::string name(model::utf8::first_chars(join_words(e.field.text), 100));
     Prop* p = table.prop(e.target.prop_id);
     if (p && !name.empty() && name != p->name) {
       auto before = before_change();

@@ -170,7 +170,7 @@ std::vector<DItem> TableView::drop_items() const {
   const Json& value = ri ? table.rows[*ri].get(col->id) : kNull;
   const std::string_view trimmed = model::utf8::trim(drop->search.text);
   // A created option keeps the first 100 characters of its name, so the query is that much of it.
-  const std::string query = model::fold(model::utf8::prefix_chars(trimmed, 100));
+  const std::string query = model::fold(model::utf8::first_chars(trimmed, 100));
   if (query.empty() && col->type == "select" && !model::is_empty(value)) out.push_back(DItem::of(DItem::Clear));
   bool exact = false;
   for (size_t i = 0; i < col->options.size(); ++i) {

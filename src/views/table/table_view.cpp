@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/tr.h"
-#include "base/undo_history.h"
+#include "doc-core/undo_history.h"
 #include "store/ids.h"
 #include "store/store.h"
 #include "views/table/cells.h"
@@ -133,7 +133,7 @@ void TableView::retry(ViewCtx& ctx) {
   if (pending && std::chrono::steady_clock::now() >= retry_at_) write(&ctx);
 }
 
-void TableView::push(UndoStep step) { shell::UndoHistory{undo, redo, kUndoLimit}.push(std::move(step)); }
+void TableView::push(UndoStep step) { undo::History{undo, redo, kUndoLimit}.push(std::move(step)); }
 
 void TableView::changed(ViewCtx& ctx, Table before) {
   changed_from(&ctx, snapshot(std::move(before), last_whole(undo)));
@@ -265,7 +265,7 @@ void TableView::undo_redo(ViewCtx& ctx, bool is_undo) {
     }
     return step;
   };
-  shell::UndoHistory history{undo, redo, kUndoLimit};
+  undo::History history{undo, redo, kUndoLimit};
   if (!(is_undo ? history.undo(swap) : history.redo(swap))) return;
   write(&ctx);
   if (step_whole) reorder_rows(&same, columns_kept);

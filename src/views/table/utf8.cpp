@@ -4,16 +4,6 @@
 
 namespace views::table::model::utf8 {
 
-std::string_view prefix_chars(std::string_view s, size_t n) {
-  size_t i = 0;
-  for (size_t k = 0; k < n && i < s.size(); ++k) {
-    size_t len;
-    decode(s, i, len);
-    i += len;
-  }
-  return s.substr(0, i);
-}
-
 int32_t lower_into(int32_t cp, int32_t out[3]) {
   // The only unconditional full lower-case mapping that differs from the simple one.
   if (cp == 0x130) {

@@ -11,9 +11,8 @@ namespace views::table::model::utf8 {
 
 using ::utf8::append;
 using ::utf8::decode;
+using ::utf8::first_chars;
 using ::utf8::trim;
-// The first n characters of s.
-std::string_view prefix_chars(std::string_view s, size_t n);
 // Unicode full lower-case mapping of one character, without context (so a capital sigma always
 // becomes a small sigma); writes one or two characters and yields how many.
 int32_t lower_into(int32_t cp, int32_t out[3]);

@@ -50,6 +50,9 @@ TEST(EditorState, UndoKeepsAtMostThreeHundredSteps) {
   // The first toggle (plain to bold) can no longer be undone.
   EXPECT_TRUE(e.doc.blocks[0].as_para()->runs[0].marks.bold);
   EXPECT_EQ(e.redo_stack.size(), 300u);
+  for (int i = 0; i < 400; ++i) e.redo();
+  EXPECT_EQ(e.undo_stack.size(), 300u);  // redoing puts back no more than the limit
+  EXPECT_TRUE(e.redo_stack.empty());
 }
 
 TEST(EditorState, NewChangeAfterUndoEmptiesRedo) {

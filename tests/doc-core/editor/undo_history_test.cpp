@@ -1,5 +1,5 @@
 // The bounded undo and redo lists shared by the editors.
-#include "base/undo_history.h"
+#include "doc-core/undo_history.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ struct Editor {
   int state = 0;
   UndoList undo;
   std::vector<int> redo;
-  auto history() { return shell::UndoHistory{undo, redo, 3}; }
+  auto history() { return undo::History{undo, redo, 3}; }
   void change(int to) {
     history().push(state);
     state = to;
@@ -50,6 +50,24 @@ TYPED_TEST(UndoHistoryTest, BoundsUndoAndMovesStatesBetweenTheLists) {
   EXPECT_EQ(e.undo, (TypeParam{1, 2, 3}));
   e.history().clear();
   EXPECT_TRUE(e.undo.empty());
+}
+
+// Redo needs no bound of its own: whatever mix of changes, undos, redos and forgotten redo lists
+// (an editor continuing a run of typing clears the redo list without a new step), the two lists
+// together never hold more than the limit.
+TYPED_TEST(UndoHistoryTest, BothListsTogetherStayWithinTheLimit) {
+  Editor<TypeParam> e;
+  uint32_t seed = 1;
+  for (int k = 0; k < 5000; ++k) {
+    seed = seed * 1103515245u + 12345u;
+    switch ((seed >> 16) % 4) {
+      case 0: e.change(k); break;
+      case 1: e.step(false); break;
+      case 2: e.step(true); break;
+      default: e.redo.clear();
+    }
+    ASSERT_LE(e.undo.size() + e.redo.size(), 3u) << k;
+  }
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <utility>
 
-namespace shell {
+namespace undo {
 
 template <typename Undo, typename Redo>
-struct UndoHistory {
+struct History {
   Undo& undo_list;
   Redo& redo_list;
   size_t limit;
@@ -51,6 +51,6 @@ struct UndoHistory {
 };
 
 template <typename Undo, typename Redo>
-UndoHistory(Undo&, Redo&, size_t) -> UndoHistory<Undo, Redo>;
+History(Undo&, Redo&, size_t) -> History<Undo, Redo>;
 
-}  // namespace shell
+}  // namespace undo
