@@ -225,7 +225,9 @@ TEST_F(ActsTest, CreateSeedsEachKind) {
     app->act(Cmd(Act::Create, c.asked), "");
     ASSERT_TRUE(state().current) << c.asked;
     EXPECT_EQ(q("SELECT kind FROM item WHERE id = '" + *state().current + "'"), c.kind) << c.asked;
-    if (!c.source.empty()) EXPECT_EQ(source_of(*state().current), c.source) << c.asked;
+    if (!c.source.empty()) {
+      EXPECT_EQ(source_of(*state().current), c.source) << c.asked;
+    }
     // Created in the folder the sidebar had selected: the last new item's, Deep's folder.
     EXPECT_EQ(q("SELECT folder_id FROM item WHERE id = '" + *state().current + "'"), ids["B"]) << c.asked;
   }
