@@ -120,7 +120,12 @@ const std::vector<NodeGeom>& BoardView::geoms() const {
 
 doc::Bx BoardView::nbox_at(Fonts& fonts, size_t i) const {
   const NodeGeom& g = geoms()[i];
-  return g.kind == NodeGeom::Text ? nbox(fonts, doc_.nodes[i]) : g.box;
+  if (g.kind != NodeGeom::Text) return g.box;
+  const Node& n = doc_.nodes[i];
+  PaintedText* e = edit_ && edit_->id == n.id() ? nullptr : painted(fonts, i);
+  if (!e) return nbox(fonts, n);
+  if (!e->box) e->box = nbox(fonts, n);
+  return *e->box;
 }
 
 // --- camera ------------------------------------------------------------------------------------
