@@ -76,12 +76,21 @@ std::string_view drawn_line(const Lay& l, std::string_view text, size_t i) {
   return t;
 }
 
+// Kept runs lie apart in memory: the next line's glyphs are loaded while this line is drawn.
+void prefetch_run(const std::vector<Shaped>& runs, size_t i) {
+  if (i + 1 >= runs.size()) return;
+  const std::vector<Glyph>& g = runs[i + 1].glyphs;
+  const char* bytes = reinterpret_cast<const char*>(g.data());
+  for (size_t k = 0; k < g.size() * sizeof(Glyph); k += 64) __builtin_prefetch(bytes + k);
+}
+
 }  // namespace
 
 void BoardView::draw_text(render::Canvas& p, const Lay& l, std::string_view text, std::string_view color,
                           const std::vector<Shaped>* runs) const {
   if (l.clip) p.clip(paint::Rect{l.clip->x - 2, l.clip->y, l.clip->w + 4, l.clip->h});
   for (size_t i = 0; i < l.lines.size(); ++i) {
+    if (runs) prefetch_run(*runs, i);
     std::string_view t = drawn_line(l, text, i);
     if (t.empty()) continue;
     if (runs) p.shaped_text(t, (*runs)[i], l.font, color, l.line_x(i), l.baseline(i));
