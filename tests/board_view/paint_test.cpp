@@ -349,5 +349,24 @@ TEST(BoardPaint, AChangeToOneNodeKeepsTheOthersText) {
   EXPECT_EQ(b.view.kept_painting("a")->lay->x, ax + 10);
 }
 
+// Two nodes under one id are each painted with their own text, as if their ids differed.
+TEST(BoardPaint, NodesSharingAnIdShowTheirOwnText) {
+  auto frames = [](const std::string& second_id) {
+    Board b(board_src(
+        {sticky("a", 10, 10),
+         R"({"id":")" + second_id + R"(","type":"sticky","x":200,"y":10,"w":160,"h":160,"text":"other words"})"}));
+    b.view.resize(400, 300);
+    frame_of(b.view);
+    b.view.set_pan({0, 0});
+    std::vector<render::Image> out{frame_of(b.view)};
+    b.view.scroll_by(3, 0);  // painted again from what was kept
+    out.push_back(frame_of(b.view));
+    return out;
+  };
+  const auto shared = frames("a"), apart = frames("b");
+  EXPECT_EQ(shared[0].px, apart[0].px);
+  EXPECT_EQ(shared[1].px, apart[1].px);
+}
+
 }  // namespace
 }  // namespace board_test

@@ -132,27 +132,36 @@ void BoardView::draw_node_text(Fonts& fonts, render::Canvas& p, const Node& n, s
 }
 
 PaintedText* BoardView::painted(Fonts& fonts, size_t i) const {
-  if (i >= doc_.nodes.size()) return nullptr;
+  const size_t count = doc_.nodes.size();
+  if (i >= count) return nullptr;
   if (painted_version_ != version_ || painted_fonts_ != &fonts) {
     // What is kept follows the nodes by id, so a change to one node leaves the others' text kept.
-    if (painted_fonts_ != &fonts || painted_meeting_ != doc_.meeting) {
+    const bool fresh = painted_fonts_ != &fonts || painted_meeting_ != doc_.meeting;
+    if (fresh) {
       painted_.clear();
       painted_fonts_ = &fonts;
       painted_meeting_ = doc_.meeting;
-    } else if (painted_.size() > 2 * doc_.nodes.size() + 64) {
-      std::erase_if(painted_, [&](const auto& kv) { return !index_.contains(kv.first); });
     }
-    painted_at_.assign(doc_.nodes.size(), nullptr);
+    if (fresh || painted_list_version_ != list_version_ || painted_at_.size() != count || touched_at_.size() != count) {
+      if (painted_.size() > 2 * count + 64)
+        std::erase_if(painted_, [&](const auto& kv) { return !index_.contains(kv.first); });
+      painted_at_.assign(count, nullptr);
+    } else {
+      // The list is as it was: only nodes changed in place since are matched again.
+      for (size_t k = 0; k < count; ++k)
+        if (touched_at_[k] > painted_version_) painted_at_[k] = nullptr;
+    }
+    painted_list_version_ = list_version_;
     painted_version_ = version_;
   }
   if (PaintedText* e = painted_at_[i]) return e;
   const Node& n = doc_.nodes[i];
   PaintedText& e = painted_[n.id()];
-  // Two nodes with one id share an entry: the second is painted afresh every time.
-  if (e.seen == version_) return nullptr;
+  // Two nodes with one id share an entry: the one that does not hold it is painted afresh.
+  if (e.pos != i && e.pos < count && painted_at_[e.pos] == &e) return nullptr;
   if (e.made && e.src != n.map) e = PaintedText{};
   if (!e.made) e.src = n.map;
-  e.seen = version_;
+  e.pos = i;
   return painted_at_[i] = &e;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The whiteboard editor: the board document, its selection and history, the in-place text edit,
 // the pointer drag in progress and the camera (pan and zoom).
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -101,7 +102,7 @@ struct PaintedText {
   std::optional<Lay> lay;
   std::vector<Shaped> runs;
   std::optional<doc::Bx> box;
-  uint64_t seen = ~uint64_t{0};  // the node list version it was last matched to a position at
+  size_t pos = SIZE_MAX;  // the list position it was last matched to
 };
 
 // Tools, as the tool bar numbers them.
@@ -266,6 +267,8 @@ class BoardView final : public View {
   Node& at_mut(size_t i);
   void insert_node(size_t pos, Node node);
   void keep_nodes(const std::vector<bool>& keep);
+  // After nodes were inserted or removed or the list replaced.
+  void list_changed();
   // Closes the edit and tidies its node: titles, empty text nodes; the id of a node still there.
   std::optional<std::string> close_edit();
   // Grows a shape to its text, sizes an auto text node to it.
@@ -305,9 +308,14 @@ class BoardView final : public View {
   mutable geom::RouteCache route_cache_;
   // Raised by every change of the node list; what is derived from the nodes is kept per value.
   uint64_t version_ = 0;
+  // Raised when nodes are inserted or removed or the list is replaced; and per position the
+  // version at which the node there was last handed out for a change in place.
+  uint64_t list_version_ = 0;
+  std::vector<uint64_t> touched_at_;
   mutable uint64_t obstacles_version_ = ~uint64_t{0};
   mutable geom::ObstacleBoxes obstacles_;
   mutable uint64_t geoms_version_ = ~uint64_t{0};
+  mutable uint64_t geoms_list_version_ = ~uint64_t{0};
   mutable std::vector<NodeGeom> geoms_;
   mutable uint64_t routes_version_ = ~uint64_t{0};
   mutable std::vector<std::optional<std::optional<geom::Route>>> routes_;
@@ -316,6 +324,7 @@ class BoardView final : public View {
   mutable std::unordered_map<std::string, PaintedText> painted_;
   mutable std::vector<PaintedText*> painted_at_;
   mutable uint64_t painted_version_ = ~uint64_t{0};
+  mutable uint64_t painted_list_version_ = ~uint64_t{0};
   mutable const Fonts* painted_fonts_ = nullptr;
   mutable std::optional<Json> painted_meeting_;
   // What the board layer (canvas, grid, nodes and connectors) shows; its pixels are kept under a
