@@ -129,6 +129,37 @@ void BM_BoardFrameCold(benchmark::State& st) { frame(st, true); }
 BENCHMARK(BM_BoardFrameSteady)->Arg(100)->Arg(25)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoardFrameCold)->Arg(100)->Arg(25)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The big board in a 1280 × 860 frame, its first frame painted, the camera at a zoom with the
+// view's corner at a board point.
+struct PaintedBoard {
+  render::Image img{1280, 860};
+  render::ImageMap images;
+  BoardView v{board_text(), false};
+  PaintedBoard(float zoom, Pt corner) {
+    v.resize(1280, 860);
+    paint();
+    v.set_pan(corner);
+    v.zoom_at(corner.x, corner.y, zoom / v.zoom());
+  }
+  void paint() {
+    SkPainter p(img, fonts(), images, 1);
+    v.paint_all(fonts(), p, false);
+    fonts().end_frame();
+  }
+};
+
+// A frame after the camera moved by a pixel: the whole board is painted again from the nodes'
+// kept text.
+void BM_BoardFramePan(benchmark::State& st) {
+  PaintedBoard b(static_cast<float>(st.range(0)) / 100, {20, 20});
+  int k = 0;
+  for (auto _ : st) {
+    b.v.scroll_by((k++ % 2) ? 1.0f : -1.0f, 0);
+    b.paint();
+  }
+}
+BENCHMARK(BM_BoardFramePan)->Arg(100)->Arg(25)->Arg(10)->Unit(benchmark::kMillisecond);
+
 #ifdef VORNIC_BENCH_PANGO
 // The same visible sticky notes drawn with plain cairo and Pango: rounded paper and wrapped text.
 void BM_BoardFramePangoFloor(benchmark::State& st) {
@@ -246,6 +277,24 @@ void BM_DragFrameWithElbows(benchmark::State& st) {
   v.pointer_up(ctx, 90, 80);
 }
 BENCHMARK(BM_DragFrameWithElbows)->Unit(benchmark::kMillisecond);
+
+// One painted drag frame with the whole board in view: a note moves a pixel and every node is
+// painted; the text of the nodes that did not move stays kept.
+void BM_DragFramePaintAll(benchmark::State& st) {
+  PaintedBoard b(0.1f, {0, 0});
+  BenchStore bs;
+  ViewCtx ctx{fonts(), *bs.store, "", false};
+  b.v.pointer_down(ctx, 8, 8, false, 1);  // the first note
+  b.v.pointer_move(ctx, 10, 8);
+  int k = 0;
+  for (auto _ : st) {
+    b.v.pointer_move(ctx, static_cast<float>(10 + (++k % 2)), 8);
+    b.paint();
+  }
+  if (!std::holds_alternative<drag::Move>(*b.v.current_drag())) st.SkipWithError("not a move");
+  b.v.pointer_up(ctx, 10, 8);
+}
+BENCHMARK(BM_DragFramePaintAll)->Unit(benchmark::kMillisecond);
 
 // 1,000 sticky-note texts of 2,000 characters, in paragraphs of about 40 words.
 const std::vector<std::string>& long_texts() {

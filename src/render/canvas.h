@@ -2,8 +2,11 @@
 // What an item view draws through: the document core's painter plus paths, rounded shapes,
 // ellipses and decoded pictures. The raster painter implements it for the frame; tests implement
 // it to record what a view draws.
+#include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "doc-core/painter.h"
 #include "render/geom.h"
@@ -14,6 +17,17 @@ class Fonts;
 struct Shaped;
 
 namespace render {
+
+// The pixels a painter kept of a layer: what one draw left in a device rectangle of the frame.
+struct Layer {
+  uint64_t key = 0;
+  bool valid = false;
+  IRect at;  // device rectangle, within a frame of frame_w × frame_h
+  int frame_w = 0, frame_h = 0;
+  float origin_x = 0, origin_y = 0, device_scale = 0;
+  float scale = 1, dx = 0, dy = 0;  // the transform the draw left
+  std::vector<uint32_t> px;
+};
 
 class Canvas : public paint::Painter {
  public:
@@ -39,6 +53,14 @@ class Canvas : public paint::Painter {
   virtual void shaped_text(std::string_view text, const Shaped&, std::string_view font, std::string_view color, float x,
                            float y) {
     this->text(text, font, color, x, y);
+  }
+  // Draws a layer that covers (0, 0, w, h) at the origin with opaque paint and draws nothing
+  // outside it. A painter that keeps pixels puts back those kept under the same key and placement
+  // instead of drawing, else draws and keeps the result; this one just draws. Either way the
+  // transform afterwards is the one the draw leaves.
+  virtual void layer(Layer& kept, uint64_t key, float w, float h, const std::function<void()>& draw) {
+    (void)kept, (void)key, (void)w, (void)h;
+    draw();
   }
 };
 

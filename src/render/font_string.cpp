@@ -41,33 +41,3 @@ FontSpec parse_font(std::string_view s) {
   f.family = std::string(fam);
   return f;
 }
-
-Glyph::Physical Glyph::physical(float ox, float oy, float s) const {
-  auto whole = [](double v) {
-    if (!std::isfinite(v)) return -(1 << 30);
-    return static_cast<int32_t>(std::clamp(v, -1073741824.0, 1073741824.0));
-  };
-  double x = (double(this->x) + x_offset) * s + ox;
-  double y = std::trunc((double(this->y) - y_offset) * s + oy);
-  double fl = std::floor(x);
-  double f = x - fl;
-  int32_t px = whole(fl);
-  uint8_t bin;
-  if (f < 0.125) {
-    bin = 0;
-  } else if (f < 0.375) {
-    bin = 1;
-  } else if (f < 0.625) {
-    bin = 2;
-  } else if (f < 0.875) {
-    bin = 3;
-  } else {
-    bin = 0;
-    px += 1;
-  }
-  Physical p;
-  p.key = GlyphKey{font, glyph_id, weight, size * s, bin, 0, flags};
-  p.x = px;
-  p.y = whole(y);
-  return p;
-}

@@ -1,6 +1,8 @@
 #pragma once
 // The text service: font strings, font lookup with per-cluster fallback, shaping into positioned
 // glyphs with a bounded cache, caret stops, and the glyph image cache the painter draws from.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -62,6 +64,37 @@ struct Glyph {
   // The glyph image key and whole-pixel pen position for offset (ox, oy) and scale s.
   Physical physical(float ox, float oy, float s) const;
 };
+
+// Inline: the painter works this out for every glyph it draws.
+inline Glyph::Physical Glyph::physical(float ox, float oy, float s) const {
+  auto whole = [](double v) {
+    if (!std::isfinite(v)) return -(1 << 30);
+    return static_cast<int32_t>(std::clamp(v, -1073741824.0, 1073741824.0));
+  };
+  double x = (double(this->x) + x_offset) * s + ox;
+  double y = std::trunc((double(this->y) - y_offset) * s + oy);
+  double fl = std::floor(x);
+  double f = x - fl;
+  int32_t px = whole(fl);
+  uint8_t bin;
+  if (f < 0.125) {
+    bin = 0;
+  } else if (f < 0.375) {
+    bin = 1;
+  } else if (f < 0.625) {
+    bin = 2;
+  } else if (f < 0.875) {
+    bin = 3;
+  } else {
+    bin = 0;
+    px += 1;
+  }
+  Physical p;
+  p.key = GlyphKey{font, glyph_id, weight, size * s, bin, 0, flags};
+  p.x = px;
+  p.y = whole(y);
+  return p;
+}
 
 struct Shaped {
   std::vector<Glyph> glyphs;

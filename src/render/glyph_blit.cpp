@@ -87,7 +87,14 @@ void blit_glyph(Image& frame, const GlyphImage& g, int32_t x, int32_t y, Color c
 #if defined(__SSE2__)
         mask_row_sse2(dst, c, n, ta, tr, tg, tb, i);
 #endif
-        for (; i < n; ++i) dst[i] = over(dst[i], tr, tg, tb, ta * c[i] / 255);
+        // The rows of small glyphs are drawn here. No coverage leaves a pixel as it was, and full
+        // coverage of an opaque colour replaces it: `over` gives exactly that.
+        const uint32_t solid = 0xFF000000u | tr << 16 | tg << 8 | tb;
+        for (; i < n; ++i) {
+          const uint32_t m = c[i];
+          if (m == 0) continue;
+          dst[i] = m == 255 && ta == 255 ? solid : over(dst[i], tr, tg, tb, ta * m / 255);
+        }
         break;
       }
       case GlyphImage::SubpixelMask: {

@@ -127,7 +127,63 @@ void SkPainter::clip(std::optional<paint::Rect> r) {
           IRect{clamp_i(std::floor(l)), clamp_i(std::floor(top)), clamp_i(std::ceil(rr)), clamp_i(std::ceil(bot))};
     }
   }
+  if (bound_) {
+    const FRect b{float(bound_->l), float(bound_->t), float(bound_->r), float(bound_->b)};
+    const FRect m = clip_mask_.value_or(b);
+    clip_mask_ = FRect{std::max(m.l, b.l), std::max(m.t, b.t), std::min(m.r, b.r), std::min(m.b, b.b)};
+    dev_clip_ = render::intersect(dev_clip_.value_or(*bound_), *bound_);
+  }
   apply_clip();
+}
+
+void SkPainter::layer(render::Layer& kept, uint64_t key, float w, float h, const std::function<void()>& draw) {
+  const double s = device_scale_;
+  const IRect frame{0, 0, frame_.w, frame_.h};
+  IRect at = render::intersect(
+      IRect{clamp_i(std::floor(origin_x_ * s)), clamp_i(std::floor(origin_y_ * s)),
+            clamp_i(std::ceil((double(origin_x_) + w) * s)), clamp_i(std::ceil((double(origin_y_) + h) * s))},
+      frame);
+  if (dev_clip_) at = render::intersect(at, *dev_clip_);
+  if (!cr_ || bound_ || at.empty() || !finite({w, h})) {
+    kept.valid = false;
+    draw();
+    return;
+  }
+  const size_t rw = size_t(at.r - at.l), rh = size_t(at.b - at.t);
+  if (kept.valid && kept.key == key && kept.at == at && kept.frame_w == frame_.w && kept.frame_h == frame_.h &&
+      kept.origin_x == origin_x_ && kept.origin_y == origin_y_ && kept.device_scale == device_scale_ &&
+      kept.px.size() == rw * rh) {
+    cairo_surface_flush(surface_);
+    for (size_t y = 0; y < rh; ++y)
+      std::copy_n(&kept.px[y * rw], rw, &frame_.px[(size_t(at.t) + y) * size_t(frame_.w) + size_t(at.l)]);
+    cairo_surface_mark_dirty(surface_);
+    transform(kept.scale, kept.dx, kept.dy);
+    if (marks_)
+      for (caret::Mark& m : *marks_) m.touch(float(at.l), float(at.t), float(at.r), float(at.b));
+    return;
+  }
+  const std::optional<FRect> mask = clip_mask_;
+  const std::optional<IRect> dev = dev_clip_;
+  bound_ = at;
+  drew_picture_ = false;
+  clip(std::nullopt);
+  draw();
+  bound_.reset();
+  clip_mask_ = mask;
+  dev_clip_ = dev;
+  apply_clip();
+  kept.valid = !drew_picture_ && cairo_status(cr_) == CAIRO_STATUS_SUCCESS;
+  if (!kept.valid) return;
+  cairo_surface_flush(surface_);
+  kept.key = key;
+  kept.at = at;
+  kept.frame_w = frame_.w;
+  kept.frame_h = frame_.h;
+  kept.origin_x = origin_x_, kept.origin_y = origin_y_, kept.device_scale = device_scale_;
+  kept.scale = scale_, kept.dx = dx_, kept.dy = dy_;
+  kept.px.resize(rw * rh);
+  for (size_t y = 0; y < rh; ++y)
+    std::copy_n(&frame_.px[(size_t(at.t) + y) * size_t(frame_.w) + size_t(at.l)], rw, &kept.px[y * rw]);
 }
 
 void SkPainter::shadow(std::string_view color, float blur, float offset) {
@@ -391,13 +447,17 @@ void SkPainter::draw_image(const render::Image& img, float x, float y, float w, 
 }
 
 bool SkPainter::image(std::string_view src, float x, float y, float w, float h) {
+  drew_picture_ = true;
   auto it = images_.find(src);
   if (it == images_.end()) return false;
   draw_image(it->second, x, y, w, h);
   return true;
 }
 
-void SkPainter::pixmap(const render::Image& img, float x, float y, float w, float h) { draw_image(img, x, y, w, h); }
+void SkPainter::pixmap(const render::Image& img, float x, float y, float w, float h) {
+  drew_picture_ = true;
+  draw_image(img, x, y, w, h);
+}
 
 void SkPainter::caret(std::string_view color, float x, float y, float w, float h) {
   if (!marks_) {

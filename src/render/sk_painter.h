@@ -54,6 +54,9 @@ class SkPainter final : public render::Canvas {
   void pixmap(const render::Image& img, float x, float y, float w, float h) override;
   void shaped_text(std::string_view text, const Shaped& sh, std::string_view font, std::string_view color, float x,
                    float y) override;
+  // Confines the drawing to the layer's device rectangle; pictures drawn in it keep it from being kept,
+  // since they may still be loading.
+  void layer(render::Layer& kept, uint64_t key, float w, float h, const std::function<void()>& draw) override;
   float device_scale() const override { return device_scale_; }
   float origin_x() const override { return origin_x_; }
   float origin_y() const override { return origin_y_; }
@@ -97,6 +100,8 @@ class SkPainter final : public render::Canvas {
   cairo_t* cr_ = nullptr;
   std::optional<render::FRect> clip_mask_;  // device rectangle, anti-aliased edges
   std::optional<render::IRect> dev_clip_;
+  std::optional<render::IRect> bound_;  // the open layer's rectangle: every clip lies within it
+  bool drew_picture_ = false;
   std::optional<std::vector<caret::Mark>> marks_;
   bool shadow_on_ = false;
   float shadow_blur_ = 0, shadow_offset_ = 0;

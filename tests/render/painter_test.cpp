@@ -343,6 +343,53 @@ TEST(SkPainter, LaterDrawingTouchesTheMarks) {
   EXPECT_TRUE(c.p.marks()->empty());
 }
 
+// A kept layer is put back only under the same key and placement, confines its drawing to its
+// rectangle, leaves the transform its drawing left, and is not kept when it drew a picture.
+TEST(SkPainter, LayersPutBackWhatTheyKept) {
+  render::Layer kept;
+  int draws = 0;
+  auto paint = [&](Canvas& c, uint64_t key, const char* color, float ox = 10) {
+    c.p.set_origin(ox, 20);
+    c.p.layer(kept, key, 50, 40, [&] {
+      ++draws;
+      c.p.transform(1, 0, 0);
+      c.p.rect("white", 0, 0, 50, 40);
+      c.p.rect(color, 5, 5, 200, 10);  // runs past the layer's right edge
+      c.p.clip(paint::Rect{0, 0, 500, 500});
+      c.p.text("Hi", "16px sans-serif", "black", 5, 30);
+      c.p.clip(std::nullopt);
+      c.p.transform(2, 1, 1);
+    });
+  };
+  Canvas first;
+  paint(first, 1, "red");
+  EXPECT_EQ(draws, 1);
+  EXPECT_EQ(pixel(first.frame, 20, 30), (Rgba{255, 0, 0, 255}));
+  EXPECT_EQ(pixel(first.frame, 70, 30), kWhiteC);  // outside the layer
+  EXPECT_TRUE(kept.valid);
+
+  Canvas again(100, 100, 0xFF000000);
+  paint(again, 1, "blue");  // same key: the kept pixels, not the new colour
+  EXPECT_EQ(draws, 1);
+  for (int y = 20; y < 60; ++y)
+    for (int x = 10; x < 60; ++x) ASSERT_EQ(pixel(again.frame, x, y), pixel(first.frame, x, y)) << x << "," << y;
+  EXPECT_EQ(pixel(again.frame, 5, 5), (Rgba{0, 0, 0, 255}));  // outside the layer: untouched
+  EXPECT_EQ(again.p.scale(), 2);
+
+  Canvas moved;
+  paint(moved, 1, "blue", 11);  // another placement draws afresh
+  EXPECT_EQ(draws, 2);
+  EXPECT_EQ(pixel(moved.frame, 20, 30), (Rgba{0, 0, 255, 255}));
+  Canvas other;
+  paint(other, 2, "red", 11);  // another key draws afresh
+  EXPECT_EQ(draws, 3);
+  EXPECT_EQ(pixel(other.frame, 20, 30), (Rgba{255, 0, 0, 255}));
+
+  Canvas pic;
+  pic.p.layer(kept, 3, 50, 40, [&] { pic.p.image("still loading", 0, 0, 10, 10); });
+  EXPECT_FALSE(kept.valid);
+}
+
 // Colour emoji from the system's bitmap font, scaled to the size asked for.
 TEST(SkPainter, ColourEmojiKeepTheirColoursInGreyText) {
   const char* noto = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";

@@ -76,26 +76,24 @@ std::string_view drawn_line(const Lay& l, std::string_view text, size_t i) {
   return t;
 }
 
-// Kept runs lie apart in memory: their loads are started a line or two ahead of the drawing.
-void prefetch_runs(const std::vector<const Shaped*>& runs, size_t i) {
-  if (i + 2 < runs.size() && runs[i + 2]) __builtin_prefetch(runs[i + 2]);
-  if (i + 1 < runs.size() && runs[i + 1]) {
-    const std::vector<Glyph>& g = runs[i + 1]->glyphs;
-    const char* bytes = reinterpret_cast<const char*>(g.data());
-    for (size_t k = 0; k < g.size() * sizeof(Glyph); k += 64) __builtin_prefetch(bytes + k);
-  }
+// Kept runs lie apart in memory: the next line's glyphs are loaded while this line is drawn.
+void prefetch_run(const std::vector<Shaped>& runs, size_t i) {
+  if (i + 1 >= runs.size()) return;
+  const std::vector<Glyph>& g = runs[i + 1].glyphs;
+  const char* bytes = reinterpret_cast<const char*>(g.data());
+  for (size_t k = 0; k < g.size() * sizeof(Glyph); k += 64) __builtin_prefetch(bytes + k);
 }
 
 }  // namespace
 
 void BoardView::draw_text(render::Canvas& p, const Lay& l, std::string_view text, std::string_view color,
-                          const std::vector<const Shaped*>* runs) const {
+                          const std::vector<Shaped>* runs) const {
   if (l.clip) p.clip(paint::Rect{l.clip->x - 2, l.clip->y, l.clip->w + 4, l.clip->h});
   for (size_t i = 0; i < l.lines.size(); ++i) {
-    if (runs) prefetch_runs(*runs, i);
+    if (runs) prefetch_run(*runs, i);
     std::string_view t = drawn_line(l, text, i);
     if (t.empty()) continue;
-    if (runs && (*runs)[i]) p.shaped_text(t, *(*runs)[i], l.font, color, l.line_x(i), l.baseline(i));
+    if (runs) p.shaped_text(t, (*runs)[i], l.font, color, l.line_x(i), l.baseline(i));
     else p.text(t, l.font, color, l.line_x(i), l.baseline(i));
   }
   if (l.clip) p.clip(std::nullopt);
@@ -112,27 +110,59 @@ void BoardView::draw_node_text(Fonts& fonts, render::Canvas& p, const Node& n, s
     if (auto l = lay(fonts, n, t)) draw_text(p, *l, t, color);
     return;
   }
+  PaintedText* e = painted(fonts, static_cast<size_t>(&n - first));
+  if (!e) {
+    std::string t = shown();
+    if (auto l = lay(fonts, n, t)) draw_text(p, *l, t, color);
+    return;
+  }
+  if (!e->made) {
+    e->text = shown();
+    e->lay = lay(fonts, n, e->text);
+    e->runs.clear();
+    if (e->lay) {
+      // The runs are copies: the fonts' shaping cache may drop its results between frames.
+      e->runs.resize(e->lay->lines.size());
+      for (size_t k = 0; k < e->runs.size(); ++k)
+        if (std::string_view t = drawn_line(*e->lay, e->text, k); !t.empty()) e->runs[k] = fonts.shape(e->lay->font, t);
+    }
+    e->made = true;
+  }
+  if (e->lay) draw_text(p, *e->lay, e->text, color, &e->runs);
+}
+
+PaintedText* BoardView::painted(Fonts& fonts, size_t i) const {
+  const size_t count = doc_.nodes.size();
+  if (i >= count) return nullptr;
   if (painted_version_ != version_ || painted_fonts_ != &fonts) {
-    painted_.assign(doc_.nodes.size(), PaintedText{});
+    // What is kept follows the nodes by id, so a change to one node leaves the others' text kept.
+    const bool fresh = painted_fonts_ != &fonts || painted_meeting_ != doc_.meeting;
+    if (fresh) {
+      painted_.clear();
+      painted_fonts_ = &fonts;
+      painted_meeting_ = doc_.meeting;
+    }
+    if (fresh || painted_list_version_ != list_version_ || painted_at_.size() != count || touched_at_.size() != count) {
+      if (painted_.size() > 2 * count + 64)
+        std::erase_if(painted_, [&](const auto& kv) { return !index_.contains(kv.first); });
+      painted_at_.assign(count, nullptr);
+    } else {
+      // The list is as it was: only nodes changed in place since are matched again.
+      for (size_t k = 0; k < count; ++k)
+        if (touched_at_[k] > painted_version_) painted_at_[k] = nullptr;
+    }
+    painted_list_version_ = list_version_;
     painted_version_ = version_;
-    painted_fonts_ = &fonts;
   }
-  PaintedText& e = painted_[static_cast<size_t>(&n - first)];
-  if (!e.made) {
-    e.text = shown();
-    e.lay = lay(fonts, n, e.text);
-    e.made = true;
-  }
-  if (!e.lay) return;
-  if (e.generation != fonts.shape_generation()) {
-    const uint64_t before = fonts.shape_generation();
-    e.runs.assign(e.lay->lines.size(), nullptr);
-    for (size_t k = 0; k < e.runs.size(); ++k)
-      if (std::string_view t = drawn_line(*e.lay, e.text, k); !t.empty()) e.runs[k] = &fonts.shape(e.lay->font, t);
-    // Results dropped while the runs were gathered leave earlier pointers dangling: shape again next time.
-    e.generation = fonts.shape_generation() == before ? before : ~uint64_t{0};
-  }
-  draw_text(p, *e.lay, e.text, color, e.generation == fonts.shape_generation() ? &e.runs : nullptr);
+  if (PaintedText* e = painted_at_[i]) return e;
+  const Node& n = doc_.nodes[i];
+  PaintedText& e = painted_[n.id()];
+  // Two nodes with one id share an entry: the one that does not hold it is painted afresh.
+  if (e.pos != i && e.pos < count && painted_at_[e.pos] == &e) return nullptr;
+  if (e.made && e.src != n.map) e = PaintedText{};
+  if (!e.made) e.src = n.map;
+  e.pos = i;
+  return painted_at_[i] = &e;
 }
 
 void BoardView::paint(ViewCtx& ctx, render::Canvas& p, bool caret) { paint_all(ctx.fonts, p, caret); }
@@ -144,6 +174,24 @@ void BoardView::paint_all(Fonts& fonts, render::Canvas& p, bool caret) {
     fitted_ = true;
     fit(fonts, 1.0f);
   }
+  if (edit_ || drag_) {
+    // Edits and drags change the board from one frame to the next: nothing is kept.
+    layer_.valid = false;
+    paint_board(fonts, p, pal);
+  } else {
+    LayerState now{version_, pan_, view_size_, zoom_, dark_, shell::lang_vi(), &fonts, selection_};
+    if (!(now == layer_state_)) {
+      layer_state_ = std::move(now);
+      ++layer_key_;
+    }
+    p.layer(layer_, layer_key_, view_size_.x, view_size_.y, [&] { paint_board(fonts, p, pal); });
+  }
+  paint_marks(fonts, p, pal, caret);
+  p.transform(1, 0, 0);
+  paint_overlays(fonts, p, pal);
+}
+
+void BoardView::paint_board(Fonts& fonts, render::Canvas& p, const Palette& pal) {
   const float vw = view_size_.x, vh = view_size_.y, z = zoom_;
   p.transform(1, 0, 0);
   p.rect(pal.bg, 0, 0, vw, vh);
@@ -215,9 +263,6 @@ void BoardView::paint_all(Fonts& fonts, render::Canvas& p, bool caret) {
   each([&](size_t i, const NodeGeom& g, const doc::Bx& b) {
     if (g.kind == K::Stamp && cull.overlaps(b.x - 20, b.y, b.w + 40, b.h + 20)) paint_stamp(fonts, p, pal, nodes[i]);
   });
-  paint_marks(fonts, p, pal, caret);
-  p.transform(1, 0, 0);
-  paint_overlays(fonts, p, pal);
 }
 
 // --- nodes by type -----------------------------------------------------------------------------

@@ -29,6 +29,7 @@ BoardView::BoardView(std::string_view source, bool dark) : loaded_(source), dark
   }
   read_only_ = unreadable_;
   history_.replaced(doc_.nodes.size());
+  list_changed();
   reindex();
 }
 
@@ -58,14 +59,21 @@ Node* BoardView::node_mut(const std::string& id) {
 Node& BoardView::at_mut(size_t i) {
   history_.touched(i);
   ++version_;
+  if (i < touched_at_.size()) touched_at_[i] = version_;
   return doc_.nodes[i];
+}
+
+void BoardView::list_changed() {
+  ++version_;
+  ++list_version_;
+  touched_at_.assign(doc_.nodes.size(), version_);
 }
 
 void BoardView::insert_node(size_t pos, Node node) {
   pos = std::min(pos, doc_.nodes.size());
   doc_.nodes.insert(doc_.nodes.begin() + static_cast<ptrdiff_t>(pos), std::move(node));
   history_.inserted(pos);
-  ++version_;
+  list_changed();
 }
 
 void BoardView::keep_nodes(const std::vector<bool>& keep) {
@@ -77,7 +85,7 @@ void BoardView::keep_nodes(const std::vector<bool>& keep) {
     }
   doc_.nodes.resize(out);
   history_.kept(keep);
-  ++version_;
+  list_changed();
 }
 
 std::optional<geom::Route> BoardView::route(const Node& conn) const {
@@ -108,19 +116,29 @@ const std::vector<NodeGeom>& BoardView::geoms() const {
       {"text", NodeGeom::Text},       {"sticky", NodeGeom::Sticky},   {"shape", NodeGeom::Shape},
       {"section", NodeGeom::Section}, {"diagram", NodeGeom::Diagram}, {"connector", NodeGeom::Connector},
       {"draw", NodeGeom::Draw},       {"stamp", NodeGeom::Stamp},     {"el", NodeGeom::El}};
-  geoms_.resize(doc_.nodes.size());
-  for (size_t i = 0; i < doc_.nodes.size(); ++i) {
+  const size_t count = doc_.nodes.size();
+  // With the list as it was, only the nodes changed in place since are read again.
+  const bool all = geoms_list_version_ != list_version_ || geoms_.size() != count || touched_at_.size() != count;
+  geoms_.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    if (!all && touched_at_[i] <= geoms_version_) continue;
     const Node& n = doc_.nodes[i];
     auto it = kinds.find(n.ty());
     geoms_[i] = {it == kinds.end() ? NodeGeom::Other : it->second, doc::is_container(n), doc::box_of(n)};
   }
   geoms_version_ = version_;
+  geoms_list_version_ = list_version_;
   return geoms_;
 }
 
 doc::Bx BoardView::nbox_at(Fonts& fonts, size_t i) const {
   const NodeGeom& g = geoms()[i];
-  return g.kind == NodeGeom::Text ? nbox(fonts, doc_.nodes[i]) : g.box;
+  if (g.kind != NodeGeom::Text) return g.box;
+  const Node& n = doc_.nodes[i];
+  PaintedText* e = edit_ && edit_->id == n.id() ? nullptr : painted(fonts, i);
+  if (!e) return nbox(fonts, n);
+  if (!e->box) e->box = nbox(fonts, n);
+  return *e->box;
 }
 
 // --- camera ------------------------------------------------------------------------------------
@@ -208,6 +226,7 @@ void BoardView::settle(Fonts& fonts) {
 void BoardView::undo_step(bool redo) {
   if (!history_.step(redo, doc_.nodes, selection_)) return;
   edit_.reset();
+  list_changed();
   changed();
   std::erase_if(selection_, [&](const std::string& id) { return !index_.contains(id); });
 }

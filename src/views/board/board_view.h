@@ -1,6 +1,7 @@
 #pragma once
 // The whiteboard editor: the board document, its selection and history, the in-place text edit,
 // the pointer drag in progress and the camera (pan and zoom).
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -11,14 +12,13 @@
 #include <variant>
 #include <vector>
 
+#include "render/fonts.h"
 #include "views/board/board_history.h"
 #include "views/board/board_paint.h"
 #include "views/board/board_text_layout.h"
 #include "views/board/doc.h"
 #include "views/board/route.h"
 #include "views/view.h"
-
-struct Shaped;
 
 namespace views::board {
 
@@ -92,14 +92,17 @@ struct NodeGeom {
   doc::Bx box;             // the node's own box
 };
 
-// The text a node shows, laid out, and the shaped runs of its drawn lines (null for a line that
-// draws nothing), kept while the nodes stay as they are.
+// What painting keeps of one node between frames while the node, the meeting and the fonts stay as
+// they are: the text it shows, laid out, the shaped runs of its drawn lines (empty for a line that
+// draws nothing), and for text nodes the box grown to the text.
 struct PaintedText {
+  doc::Json src;  // the node's members when this was made
   bool made = false;
   std::string text;
   std::optional<Lay> lay;
-  std::vector<const Shaped*> runs;  // valid while the fonts' shape generation is `generation`
-  uint64_t generation = ~uint64_t{0};
+  std::vector<Shaped> runs;
+  std::optional<doc::Bx> box;
+  size_t pos = SIZE_MAX;  // the list position it was last matched to
 };
 
 // Tools, as the tool bar numbers them.
@@ -158,6 +161,11 @@ class BoardView final : public View {
   const std::string& last_clip() const { return last_clip_; }
   const History& history() const { return history_; }
   const LineCache& line_cache() const { return line_cache_; }
+  // What painting keeps of a node, if anything.
+  const PaintedText* kept_painting(const std::string& id) const {
+    auto it = painted_.find(id);
+    return it == painted_.end() || !it->second.made ? nullptr : &it->second;
+  }
 
   // Nodes.
   void changed();
@@ -226,7 +234,9 @@ class BoardView final : public View {
   // Painting.
   void paint_all(Fonts& fonts, render::Canvas& p, bool caret);
   void draw_text(render::Canvas& p, const Lay& l, std::string_view text, std::string_view color,
-                 const std::vector<const Shaped*>* runs = nullptr) const;
+                 const std::vector<Shaped>* runs = nullptr) const;
+  // What painting keeps of node i, matched to the node as it is now; null when it cannot be kept.
+  PaintedText* painted(Fonts& fonts, size_t i) const;
   // Lays out and draws a node's text; `shown` gives the text, asked only when it is not kept.
   void draw_node_text(Fonts& fonts, render::Canvas& p, const Node& n, std::string_view color,
                       const std::function<std::string()>& shown) const;
@@ -257,6 +267,8 @@ class BoardView final : public View {
   Node& at_mut(size_t i);
   void insert_node(size_t pos, Node node);
   void keep_nodes(const std::vector<bool>& keep);
+  // After nodes were inserted or removed or the list replaced.
+  void list_changed();
   // Closes the edit and tidies its node: titles, empty text nodes; the id of a node still there.
   std::optional<std::string> close_edit();
   // Grows a shape to its text, sizes an auto text node to it.
@@ -281,6 +293,7 @@ class BoardView final : public View {
   void paint_edit_frame(Fonts& fonts, render::Canvas& p, const Palette& pal, const Node& n) const;
   void paint_marks(Fonts& fonts, render::Canvas& p, const Palette& pal, bool caret);
   void paint_overlays(Fonts& fonts, render::Canvas& p, const Palette& pal);
+  void paint_board(Fonts& fonts, render::Canvas& p, const Palette& pal);
 
   doc::Doc doc_;
   std::string loaded_;
@@ -295,16 +308,39 @@ class BoardView final : public View {
   mutable geom::RouteCache route_cache_;
   // Raised by every change of the node list; what is derived from the nodes is kept per value.
   uint64_t version_ = 0;
+  // Raised when nodes are inserted or removed or the list is replaced; and per position the
+  // version at which the node there was last handed out for a change in place.
+  uint64_t list_version_ = 0;
+  std::vector<uint64_t> touched_at_;
   mutable uint64_t obstacles_version_ = ~uint64_t{0};
   mutable geom::ObstacleBoxes obstacles_;
   mutable uint64_t geoms_version_ = ~uint64_t{0};
+  mutable uint64_t geoms_list_version_ = ~uint64_t{0};
   mutable std::vector<NodeGeom> geoms_;
   mutable uint64_t routes_version_ = ~uint64_t{0};
   mutable std::vector<std::optional<std::optional<geom::Route>>> routes_;
   mutable LineCache line_cache_;
+  // Kept painting by node id, and by list position for the current node list version.
+  mutable std::unordered_map<std::string, PaintedText> painted_;
+  mutable std::vector<PaintedText*> painted_at_;
   mutable uint64_t painted_version_ = ~uint64_t{0};
+  mutable uint64_t painted_list_version_ = ~uint64_t{0};
   mutable const Fonts* painted_fonts_ = nullptr;
-  mutable std::vector<PaintedText> painted_;
+  mutable std::optional<Json> painted_meeting_;
+  // What the board layer (canvas, grid, nodes and connectors) shows; its pixels are kept under a
+  // key that changes with it.
+  struct LayerState {
+    uint64_t version = 0;
+    Pt pan, size;
+    float zoom = 0;
+    bool dark = false, vi = false;
+    const Fonts* fonts = nullptr;
+    std::vector<std::string> selection;
+    bool operator==(const LayerState&) const = default;
+  };
+  LayerState layer_state_;
+  uint64_t layer_key_ = 0;
+  render::Layer layer_;
   Pt view_size_;
   Pt pan_;
   float zoom_ = 1;

@@ -1,5 +1,6 @@
 // Board painting: the frame, each node kind and connector kind as exact op lists, and pictures.
 #include <cmath>
+#include <functional>
 #include <sstream>
 
 #include "fixture.h"
@@ -282,6 +283,89 @@ TEST(BoardPaint, KeptTextFollowsChangesAndDroppedShapes) {
   b.cmd("undo");
   b.view.select({});
   EXPECT_EQ(frame_of(b.view).px, first.px);
+}
+
+// A fresh view of the same source with the same camera and selection.
+render::Image fresh_like(const BoardView& v) {
+  BoardView f(v.source(), false);
+  f.resize(400, 300);
+  frame_of(f);
+  // The zoom is reached in a step or two: one factor may miss the exact float.
+  for (int i = 0; i < 4 && f.zoom() != v.zoom(); ++i) f.zoom_at(0, 0, v.zoom() / f.zoom());
+  EXPECT_EQ(f.zoom(), v.zoom());
+  f.set_pan(v.pan());
+  f.select(v.selection());
+  return frame_of(f);
+}
+
+TEST(BoardPaint, KeptFramesMatchFreshViewsThroughEditsAndCameraSteps) {
+  Board b(board_src({sticky("a", 10, 10), R"({"id":"s","type":"shape","x":200,"y":20,"w":150,"h":90,"text":"one two"})",
+                     R"({"id":"t","type":"text","x":20,"y":200,"w":200,"h":28,"text":"- **done** now"})",
+                     R"({"id":"c","type":"connector","from":{"node":"a"},"to":{"node":"s"},"label":"yes"})"}));
+  b.view.resize(400, 300);
+  frame_of(b.view);
+  b.view.set_pan({0, 0});
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"unchanged", [] {}},
+      {"pan", [&] { b.view.scroll_by(7, -3); }},
+      {"zoom", [&] { b.view.zoom_at(100, 80, 0.37f); }},
+      {"select a connector", [&] { b.view.select({"c"}); }},
+      {"move a note", [&] { b.view.select({"a"}), b.view.nudge(13, 0); }},
+      {"edit", [&] { b.view.start_edit("s", false), b.type(" three"), b.key("Escape"), b.view.select({}); }},
+      {"undo", [&] { b.cmd("undo"); }},
+      {"delete", [&] { b.view.select({"t"}), b.key("Delete"); }},
+      {"redo after undo", [&] { b.cmd("undo"), b.cmd("redo"); }},
+      {"zoom back", [&] { b.view.zoom_at(0, 0, 1 / b.view.zoom()); }},
+  };
+  render::Image last;
+  for (const auto& [name, step] : steps) {
+    step();
+    const render::Image kept = frame_of(b.view);
+    EXPECT_EQ(kept.px, fresh_like(b.view).px) << name;
+    EXPECT_EQ(frame_of(b.view).px, kept.px) << name << ": painted again";
+    if (std::string_view(name) != "unchanged" && std::string_view(name) != "redo after undo")
+      EXPECT_NE(kept.px, last.px) << name << ": the step shows";
+    last = kept;
+  }
+}
+
+TEST(BoardPaint, AChangeToOneNodeKeepsTheOthersText) {
+  Board b(board_src({sticky("a", 10, 10), sticky("b", 200, 10)}));
+  b.view.resize(400, 300);
+  frame_of(b.view);
+  const PaintedText* kept_b = b.view.kept_painting("b");
+  ASSERT_TRUE(kept_b && !kept_b->runs.empty());
+  const Glyph* glyphs_b = kept_b->runs[0].glyphs.data();
+  const PaintedText* kept_a = b.view.kept_painting("a");
+  ASSERT_TRUE(kept_a);
+  const float ax = kept_a->lay->x;
+
+  b.view.select({"a"});
+  b.view.nudge(10, 0);
+  frame_of(b.view);
+  EXPECT_EQ(b.view.kept_painting("b"), kept_b);
+  EXPECT_EQ(kept_b->runs[0].glyphs.data(), glyphs_b);
+  ASSERT_TRUE(b.view.kept_painting("a"));
+  EXPECT_EQ(b.view.kept_painting("a")->lay->x, ax + 10);
+}
+
+// Two nodes under one id are each painted with their own text, as if their ids differed.
+TEST(BoardPaint, NodesSharingAnIdShowTheirOwnText) {
+  auto frames = [](const std::string& second_id) {
+    Board b(board_src(
+        {sticky("a", 10, 10),
+         R"({"id":")" + second_id + R"(","type":"sticky","x":200,"y":10,"w":160,"h":160,"text":"other words"})"}));
+    b.view.resize(400, 300);
+    frame_of(b.view);
+    b.view.set_pan({0, 0});
+    std::vector<render::Image> out{frame_of(b.view)};
+    b.view.scroll_by(3, 0);  // painted again from what was kept
+    out.push_back(frame_of(b.view));
+    return out;
+  };
+  const auto shared = frames("a"), apart = frames("b");
+  EXPECT_EQ(shared[0].px, apart[0].px);
+  EXPECT_EQ(shared[1].px, apart[1].px);
 }
 
 }  // namespace
