@@ -51,13 +51,14 @@ void BlockSeq::replace(std::size_t pos, std::size_t count, std::vector<BlockPtr>
   made.reserve(k);
   for (std::size_t i = 0, from = 0; i < k; ++i) {
     const std::size_t to = piece.size() * (i + 1) / k;
-    made.push_back(std::make_shared<const Chunk>(std::make_move_iterator(piece.begin() + static_cast<std::ptrdiff_t>(from)),
-                                                 std::make_move_iterator(piece.begin() + static_cast<std::ptrdiff_t>(to))));
+    made.push_back(
+        std::make_shared<const Chunk>(std::make_move_iterator(piece.begin() + static_cast<std::ptrdiff_t>(from)),
+                                      std::make_move_iterator(piece.begin() + static_cast<std::ptrdiff_t>(to))));
     from = to;
   }
   const auto at = chunks_.begin() + static_cast<std::ptrdiff_t>(a);
-  chunks_.insert(chunks_.erase(at, chunks_.begin() + static_cast<std::ptrdiff_t>(b)), std::make_move_iterator(made.begin()),
-                 std::make_move_iterator(made.end()));
+  chunks_.insert(chunks_.erase(at, chunks_.begin() + static_cast<std::ptrdiff_t>(b)),
+                 std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
   ends_.resize(chunks_.size());
   for (std::size_t c = a, e = lo; c < chunks_.size(); ++c) ends_[c] = e += chunks_[c]->size();
 }

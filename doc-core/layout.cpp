@@ -37,12 +37,14 @@ struct Flow {
     return w;
   }
 
-  void para(const model::Para& p, std::uint64_t number, std::vector<Line>* reused);
+  // Lays out a paragraph, or with `reused` re-places its `count` lines from an earlier layout
+  // where they lie (they are not added to `lines`).
+  void para(const model::Para& p, std::uint64_t number, Line* reused = nullptr, std::size_t count = 0);
   void separator(const model::Separator& s);
   void table(const model::Table& t);
 };
 
-void Flow::para(const model::Para& p, std::uint64_t number, std::vector<Line>* reused) {
+void Flow::para(const model::Para& p, std::uint64_t number, Line* reused, std::size_t count) {
   const TypeStyle& st = type_style(p.ptype);
   if (y > 0) y += st.space_before;
   const float li = list_indent(p.list);
@@ -62,10 +64,11 @@ void Flow::para(const model::Para& p, std::uint64_t number, std::vector<Line>* r
       }
     }
   }
-  std::vector<Line>& ls = fresh ? fresh_lines : *reused;
+  Line* const ls = fresh ? fresh_lines.data() : reused;
+  if (fresh) count = fresh_lines.size();
 
   const float inset = st.inset_vertical;
-  if (y > 0 && !ls.empty() && y + inset + ls.front().height > Hc) {
+  if (y > 0 && count > 0 && y + inset + ls[0].height > Hc) {
     ++page;
     y = 0;
   }
@@ -77,7 +80,8 @@ void Flow::para(const model::Para& p, std::uint64_t number, std::vector<Line>* r
   };
   std::vector<Range> ranges;
   const std::size_t first = lines.size();
-  for (Line& l : ls) {
+  for (std::size_t j = 0; j < count; ++j) {
+    Line& l = ls[j];
     if (y > 0 && y + l.height > Hc + 0.5f) {
       ++page;
       y = 0;
@@ -98,7 +102,7 @@ void Flow::para(const model::Para& p, std::uint64_t number, std::vector<Line>* r
     } else {
       ranges.back().bottom = l.top + l.height;
     }
-    lines.push_back(std::move(l));
+    if (fresh) lines.push_back(std::move(l));
   }
 
   if (p.ptype == model::PType::Quote || p.ptype == model::PType::Pre) {
@@ -114,8 +118,8 @@ void Flow::para(const model::Para& p, std::uint64_t number, std::vector<Line>* r
     }
   }
 
-  if (p.list && lines.size() > first) {
-    const Line& fl = lines[first];
+  if (p.list && count > 0) {
+    const Line& fl = fresh ? lines[first] : ls[0];
     static const model::Marks kNoMarks;
     const model::Marks& fm = p.runs.empty() ? kNoMarks : p.runs.front().marks;
     const float s = (fm.size ? *fm.size : st.size_pt) * kPtToPx;
@@ -365,26 +369,33 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
     }
   }
 
-  bool copied = false, replacing = false;
-  std::size_t made_end = 0;  // with a copied rest: the end of the lines made before it
-  std::vector<Line> reused;  // one buffer for the old lines of each re-placed paragraph
+  bool copied = false;
+  // Once the first block of the unchanged suffix is re-placed rather than copied, the rest stays
+  // where it lies in the previous lines: the lines made before it take the place of the old ones
+  // there (shifting the old rest once), and each later block's lines are re-placed in place from
+  // `line_at` on. Decorations of the rest are made anew in the flow.
+  bool in_place = false;
+  std::size_t line_at = 0;
+  std::size_t made_end = 0;  // with a copied or re-placed rest: the end of the lines made before it
+  auto line_index = [&] { return in_place ? line_at : kept_lines + f.lines.size(); };
   for (std::size_t i = prefix; i < n; ++i) {
     const model::Block& b = doc.blocks[i];
-    reused.clear();
-    bool have_reused = false;
+    std::size_t old_count = 0;  // in place: the block's lines in the previous layout
     if (suffix > 0 && i >= n - suffix) {
       const std::size_t k = i + oc - n;
       const BlockRec& ork = pc->recs[k];
       if (ork.page == f.page && std::fabs(ork.y - f.y) < 0.01f && tail_same[i - (n - suffix)]) {
         old.skip_to(ork.line, ork.deco);
         const long long dslot = static_cast<long long>(f.slot) - static_cast<long long>(ork.slot);
-        const long long dline = static_cast<long long>(kept_lines + f.lines.size()) - static_cast<long long>(ork.line);
+        const long long dline = static_cast<long long>(line_index()) - static_cast<long long>(ork.line);
         const long long ddeco = static_cast<long long>(kept_decos + f.decos.size()) - static_cast<long long>(ork.deco);
         // The old entries between the kept prefix and the copied rest give way to the new ones.
-        const std::size_t tail_line = kept_lines + f.lines.size();
+        const std::size_t tail_line = line_index();
         const std::size_t tail_deco = kept_decos + f.decos.size();
-        made_end = tail_line;
-        splice(old.lines, kept_lines, ork.line - kept_lines, f.lines);
+        if (!in_place) {
+          made_end = tail_line;
+          splice(old.lines, kept_lines, ork.line - kept_lines, f.lines);
+        }
         splice(old.decos, kept_decos, ork.deco - kept_decos, f.decos);
         if (dslot != 0) {
           for (std::size_t j = tail_line; j < old.lines.size(); ++j)
@@ -406,35 +417,52 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
         break;
       }
       out.stats.push_back(pc->stats[k]);
-      if (!replacing) {
-        // The rest is re-placed rather than copied: room for all of it at once.
-        replacing = true;
-        f.lines.reserve(f.lines.size() + old.lines.size() - old.next_line);
+      if (!in_place) {
+        in_place = true;
+        made_end = line_at = kept_lines + f.lines.size();
+        splice(old.lines, kept_lines, ork.line - kept_lines, f.lines);
+        // The rest's decorations are made anew: room for all of them at once.
         f.decos.reserve(f.decos.size() + old.decos.size() - old.next_deco);
       }
-      if (b.is_para()) {
-        old.skip_to(ork.line, ork.deco);
-        const std::size_t end_line = pc->recs[k + 1].line;
-        for (std::size_t j = old.next_line; j < end_line; ++j) reused.push_back(std::move(old.lines[j]));
-        old.next_line = std::max(old.next_line, end_line);
-        have_reused = true;
-      }
+      old.skip_to(ork.line, ork.deco);
+      old_count = pc->recs[k + 1].line - ork.line;
     } else {
       out.stats.push_back(b.stats());
     }
-    out.recs.push_back({f.page, kept_lines + f.lines.size(), kept_decos + f.decos.size(), f.slot, f.y});
+    out.recs.push_back({f.page, line_index(), kept_decos + f.decos.size(), f.slot, f.y});
     if (const model::Para* p = b.as_para()) {
-      f.para(*p, numbers[i], have_reused ? &reused : nullptr);
+      if (in_place) {
+        f.para(*p, numbers[i], old.lines.data() + line_at, old_count);
+        line_at += old_count;
+      } else {
+        f.para(*p, numbers[i]);
+      }
     } else if (const model::Separator* s = b.as_sep()) {
       f.separator(*s);
     } else if (const model::Table* t = b.as_table()) {
       f.table(*t);
+      if (in_place) {
+        // A table is laid out afresh; its lines take the place of its old ones.
+        const std::size_t made = f.lines.size();
+        if (made == old_count) {
+          std::move(f.lines.begin(), f.lines.end(), old.lines.begin() + static_cast<std::ptrdiff_t>(line_at));
+          f.lines.clear();
+        } else {
+          splice(old.lines, line_at, old_count, f.lines);
+        }
+        line_at += made;
+      }
     }
   }
   if (!copied) {
-    out.recs.push_back({f.page, kept_lines + f.lines.size(), kept_decos + f.decos.size(), f.slot, f.y});
+    out.recs.push_back({f.page, line_index(), kept_decos + f.decos.size(), f.slot, f.y});
     // Kept prefix, then everything laid out or re-placed after it.
-    if (kept_lines > 0 || kept_decos > 0) {
+    if (in_place) {
+      old.lines.resize(line_at);
+      splice(old.decos, kept_decos, old.decos.size() - kept_decos, f.decos);
+      f.lines = std::move(old.lines);
+      f.decos = std::move(old.decos);
+    } else if (kept_lines > 0 || kept_decos > 0) {
       splice(old.lines, kept_lines, old.lines.size() - kept_lines, f.lines);
       splice(old.decos, kept_decos, old.decos.size() - kept_decos, f.decos);
       f.lines = std::move(old.lines);
@@ -450,10 +478,10 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
   lay.lines = std::move(f.lines);
   lay.decos = std::move(f.decos);
   // The previous layout's lines were in order (a relayout that had to sort leaves no usable
-  // cache), and the kept prefix and the copied rest keep their order: only the lines made now and
+  // cache), and the kept prefix and the copied or re-placed rest keep their order: only the lines made now and
   // their two edges can be out of order.
   bool ordered = true;
-  const std::size_t check_end = copied ? std::min(made_end + 1, lay.lines.size()) : lay.lines.size();
+  const std::size_t check_end = copied || in_place ? std::min(made_end + 1, lay.lines.size()) : lay.lines.size();
   for (std::size_t i = std::max<std::size_t>(kept_lines, 1); i < check_end && ordered; ++i) {
     const Line& a = lay.lines[i - 1];
     const Line& b = lay.lines[i];
