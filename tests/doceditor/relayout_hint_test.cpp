@@ -122,6 +122,7 @@ void expect_fresh_layout(const Editor& e, const std::string& why) {
   ASSERT_EQ(e.layout_cache->blocks, e.doc.blocks) << why;
   ASSERT_EQ(e.layout_cache->numbers, want.second.numbers) << why;
   ASSERT_EQ(e.layout_cache->stats, want.second.stats) << why;
+  ASSERT_EQ(e.layout_cache->tables, want.second.tables) << why;
 }
 
 class Steps {
