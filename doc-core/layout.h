@@ -68,7 +68,7 @@ struct BlockRec {
   std::size_t deco = 0;  // index of its first decoration
   std::uint32_t slot = 0;
   float y = 0;              // flow position in the content area, before the block's space above
-  std::uint32_t table = 0;  // index of its table's measures (the tables before it)
+  std::uint32_t table = 0;  // tables before the block: the index of its measures when it is one
   bool operator==(const BlockRec&) const = default;
 };
 
