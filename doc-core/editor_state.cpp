@@ -142,8 +142,16 @@ void Editor::restore(Snapshot s) {
       if (!same_slots(first[static_cast<std::ptrdiff_t>(i)], mid[i])) doc.touch();
     std::move(mid.begin(), mid.end(), first);
   } else {
-    doc.blocks.insert(doc.blocks.erase(first, doc.blocks.end() - static_cast<std::ptrdiff_t>(suf)),
-                      std::make_move_iterator(mid.begin()), std::make_move_iterator(mid.end()));
+    // The blocks after the stretch move once.
+    const std::size_t had = n - suf - pre, common = std::min(had, mid.size());
+    const auto more = mid.begin() + static_cast<std::ptrdiff_t>(common);
+    std::move(mid.begin(), more, first);
+    const auto at = first + static_cast<std::ptrdiff_t>(common);
+    if (mid.size() > had) {
+      doc.blocks.insert(at, std::make_move_iterator(more), std::make_move_iterator(mid.end()));
+    } else {
+      doc.blocks.erase(at, at + static_cast<std::ptrdiff_t>(had - common));
+    }
   }
   // The layout is told which blocks stayed, as after an edit.
   const layout::Unchanged before = hint_version_ == version && hint_blocks_ == n ? hint_ : layout::Unchanged{};

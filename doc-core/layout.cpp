@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "doc-core/font_css.h"
 
@@ -37,12 +38,16 @@ struct Flow {
     return w;
   }
 
-  void para(const model::Para& p, std::uint64_t number, std::vector<Line>* reused);
+  // Lays out a paragraph, or with `reused` re-places its `count` lines from an earlier layout
+  // where they lie (they are not added to `lines`).
+  void para(const model::Para& p, std::uint64_t number, Line* reused = nullptr, std::size_t count = 0);
   void separator(const model::Separator& s);
-  void table(const model::Table& t);
+  // Lays out a table, measuring its cells into `m`; with `reused`, re-places its lines from an
+  // earlier layout where they lie, with `m` as measured then.
+  void table(const model::Table& t, TableMeasure& m, Line* reused = nullptr);
 };
 
-void Flow::para(const model::Para& p, std::uint64_t number, std::vector<Line>* reused) {
+void Flow::para(const model::Para& p, std::uint64_t number, Line* reused, std::size_t count) {
   const TypeStyle& st = type_style(p.ptype);
   if (y > 0) y += st.space_before;
   const float li = list_indent(p.list);
@@ -62,10 +67,11 @@ void Flow::para(const model::Para& p, std::uint64_t number, std::vector<Line>* r
       }
     }
   }
-  std::vector<Line>& ls = fresh ? fresh_lines : *reused;
+  Line* const ls = fresh ? fresh_lines.data() : reused;
+  if (fresh) count = fresh_lines.size();
 
   const float inset = st.inset_vertical;
-  if (y > 0 && !ls.empty() && y + inset + ls.front().height > Hc) {
+  if (y > 0 && count > 0 && y + inset + ls[0].height > Hc) {
     ++page;
     y = 0;
   }
@@ -75,9 +81,12 @@ void Flow::para(const model::Para& p, std::uint64_t number, std::vector<Line>* r
     std::uint32_t page;
     float top, bottom;
   };
+  // Pieces per page, for the bars and boxes of quotes and code.
+  const bool boxed = p.ptype == model::PType::Quote || p.ptype == model::PType::Pre;
   std::vector<Range> ranges;
   const std::size_t first = lines.size();
-  for (Line& l : ls) {
+  for (std::size_t j = 0; j < count; ++j) {
+    Line& l = ls[j];
     if (y > 0 && y + l.height > Hc + 0.5f) {
       ++page;
       y = 0;
@@ -93,15 +102,17 @@ void Flow::para(const model::Para& p, std::uint64_t number, std::vector<Line>* r
       for (Item& it : l.items) it.x += text_left;
     }
     y += l.height;
-    if (ranges.empty() || ranges.back().page != page) {
-      ranges.push_back({page, l.top, l.top + l.height});
-    } else {
-      ranges.back().bottom = l.top + l.height;
+    if (boxed) {
+      if (ranges.empty() || ranges.back().page != page) {
+        ranges.push_back({page, l.top, l.top + l.height});
+      } else {
+        ranges.back().bottom = l.top + l.height;
+      }
     }
-    lines.push_back(std::move(l));
+    if (fresh) lines.push_back(std::move(l));
   }
 
-  if (p.ptype == model::PType::Quote || p.ptype == model::PType::Pre) {
+  if (boxed) {
     for (std::size_t r = 0; r < ranges.size(); ++r) {
       float top = ranges[r].top - (r == 0 ? inset : 0);
       float bottom = ranges[r].bottom + (r + 1 == ranges.size() ? inset : 0);
@@ -114,8 +125,8 @@ void Flow::para(const model::Para& p, std::uint64_t number, std::vector<Line>* r
     }
   }
 
-  if (p.list && lines.size() > first) {
-    const Line& fl = lines[first];
+  if (p.list && count > 0) {
+    const Line& fl = fresh ? lines[first] : ls[0];
     static const model::Marks kNoMarks;
     const model::Marks& fm = p.runs.empty() ? kNoMarks : p.runs.front().marks;
     const float s = (fm.size ? *fm.size : st.size_pt) * kPtToPx;
@@ -153,43 +164,49 @@ void Flow::separator(const model::Separator& s) {
   y = y2 + 11.666667f;
 }
 
-void Flow::table(const model::Table& t) {
+void Flow::table(const model::Table& t, TableMeasure& m, Line* reused) {
   if (y > 0) y += 8;
-  const model::Grid grid = t.grid();
-  std::size_t C = 1;
-  for (const auto& row : grid) C = std::max(C, row.size());
-  const float colw = Wc / static_cast<float>(C);
   const std::size_t R = t.rows.size();
-
-  struct CellBox {
-    std::size_t row, col, span, last_row;
-    ParaBox box;
-  };
-  std::vector<CellBox> cells;
-  std::vector<float> heights(R, 0.0f);
-  for (std::size_t r = 0; r < R; ++r) {
-    for (std::size_t i = 0; i < t.rows[r].size(); ++i) {
-      const model::Cell& c = t.rows[r][i];
-      std::size_t col = 0;
-      if (r < grid.size()) {
-        const auto& gr = grid[r];
-        const model::CellIx me{r, i};
-        for (std::size_t k = 0; k < gr.size(); ++k)
-          if (gr[k] == me && (k == 0 || gr[k - 1] != me)) col = k;
+  std::vector<ParaBox> boxes;  // when measuring: one per cell
+  if (!reused) {
+    m = {};
+    const model::Grid grid = t.grid();
+    for (const auto& row : grid) m.cols = std::max(m.cols, row.size());
+    const float colw = Wc / static_cast<float>(m.cols);
+    for (std::size_t r = 0; r < R; ++r) {
+      for (std::size_t i = 0; i < t.rows[r].size(); ++i) {
+        const model::Cell& c = t.rows[r][i];
+        std::size_t col = 0;
+        if (r < grid.size()) {
+          const auto& gr = grid[r];
+          const model::CellIx me{r, i};
+          for (std::size_t k = 0; k < gr.size(); ++k)
+            if (gr[k] == me && (k == 0 || gr[k - 1] != me)) col = k;
+        }
+        std::size_t span = c.cols();
+        std::size_t last = std::min(r + c.rows(), R) - 1;
+        ParaBox box = layout_para(c.para, metrics, c.header, kCellColor, static_cast<float>(span) * colw - 16, 11);
+        m.cells.push_back({col, span, last, box.lines.size(), box.height});
+        for (const Line& l : box.lines) m.tops.push_back(l.top);
+        boxes.push_back(std::move(box));
       }
-      std::size_t span = c.cols();
-      std::size_t last = std::min(r + c.rows(), R) - 1;
-      ParaBox box = layout_para(c.para, metrics, c.header, kCellColor, static_cast<float>(span) * colw - 16, 11);
-      if (c.rowspan <= 1) heights[r] = std::max(heights[r], box.height + 13.333334f);
-      cells.push_back({r, col, span, last, std::move(box)});
     }
   }
-  for (const CellBox& cb : cells) {
-    if (cb.last_row <= cb.row) continue;
-    float sum = 0;
-    for (std::size_t d = cb.row; d <= cb.last_row; ++d) sum += heights[d];
-    float need = cb.box.height + 13.333334f;
-    if (need > sum) heights[cb.last_row] += need - sum;
+  const float colw = Wc / static_cast<float>(m.cols);
+
+  std::vector<float> heights(R, 0.0f);
+  for (std::size_t r = 0, ci = 0; r < R; ++r)
+    for (std::size_t i = 0; i < t.rows[r].size(); ++i, ++ci)
+      if (t.rows[r][i].rowspan <= 1) heights[r] = std::max(heights[r], m.cells[ci].height + 13.333334f);
+  for (std::size_t r = 0, ci = 0; r < R; ++r) {
+    for (std::size_t i = 0; i < t.rows[r].size(); ++i, ++ci) {
+      const TableMeasure::Cell& mc = m.cells[ci];
+      if (mc.last_row <= r) continue;
+      float sum = 0;
+      for (std::size_t d = r; d <= mc.last_row; ++d) sum += heights[d];
+      float need = mc.height + 13.333334f;
+      if (need > sum) heights[mc.last_row] += need - sum;
+    }
   }
 
   std::vector<std::uint32_t> row_page(R);
@@ -204,30 +221,41 @@ void Flow::table(const model::Table& t) {
     y += heights[r];
   }
 
-  std::size_t ci = 0;
+  std::size_t ci = 0, top_at = 0;
   for (std::size_t r = 0; r < R; ++r) {
     for (std::size_t i = 0; i < t.rows[r].size(); ++i, ++ci) {
       const model::Cell& c = t.rows[r][i];
-      CellBox& cb = cells[ci];
-      const float cx = kMargin + static_cast<float>(cb.col) * colw;
-      const float cw = static_cast<float>(cb.span) * colw;
+      const TableMeasure::Cell& mc = m.cells[ci];
+      const float cx = kMargin + static_cast<float>(mc.col) * colw;
+      const float cw = static_cast<float>(mc.span) * colw;
       float ch = 0;
-      for (std::size_t d = r; d <= cb.last_row; ++d)
+      for (std::size_t d = r; d <= mc.last_row; ++d)
         if (row_page[d] == row_page[r]) ch += heights[d];
       std::optional<std::string> fill = c.background ? c.background
                                         : c.header   ? std::optional<std::string>(std::string(kHeaderFill))
                                                      : std::nullopt;
       decos.emplace_back(Box{std::move(fill), std::string(kCellBorder), row_page[r], cx, row_y[r], cw, ch});
-      for (Line& l : cb.box.lines) {
-        l.page = row_page[r];
-        l.slot = slot;
-        l.top += row_y[r] + 6.666667f;
-        l.baseline = l.top + l.ascent;
-        l.x += cx + 8;
-        for (Item& it : l.items) it.x += cx + 8;
-        l.left = cx;
-        l.right = cx + cw;
-        lines.push_back(std::move(l));
+      if (reused) {
+        // Only the vertical place of a moved table's lines changes.
+        for (std::size_t j = 0; j < mc.lines; ++j) {
+          Line& l = *reused++;
+          l.page = row_page[r];
+          l.slot = slot;
+          l.top = m.tops[top_at++] + (row_y[r] + 6.666667f);
+          l.baseline = l.top + l.ascent;
+        }
+      } else {
+        for (Line& l : boxes[ci].lines) {
+          l.page = row_page[r];
+          l.slot = slot;
+          l.top += row_y[r] + 6.666667f;
+          l.baseline = l.top + l.ascent;
+          l.x += cx + 8;
+          for (Item& it : l.items) it.x += cx + 8;
+          l.left = cx;
+          l.right = cx + cw;
+          lines.push_back(std::move(l));
+        }
       }
       ++slot;
     }
@@ -287,7 +315,7 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
     const LayoutCache& pc = prev->second;
     usable = pc.page == doc.page && pc.recs.size() == pc.blocks.size() + 1 && pc.numbers.size() == pc.blocks.size() &&
              pc.stats.size() == pc.blocks.size() && pc.recs.back().line == pl.lines.size() &&
-             pc.recs.back().deco == pl.decos.size();
+             pc.recs.back().table == pc.tables.size() && pc.recs.back().deco == pl.decos.size();
   }
 
   LayoutCache out;
@@ -345,6 +373,9 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
     old.next_deco = kept_decos = r.deco;
     out.recs.assign(pc->recs.begin(), pc->recs.begin() + static_cast<std::ptrdiff_t>(prefix));
     out.stats.assign(pc->stats.begin(), pc->stats.begin() + static_cast<std::ptrdiff_t>(prefix));
+    out.tables.reserve(pc->tables.size());
+    std::move(pc->tables.begin(), pc->tables.begin() + static_cast<std::ptrdiff_t>(r.table),
+              std::back_inserter(out.tables));
     f.page = r.page;
     f.y = r.y;
     f.slot = r.slot;
@@ -365,26 +396,64 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
     }
   }
 
-  bool copied = false, replacing = false;
-  std::size_t made_end = 0;  // with a copied rest: the end of the lines made before it
-  std::vector<Line> reused;  // one buffer for the old lines of each re-placed paragraph
+  bool copied = false;
+  // Once the first block of the unchanged suffix is re-placed rather than copied, the rest is
+  // re-placed in the previous lines: the lines made before it take the place of the old lines
+  // there, and each later block's lines are re-placed where they lie, then moved by `shift` to
+  // their new index while they are at hand (`carry`, a ring starting at `head`, holds the lines
+  // that wait for their place when the rest moves down). Decorations of the rest are made anew in
+  // the flow.
+  bool in_place = false;
+  long long shift = 0;
+  std::vector<Line> carry;
+  std::size_t head = 0;
+  std::size_t made_end = 0;  // with a copied or re-placed rest: the end of the lines made before it
+  // Moves the re-placed old lines [from, from + count) by `shift`.
+  auto settle = [&](std::size_t from, std::size_t count) {
+    if (shift < 0) {
+      for (std::size_t j = from; j < from + count; ++j)
+        old.lines[static_cast<std::size_t>(static_cast<long long>(j) + shift)] = std::move(old.lines[j]);
+    } else if (shift > 0) {
+      for (std::size_t j = from; j < from + count; ++j) {
+        std::swap(old.lines[j], carry[head]);
+        if (++head == carry.size()) head = 0;
+      }
+    }
+  };
+  // The waiting lines in order.
+  auto carried = [&] {
+    std::rotate(carry.begin(), carry.begin() + static_cast<std::ptrdiff_t>(head), carry.end());
+    head = 0;
+    return std::make_move_iterator(carry.begin());
+  };
+  // Where the old lines from index j on end up, once moved.
+  auto moved = [&](std::size_t j) { return static_cast<std::size_t>(static_cast<long long>(j) + shift); };
   for (std::size_t i = prefix; i < n; ++i) {
     const model::Block& b = doc.blocks[i];
-    reused.clear();
-    bool have_reused = false;
+    std::size_t line_index = kept_lines + f.lines.size();
+    std::size_t old_line = 0, old_count = 0;  // in place: the block's lines in the previous layout
     if (suffix > 0 && i >= n - suffix) {
       const std::size_t k = i + oc - n;
       const BlockRec& ork = pc->recs[k];
       if (ork.page == f.page && std::fabs(ork.y - f.y) < 0.01f && tail_same[i - (n - suffix)]) {
         old.skip_to(ork.line, ork.deco);
         const long long dslot = static_cast<long long>(f.slot) - static_cast<long long>(ork.slot);
-        const long long dline = static_cast<long long>(kept_lines + f.lines.size()) - static_cast<long long>(ork.line);
         const long long ddeco = static_cast<long long>(kept_decos + f.decos.size()) - static_cast<long long>(ork.deco);
+        const long long dtable = static_cast<long long>(out.tables.size()) - static_cast<long long>(ork.table);
         // The old entries between the kept prefix and the copied rest give way to the new ones.
-        const std::size_t tail_line = kept_lines + f.lines.size();
+        const std::size_t tail_line = in_place ? moved(ork.line) : line_index;
+        const long long dline = static_cast<long long>(tail_line) - static_cast<long long>(ork.line);
         const std::size_t tail_deco = kept_decos + f.decos.size();
-        made_end = tail_line;
-        splice(old.lines, kept_lines, ork.line - kept_lines, f.lines);
+        if (!in_place) {
+          made_end = tail_line;
+          splice(old.lines, kept_lines, ork.line - kept_lines, f.lines);
+        } else if (shift < 0) {
+          old.lines.erase(old.lines.begin() + static_cast<std::ptrdiff_t>(tail_line),
+                          old.lines.begin() + static_cast<std::ptrdiff_t>(ork.line));
+        } else if (shift > 0) {
+          old.lines.insert(old.lines.begin() + static_cast<std::ptrdiff_t>(ork.line), carried(),
+                           std::make_move_iterator(carry.end()));
+        }
         splice(old.decos, kept_decos, ork.deco - kept_decos, f.decos);
         if (dslot != 0) {
           for (std::size_t j = tail_line; j < old.lines.size(); ++j)
@@ -399,42 +468,74 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
           rec.line = static_cast<std::size_t>(static_cast<long long>(rec.line) + dline);
           rec.deco = static_cast<std::size_t>(static_cast<long long>(rec.deco) + ddeco);
           rec.slot = static_cast<std::uint32_t>(rec.slot + dslot);
+          rec.table = static_cast<std::uint32_t>(rec.table + dtable);
           out.recs.push_back(rec);
         }
         out.stats.insert(out.stats.end(), pc->stats.begin() + static_cast<std::ptrdiff_t>(k), pc->stats.end());
+        std::move(pc->tables.begin() + static_cast<std::ptrdiff_t>(ork.table), pc->tables.end(),
+                  std::back_inserter(out.tables));
         copied = true;
         break;
       }
       out.stats.push_back(pc->stats[k]);
-      if (!replacing) {
-        // The rest is re-placed rather than copied: room for all of it at once.
-        replacing = true;
-        f.lines.reserve(f.lines.size() + old.lines.size() - old.next_line);
+      if (!in_place) {
+        // The lines made so far take the place of the old ones before the rest; those beyond
+        // the old ones' room wait in `carry`.
+        in_place = true;
+        const std::size_t made = f.lines.size(), room = ork.line - kept_lines;
+        shift = static_cast<long long>(made) - static_cast<long long>(room);
+        made_end = kept_lines + made;
+        const auto fit = f.lines.begin() + static_cast<std::ptrdiff_t>(std::min(made, room));
+        std::move(f.lines.begin(), fit, old.lines.begin() + static_cast<std::ptrdiff_t>(kept_lines));
+        carry.assign(std::make_move_iterator(fit), std::make_move_iterator(f.lines.end()));
+        f.lines.clear();
+        // The rest's decorations are made anew: room for all of them at once.
         f.decos.reserve(f.decos.size() + old.decos.size() - old.next_deco);
       }
-      if (b.is_para()) {
-        old.skip_to(ork.line, ork.deco);
-        const std::size_t end_line = pc->recs[k + 1].line;
-        for (std::size_t j = old.next_line; j < end_line; ++j) reused.push_back(std::move(old.lines[j]));
-        old.next_line = std::max(old.next_line, end_line);
-        have_reused = true;
-      }
+      old.skip_to(ork.line, ork.deco);
+      old_line = ork.line;
+      old_count = pc->recs[k + 1].line - ork.line;
+      line_index = moved(ork.line);
     } else {
       out.stats.push_back(b.stats());
     }
-    out.recs.push_back({f.page, kept_lines + f.lines.size(), kept_decos + f.decos.size(), f.slot, f.y});
+    out.recs.push_back(
+        {f.page, line_index, kept_decos + f.decos.size(), f.slot, f.y, static_cast<std::uint32_t>(out.tables.size())});
     if (const model::Para* p = b.as_para()) {
-      f.para(*p, numbers[i], have_reused ? &reused : nullptr);
+      if (in_place) {
+        f.para(*p, numbers[i], old.lines.data() + old_line, old_count);
+        settle(old_line, old_count);
+      } else {
+        f.para(*p, numbers[i]);
+      }
     } else if (const model::Separator* s = b.as_sep()) {
       f.separator(*s);
     } else if (const model::Table* t = b.as_table()) {
-      f.table(*t);
+      if (in_place) {
+        // A moved table keeps its measures and its lines.
+        out.tables.push_back(std::move(pc->tables[pc->recs[i + oc - n].table]));
+        f.table(*t, out.tables.back(), old.lines.data() + old_line);
+        settle(old_line, old_count);
+      } else {
+        f.table(*t, out.tables.emplace_back());
+      }
     }
   }
   if (!copied) {
-    out.recs.push_back({f.page, kept_lines + f.lines.size(), kept_decos + f.decos.size(), f.slot, f.y});
+    const std::size_t end_line = in_place ? moved(pc->recs.back().line) : kept_lines + f.lines.size();
+    out.recs.push_back(
+        {f.page, end_line, kept_decos + f.decos.size(), f.slot, f.y, static_cast<std::uint32_t>(out.tables.size())});
     // Kept prefix, then everything laid out or re-placed after it.
-    if (kept_lines > 0 || kept_decos > 0) {
+    if (in_place) {
+      if (shift > 0) {
+        old.lines.insert(old.lines.end(), carried(), std::make_move_iterator(carry.end()));
+      } else {
+        old.lines.resize(end_line);
+      }
+      splice(old.decos, kept_decos, old.decos.size() - kept_decos, f.decos);
+      f.lines = std::move(old.lines);
+      f.decos = std::move(old.decos);
+    } else if (kept_lines > 0 || kept_decos > 0) {
       splice(old.lines, kept_lines, old.lines.size() - kept_lines, f.lines);
       splice(old.decos, kept_decos, old.decos.size() - kept_decos, f.decos);
       f.lines = std::move(old.lines);
@@ -450,10 +551,10 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
   lay.lines = std::move(f.lines);
   lay.decos = std::move(f.decos);
   // The previous layout's lines were in order (a relayout that had to sort leaves no usable
-  // cache), and the kept prefix and the copied rest keep their order: only the lines made now and
+  // cache), and the kept prefix and the copied or re-placed rest keep their order: only the lines made now and
   // their two edges can be out of order.
   bool ordered = true;
-  const std::size_t check_end = copied ? std::min(made_end + 1, lay.lines.size()) : lay.lines.size();
+  const std::size_t check_end = copied || in_place ? std::min(made_end + 1, lay.lines.size()) : lay.lines.size();
   for (std::size_t i = std::max<std::size_t>(kept_lines, 1); i < check_end && ordered; ++i) {
     const Line& a = lay.lines[i - 1];
     const Line& b = lay.lines[i];

@@ -67,8 +67,24 @@ struct BlockRec {
   std::size_t line = 0;  // index of the block's first line
   std::size_t deco = 0;  // index of its first decoration
   std::uint32_t slot = 0;
-  float y = 0;  // flow position in the content area, before the block's space above
+  float y = 0;              // flow position in the content area, before the block's space above
+  std::uint32_t table = 0;  // tables before the block: the index of its measures when it is one
   bool operator==(const BlockRec&) const = default;
+};
+
+// What placing a table needs besides its position, so that a table that only moved is placed
+// again without measuring its cells: per cell (in row order) its column, span, last row, height
+// and number of lines, and the tops of all its lines within their cells.
+struct TableMeasure {
+  struct Cell {
+    std::size_t col = 0, span = 1, last_row = 0, lines = 0;
+    float height = 0;
+    bool operator==(const Cell&) const = default;
+  };
+  std::size_t cols = 1;
+  std::vector<Cell> cells;
+  std::vector<float> tops;
+  bool operator==(const TableMeasure&) const = default;
 };
 
 // A caret box in page coordinates.
@@ -128,6 +144,7 @@ struct LayoutCache {
   std::vector<std::uint64_t> numbers;  // list numbers, one per block
   std::vector<BlockRec> recs;          // one per block plus the end record
   std::vector<model::Stats> stats;     // `Block::stats` per block
+  std::vector<TableMeasure> tables;    // one per table block, in order
   model::PageSize page = model::PageSize::A4;
   // Measured widths of list markers by font string and marker text, so that re-placing list
   // paragraphs after an edit does not measure their markers again.

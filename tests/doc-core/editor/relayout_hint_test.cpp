@@ -122,6 +122,7 @@ void expect_fresh_layout(const Editor& e, const std::string& why) {
   ASSERT_EQ(e.layout_cache->blocks, e.doc.blocks) << why;
   ASSERT_EQ(e.layout_cache->numbers, want.second.numbers) << why;
   ASSERT_EQ(e.layout_cache->stats, want.second.stats) << why;
+  ASSERT_EQ(e.layout_cache->tables, want.second.tables) << why;
 }
 
 class Steps {
@@ -222,23 +223,50 @@ class Steps {
   std::mt19937 rng_;
 };
 
+// Random actions on the document, each layout after them compared with a fresh one.
+void expect_layouts_fresh(unsigned seed, Steps& g, std::vector<model::Block> blocks, int steps) {
+  FixedMetrics m;
+  Editor e = editor_of(std::move(blocks));
+  e.view_w = 900;
+  e.fresh(m);
+  std::string what;
+  for (int step = 0; step < steps; ++step) {
+    what += g.act(e, m) + "; ";
+    // Sometimes several actions before the next layout.
+    if (g.pick(3) == 0) continue;
+    e.fresh(m);
+    expect_fresh_layout(e, "seed " + std::to_string(seed) + " step " + std::to_string(step) + ": " + what);
+    if (::testing::Test::HasFatalFailure()) return;
+    what.clear();
+  }
+}
+
+// A document of many pages: parts of random documents one after another.
+std::vector<model::Block> long_doc(Steps& g) {
+  std::vector<model::Block> blocks;
+  for (int part = 0; part < 40; ++part) {
+    std::vector<model::Block> more = g.doc();
+    std::move(more.begin(), more.end(), std::back_inserter(blocks));
+  }
+  return blocks;
+}
+
 TEST(EditorRelayoutHint, LayoutsAfterRandomEditsEqualFreshOnes) {
   for (unsigned seed = 1; seed <= 25; ++seed) {
     Steps g(seed);
-    FixedMetrics m;
-    Editor e = editor_of(g.doc());
-    e.view_w = 900;
-    e.fresh(m);
-    std::string what;
-    for (int step = 0; step < 80; ++step) {
-      what += g.act(e, m) + "; ";
-      // Sometimes several actions before the next layout.
-      if (g.pick(3) == 0) continue;
-      e.fresh(m);
-      expect_fresh_layout(e, "seed " + std::to_string(seed) + " step " + std::to_string(step) + ": " + what);
-      if (HasFatalFailure()) return;
-      what.clear();
-    }
+    expect_layouts_fresh(seed, g, g.doc(), 80);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// The same over many pages, where an edit that changes a height moves every later line and page
+// break, lists and tables included, and undo moves them back.
+TEST(EditorRelayoutHint, LayoutsAfterRandomEditsInLongDocumentsEqualFreshOnes) {
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    Steps g(seed);
+    std::vector<model::Block> blocks = long_doc(g);
+    expect_layouts_fresh(seed, g, std::move(blocks), 60);
+    if (HasFatalFailure()) return;
   }
 }
 
@@ -299,11 +327,7 @@ TEST(EditorUndoSharing, UndoAndRedoAfterRandomEditsGiveEarlierStates) {
 TEST(EditorUndoSharing, UndoAndRedoInLongDocumentsGiveEarlierStates) {
   for (unsigned seed = 1; seed <= 8; ++seed) {
     Steps g(seed);
-    std::vector<model::Block> blocks;
-    for (int part = 0; part < 40; ++part) {
-      std::vector<model::Block> more = g.doc();
-      std::move(more.begin(), more.end(), std::back_inserter(blocks));
-    }
+    std::vector<model::Block> blocks = long_doc(g);
     expect_undo_steps_back(seed, g, std::move(blocks));
     if (HasFatalFailure()) return;
   }

@@ -52,6 +52,7 @@ void expect_same(const layout::LayoutPair& got, const layout::LayoutPair& want, 
   ASSERT_EQ(c.stats, d.stats) << why;
   ASSERT_EQ(c.numbers, d.numbers) << why;
   ASSERT_EQ(c.blocks, d.blocks) << why;
+  ASSERT_EQ(c.tables, d.tables) << why;
 }
 
 class Gen {
@@ -204,6 +205,7 @@ void expect_identical(const layout::LayoutPair& a, const layout::LayoutPair& b, 
   ASSERT_EQ(a.second.stats, b.second.stats) << why;
   ASSERT_EQ(a.second.numbers, b.second.numbers) << why;
   ASSERT_EQ(a.second.blocks, b.second.blocks) << why;
+  ASSERT_EQ(a.second.tables, b.second.tables) << why;
 }
 
 // The most a caller can truthfully say: the longest runs of equal blocks at both ends, the
@@ -324,6 +326,37 @@ TEST(Relayout, MeasuresOnlyTheEditedBlocks) {
   m.width_calls = 0;
   cur = relayout(d, m, std::move(cur));
   EXPECT_EQ(m.width_calls, 0u);
+}
+
+// Tables after an edit that moves them, across page breaks, are placed again from what was
+// measured before; the result is the layout made from scratch.
+TEST(Relayout, MovedTablesAreNotMeasuredAgain) {
+  model::Doc d = long_doc(120);
+  for (std::size_t at = 110; at >= 10; at -= 10) {
+    model::Table t = model::Table::make(3, 2);
+    for (std::size_t r = 0; r < t.rows.size(); ++r)
+      for (auto& c : t.rows[r])
+        c.para = para(r == 1 ? "a cell long enough to wrap onto a second line of its own" : "x");
+    t.rows[0][0].rowspan = 2;
+    t.rows[1].erase(t.rows[1].begin());
+    d.blocks.insert(d.blocks.begin() + static_cast<std::ptrdiff_t>(at), model::Block(std::move(t)));
+  }
+  FixedMetrics m;
+  layout::LayoutPair cur = relayout(d, m);
+  ASSERT_GT(cur.first.pages, 8u);
+  for (const char* add : {"\nnew line", "\nand\nthree\nmore", ""}) {
+    model::Para& first = *d.blocks[0].as_para();
+    if (*add) {
+      first.runs.back().text += add;
+    } else {
+      first.runs.back().text.resize(20);  // back to fewer lines than at the start
+    }
+    m.width_calls = 0;
+    cur = relayout(d, m, std::move(cur), {0, d.blocks.size() - 1});
+    EXPECT_EQ(m.width_calls, calls_for(d, 0)) << add;
+    FixedMetrics f;
+    expect_same(cur, relayout(d, f), add);
+  }
 }
 
 TEST(Relayout, DiscardsUnusablePreviousLayouts) {
