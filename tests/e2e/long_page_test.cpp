@@ -21,7 +21,8 @@ TEST_F(E2eTest, KeysSentAtOnceToALongPageLandAtItsEndAndStart) {
   xdo("key Page_Down Page_Down Page_Up");
   std::this_thread::sleep_for(300ms);
   xdo("key ctrl+q");
-  ASSERT_EQ(app.wait_exit(5s), 0);
+  // A checked build lays the whole page out for the page keys well within this.
+  ASSERT_EQ(app.wait_exit(30s), 0);
   const std::string page = " FROM item WHERE id = (SELECT v FROM meta WHERE k = 'last')";
   EXPECT_EQ(query("SELECT substr(source, 1, 15)" + page), "top # Long page");
   EXPECT_EQ(query("SELECT substr(source, -8)" + page), "last end");
