@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -42,24 +43,54 @@ void paint(md::MdEditor& ed, md::PageLayout& lay, Fonts& fonts, render::Image& f
   fonts.end_frame();
 }
 
-void BM_LongLineFirstFrame(benchmark::State& st) {
-  for (auto _ : st) {
-    auto fonts = std::make_unique<Fonts>();
-    auto ed = std::make_unique<md::MdEditor>(long_page());
+// A fresh page of the long line in an 800 × 600 view, fonts included.
+struct Fresh {
+  std::unique_ptr<Fonts> fonts = std::make_unique<Fonts>();
+  std::unique_ptr<md::MdEditor> ed = std::make_unique<md::MdEditor>(long_page());
+  std::unique_ptr<md::PageLayout> lay = std::make_unique<md::PageLayout>(*fonts);
+  render::Image frame{800, 600};
+  Fresh() {
     ed->view_w = 800;
     ed->view_h = 600;
-    auto lay = std::make_unique<md::PageLayout>(*fonts);
-    render::Image frame(800, 600);
-    paint(*ed, *lay, *fonts, frame);
+  }
+  void draw() { paint(*ed, *lay, *fonts, frame); }
+};
+
+void BM_LongLineFirstFrame(benchmark::State& st) {
+  for (auto _ : st) {
+    auto page = std::make_unique<Fresh>();
+    page->draw();
     st.PauseTiming();
-    lay.reset();
-    ed.reset();
-    fonts.reset();
+    page.reset();
     st.ResumeTiming();
   }
   st.counters["peak_MB"] = peak_mb();
 }
 BENCHMARK(BM_LongLineFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Ctrl+End from the first frame: the long line is laid out to its end, so that the last line
+// and the caret below it show; then one keystroke there.
+void BM_LongLineCtrlEnd(benchmark::State& st) {
+  double type_ms = 0;
+  for (auto _ : st) {
+    st.PauseTiming();
+    auto page = std::make_unique<Fresh>();
+    page->draw();
+    st.ResumeTiming();
+    page->ed->key(*page->lay, "ArrowDown", Mods{false, false, true});
+    page->draw();
+    st.PauseTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    page->ed->type_text("a");
+    page->draw();
+    type_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    page.reset();
+    st.ResumeTiming();
+  }
+  st.counters["then_type_ms"] = type_ms / static_cast<double>(st.iterations());
+  st.counters["peak_MB"] = peak_mb();
+}
+BENCHMARK(BM_LongLineCtrlEnd)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // Arg: the caret's byte in the long line (its start, or 5 MB in).
 void BM_LongLineKeystroke(benchmark::State& st) {

@@ -56,6 +56,8 @@ struct RowSpan {
   float x0 = 0;
 };
 std::vector<RowSpan> wrap_stops(std::string_view line, const std::vector<Stop>& stops, float width);
+// The stop at which the row starting at stop r breaks; stops.size() when the rest fits.
+std::size_t row_break(std::string_view line, std::span<const Stop> stops, std::size_t r, float width);
 
 // Fallback layout: every character is char_w wide, every line is rows of row_h, lines wrap
 // at the page column's width. Lines flagged in `hidden` get one row of height 0.

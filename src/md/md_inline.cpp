@@ -91,6 +91,12 @@ std::vector<std::pair<std::size_t, std::size_t>> inline_math(std::string_view t)
 
 std::vector<Run> inline_runs(std::string_view text, std::size_t start, std::size_t end, bool bold, float size,
                              bool render, const InlineCtx& ctx) {
+  InlineState st{false, bold};
+  return inline_runs_from(text, start, end, st, size, render, ctx);
+}
+
+std::vector<Run> inline_runs_from(std::string_view text, std::size_t start, std::size_t end, InlineState& st,
+                                  float size, bool render, const InlineCtx& ctx) {
   std::vector<Run> runs;
   if (start >= end) return runs;
   end = std::min(end, text.size());
@@ -98,7 +104,8 @@ std::vector<Run> inline_runs(std::string_view text, std::size_t start, std::size
   const std::string& tc = ctx.palette[1];
   const std::string& mc = ctx.palette[2];
   std::size_t pending = start, i = start;
-  bool italic = false;
+  bool& italic = st.italic;
+  bool& bold = st.bold;
   std::string cur = font_string(italic, bold, size, "sans-serif");
   auto restyle = [&] { cur = font_string(italic, bold, size, "sans-serif"); };
   auto emit = [&](std::size_t a, std::size_t b, std::string font, const std::string& color) {

@@ -60,4 +60,13 @@ struct InlineCtx {
 std::vector<Run> inline_runs(std::string_view text, std::size_t start, std::size_t end, bool bold, float size,
                              bool render, const InlineCtx& ctx);
 
+// The emphasis state of the scan at a byte, so that a line can be styled piece by piece.
+struct InlineState {
+  bool italic = false, bold = false;
+  bool operator==(const InlineState&) const = default;
+};
+// inline_runs from a given state; leaves in `st` the state at `end`.
+std::vector<Run> inline_runs_from(std::string_view text, std::size_t start, std::size_t end, InlineState& st,
+                                  float size, bool render, const InlineCtx& ctx);
+
 }  // namespace md

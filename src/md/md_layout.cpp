@@ -91,6 +91,27 @@ void splice(std::vector<T>& v, std::size_t lo, std::size_t old_hi, std::size_t n
   (void)lo;
 }
 
+// Lengths of the common start and the common end (at most `limit`) of two texts.
+std::size_t same_start(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  constexpr std::size_t kBlock = 4096;
+  std::size_t i = 0;
+  while (i + kBlock <= n && std::memcmp(a.data() + i, b.data() + i, kBlock) == 0) i += kBlock;
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
+std::size_t same_end(std::string_view a, std::string_view b, std::size_t limit) {
+  const std::size_t n = std::min({a.size(), b.size(), limit});
+  constexpr std::size_t kBlock = 4096;
+  std::size_t i = 0;
+  while (i + kBlock <= n &&
+         std::memcmp(a.data() + a.size() - i - kBlock, b.data() + b.size() - i - kBlock, kBlock) == 0)
+    i += kBlock;
+  while (i < n && a[a.size() - 1 - i] == b[b.size() - 1 - i]) ++i;
+  return i;
+}
+
 }  // namespace
 
 KindMetrics kind_metrics(const Kind& k) {
@@ -108,7 +129,7 @@ KindMetrics kind_metrics(const Kind& k) {
 
 std::vector<Stop> measure(std::string_view text, std::span<const Run> runs, std::size_t end, Fonts& fonts) {
   std::vector<Stop> out;
-  out.reserve(end + 1);
+  out.reserve(end + 1 - (runs.empty() ? 0 : std::min(end, runs.front().start)));
   float x = 0;
   std::string buf;
   for (const Run& r : runs) {
@@ -162,6 +183,15 @@ struct PageLayout::State {
   std::shared_ptr<const TableGeom> last_geom;
   uint64_t last_table_key = 0, table_key = 0;
   std::string keybuf;
+  // For the running pass, what very long lines may keep of their rows across the edit: the
+  // changed lines [lo, hi), the old layout of the first and the bytes kept at its start, and
+  // the old layout of the last, its length and the bytes kept at its end.
+  struct LongEdit {
+    std::size_t lo = 0, hi = 0;
+    std::shared_ptr<const LineCore> head, tail;
+    std::size_t same_head = 0, same_tail = 0, tail_len = 0;
+  };
+  std::optional<LongEdit> edit;
 };
 
 PageLayout::PageLayout(Fonts& fonts, std::optional<BoxServices> boxes)
@@ -175,7 +205,30 @@ std::pair<std::size_t, std::size_t> PageLayout::line_rows(std::size_t line) cons
 
 float PageLayout::stop_x(std::size_t line, std::size_t column) const {
   if (line >= layouts_.size()) return 0;
-  return stop_x_in(layouts_[line].core->stops, column);
+  const LineCore& c = *layouts_[line].core;
+  if (c.long_rows && !layouts_[line].hidden) {
+    // The x on the caret's row: the row holding the column, or the next one at a wrap point.
+    const LongRows& lr = *c.long_rows;
+    if (lr.rows.empty()) return 0;
+    const std::size_t k = lr.row_of(column);
+    return stop_x_in(lr.rows[k]->stops, column - std::min(column, lr.starts[k]));
+  }
+  return stop_x_in(c.stops, column);
+}
+
+const LongRow* PageLayout::long_row(std::size_t row) const {
+  if (row >= rows_.size()) return nullptr;
+  const LineLayout& ll = layouts_[rows_[row].line];
+  if (ll.hidden || !ll.core->long_rows || row < ll.first_row) return nullptr;
+  const auto& rows = ll.core->long_rows->rows;
+  return row - ll.first_row < rows.size() ? rows[row - ll.first_row].get() : nullptr;
+}
+
+float PageLayout::row_x(std::size_t row, std::size_t byte) const {
+  if (row >= rows_.size()) return 0;
+  const Row& r = rows_[row];
+  if (const LongRow* lr = long_row(row)) return stop_x_in(lr->stops, byte - std::min(byte, r.start));
+  return stop_x_in(layouts_[r.line].core->stops, byte) - r.x0;
 }
 
 std::size_t PageLayout::row_at(float y) const {
@@ -214,6 +267,14 @@ Pos PageLayout::pos_in_row(std::size_t i, float x) const {
     return {r.line, best->byte};
   }
   const bool last = ll.end_row == i + 1;
+  if (const LongRow* lr = long_row(i)) {
+    const Stop* best = nullptr;
+    for (const Stop& s : lr->stops) {
+      if (s.byte == lr->len && !last) break;
+      if (!best || std::fabs(s.x - x) < std::fabs(best->x - x)) best = &s;
+    }
+    return {r.line, r.start + (best ? best->byte : 0)};
+  }
   const float target = x + r.x0;
   const Stop* best = nullptr;
   auto from = std::lower_bound(core.stops.begin(), core.stops.end(), r.start,
@@ -613,6 +674,8 @@ std::shared_ptr<const LineCore> PageLayout::core_for(const MdEditor& ed, std::si
     table = TableRow{st_->last_geom, i - an_.tables[b].first};
     tkey = st_->last_table_key;
   }
+  if (!table && st_->lines[i].size() > long_line_)
+    if (auto style = long_style(ed, i)) return long_core(ed, i, *style);
   std::string_view text = st_->lines[i];
   const std::size_t seen = seen_bytes(ed, i);
   const bool cut = seen < text.size();
@@ -633,9 +696,80 @@ std::shared_ptr<const LineCore> PageLayout::core_for(const MdEditor& ed, std::si
   return core;
 }
 
+std::optional<LongStyle> PageLayout::long_style(const MdEditor& ed, std::size_t i) const {
+  const std::string& line = st_->lines[i];
+  const Kind& k = an_.kinds[i];
+  LongStyle s;
+  s.size = kind_metrics(k).size;
+  s.width = layout_w_;
+  if (k.tag == Tag::Fence || k.tag == Tag::Code) {
+    s.font = font_string(false, false, 14, "monospace");
+    s.color = ed.palette[k.tag == Tag::Fence ? 2 : 1];
+  } else if (k.tag == Tag::Paragraph) {
+    // Plain text only: emphasis is styled from a row's start, while code spans, links, math and
+    // citations look ahead any distance.
+    for (char c : {'`', '$', '['})
+      if (std::memchr(line.data(), c, line.size())) return std::nullopt;
+    s.inline_text = true;
+  } else {
+    return std::nullopt;
+  }
+  Digest d;
+  d.u64(static_cast<uint64_t>(k.tag)).f32(layout_w_).u64(st_->theme).text(s.font).text(s.color);
+  s.digest = d.finish();
+  return s;
+}
+
+std::shared_ptr<const LineCore> PageLayout::long_core(const MdEditor& ed, std::size_t i, const LongStyle& style) {
+  const State& st = *st_;
+  const std::string& line = st.lines[i];
+  const std::size_t upto = seen_bytes(ed, i);
+  LongReuse reuse;
+  if (st.edit && i >= st.edit->lo && i < st.edit->hi) {
+    if (i == st.edit->lo && st.edit->head) {
+      reuse.head = st.edit->head->long_rows.get();
+      reuse.same_head = st.edit->same_head;
+    }
+    if (i + 1 == st.edit->hi && st.edit->tail) {
+      reuse.tail = st.edit->tail->long_rows.get();
+      reuse.same_tail = st.edit->same_tail;
+      reuse.tail_len = st.edit->tail_len;
+    }
+  } else if (i < layouts_.size() && layouts_[i].core && layouts_[i].core->long_rows) {
+    // The text is as it was: the rows are kept, and more are laid out when they are seen.
+    const auto& c = layouts_[i].core;
+    if (c->long_rows->style == style.digest && (c->laid >= upto || c->laid == line.size())) return c;
+    reuse.head = reuse.tail = c->long_rows.get();
+    reuse.same_head = std::string::npos;
+    reuse.same_tail = reuse.tail_len = line.size();
+  }
+  InlineCtx ctx{ed.palette, an_.citations, fonts_, boxes_.math};
+  auto rows = lay_long_rows(line, upto, style, reuse, ctx);
+  ++built_;
+  auto core = std::make_shared<LineCore>();
+  const KindMetrics km = kind_metrics(an_.kinds[i]);
+  core->kind = an_.kinds[i];
+  core->size = km.size;
+  core->rows.reserve(rows->rows.size());
+  for (std::size_t k = 0; k < rows->rows.size(); ++k)
+    core->rows.push_back(
+        {rows->starts[k], rows->starts[k] + rows->rows[k]->len, 0, static_cast<float>(k) * km.line_h, km.line_h});
+  core->height = static_cast<float>(rows->rows.size()) * km.line_h;
+  const float ascent = 0.9f * km.size, descent = 0.18f * km.size;
+  core->baseline = ascent + (km.line_h - ascent - descent) * 0.5f;
+  core->laid = rows->end();
+  core->long_rows = std::move(rows);
+  return core;
+}
+
+bool PageLayout::lacks_seen(const MdEditor& ed, std::size_t i, const LineCore& c) const {
+  if (c.long_rows) return c.laid < st_->lines[i].size() && c.laid < seen_bytes(ed, i);
+  return seen_bytes(ed, i) != c.laid;
+}
+
 std::size_t PageLayout::seen_bytes(const MdEditor& ed, std::size_t i) const {
   std::string_view line = st_->lines[i];
-  if (line.size() <= long_line_) return line.size();
+  if (line.size() <= long_line_ || whole_) return line.size();
   // Past the caret and the anchor on this line, and past the rows down to a view's height below
   // the view; twice what is laid out when its rows end before that.
   std::size_t want = 0;
@@ -664,7 +798,7 @@ void PageLayout::mark_unseen(const MdEditor& ed, const std::function<void(std::s
     if (i >= layouts_.size() || i >= st_->lines.size()) return;
     const LineLayout& ll = layouts_[i];
     if (ll.hidden || !ll.core || !ll.core->block.text() || st_->lines[i].size() <= long_line_) return;
-    if (seen_bytes(ed, i) != ll.core->laid) mark(i);
+    if (lacks_seen(ed, i, *ll.core)) mark(i);
   };
   check(ed.caret.line);
   check(ed.anchor.line);
@@ -774,6 +908,27 @@ void PageLayout::ensure_layout(MdEditor& ed) {
     }
     ch = analyse(old, lo, old_hi, new_hi);
     ed.words_cache.reset();
+    // What the changed lines kept of their text at the start and at the end, for very long
+    // lines that keep their rows there.
+    st.edit.reset();
+    if (!first && lo < old_hi && lo < new_hi && old_hi <= layouts_.size()) {
+      State::LongEdit e{lo, new_hi, nullptr, nullptr, 0, 0, 0};
+      const auto& head = layouts_[lo].core;
+      if (head && head->long_rows) {
+        e.head = head;
+        e.same_head = same_start(old[lo], ed.lines[lo]);
+      }
+      const auto& tail = layouts_[old_hi - 1].core;
+      if (tail && tail->long_rows) {
+        const std::string &a = old[old_hi - 1], &b = ed.lines[new_hi - 1];
+        const std::size_t limit =
+            new_hi - lo == 1 && old_hi - lo == 1 ? std::min(a.size(), b.size()) - e.same_head : a.size();
+        e.tail = tail;
+        e.same_tail = same_end(a, b, limit);
+        e.tail_len = a.size();
+      }
+      if (e.head || e.tail) st.edit = std::move(e);
+    }
   }
   unfold_caret(ed, an_);
   auto new_active = active_range(ed, an_);
@@ -847,9 +1002,12 @@ void PageLayout::ensure_layout(MdEditor& ed) {
   } else {
     rekey_marked(ed, geom_from);
   }
+  st.edit.reset();
+  const bool reveal = ed.reveal_caret;
   finish_layout(*this, ed);
   // A long line cut short may now need more of itself: the view or the caret moved past it (a
-  // few rounds at most, since each one at least doubles what is laid out).
+  // few rounds at most, since each one at least doubles what is laid out). A caret to be shown
+  // is shown again after each, since the rows of a long line above it push it down.
   for (int round = 0; round < 32; ++round) {
     st.marked.clear();
     mark_unseen(ed, [&](std::size_t i) {
@@ -859,6 +1017,7 @@ void PageLayout::ensure_layout(MdEditor& ed) {
     if (st.marked.empty()) break;
     std::sort(st.marked.begin(), st.marked.end());
     rekey_marked(ed, static_cast<std::size_t>(-1));
+    ed.reveal_caret = reveal;
     finish_layout(*this, ed);
   }
 }

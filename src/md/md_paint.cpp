@@ -254,10 +254,23 @@ void paint(MdEditor& ed, PageLayout& lay, render::Canvas& p, bool caret_flag) {
     else if (c.kind.tag == Tag::Quote) p.rect(pal[4], L - 14, top + 2, 3, c.height - 4);
     else if (c.kind.tag == Tag::Rule && !(lay.active() && l >= lay.active()->first && l < lay.active()->second))
       p.rect(pal[4], L, top + c.height * 0.5f, W, 1);
-    for (std::size_t ri = it->first_row; ri < it->end_row; ++ri) {
+    std::size_t first_row = it->first_row, end_row = it->end_row;
+    if (c.long_rows) {
+      // A very long line: only its rows in the view, each with its own runs and stops.
+      auto in = [&](std::size_t a, std::size_t z, float y) {
+        return static_cast<std::size_t>(std::upper_bound(rows.begin() + static_cast<std::ptrdiff_t>(a),
+                                                         rows.begin() + static_cast<std::ptrdiff_t>(z), y,
+                                                         [](float v, const Row& r) { return v < r.y + r.h; }) -
+                                        rows.begin());
+      };
+      first_row = in(first_row, end_row, sc);
+      end_row = std::max(first_row, in(first_row, end_row, sc + ed.view_h) + 1);
+      end_row = std::min(end_row, it->end_row);
+    }
+    for (std::size_t ri = first_row; ri < end_row; ++ri) {
       const Row& r = rows[ri];
       const float ry = r.y - sc;
-      auto X = [&](std::size_t byte) { return L + stop_x_in(c.stops, byte) - r.x0; };
+      auto X = [&](std::size_t byte) { return L + lay.row_x(ri, byte); };
       if (sel && ss <= Pos{l, r.end} && se >= Pos{l, r.start}) {
         std::size_t a = ss.line == l ? std::max(ss.column, r.start) : r.start;
         std::size_t z = se.line == l ? std::min(se.column, r.end) : r.end;
@@ -265,7 +278,13 @@ void paint(MdEditor& ed, PageLayout& lay, render::Canvas& p, bool caret_flag) {
         if (se.line > l && ri + 1 == it->end_row) x1 += 6;
         p.rect(pal[6], x0, ry, std::max(x1 - x0, 0.0f), r.h);
       }
-      paint_runs(p, fonts, pal, text, c.runs, c.size, ry + c.baseline, ry + r.h * 0.5f, r.start, r.end, X, boxes);
+      if (const LongRow* lr = lay.long_row(ri)) {
+        auto XR = [&](std::size_t byte) { return X(r.start + byte); };
+        paint_runs(p, fonts, pal, std::string_view(text).substr(r.start, lr->len), lr->runs, c.size, ry + c.baseline,
+                   ry + r.h * 0.5f, 0, lr->len, XR, boxes);
+      } else {
+        paint_runs(p, fonts, pal, text, c.runs, c.size, ry + c.baseline, ry + r.h * 0.5f, r.start, r.end, X, boxes);
+      }
       if (ed.composing && ed.composing->line == l && ed.composing->start >= r.start &&
           ed.composing->start + ed.composing->len <= r.end) {
         float by = ry + c.baseline + 3;
@@ -278,7 +297,7 @@ void paint(MdEditor& ed, PageLayout& lay, render::Canvas& p, bool caret_flag) {
       if (is_folded(ed, an, l)) {
         p.fill_path(polygon({{px + 1, py - 5}, {px + 8, py}, {px + 1, py + 5}}), pal[2]);
         const Row& rl = rows[it->end_row - 1];
-        const float x = L + stop_x_in(c.stops, text.size()) - rl.x0 + 10;
+        const float x = L + lay.row_x(it->end_row - 1, text.size()) + 10;
         const float cy = rl.y - sc + c.baseline - 0.33f * c.size;
         p.round_rect(pal[8], x, cy - 8, 28, 16, 8);
         p.text("\u2026", "13px sans-serif", pal[9], x + 8, cy + 4);
