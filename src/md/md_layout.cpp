@@ -114,6 +114,17 @@ std::size_t same_end(std::string_view a, std::string_view b, std::size_t limit) 
 
 }  // namespace
 
+LineHead line_head(std::string_view line, const Kind& kind, float size) {
+  switch (kind.tag) {
+    case Tag::Heading:
+      return {std::min(text::leading_space_len(line) + kind.level + 1, line.size()),
+              font_string(false, true, size, "sans-serif"), true};
+    case Tag::Quote: return {quote_marker_end(line), font_string(false, false, 16, "sans-serif"), false};
+    case Tag::List: return {kind.marker, font_string(false, false, size, "sans-serif"), false};
+    default: return {};
+  }
+}
+
 KindMetrics kind_metrics(const Kind& k) {
   switch (k.tag) {
     case Tag::Fence:
@@ -535,16 +546,11 @@ std::shared_ptr<const LineCore> PageLayout::build_core(std::string_view line, st
       run(0, line.size(), font_string(false, false, 14, "monospace"), kind.tag == Tag::Fence ? mc : tc);
       break;
     case Tag::Rule: run(0, line.size(), font_string(false, false, 16, "sans-serif"), mc); break;
-    case Tag::Heading: {
-      std::size_t m = std::min(text::leading_space_len(line) + kind.level + 1, line.size());
-      run(0, m, font_string(false, true, size, "sans-serif"), mc);
-      append(inline_runs(line, m, line.size(), true, size, render, ctx));
-      break;
-    }
+    case Tag::Heading:
     case Tag::Quote: {
-      std::size_t m = quote_marker_end(line);
-      run(0, m, font_string(false, false, 16, "sans-serif"), mc);
-      append(inline_runs(line, m, line.size(), false, size, render, ctx));
+      const LineHead h = line_head(line, kind, size);
+      run(0, h.end, h.font, mc);
+      append(inline_runs(line, h.end, line.size(), h.bold, size, render, ctx));
       break;
     }
     case Tag::List: {
@@ -565,7 +571,7 @@ std::shared_ptr<const LineCore> PageLayout::build_core(std::string_view line, st
         core->check_x = indent + 0.25f * size;
         m = cb->content;
       } else {
-        run(0, m, plain, mc);
+        run(0, m, line_head(line, kind, size).font, mc);
       }
       append(inline_runs(line, m, line.size(), false, size, render, ctx));
       if (cb && cb->checked)
@@ -705,17 +711,23 @@ std::optional<LongStyle> PageLayout::long_style(const MdEditor& ed, std::size_t 
   if (k.tag == Tag::Fence || k.tag == Tag::Code) {
     s.font = font_string(false, false, 14, "monospace");
     s.color = ed.palette[k.tag == Tag::Fence ? 2 : 1];
-  } else if (k.tag == Tag::Paragraph) {
-    // Plain text only: emphasis is styled from a row's start, while code spans, links, math and
-    // citations look ahead any distance.
+  } else if (k.tag == Tag::Paragraph || k.tag == Tag::Heading || k.tag == Tag::Quote || k.tag == Tag::List) {
+    // Plain text only: emphasis is styled from a row's start, while code spans, links, math,
+    // citations and task boxes look ahead any distance.
     for (char c : {'`', '$', '['})
       if (std::memchr(line.data(), c, line.size())) return std::nullopt;
     s.inline_text = true;
+    const LineHead h = line_head(line, k, s.size);
+    s.head = h.end;
+    s.font = h.font;
+    s.color = ed.palette[2];
+    s.start.bold = h.bold;
   } else {
     return std::nullopt;
   }
   Digest d;
-  d.u64(static_cast<uint64_t>(k.tag)).f32(layout_w_).u64(st_->theme).text(s.font).text(s.color);
+  d.u64(static_cast<uint64_t>(k.tag)).u64(k.level).f32(layout_w_).u64(st_->theme).text(s.font).text(s.color);
+  d.u64(s.head);
   s.digest = d.finish();
   return s;
 }
@@ -750,6 +762,7 @@ std::shared_ptr<const LineCore> PageLayout::long_core(const MdEditor& ed, std::s
   const KindMetrics km = kind_metrics(an_.kinds[i]);
   core->kind = an_.kinds[i];
   core->size = km.size;
+  core->gap = is_heading(core->kind) && i > 0 ? km.gap : 0;
   core->rows.reserve(rows->rows.size());
   for (std::size_t k = 0; k < rows->rows.size(); ++k)
     core->rows.push_back(

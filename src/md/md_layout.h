@@ -127,6 +127,15 @@ struct KindMetrics {
 };
 KindMetrics kind_metrics(const Kind& k);
 
+// The marker that opens a heading, quote or list line: its end, its font, and the bold state
+// the text after it starts in (none for other kinds).
+struct LineHead {
+  std::size_t end = 0;
+  std::string font;
+  bool bold = false;
+};
+LineHead line_head(std::string_view line, const Kind& kind, float size);
+
 // Caret stops of runs over a line (tabs measured as spaces; atoms entered as a whole).
 std::vector<Stop> measure(std::string_view text, std::span<const Run> runs, std::size_t end, Fonts& fonts);
 // x of the stop at a byte (the last stop before it when none is at it; 0 without stops).

@@ -27,12 +27,22 @@ std::vector<Run> window_runs(std::string_view line, std::size_t r, std::size_t w
     run.end = w;
     return {std::move(run)};
   }
+  std::vector<Run> runs;
+  if (r < s.head) {
+    Run run;
+    run.font = s.font;
+    run.color = s.color;
+    run.start = r;
+    run.end = std::min(s.head, w);
+    runs.push_back(std::move(run));
+    r = runs.back().end;
+  }
   const std::size_t from = r > 0 ? r - 1 : 0;
   const std::string_view seen = line.substr(from, std::min(line.size(), w + 2) - from);
-  std::vector<Run> runs = inline_runs_from(seen, r - from, w - from, st, s.size, true, ctx);
-  for (Run& run : runs) {
+  for (Run& run : inline_runs_from(seen, r - from, w - from, st, s.size, true, ctx)) {
     run.start += from;
     run.end += from;
+    runs.push_back(std::move(run));
   }
   return runs;
 }
@@ -80,7 +90,7 @@ std::shared_ptr<const LongRows> lay_long_rows(std::string_view line, std::size_t
   auto out = std::make_shared<LongRows>();
   out->style = s.digest;
   std::size_t r = 0;
-  InlineState st;
+  InlineState st = s.start;
   // Rows before the edit, as they were.
   if (reuse.head && reuse.head->style == s.digest) {
     const LongRows& h = *reuse.head;

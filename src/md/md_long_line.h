@@ -37,10 +37,13 @@ struct LongRows {
   std::size_t row_of(std::size_t byte) const;
 };
 
-// How the rows are styled: in one font and colour (code), or by the inline styling of text.
+// How the rows are styled: in one font and colour (code), or by the inline styling of text
+// after a marker of `head` bytes in that font and colour (headings, quotes, lists).
 struct LongStyle {
   std::string font, color;
   bool inline_text = false;
+  std::size_t head = 0;
+  InlineState start;  // emphasis after the marker
   float size = 16, width = 0;
   uint64_t digest = 0;
 };

@@ -125,7 +125,8 @@ TEST(LongLine, IsLaidOutAsFarAsItIsSeenAndAgreesWithTheWholeLayout) {
 }
 
 // Random edits at random places of long lines (a paragraph with emphasis, whose state runs on
-// from row to row, and a code line): typing, deleting, Enter splitting a long line, and joins.
+// from row to row, a code line, a quote, a list item and a heading): typing, deleting, Enter
+// splitting a long line, and joins.
 // After each, every line agrees with the text laid out afresh.
 TEST(LongLine, EditsAnywhereGiveTheRowsOfAFreshLayout) {
   std::mt19937 rng(26);
@@ -133,16 +134,19 @@ TEST(LongLine, EditsAnywhereGiveTheRowsOfAFreshLayout) {
                                           "**heavy** ", "_under_ ", "snake_case ",
                                           "café ",      "a ",       "averyveryverylongwordindeed ",
                                           "to "};
-  std::string para, code;
+  std::string para, code, quote = "> ", item = "- ", head = "## ";
   while (para.size() < 90000) para += words[rng() % words.size()];
   while (code.size() < 40000) code += "int x = f(y);  ";
-  Page page("# Long\n" + para + "\n```\n" + code + "\n```\nafter\n");
+  for (std::string* s : {&quote, &item, &head})
+    while (s->size() < 36000) *s += words[rng() % words.size()];
+  Page page("# Long\n" + para + "\n```\n" + code + "\n```\n" + quote + "\n" + item + "\n\n" + head + "\nafter\n");
   // Laid out to the end first, so that an edit has rows after it to keep.
   page.ed.caret = page.ed.anchor = {1, para.size()};
   page.ed.reveal_caret = true;
   page.lay.ensure_layout(page.ed);
   ASSERT_EQ(page.core(1).laid, para.size());
   ASSERT_NO_FATAL_FAILURE(expect_as_fresh(page));
+  for (std::size_t i : {3u, 5u, 6u, 8u}) EXPECT_TRUE(page.core(i).long_rows) << i;
   // Far into it, a keystroke and its undoing lay out a few rows: on varied text the new rows soon
   // meet the old ones again, and the rest are kept.
   page.ed.caret = page.ed.anchor = {1, 50001};
@@ -158,7 +162,7 @@ TEST(LongLine, EditsAnywhereGiveTheRowsOfAFreshLayout) {
 
   const std::vector<std::string> typed = {"x", " ", "*", "**", "_", "é", "word ", "  "};
   md::MdEditor& ed = page.ed;
-  for (int step = 0; step < 48; ++step) {
+  for (int step = 0; step < 64; ++step) {
     // A long line, the longest most often.
     std::size_t l = 0;
     for (std::size_t i = 0; i < ed.lines.size(); ++i)
