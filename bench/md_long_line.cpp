@@ -1,5 +1,6 @@
 // A Markdown page holding one line of 10 MB (words and spaces): the first frame of a fresh page,
-// and one keystroke (the edit, the relayout and the paint) near the line's start and far into it.
+// Ctrl+End (which lays the whole line out) and a keystroke after it, and one keystroke (the edit,
+// the relayout and the paint) near the line's start and far into it.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 

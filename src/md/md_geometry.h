@@ -26,7 +26,8 @@ class PageGeometry {
   virtual std::span<const Row> rows() const = 0;
   virtual std::size_t line_count() const = 0;
   virtual std::pair<std::size_t, std::size_t> line_rows(std::size_t line) const = 0;
-  // x of the caret stop at a column, from the line's start.
+  // x of the caret stop at a column, from the line's start (from the start of the caret's row on
+  // a very long line, whose rows all start at x0 0).
   virtual float stop_x(std::size_t line, std::size_t column) const = 0;
   // The position under a column x (from the column's left edge) on a row.
   virtual Pos pos_in_row(std::size_t row, float x) const = 0;
