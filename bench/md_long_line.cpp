@@ -19,14 +19,20 @@ namespace {
 
 constexpr size_t kLine = 10u << 20;
 
+std::string page_of(const std::string& words) {
+  std::string t = "# A page with one long line\n\n";
+  while (t.size() < kLine) t += words;
+  return t + "\n";
+}
+
 const std::string& long_page() {
-  static const std::string s = [] {
-    std::string t = "# A page with one long line\n\n";
-    const std::string words = "lorem ipsum dolor sit amet, consectetur adipiscing elit ";
-    while (t.size() < kLine) t += words;
-    t += "\n";
-    return t;
-  }();
+  static const std::string s = page_of("lorem ipsum dolor sit amet, consectetur adipiscing elit ");
+  return s;
+}
+
+// The same with links, code spans and emphasis, which the styling looks ahead for.
+const std::string& marked_page() {
+  static const std::string s = page_of("lorem [ipsum](https://x.y) dolor `sit` amet, *consectetur* adipiscing elit ");
   return s;
 }
 
@@ -93,10 +99,10 @@ void BM_LongLineCtrlEnd(benchmark::State& st) {
 }
 BENCHMARK(BM_LongLineCtrlEnd)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// Arg: the caret's byte in the long line (its start, or 5 MB in).
+// Args: the caret's byte in the long line (its start, or 5 MB in), and 1 for the marked page.
 void BM_LongLineKeystroke(benchmark::State& st) {
   Fonts fonts;
-  md::MdEditor ed(long_page());
+  md::MdEditor ed(st.range(1) ? marked_page() : long_page());
   ed.view_w = 800;
   ed.view_h = 600;
   md::PageLayout lay(fonts);
@@ -113,6 +119,12 @@ void BM_LongLineKeystroke(benchmark::State& st) {
   }
   st.counters["peak_MB"] = peak_mb();
 }
-BENCHMARK(BM_LongLineKeystroke)->Arg(20)->Arg(5u << 20)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LongLineKeystroke)
+    ->Args({20, 0})
+    ->Args({5u << 20, 0})
+    ->Args({20, 1})
+    ->Args({5u << 20, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace

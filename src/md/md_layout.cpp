@@ -112,6 +112,31 @@ std::size_t same_end(std::string_view a, std::string_view b, std::size_t limit) 
   return i;
 }
 
+// The formulas of a line before and after an edit that kept its first `same` bytes: how many
+// bytes from the start have the same formulas.
+std::size_t same_math_start(const MathSpans& a, const MathSpans& b, std::size_t same) {
+  std::size_t k = 0;
+  while (k < a.size() && k < b.size() && a[k] == b[k] && a[k].second <= same) ++k;
+  if (k < a.size()) same = std::min(same, a[k].first);
+  if (k < b.size()) same = std::min(same, b[k].first);
+  return same;
+}
+
+// The same from the end, for a line of n bytes that kept the last `same` of the old line's
+// old_n bytes: how many bytes at the end have the same formulas.
+std::size_t same_math_end(const MathSpans& old, const MathSpans& now, std::size_t same, std::size_t old_n,
+                          std::size_t n) {
+  auto shifted = [&](std::size_t v) { return v + n - old_n; };  // wraps back for a shorter line
+  std::size_t i = old.size(), j = now.size();
+  while (i > 0 && j > 0 && shifted(old[i - 1].first) == now[j - 1].first &&
+         shifted(old[i - 1].second) == now[j - 1].second && now[j - 1].first + same >= n)
+    --i, --j;
+  std::size_t from = n - std::min(n, same);
+  if (j > 0) from = std::max(from, now[j - 1].second);
+  if (i > 0) from = std::max(from, shifted(old[i - 1].second));
+  return n - std::min(n, from);
+}
+
 }  // namespace
 
 LineHead line_head(std::string_view line, const Kind& kind, float size) {
@@ -681,7 +706,7 @@ std::shared_ptr<const LineCore> PageLayout::core_for(const MdEditor& ed, std::si
     tkey = st_->last_table_key;
   }
   if (!table && st_->lines[i].size() > long_line_)
-    if (auto style = long_style(ed, i)) return long_core(ed, i, *style);
+    if (auto style = long_style(ed, i, active)) return long_core(ed, i, *style);
   std::string_view text = st_->lines[i];
   const std::size_t seen = seen_bytes(ed, i);
   const bool cut = seen < text.size();
@@ -702,7 +727,7 @@ std::shared_ptr<const LineCore> PageLayout::core_for(const MdEditor& ed, std::si
   return core;
 }
 
-std::optional<LongStyle> PageLayout::long_style(const MdEditor& ed, std::size_t i) const {
+std::optional<LongStyle> PageLayout::long_style(const MdEditor& ed, std::size_t i, bool active) const {
   const std::string& line = st_->lines[i];
   const Kind& k = an_.kinds[i];
   LongStyle s;
@@ -712,11 +737,14 @@ std::optional<LongStyle> PageLayout::long_style(const MdEditor& ed, std::size_t 
     s.font = font_string(false, false, 14, "monospace");
     s.color = ed.palette[k.tag == Tag::Fence ? 2 : 1];
   } else if (k.tag == Tag::Paragraph || k.tag == Tag::Heading || k.tag == Tag::Quote || k.tag == Tag::List) {
-    // Plain text only: emphasis is styled from a row's start, while code spans, links, math,
-    // citations and task boxes look ahead any distance.
-    for (char c : {'`', '$', '['})
-      if (std::memchr(line.data(), c, line.size())) return std::nullopt;
+    // Lines that may show as a box, citation definitions and task lines keep the whole-line
+    // layout.
+    if (k.tag == Tag::Paragraph &&
+        (line.starts_with("![") || display_formula(line) || (i > 0 && line.starts_with("[^"))))
+      return std::nullopt;
+    if (k.tag == Tag::List && syntax::checkbox(line)) return std::nullopt;
     s.inline_text = true;
+    s.render = !active;
     const LineHead h = line_head(line, k, s.size);
     s.head = h.end;
     s.font = h.font;
@@ -728,6 +756,19 @@ std::optional<LongStyle> PageLayout::long_style(const MdEditor& ed, std::size_t 
   Digest d;
   d.u64(static_cast<uint64_t>(k.tag)).u64(k.level).f32(layout_w_).u64(st_->theme).text(s.font).text(s.color);
   d.u64(s.head);
+  static const auto no_math = std::make_shared<const MathSpans>();
+  s.math = no_math;
+  if (s.inline_text && std::memchr(line.data(), '$', line.size())) {
+    s.math = std::make_shared<const MathSpans>(inline_math(line));
+    d.flag(active);
+  }
+  if (s.inline_text && std::memchr(line.data(), '[', line.size())) {
+    // Past the last "](", no bracket opens a link, and none looks for one.
+    for (std::size_t p = line.find("]("); p != std::string::npos; p = line.find("](", p + 1)) s.links_end = p + 1;
+    // Citations show their numbers, which the whole page gives.
+    d.flag(active);
+    for (const auto& [label, number] : an_.citations) d.text(label).u64(number);
+  }
   s.digest = d.finish();
   return s;
 }
@@ -755,6 +796,11 @@ std::shared_ptr<const LineCore> PageLayout::long_core(const MdEditor& ed, std::s
     reuse.same_head = std::string::npos;
     reuse.same_tail = reuse.tail_len = line.size();
   }
+  // Rows read the line's formulas too: the kept ones go only as far as the formulas stayed.
+  if (reuse.head && reuse.head->math)
+    reuse.same_head = same_math_start(*reuse.head->math, *style.math, reuse.same_head);
+  if (reuse.tail && reuse.tail->math)
+    reuse.same_tail = same_math_end(*reuse.tail->math, *style.math, reuse.same_tail, reuse.tail_len, line.size());
   InlineCtx ctx{ed.palette, an_.citations, fonts_, boxes_.math};
   auto rows = lay_long_rows(line, upto, style, reuse, ctx);
   ++built_;

@@ -186,7 +186,7 @@ class PageLayout final : public PageGeometry {
   std::shared_ptr<const LineCore> build_core(std::string_view line, std::size_t i, bool active, const TableRow* table,
                                              const MdEditor& ed);
   std::shared_ptr<const TableGeom> table_geom(const MdEditor& ed, std::size_t block);
-  std::optional<LongStyle> long_style(const MdEditor& ed, std::size_t i) const;
+  std::optional<LongStyle> long_style(const MdEditor& ed, std::size_t i, bool active) const;
   std::shared_ptr<const LineCore> long_core(const MdEditor& ed, std::size_t i, const LongStyle& style);
   bool lacks_seen(const MdEditor& ed, std::size_t i, const LineCore& c) const;
   void stack_from(const MdEditor& ed, std::size_t from);

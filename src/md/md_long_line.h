@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "md/md_geometry.h"
@@ -16,11 +17,23 @@
 
 namespace md {
 
+// Where the styling stands at a row's start: the emphasis, and the bytes there that a code span,
+// link, formula or citation begun before covers, with its runs over them (bytes from the row's
+// start).
+struct RowEntry {
+  InlineState emphasis;
+  std::size_t skip = 0;
+  std::vector<Run> carry;
+  bool operator==(const RowEntry& o) const;
+};
+
+using MathSpans = std::vector<std::pair<std::size_t, std::size_t>>;
+
 // One row; bytes of runs and stops from the row's start, x from the row's left edge.
 struct LongRow {
   std::size_t len = 0;   // bytes in the row
   std::size_t read = 0;  // bytes from the row's start that laying it out looked at (the line's end counts as one)
-  InlineState state;     // emphasis at the row's start
+  RowEntry state;        // the styling at the row's start
   std::vector<Run> runs;
   std::vector<Stop> stops;  // one per character, then one at the row's end
 };
@@ -30,20 +43,24 @@ struct LongRows {
   uint64_t style = 0;               // digest of what styles the rows besides the text
   std::vector<std::size_t> starts;  // byte of each row in the line
   std::vector<std::shared_ptr<const LongRow>> rows;
-  InlineState after;      // emphasis at the end of the last row
-  std::size_t fresh = 0;  // rows laid out anew when these were made; the others were kept
+  RowEntry after;                         // the styling at the end of the last row
+  std::shared_ptr<const MathSpans> math;  // the line's formulas the rows were styled with
+  std::size_t fresh = 0;                  // rows laid out anew when these were made; the others were kept
   std::size_t end() const { return starts.empty() ? 0 : starts.back() + rows.back()->len; }
   // Index of the row holding a byte: the last row starting at or before it.
   std::size_t row_of(std::size_t byte) const;
 };
 
 // How the rows are styled: in one font and colour (code), or by the inline styling of text
-// after a marker of `head` bytes in that font and colour (headings, quotes, lists).
+// after a marker of `head` bytes in that font and colour (headings, quotes, lists), with the
+// line's formulas and the flag that lays formulas and citations out as atoms.
 struct LongStyle {
   std::string font, color;
-  bool inline_text = false;
+  bool inline_text = false, render = true;
   std::size_t head = 0;
   InlineState start;  // emphasis after the marker
+  std::shared_ptr<const MathSpans> math;
+  std::size_t links_end = 0;  // no "](" starts at or after it
   float size = 16, width = 0;
   uint64_t digest = 0;
 };

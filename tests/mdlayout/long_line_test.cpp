@@ -71,6 +71,10 @@ std::string first_difference(const md::LineCore& part, const md::LineCore& whole
 // Every line of a page laid out step by step agrees with the same text laid out afresh.
 void expect_as_fresh(const Page& page) {
   Page fresh(page.ed.text(), true);
+  // With the caret on the same line, which shows its formulas and citations as source.
+  fresh.ed.caret = page.ed.caret;
+  fresh.ed.anchor = page.ed.anchor;
+  fresh.lay.ensure_layout(fresh.ed);
   ASSERT_EQ(page.lay.layouts().size(), fresh.lay.layouts().size());
   for (std::size_t i = 0; i < page.lay.layouts().size(); ++i)
     ASSERT_EQ(first_difference(page.core(i), fresh.core(i), page.ed.lines[i].size()), "")
@@ -125,42 +129,56 @@ TEST(LongLine, IsLaidOutAsFarAsItIsSeenAndAgreesWithTheWholeLayout) {
 }
 
 // Random edits at random places of long lines (a paragraph with emphasis, whose state runs on
-// from row to row, a code line, a quote, a list item and a heading): typing, deleting, Enter
-// splitting a long line, and joins.
+// from row to row, and with links, code spans, formulas and citations, which look ahead; a code
+// line, a quote, a list item and a heading): typing (markers that open or close what looks ahead
+// too), deleting, Enter splitting a long line, and joins.
 // After each, every line agrees with the text laid out afresh.
 TEST(LongLine, EditsAnywhereGiveTheRowsOfAFreshLayout) {
   std::mt19937 rng(26);
-  const std::vector<std::string> words = {"plain ",     "words ",   "*leaning* ",
-                                          "**heavy** ", "_under_ ", "snake_case ",
-                                          "café ",      "a ",       "averyveryverylongwordindeed ",
-                                          "to "};
+  const std::vector<std::string> words = {"plain ",
+                                          "words ",
+                                          "*leaning* ",
+                                          "**heavy** ",
+                                          "_under_ ",
+                                          "snake_case ",
+                                          "café ",
+                                          "a ",
+                                          "averyveryverylongwordindeed ",
+                                          "to ",
+                                          "[a link](http://x.y) ",
+                                          "`some code` ",
+                                          "$x^2$ ",
+                                          "[^n] ",
+                                          "words "};
   std::string para, code, quote = "> ", item = "- ", head = "## ";
   while (para.size() < 90000) para += words[rng() % words.size()];
   while (code.size() < 40000) code += "int x = f(y);  ";
   for (std::string* s : {&quote, &item, &head})
     while (s->size() < 36000) *s += words[rng() % words.size()];
-  Page page("# Long\n" + para + "\n```\n" + code + "\n```\n" + quote + "\n" + item + "\n\n" + head + "\nafter\n");
+  Page page("# Long\n" + para + "\n```\n" + code + "\n```\n" + quote + "\n" + item + "\n\n" + head +
+            "\nafter\n\n[^n]: a note\n");
   // Laid out to the end first, so that an edit has rows after it to keep.
   page.ed.caret = page.ed.anchor = {1, para.size()};
   page.ed.reveal_caret = true;
   page.lay.ensure_layout(page.ed);
   ASSERT_EQ(page.core(1).laid, para.size());
   ASSERT_NO_FATAL_FAILURE(expect_as_fresh(page));
-  for (std::size_t i : {3u, 5u, 6u, 8u}) EXPECT_TRUE(page.core(i).long_rows) << i;
+  for (std::size_t i : {1u, 3u, 5u, 6u, 8u}) EXPECT_TRUE(page.core(i).long_rows) << i;
   // Far into it, a keystroke and its undoing lay out a few rows: on varied text the new rows soon
   // meet the old ones again, and the rest are kept.
-  page.ed.caret = page.ed.anchor = {1, 50001};
+  page.ed.caret = page.ed.anchor = {1, para.find(" plain ", 50000) + 1};
   for (const char* key : {"", "Backspace"}) {
     if (*key) page.ed.key(page.lay, key, {});
     else page.ed.type_text("w");
     page.ed.reveal_caret = true;
     page.lay.ensure_layout(page.ed);
-    EXPECT_LE(page.core(1).long_rows->fresh, 6u) << key;
+    EXPECT_LE(page.core(1).long_rows->fresh, 12u) << key;
     EXPECT_EQ(page.core(1).laid, page.ed.lines[1].size()) << key;
     ASSERT_NO_FATAL_FAILURE(expect_as_fresh(page));
   }
 
-  const std::vector<std::string> typed = {"x", " ", "*", "**", "_", "é", "word ", "  "};
+  const std::vector<std::string> typed = {"x",  " ", "*", "**", "_", "é", "word ",
+                                          "  ", "`", "[", "](", ")", "$", "[^n]"};
   md::MdEditor& ed = page.ed;
   for (int step = 0; step < 64; ++step) {
     // A long line, the longest most often.
