@@ -732,6 +732,7 @@ std::optional<LongStyle> PageLayout::long_style(const MdEditor& ed, std::size_t 
   const Kind& k = an_.kinds[i];
   LongStyle s;
   s.size = kind_metrics(k).size;
+  s.line_h = kind_metrics(k).line_h;
   s.width = layout_w_;
   if (k.tag == Tag::Fence || k.tag == Tag::Code) {
     s.font = font_string(false, false, 14, "monospace");
@@ -810,10 +811,13 @@ std::shared_ptr<const LineCore> PageLayout::long_core(const MdEditor& ed, std::s
   core->size = km.size;
   core->gap = is_heading(core->kind) && i > 0 ? km.gap : 0;
   core->rows.reserve(rows->rows.size());
-  for (std::size_t k = 0; k < rows->rows.size(); ++k)
-    core->rows.push_back(
-        {rows->starts[k], rows->starts[k] + rows->rows[k]->len, 0, static_cast<float>(k) * km.line_h, km.line_h});
-  core->height = static_cast<float>(rows->rows.size()) * km.line_h;
+  float y = 0;
+  for (std::size_t k = 0; k < rows->rows.size(); ++k) {
+    const LongRow& row = *rows->rows[k];
+    core->rows.push_back({rows->starts[k], rows->starts[k] + row.len, 0, y, row.h});
+    y += row.h;
+  }
+  core->height = y;
   const float ascent = 0.9f * km.size, descent = 0.18f * km.size;
   core->baseline = ascent + (km.line_h - ascent - descent) * 0.5f;
   core->laid = rows->end();

@@ -1,8 +1,10 @@
 #include "md/md_long_line.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "md/md_layout.h"
+#include "md/md_tex_layout.h"
 #include "md/md_text.h"
 
 namespace md {
@@ -112,6 +114,16 @@ std::shared_ptr<const LongRow> lay_row(std::string_view line, std::size_t r, Row
     row->len = end - r;
     row->state = at;
     clip_into(row->runs, std::move(runs), r, end, r);
+    // Like a whole line's height, but for this row: formulas taller than the text raise it.
+    float ascent = 0.9f * s.size, descent = 0.18f * s.size;
+    bool raised = false;
+    for (const Run& run : row->runs)
+      if (run.atom && run.atom->tag == Atom::Tag::Math && run.atom->math) {
+        if (run.atom->math->ascent + 2 > ascent) ascent = run.atom->math->ascent + 2, raised = true;
+        if (run.atom->math->depth + 2 > descent) descent = run.atom->math->depth + 2, raised = true;
+      }
+    row->h = raised ? std::max(s.line_h, std::round(0.4f * s.size + ascent + descent)) : s.line_h;
+    row->baseline = ascent + (row->h - ascent - descent) * 0.5f;
     row->stops.assign(stops.begin(), stops.begin() + static_cast<std::ptrdiff_t>(std::min(b + 1, stops.size())));
     for (Stop& stop : row->stops) stop.byte -= r;
     if (s.inline_text) {

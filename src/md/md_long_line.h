@@ -31,9 +31,10 @@ using MathSpans = std::vector<std::pair<std::size_t, std::size_t>>;
 
 // One row; bytes of runs and stops from the row's start, x from the row's left edge.
 struct LongRow {
-  std::size_t len = 0;   // bytes in the row
-  std::size_t read = 0;  // bytes from the row's start that laying it out looked at (the line's end counts as one)
-  RowEntry state;        // the styling at the row's start
+  std::size_t len = 0;        // bytes in the row
+  std::size_t read = 0;       // bytes from the row's start that laying it out looked at (the line's end counts as one)
+  RowEntry state;             // the styling at the row's start
+  float h = 0, baseline = 0;  // height, and baseline from the row's top (inline math raises both)
   std::vector<Run> runs;
   std::vector<Stop> stops;  // one per character, then one at the row's end
 };
@@ -61,7 +62,7 @@ struct LongStyle {
   InlineState start;  // emphasis after the marker
   std::shared_ptr<const MathSpans> math;
   std::size_t links_end = 0;  // no "](" starts at or after it
-  float size = 16, width = 0;
+  float size = 16, width = 0, line_h = 25;
   uint64_t digest = 0;
 };
 

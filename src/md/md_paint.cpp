@@ -278,16 +278,18 @@ void paint(MdEditor& ed, PageLayout& lay, render::Canvas& p, bool caret_flag) {
         if (se.line > l && ri + 1 == it->end_row) x1 += 6;
         p.rect(pal[6], x0, ry, std::max(x1 - x0, 0.0f), r.h);
       }
-      if (const LongRow* lr = lay.long_row(ri)) {
+      const LongRow* lr = lay.long_row(ri);
+      const float baseline = lr ? lr->baseline : c.baseline;
+      if (lr) {
         auto XR = [&](std::size_t byte) { return X(r.start + byte); };
-        paint_runs(p, fonts, pal, std::string_view(text).substr(r.start, lr->len), lr->runs, c.size, ry + c.baseline,
+        paint_runs(p, fonts, pal, std::string_view(text).substr(r.start, lr->len), lr->runs, c.size, ry + baseline,
                    ry + r.h * 0.5f, 0, lr->len, XR, boxes);
       } else {
-        paint_runs(p, fonts, pal, text, c.runs, c.size, ry + c.baseline, ry + r.h * 0.5f, r.start, r.end, X, boxes);
+        paint_runs(p, fonts, pal, text, c.runs, c.size, ry + baseline, ry + r.h * 0.5f, r.start, r.end, X, boxes);
       }
       if (ed.composing && ed.composing->line == l && ed.composing->start >= r.start &&
           ed.composing->start + ed.composing->len <= r.end) {
-        float by = ry + c.baseline + 3;
+        float by = ry + baseline + 3;
         p.line(pal[1], X(ed.composing->start), by, X(ed.composing->start + ed.composing->len), by, 1);
       }
     }

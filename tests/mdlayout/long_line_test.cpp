@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
 #include "fixture.h"
 #include "md/md_layout.h"
 #include "md/md_paint.h"
+#include "md/md_tex_layout.h"
 #include "md/md_text.h"
 #include "render/fonts.h"
 #include "tests/support/recording_canvas.h"
@@ -22,10 +24,23 @@ std::string long_page() {
   return s + "\nafter\n";
 }
 
+// The test media, with formulas laid out as boxes taller than the text ("x^2" raises its row).
+md::BoxServices boxes() {
+  md::BoxServices b = mdt::test_boxes();
+  b.math = [](std::string_view f, bool, float) {
+    auto box = std::make_shared<md::TexBox>();
+    box->width = 8.0f * static_cast<float>(f.size());
+    box->ascent = f.find('^') != std::string_view::npos ? 24 : 10;
+    box->depth = 4;
+    return std::shared_ptr<const md::TexBox>(std::move(box));
+  };
+  return b;
+}
+
 struct Page {
   MdEditor ed;
   PageLayout lay;
-  explicit Page(const std::string& src, bool whole = false) : ed(src), lay(mdt::fonts(), mdt::test_boxes()) {
+  explicit Page(const std::string& src, bool whole = false) : ed(src), lay(mdt::fonts(), boxes()) {
     ed.view_w = 800;
     ed.view_h = 600;
     lay.set_whole(whole);
@@ -52,7 +67,8 @@ std::string first_difference(const md::LineCore& part, const md::LineCore& whole
     if (a.x0 != b.x0 || a.y != b.y || a.h != b.h) return at + "placed elsewhere";
     if (!part.long_rows) continue;
     const md::LongRow &p = *part.long_rows->rows[k], &q = *whole.long_rows->rows[k];
-    if (!(p.state == q.state)) return at + "emphasis differs";
+    if (!(p.state == q.state)) return at + "styling at its start differs";
+    if (p.baseline != q.baseline) return at + "baseline differs";
     if (p.stops.size() != q.stops.size()) return at + "stop count differs";
     for (std::size_t j = 0; j < p.stops.size(); ++j)
       if (p.stops[j].byte != q.stops[j].byte || p.stops[j].x != q.stops[j].x ||
@@ -164,6 +180,10 @@ TEST(LongLine, EditsAnywhereGiveTheRowsOfAFreshLayout) {
   ASSERT_EQ(page.core(1).laid, para.size());
   ASSERT_NO_FATAL_FAILURE(expect_as_fresh(page));
   for (std::size_t i : {1u, 3u, 5u, 6u, 8u}) EXPECT_TRUE(page.core(i).long_rows) << i;
+  // Away from the caret, formulas show as boxes, and those taller than the text raise their rows.
+  const auto& quote_rows = page.core(5).rows;
+  EXPECT_TRUE(std::any_of(quote_rows.begin(), quote_rows.end(), [](const md::CoreRow& r) { return r.h > 25; }));
+  EXPECT_TRUE(std::any_of(quote_rows.begin(), quote_rows.end(), [](const md::CoreRow& r) { return r.h == 25; }));
   // Far into it, a keystroke and its undoing lay out a few rows: on varied text the new rows soon
   // meet the old ones again, and the rest are kept.
   page.ed.caret = page.ed.anchor = {1, para.find(" plain ", 50000) + 1};
