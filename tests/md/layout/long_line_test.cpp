@@ -315,3 +315,18 @@ TEST(LongLine, CtrlEndBelowItShowsTheCaretAndTypingThereKeepsIt) {
   page.lay.ensure_layout(ed);
   EXPECT_EQ(page.lay.line(1).core, before);
 }
+
+// A paste over several lines that changes a long line between short ones, the count of lines
+// staying the same, lays the long line out anew rather than keeping the rows of its old text.
+TEST(LongLine, APasteOverItAndTheLinesAroundItLaysItOutAnew) {
+  Page page(long_page());
+  md::MdEditor& ed = page.ed;
+  std::string replaced = ed.lines[1];
+  replaced.insert(0, "x ");
+  ed.anchor = {0, 0};
+  ed.caret = {2, ed.lines[2].size()};
+  ed.paste("# Lon\n" + replaced + "\nafte");
+  ASSERT_EQ(ed.lines.size(), 4u);
+  page.lay.ensure_layout(ed);
+  ASSERT_NO_FATAL_FAILURE(expect_as_fresh(page));
+}
