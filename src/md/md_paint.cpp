@@ -270,7 +270,10 @@ void paint(MdEditor& ed, PageLayout& lay, render::Canvas& p, bool caret_flag) {
     for (std::size_t ri = first_row; ri < end_row; ++ri) {
       const Row& r = rows[ri];
       const float ry = r.y - sc;
-      auto X = [&](std::size_t byte) { return L + lay.row_x(ri, byte); };
+      const LongRow* lr = c.long_rows ? lay.long_row(ri) : nullptr;
+      auto X = [&](std::size_t byte) {
+        return lr ? L + stop_x_in(lr->stops, byte - std::min(byte, r.start)) : L + stop_x_in(c.stops, byte) - r.x0;
+      };
       if (sel && ss <= Pos{l, r.end} && se >= Pos{l, r.start}) {
         std::size_t a = ss.line == l ? std::max(ss.column, r.start) : r.start;
         std::size_t z = se.line == l ? std::min(se.column, r.end) : r.end;
@@ -278,7 +281,6 @@ void paint(MdEditor& ed, PageLayout& lay, render::Canvas& p, bool caret_flag) {
         if (se.line > l && ri + 1 == it->end_row) x1 += 6;
         p.rect(pal[6], x0, ry, std::max(x1 - x0, 0.0f), r.h);
       }
-      const LongRow* lr = lay.long_row(ri);
       const float baseline = lr ? lr->baseline : c.baseline;
       if (lr) {
         auto XR = [&](std::size_t byte) { return X(r.start + byte); };
