@@ -129,7 +129,6 @@ std::vector<Run> inline_runs_from(std::string_view text, std::size_t start, std:
   };
   while (i < end && i < stop) {
     const char c = text[i];
-    reach = std::max(reach, i + 2);
     if (c == '`') {
       std::size_t close = text.substr(0, end).find('`', i + 1);
       read(close, 1);
@@ -237,6 +236,7 @@ std::vector<Run> inline_runs_from(std::string_view text, std::size_t start, std:
     }
     i = text::next_boundary(text, i);
   }
+  reach = std::max(reach, i + 1);  // each byte looked at the next
   i = std::min(i, end);
   flush();
   if (scan) {
