@@ -44,13 +44,10 @@ void finish_layout(const PageGeometry& g, MdEditor& ed) {
   ed.scroll = std::min(std::max(ed.scroll, 0.0f), std::max(bottom - ed.view_h * 0.5f, 0.0f));
 }
 
-std::vector<RowSpan> wrap_stops(std::string_view line, const std::vector<Stop>& s, float width) {
-  std::vector<RowSpan> out;
+std::size_t row_break(std::string_view line, std::span<const Stop> s, std::size_t r, float width) {
   const std::size_t n = s.size();
-  if (n == 0) return {{0, line.size(), 0}};
-  std::size_t r = 0;
   std::size_t cand = 0;  // remembered break candidate; 0 for none (candidates are >= 1)
-  for (std::size_t k = 1; k < n; ++k) {
+  for (std::size_t k = r + 1; k < n; ++k) {
     const std::size_t j = k - 1;
     if (s[j].byte < line.size() && line[s[j].byte] == ' ' && !s[k].no_break) cand = k;
     if (j > r && s[k].x - s[r].x > width) {
@@ -60,12 +57,18 @@ std::vector<RowSpan> wrap_stops(std::string_view line, const std::vector<Stop>& 
         b = k;
         while (b < n - 1 && s[b].no_break) ++b;
       }
-      out.push_back({s[r].byte, s[b].byte, s[r].x});
-      r = b;
-      cand = 0;
-      k = r;  // the walk goes on after r
+      return b;
     }
   }
+  return n;
+}
+
+std::vector<RowSpan> wrap_stops(std::string_view line, const std::vector<Stop>& s, float width) {
+  std::vector<RowSpan> out;
+  const std::size_t n = s.size();
+  if (n == 0) return {{0, line.size(), 0}};
+  std::size_t r = 0;
+  for (std::size_t b; (b = row_break(line, s, r, width)) < n; r = b) out.push_back({s[r].byte, s[b].byte, s[r].x});
   if (!(r == n - 1 && !out.empty())) out.push_back({s[r].byte, line.size(), s[r].x});
   return out;
 }

@@ -4,6 +4,7 @@
 // with real fonts, or GridGeometry below, which sets every character in a fixed-width cell.
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -26,7 +27,8 @@ class PageGeometry {
   virtual Row row(std::size_t i) const = 0;
   virtual std::size_t line_count() const = 0;
   virtual std::pair<std::size_t, std::size_t> line_rows(std::size_t line) const = 0;
-  // x of the caret stop at a column, from the line's start.
+  // x of the caret stop at a column, from the line's start (from the start of the caret's row on
+  // a very long line, whose rows all start at x0 0).
   virtual float stop_x(std::size_t line, std::size_t column) const = 0;
   // The position under a column x (from the column's left edge) on a row.
   virtual Pos pos_in_row(std::size_t row, float x) const = 0;
@@ -58,6 +60,8 @@ struct RowSpan {
   float x0 = 0;
 };
 std::vector<RowSpan> wrap_stops(std::string_view line, const std::vector<Stop>& stops, float width);
+// The stop at which the row starting at stop r breaks; stops.size() when the rest fits.
+std::size_t row_break(std::string_view line, std::span<const Stop> stops, std::size_t r, float width);
 
 // Fallback layout: every character is char_w wide, every line is rows of row_h, lines wrap
 // at the page column's width. Lines flagged in `hidden` get one row of height 0.

@@ -91,14 +91,29 @@ std::vector<std::pair<std::size_t, std::size_t>> inline_math(std::string_view t)
 
 std::vector<Run> inline_runs(std::string_view text, std::size_t start, std::size_t end, bool bold, float size,
                              bool render, const InlineCtx& ctx) {
+  InlineState st{false, bold};
+  return inline_runs_from(text, start, end, st, size, render, ctx);
+}
+
+std::vector<Run> inline_runs_from(std::string_view text, std::size_t start, std::size_t end, InlineState& st,
+                                  float size, bool render, const InlineCtx& ctx, InlineScan* scan) {
   std::vector<Run> runs;
+  if (scan) scan->resume = start;
   if (start >= end) return runs;
   end = std::min(end, text.size());
-  const auto math = inline_math(text);
+  const std::size_t stop = scan ? scan->stop : end;
+  std::vector<std::pair<std::size_t, std::size_t>> own_math;
+  if (!scan || !scan->math) own_math = inline_math(text);
+  const auto& math = scan && scan->math ? *scan->math : own_math;
+  std::size_t reach = 0;  // one past the last byte looked at ahead
+  auto read = [&](std::size_t found, std::size_t at) {
+    reach = std::max(reach, found == std::string_view::npos ? end + 1 : found + at);
+  };
   const std::string& tc = ctx.palette[1];
   const std::string& mc = ctx.palette[2];
   std::size_t pending = start, i = start;
-  bool italic = false;
+  bool& italic = st.italic;
+  bool& bold = st.bold;
   std::string cur = font_string(italic, bold, size, "sans-serif");
   auto restyle = [&] { cur = font_string(italic, bold, size, "sans-serif"); };
   auto emit = [&](std::size_t a, std::size_t b, std::string font, const std::string& color) {
@@ -112,10 +127,11 @@ std::vector<Run> inline_runs(std::string_view text, std::size_t start, std::size
   auto flush = [&] {
     if (pending < i) emit(pending, i, cur, tc);
   };
-  while (i < end) {
+  while (i < end && i < stop) {
     const char c = text[i];
     if (c == '`') {
       std::size_t close = text.substr(0, end).find('`', i + 1);
+      read(close, 1);
       if (close != std::string_view::npos) {
         flush();
         std::string mono = font_string(false, false, size, "monospace");
@@ -180,6 +196,7 @@ std::vector<Run> inline_runs(std::string_view text, std::size_t start, std::size
     }
     if (c == '[') {
       if (i + 1 < text.size() && text[i + 1] == '^') {
+        read(text.find(']', i + 2), 1);
         auto ref = syntax::cite_ref_at(text, i);
         if (ref && ref->first <= end) {
           const std::size_t e = ref->first;
@@ -202,8 +219,10 @@ std::vector<Run> inline_runs(std::string_view text, std::size_t start, std::size
         }
       }
       std::string_view head = text.substr(0, end);
-      std::size_t p = head.find("](", i);
+      std::size_t p = scan && i >= scan->links_end ? std::string_view::npos : head.find("](", i);
       std::size_t q = p == std::string_view::npos ? p : head.find(')', p);
+      read(p, 2);
+      if (p != std::string_view::npos) read(q, 1);
       if (p != std::string_view::npos && q != std::string_view::npos) {
         flush();
         emit(i, i + 1, cur, mc);
@@ -217,8 +236,13 @@ std::vector<Run> inline_runs(std::string_view text, std::size_t start, std::size
     }
     i = text::next_boundary(text, i);
   }
-  i = end;
+  reach = std::max(reach, i + 1);  // each byte looked at the next
+  i = std::min(i, end);
   flush();
+  if (scan) {
+    scan->resume = i;
+    scan->reach = std::max(scan->reach, reach);
+  }
   return runs;
 }
 

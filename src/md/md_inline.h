@@ -60,4 +60,24 @@ struct InlineCtx {
 std::vector<Run> inline_runs(std::string_view text, std::size_t start, std::size_t end, bool bold, float size,
                              bool render, const InlineCtx& ctx);
 
+// The emphasis state of the scan at a byte, so that a line can be styled piece by piece.
+struct InlineState {
+  bool italic = false, bold = false;
+  bool operator==(const InlineState&) const = default;
+};
+// For styling a line piece by piece: where the scan stops (at the first byte at or past `stop`
+// that no code span, link, formula or citation covers), the line's formulas when known, where its
+// links end (so that a bracket past them looks no further), and,
+// back, where the scan stopped and one past the last byte it looked at ahead (end + 1 when it
+// looked to the end and found nothing).
+struct InlineScan {
+  std::size_t stop = static_cast<std::size_t>(-1);
+  const std::vector<std::pair<std::size_t, std::size_t>>* math = nullptr;
+  std::size_t links_end = static_cast<std::size_t>(-1);  // no "](" starts at or after it
+  std::size_t resume = 0, reach = 0;
+};
+// inline_runs from a given state; leaves in `st` the state where the scan ended.
+std::vector<Run> inline_runs_from(std::string_view text, std::size_t start, std::size_t end, InlineState& st,
+                                  float size, bool render, const InlineCtx& ctx, InlineScan* scan = nullptr);
+
 }  // namespace md

@@ -92,7 +92,64 @@ void splice(std::vector<T>& v, std::size_t lo, std::size_t old_hi, std::size_t n
   (void)lo;
 }
 
+// Lengths of the common start and the common end (at most `limit`) of two texts.
+std::size_t same_start(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  constexpr std::size_t kBlock = 4096;
+  std::size_t i = 0;
+  while (i + kBlock <= n && std::memcmp(a.data() + i, b.data() + i, kBlock) == 0) i += kBlock;
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
+std::size_t same_end(std::string_view a, std::string_view b, std::size_t limit) {
+  const std::size_t n = std::min({a.size(), b.size(), limit});
+  constexpr std::size_t kBlock = 4096;
+  std::size_t i = 0;
+  while (i + kBlock <= n &&
+         std::memcmp(a.data() + a.size() - i - kBlock, b.data() + b.size() - i - kBlock, kBlock) == 0)
+    i += kBlock;
+  while (i < n && a[a.size() - 1 - i] == b[b.size() - 1 - i]) ++i;
+  return i;
+}
+
+// The formulas of a line before and after an edit that kept its first `same` bytes: how many
+// bytes from the start have the same formulas.
+std::size_t same_math_start(const MathSpans& a, const MathSpans& b, std::size_t same) {
+  std::size_t k = 0;
+  while (k < a.size() && k < b.size() && a[k] == b[k] && a[k].second <= same) ++k;
+  if (k < a.size()) same = std::min(same, a[k].first);
+  if (k < b.size()) same = std::min(same, b[k].first);
+  return same;
+}
+
+// The same from the end, for a line of n bytes that kept the last `same` of the old line's
+// old_n bytes: how many bytes at the end have the same formulas.
+std::size_t same_math_end(const MathSpans& old, const MathSpans& now, std::size_t same, std::size_t old_n,
+                          std::size_t n) {
+  auto shifted = [&](std::size_t v) { return v + n - old_n; };  // wraps back for a shorter line
+  std::size_t i = old.size(), j = now.size();
+  while (i > 0 && j > 0 && shifted(old[i - 1].first) == now[j - 1].first &&
+         shifted(old[i - 1].second) == now[j - 1].second && now[j - 1].first + same >= n)
+    --i, --j;
+  std::size_t from = n - std::min(n, same);
+  if (j > 0) from = std::max(from, now[j - 1].second);
+  if (i > 0) from = std::max(from, shifted(old[i - 1].second));
+  return n - std::min(n, from);
+}
+
 }  // namespace
+
+LineHead line_head(std::string_view line, const Kind& kind, float size) {
+  switch (kind.tag) {
+    case Tag::Heading:
+      return {std::min(text::leading_space_len(line) + kind.level + 1, line.size()),
+              font_string(false, true, size, "sans-serif"), true};
+    case Tag::Quote: return {quote_marker_end(line), font_string(false, false, 16, "sans-serif"), false};
+    case Tag::List: return {kind.marker, font_string(false, false, size, "sans-serif"), false};
+    default: return {};
+  }
+}
 
 KindMetrics kind_metrics(const Kind& k) {
   switch (k.tag) {
@@ -109,7 +166,7 @@ KindMetrics kind_metrics(const Kind& k) {
 
 std::vector<Stop> measure(std::string_view text, std::span<const Run> runs, std::size_t end, Fonts& fonts) {
   std::vector<Stop> out;
-  out.reserve(end + 1);
+  out.reserve(end + 1 - (runs.empty() ? 0 : std::min(end, runs.front().start)));
   float x = 0;
   std::string buf;
   for (const Run& r : runs) {
@@ -164,6 +221,15 @@ struct PageLayout::State {
   std::shared_ptr<const TableGeom> last_geom;
   uint64_t last_table_key = 0, table_key = 0;
   std::string keybuf;
+  // For the running pass, what very long lines may keep of their rows across the edit: the
+  // changed lines [lo, hi), the old layout of the first and the bytes kept at its start, and
+  // the old layout of the last, its length and the bytes kept at its end.
+  struct LongEdit {
+    std::size_t lo = 0, hi = 0;
+    std::shared_ptr<const LineCore> head, tail;
+    std::size_t same_head = 0, same_tail = 0, tail_len = 0;
+  };
+  std::optional<LongEdit> edit;
 };
 
 PageLayout::PageLayout(Fonts& fonts, std::optional<BoxServices> boxes)
@@ -182,7 +248,34 @@ LineLayout PageLayout::line(std::size_t i) const {
 
 float PageLayout::stop_x(std::size_t line, std::size_t column) const {
   if (line >= stack_.size() || !stack_.core(line)) return 0;
-  return stop_x_in(stack_.core(line)->stops, column);
+  const LineCore& c = *stack_.core(line);
+  if (c.long_rows && !stack_.hidden(line)) {
+    // The x on the caret's row: the row holding the column, or the next one at a wrap point.
+    const LongRows& lr = *c.long_rows;
+    if (lr.rows.empty()) return 0;
+    const std::size_t k = lr.row_of(column);
+    return stop_x_in(lr.rows[k]->stops, column - std::min(column, lr.starts[k]));
+  }
+  return stop_x_in(c.stops, column);
+}
+
+const LongRow* PageLayout::long_row(std::size_t row) const {
+  if (row >= stack_.row_count()) return nullptr;
+  const std::size_t l = stack_.row(row).line;
+  const auto& core = stack_.core(l);
+  if (stack_.hidden(l) || !core || !core->long_rows) return nullptr;
+  const std::size_t first = stack_.rows_of(l).first;
+  if (row < first) return nullptr;
+  const auto& rows = core->long_rows->rows;
+  return row - first < rows.size() ? rows[row - first].get() : nullptr;
+}
+
+float PageLayout::row_x(std::size_t row, std::size_t byte) const {
+  if (row >= stack_.row_count()) return 0;
+  const Row r = stack_.row(row);
+  if (const LongRow* lr = long_row(row)) return stop_x_in(lr->stops, byte - std::min(byte, r.start));
+  const auto& core = stack_.core(r.line);
+  return core ? stop_x_in(core->stops, byte) - r.x0 : 0;
 }
 
 std::size_t PageLayout::row_at(float y) const { return stack_.row_at(y); }
@@ -217,6 +310,14 @@ Pos PageLayout::pos_in_row(std::size_t i, float x) const {
     return {r.line, best->byte};
   }
   const bool last = ll.end_row == i + 1;
+  if (const LongRow* lr = long_row(i)) {
+    const Stop* best = nullptr;
+    for (const Stop& s : lr->stops) {
+      if (s.byte == lr->len && !last) break;
+      if (!best || std::fabs(s.x - x) < std::fabs(best->x - x)) best = &s;
+    }
+    return {r.line, r.start + (best ? best->byte : 0)};
+  }
   const float target = x + r.x0;
   const Stop* best = nullptr;
   auto from = std::lower_bound(core.stops.begin(), core.stops.end(), r.start,
@@ -502,16 +603,11 @@ std::shared_ptr<const LineCore> PageLayout::build_core(std::string_view line, st
       run(0, line.size(), font_string(false, false, 14, "monospace"), kind.tag == Tag::Fence ? mc : tc);
       break;
     case Tag::Rule: run(0, line.size(), font_string(false, false, 16, "sans-serif"), mc); break;
-    case Tag::Heading: {
-      std::size_t m = std::min(text::leading_space_len(line) + kind.level + 1, line.size());
-      run(0, m, font_string(false, true, size, "sans-serif"), mc);
-      append(inline_runs(line, m, line.size(), true, size, render, ctx));
-      break;
-    }
+    case Tag::Heading:
     case Tag::Quote: {
-      std::size_t m = quote_marker_end(line);
-      run(0, m, font_string(false, false, 16, "sans-serif"), mc);
-      append(inline_runs(line, m, line.size(), false, size, render, ctx));
+      const LineHead h = line_head(line, kind, size);
+      run(0, h.end, h.font, mc);
+      append(inline_runs(line, h.end, line.size(), h.bold, size, render, ctx));
       break;
     }
     case Tag::List: {
@@ -532,7 +628,7 @@ std::shared_ptr<const LineCore> PageLayout::build_core(std::string_view line, st
         core->check_x = indent + 0.25f * size;
         m = cb->content;
       } else {
-        run(0, m, plain, mc);
+        run(0, m, line_head(line, kind, size).font, mc);
       }
       append(inline_runs(line, m, line.size(), false, size, render, ctx));
       if (cb && cb->checked)
@@ -641,6 +737,8 @@ std::shared_ptr<const LineCore> PageLayout::core_for(const MdEditor& ed, std::si
     table = TableRow{st_->last_geom, i - an_.tables[b].first};
     tkey = st_->last_table_key;
   }
+  if (!table && st_->lines[i].size() > long_line_)
+    if (auto style = long_style(ed, i, active)) return long_core(ed, i, *style);
   std::string_view text = st_->lines[i];
   const std::size_t seen = seen_bytes(ed, i);
   const bool cut = seen < text.size();
@@ -661,9 +759,112 @@ std::shared_ptr<const LineCore> PageLayout::core_for(const MdEditor& ed, std::si
   return core;
 }
 
+std::optional<LongStyle> PageLayout::long_style(const MdEditor& ed, std::size_t i, bool active) const {
+  const std::string& line = st_->lines[i];
+  const Kind& k = an_.kinds[i];
+  LongStyle s;
+  s.size = kind_metrics(k).size;
+  s.line_h = kind_metrics(k).line_h;
+  s.width = layout_w_;
+  if (k.tag == Tag::Fence || k.tag == Tag::Code) {
+    s.font = font_string(false, false, 14, "monospace");
+    s.color = ed.palette[k.tag == Tag::Fence ? 2 : 1];
+  } else if (k.tag == Tag::Paragraph || k.tag == Tag::Heading || k.tag == Tag::Quote || k.tag == Tag::List) {
+    // Lines that may show as a box, citation definitions and task lines keep the whole-line
+    // layout.
+    if (k.tag == Tag::Paragraph &&
+        (line.starts_with("![") || display_formula(line) || (i > 0 && line.starts_with("[^"))))
+      return std::nullopt;
+    if (k.tag == Tag::List && syntax::checkbox(line)) return std::nullopt;
+    s.inline_text = true;
+    s.render = !active;
+    const LineHead h = line_head(line, k, s.size);
+    s.head = h.end;
+    s.font = h.font;
+    s.color = ed.palette[2];
+    s.start.bold = h.bold;
+  } else {
+    return std::nullopt;
+  }
+  Digest d;
+  d.u64(static_cast<uint64_t>(k.tag)).u64(k.level).f32(layout_w_).u64(st_->theme).text(s.font).text(s.color);
+  d.u64(s.head);
+  static const auto no_math = std::make_shared<const MathSpans>();
+  s.math = no_math;
+  if (s.inline_text && std::memchr(line.data(), '$', line.size())) {
+    s.math = std::make_shared<const MathSpans>(inline_math(line));
+    d.flag(active);
+  }
+  if (s.inline_text && std::memchr(line.data(), '[', line.size())) {
+    // Past the last "](", no bracket opens a link, and none looks for one.
+    for (std::size_t p = line.find("]("); p != std::string::npos; p = line.find("](", p + 1)) s.links_end = p + 1;
+    // Citations show their numbers, which the whole page gives.
+    d.flag(active);
+    for (const auto& [label, number] : an_.citations) d.text(label).u64(number);
+  }
+  s.digest = d.finish();
+  return s;
+}
+
+std::shared_ptr<const LineCore> PageLayout::long_core(const MdEditor& ed, std::size_t i, const LongStyle& style) {
+  const State& st = *st_;
+  const std::string& line = st.lines[i];
+  const std::size_t upto = seen_bytes(ed, i);
+  LongReuse reuse;
+  if (st.edit && i >= st.edit->lo && i < st.edit->hi) {
+    if (i == st.edit->lo && st.edit->head) {
+      reuse.head = st.edit->head->long_rows.get();
+      reuse.same_head = st.edit->same_head;
+    }
+    if (i + 1 == st.edit->hi && st.edit->tail) {
+      reuse.tail = st.edit->tail->long_rows.get();
+      reuse.same_tail = st.edit->same_tail;
+      reuse.tail_len = st.edit->tail_len;
+    }
+  } else if (i < stack_.size() && stack_.core(i) && stack_.core(i)->long_rows) {
+    // The text is as it was: the rows are kept, and more are laid out when they are seen.
+    const auto& c = stack_.core(i);
+    if (c->long_rows->style == style.digest && (c->laid >= upto || c->laid == line.size())) return c;
+    reuse.head = reuse.tail = c->long_rows.get();
+    reuse.same_head = std::string::npos;
+    reuse.same_tail = reuse.tail_len = line.size();
+  }
+  // Rows read the line's formulas too: the kept ones go only as far as the formulas stayed.
+  if (reuse.head && reuse.head->math)
+    reuse.same_head = same_math_start(*reuse.head->math, *style.math, reuse.same_head);
+  if (reuse.tail && reuse.tail->math)
+    reuse.same_tail = same_math_end(*reuse.tail->math, *style.math, reuse.same_tail, reuse.tail_len, line.size());
+  InlineCtx ctx{ed.palette, an_.citations, fonts_, boxes_.math};
+  auto rows = lay_long_rows(line, upto, style, reuse, ctx);
+  ++built_;
+  auto core = std::make_shared<LineCore>();
+  const KindMetrics km = kind_metrics(an_.kinds[i]);
+  core->kind = an_.kinds[i];
+  core->size = km.size;
+  core->gap = is_heading(core->kind) && i > 0 ? km.gap : 0;
+  core->rows.reserve(rows->rows.size());
+  float y = 0;
+  for (std::size_t k = 0; k < rows->rows.size(); ++k) {
+    const LongRow& row = *rows->rows[k];
+    core->rows.push_back({rows->starts[k], rows->starts[k] + row.len, 0, y, row.h});
+    y += row.h;
+  }
+  core->height = y;
+  const float ascent = 0.9f * km.size, descent = 0.18f * km.size;
+  core->baseline = ascent + (km.line_h - ascent - descent) * 0.5f;
+  core->laid = rows->end();
+  core->long_rows = std::move(rows);
+  return core;
+}
+
+bool PageLayout::lacks_seen(const MdEditor& ed, std::size_t i, const LineCore& c) const {
+  if (c.long_rows) return c.laid < st_->lines[i].size() && c.laid < seen_bytes(ed, i);
+  return seen_bytes(ed, i) != c.laid;
+}
+
 std::size_t PageLayout::seen_bytes(const MdEditor& ed, std::size_t i) const {
   std::string_view line = st_->lines[i];
-  if (line.size() <= long_line_) return line.size();
+  if (line.size() <= long_line_ || whole_) return line.size();
   // Past the caret and the anchor on this line, and past the rows down to a view's height below
   // the view; twice what is laid out when its rows end before that.
   std::size_t want = 0;
@@ -691,7 +892,7 @@ void PageLayout::mark_unseen(const MdEditor& ed, const std::function<void(std::s
     if (i >= stack_.size() || i >= st_->lines.size()) return;
     const LineCore* core = stack_.core(i).get();
     if (stack_.hidden(i) || !core || !core->block.text() || st_->lines[i].size() <= long_line_) return;
-    if (seen_bytes(ed, i) != core->laid) mark(i);
+    if (lacks_seen(ed, i, *core)) mark(i);
   };
   check(ed.caret.line);
   check(ed.anchor.line);
@@ -841,6 +1042,29 @@ void PageLayout::pass(MdEditor& ed, bool lazy) {
     }
     ch = analyse(old, lo, old_hi, new_hi);
     ed.words_cache.reset();
+    // What the changed lines kept of their text at the start and at the end, for very long
+    // lines that keep their rows there.
+    // The range is kept even when neither end is a long line: lines replaced one for one keep
+    // their old cores until re-keyed, and those must not pass for the new text's.
+    st.edit.reset();
+    if (!first && lo < new_hi) {
+      State::LongEdit e{lo, new_hi, nullptr, nullptr, 0, 0, 0};
+      const auto& head = lo < old_hi && old_hi <= stack_.size() ? stack_.core(lo) : nullptr;
+      if (head && head->long_rows) {
+        e.head = head;
+        e.same_head = same_start(old[lo], ed.lines[lo]);
+      }
+      const auto& tail = lo < old_hi && old_hi <= stack_.size() ? stack_.core(old_hi - 1) : nullptr;
+      if (tail && tail->long_rows) {
+        const std::string &a = old[old_hi - 1], &b = ed.lines[new_hi - 1];
+        const std::size_t limit =
+            new_hi - lo == 1 && old_hi - lo == 1 ? std::min(a.size(), b.size()) - e.same_head : a.size();
+        e.tail = tail;
+        e.same_tail = same_end(a, b, limit);
+        e.tail_len = a.size();
+      }
+      st.edit = std::move(e);
+    }
   }
   unfold_caret(ed, an_);
   auto new_active = active_range(ed, an_);
@@ -916,6 +1140,8 @@ void PageLayout::pass(MdEditor& ed, bool lazy) {
     // out later from the analysis just made.
     rekey_marked(ed);
   }
+  // Every changed line has its core now; lines laid out later keep the rows of their own core.
+  st.edit.reset();
   if (!lazy) finish_waiting(ed);
   settle(ed);
 }
@@ -926,10 +1152,12 @@ void PageLayout::settle(MdEditor& ed) {
   std::size_t need = std::max(ed.caret.line, ed.anchor.line) + 1;
   if (active_) need = std::max(need, active_->second);
   if (!complete()) lay_waiting(ed, ed.scroll + 2 * ed.view_h, need);
+  const bool reveal = ed.reveal_caret;
   finish_layout(*this, ed);
   reach(ed, ed.scroll + 2 * ed.view_h);
   // A long line cut short may now need more of itself: the view or the caret moved past it (a
-  // few rounds at most, since each one at least doubles what is laid out).
+  // few rounds at most, since each one at least doubles what is laid out). A caret to be shown
+  // is shown again after each, since the rows of a long line above it push it down.
   for (int round = 0; round < 32; ++round) {
     st.marked.clear();
     mark_unseen(ed, [&](std::size_t i) {
@@ -939,6 +1167,7 @@ void PageLayout::settle(MdEditor& ed) {
     if (st.marked.empty()) break;
     std::sort(st.marked.begin(), st.marked.end());
     rekey_marked(ed);
+    ed.reveal_caret = reveal;
     finish_layout(*this, ed);
   }
 }

@@ -23,6 +23,7 @@
 #include "md/md_kinds.h"
 #include "md/md_layout_boxes.h"
 #include "md/md_line_stack.h"
+#include "md/md_long_line.h"
 #include "md/md_table.h"
 
 class Fonts;
@@ -84,6 +85,9 @@ struct LineCore {
   float size = 16, height = 0, gap = 0, baseline = 0;
   // Bytes of the line laid out: all of it, but only as far as it is seen for a very long line.
   std::size_t laid = 0;
+  // A very long line laid out row by row: its rows' runs and stops (runs and stops above are
+  // then empty, and every row's x0 is 0).
+  std::shared_ptr<const LongRows> long_rows;
 };
 
 // Lines longer than this are laid out only as far as they are seen (the caret and the view, a
@@ -125,6 +129,15 @@ struct KindMetrics {
   float size, line_h, gap;
 };
 KindMetrics kind_metrics(const Kind& k);
+
+// The marker that opens a heading, quote or list line: its end, its font, and the bold state
+// the text after it starts in (none for other kinds).
+struct LineHead {
+  std::size_t end = 0;
+  std::string font;
+  bool bold = false;
+};
+LineHead line_head(std::string_view line, const Kind& kind, float size);
 
 // Caret stops of runs over a line (tabs measured as spaces; atoms entered as a whole).
 std::vector<Stop> measure(std::string_view text, std::span<const Run> runs, std::size_t end, Fonts& fonts);
@@ -174,9 +187,15 @@ class PageLayout final : public PageGeometry {
 
   // Index of the row under a page y (bisection; the last row when below every row).
   std::size_t row_at(float page_y) const;
+  // The row of a very long line behind a page row (none for other rows).
+  const LongRow* long_row(std::size_t row) const;
+  // x of a byte of a page row, from the row's left edge.
+  float row_x(std::size_t row, std::size_t byte) const;
 
   // Lines longer than this are cut to what is seen (kLongLine; tests lay out a line whole).
   void set_long_line(std::size_t bytes) { long_line_ = bytes; }
+  // Long lines laid out to their end whether seen or not (tests compare with that).
+  void set_whole(bool whole) { whole_ = whole; }
 
  private:
   struct State;
@@ -186,6 +205,9 @@ class PageLayout final : public PageGeometry {
   std::shared_ptr<const LineCore> build_core(std::string_view line, std::size_t i, bool active, const TableRow* table,
                                              const MdEditor& ed);
   std::shared_ptr<const TableGeom> table_geom(const MdEditor& ed, std::size_t block);
+  std::optional<LongStyle> long_style(const MdEditor& ed, std::size_t i, bool active) const;
+  std::shared_ptr<const LineCore> long_core(const MdEditor& ed, std::size_t i, const LongStyle& style);
+  bool lacks_seen(const MdEditor& ed, std::size_t i, const LineCore& c) const;
   void pass(MdEditor& ed, bool lazy);
   void stack_all(const MdEditor& ed);
   void stack_view(const MdEditor& ed);
@@ -211,6 +233,7 @@ class PageLayout final : public PageGeometry {
   std::unordered_map<uint64_t, std::shared_ptr<const TableGeom>> table_cache_;
   uint64_t built_ = 0;
   std::size_t long_line_ = kLongLine;
+  bool whole_ = false;
 };
 
 }  // namespace md

@@ -250,10 +250,20 @@ void paint(MdEditor& ed, PageLayout& lay, render::Canvas& p, bool caret_flag) {
     else if (c.kind.tag == Tag::Quote) p.rect(pal[4], L - 14, top + 2, 3, c.height - 4);
     else if (c.kind.tag == Tag::Rule && !(lay.active() && l >= lay.active()->first && l < lay.active()->second))
       p.rect(pal[4], L, top + c.height * 0.5f, W, 1);
-    for (std::size_t ri = ll.first_row; ri < ll.end_row; ++ri) {
+    std::size_t first_row = ll.first_row, end_row = ll.end_row;
+    if (c.long_rows) {
+      // A very long line: only its rows in the view, each with its own runs and stops.
+      auto in = [&](float y) { return std::clamp(lay.row_at(y), ll.first_row, ll.end_row); };
+      first_row = in(sc);
+      end_row = std::min(std::max(first_row, in(sc + ed.view_h) + 1), ll.end_row);
+    }
+    for (std::size_t ri = first_row; ri < end_row; ++ri) {
       const Row r = lay.row(ri);
+      const LongRow* lr = c.long_rows ? lay.long_row(ri) : nullptr;
       const float ry = r.y - sc;
-      auto X = [&](std::size_t byte) { return L + stop_x_in(c.stops, byte) - r.x0; };
+      auto X = [&](std::size_t byte) {
+        return lr ? L + stop_x_in(lr->stops, byte - std::min(byte, r.start)) : L + stop_x_in(c.stops, byte) - r.x0;
+      };
       if (sel && ss <= Pos{l, r.end} && se >= Pos{l, r.start}) {
         std::size_t a = ss.line == l ? std::max(ss.column, r.start) : r.start;
         std::size_t z = se.line == l ? std::min(se.column, r.end) : r.end;
@@ -261,10 +271,17 @@ void paint(MdEditor& ed, PageLayout& lay, render::Canvas& p, bool caret_flag) {
         if (se.line > l && ri + 1 == ll.end_row) x1 += 6;
         p.rect(pal[6], x0, ry, std::max(x1 - x0, 0.0f), r.h);
       }
-      paint_runs(p, fonts, pal, text, c.runs, c.size, ry + c.baseline, ry + r.h * 0.5f, r.start, r.end, X, boxes);
+      const float baseline = lr ? lr->baseline : c.baseline;
+      if (lr) {
+        auto XR = [&](std::size_t byte) { return X(r.start + byte); };
+        paint_runs(p, fonts, pal, std::string_view(text).substr(r.start, lr->len), lr->runs, c.size, ry + baseline,
+                   ry + r.h * 0.5f, 0, lr->len, XR, boxes);
+      } else {
+        paint_runs(p, fonts, pal, text, c.runs, c.size, ry + baseline, ry + r.h * 0.5f, r.start, r.end, X, boxes);
+      }
       if (ed.composing && ed.composing->line == l && ed.composing->start >= r.start &&
           ed.composing->start + ed.composing->len <= r.end) {
-        float by = ry + c.baseline + 3;
+        float by = ry + baseline + 3;
         p.line(pal[1], X(ed.composing->start), by, X(ed.composing->start + ed.composing->len), by, 1);
       }
     }
@@ -274,7 +291,7 @@ void paint(MdEditor& ed, PageLayout& lay, render::Canvas& p, bool caret_flag) {
       if (is_folded(ed, an, l)) {
         p.fill_path(polygon({{px + 1, py - 5}, {px + 8, py}, {px + 1, py + 5}}), pal[2]);
         const Row rl = lay.row(ll.end_row - 1);
-        const float x = L + stop_x_in(c.stops, text.size()) - rl.x0 + 10;
+        const float x = L + lay.row_x(ll.end_row - 1, text.size()) + 10;
         const float cy = rl.y - sc + c.baseline - 0.33f * c.size;
         p.round_rect(pal[8], x, cy - 8, 28, 16, 8);
         p.text("\u2026", "13px sans-serif", pal[9], x + 8, cy + 4);
