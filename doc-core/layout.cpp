@@ -279,6 +279,40 @@ void splice(std::vector<T>& v, std::size_t pos, std::size_t count, std::vector<T
   repl.clear();
 }
 
+// Moves `from` into `to`, handing `to`'s items to `from`: no allocation, release or call per
+// line, which is what shifting a long run of lines by a few places needs.
+void take_line(Line& to, Line& from) {
+  static_assert(sizeof(Line) == sizeof(std::vector<Item>) + 48, "take_line copies every field of a line");
+  to.items.swap(from.items);
+  to.page = from.page;
+  to.slot = from.slot;
+  to.start = from.start;
+  to.end = from.end;
+  to.top = from.top;
+  to.height = from.height;
+  to.baseline = from.baseline;
+  to.ascent = from.ascent;
+  to.x = from.x;
+  to.left = from.left;
+  to.right = from.right;
+  to.hard = from.hard;
+}
+
+// Removes v[first, last): the later lines move down.
+void erase_lines(std::vector<Line>& v, std::size_t first, std::size_t last) {
+  for (std::size_t j = last; j < v.size(); ++j) take_line(v[first + (j - last)], v[j]);
+  v.resize(v.size() - (last - first));
+}
+
+// Inserts the lines of `add` (moved) before v[at]: the later lines move up.
+void insert_lines(std::vector<Line>& v, std::size_t at, std::vector<Line>& add) {
+  const std::size_t d = add.size(), had = v.size();
+  v.resize(had + d);
+  for (std::size_t j = had; j-- > at;) take_line(v[j + d], v[j]);
+  for (std::size_t j = 0; j < d; ++j) v[at + j] = std::move(add[j]);
+  add.clear();
+}
+
 bool line_less(const Line& a, const Line& b) {
   if (a.slot != b.slot) return a.slot < b.slot;
   if (a.start != b.start) return a.start < b.start;
@@ -447,11 +481,10 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
           made_end = tail_line;
           splice(old.lines, kept_lines, ork.line - kept_lines, f.lines);
         } else if (shift < 0) {
-          old.lines.erase(old.lines.begin() + static_cast<std::ptrdiff_t>(tail_line),
-                          old.lines.begin() + static_cast<std::ptrdiff_t>(ork.line));
+          erase_lines(old.lines, tail_line, ork.line);
         } else if (shift > 0) {
-          old.lines.insert(old.lines.begin() + static_cast<std::ptrdiff_t>(ork.line), carried(),
-                           std::make_move_iterator(carry.end()));
+          carried();
+          insert_lines(old.lines, ork.line, carry);
         }
         splice(old.decos, kept_decos, ork.deco - kept_decos, f.decos);
         if (dslot != 0) {
