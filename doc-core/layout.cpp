@@ -279,6 +279,40 @@ void splice(std::vector<T>& v, std::size_t pos, std::size_t count, std::vector<T
   repl.clear();
 }
 
+// Moves `from` into `to`, handing `to`'s items to `from`: no allocation, release or call per
+// line, which is what shifting a long run of lines by a few places needs.
+void take_line(Line& to, Line& from) {
+  static_assert(sizeof(Line) == sizeof(std::vector<Item>) + 48, "take_line copies every field of a line");
+  to.items.swap(from.items);
+  to.page = from.page;
+  to.slot = from.slot;
+  to.start = from.start;
+  to.end = from.end;
+  to.top = from.top;
+  to.height = from.height;
+  to.baseline = from.baseline;
+  to.ascent = from.ascent;
+  to.x = from.x;
+  to.left = from.left;
+  to.right = from.right;
+  to.hard = from.hard;
+}
+
+// Removes v[first, last): the later lines move down.
+void erase_lines(std::vector<Line>& v, std::size_t first, std::size_t last) {
+  for (std::size_t j = last; j < v.size(); ++j) take_line(v[first + (j - last)], v[j]);
+  v.resize(v.size() - (last - first));
+}
+
+// Inserts the lines of `add` (moved) before v[at]: the later lines move up.
+void insert_lines(std::vector<Line>& v, std::size_t at, std::vector<Line>& add) {
+  const std::size_t d = add.size(), had = v.size();
+  v.resize(had + d);
+  for (std::size_t j = had; j-- > at;) take_line(v[j + d], v[j]);
+  for (std::size_t j = 0; j < d; ++j) v[at + j] = std::move(add[j]);
+  add.clear();
+}
+
 bool line_less(const Line& a, const Line& b) {
   if (a.slot != b.slot) return a.slot < b.slot;
   if (a.start != b.start) return a.start < b.start;
@@ -325,7 +359,14 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
   Old old;
   std::size_t kept_lines = 0, kept_decos = 0;  // previous lines and decorations kept in front
   std::size_t prefix = 0, suffix = 0, oc = 0;
+  // Suffix blocks from this one on have the list numbers cached for their old blocks.
+  std::size_t same_from = n;
   LayoutCache* pc = usable ? &prev->second : nullptr;
+  // Records and stats of the blocks laid out or re-placed now, from the kept prefix on. With a
+  // usable cache they replace the old ones in its vectors, so that the unchanged blocks' entries
+  // are not copied.
+  std::vector<BlockRec> recs;
+  std::vector<model::Stats> stats;
 
   if (usable) {
     oc = pc->blocks.size();
@@ -348,21 +389,25 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
     // A list number depends only on the blocks up to its own, and every non-list block (number
     // 0) starts the counts afresh: the kept prefix keeps its numbers, counting resumes at the
     // start of the list run the prefix ends in, and after a non-list block of the unchanged
-    // suffix the numbers are the cached ones.
-    numbers.resize(n);
-    std::copy(pc->numbers.begin(), pc->numbers.begin() + static_cast<std::ptrdiff_t>(prefix), numbers.begin());
-    std::size_t at = prefix;
+    // suffix the numbers are the cached ones (from `stop` on). The counted ones replace the
+    // cached ones in place.
+    std::vector<std::uint64_t> counted;
+    std::size_t at = prefix, stop = n;
     while (at > 0 && pc->numbers[at - 1] != 0) --at;
     ListCounter counter;
     for (; at < n; ++at) {
       const std::uint64_t v = counter.next(doc.blocks[at]);
-      if (at >= prefix) numbers[at] = v;
+      if (at >= prefix) counted.push_back(v);
       if (v == 0 && at >= n - suffix) {
-        ++at;
+        stop = at + 1;
         break;
       }
     }
-    for (; at < n; ++at) numbers[at] = pc->numbers[at + oc - n];
+    same_from = stop;
+    while (same_from > n - suffix && counted[same_from - 1 - prefix] == pc->numbers[same_from - 1 + oc - n])
+      --same_from;
+    numbers = std::move(pc->numbers);
+    splice(numbers, prefix, stop + oc - n - prefix, counted);
     const BlockRec r = pc->recs[prefix];
     Layout& pl = prev->first;
     // The previous lines and decorations stay where they are: the kept prefix in front, the
@@ -371,8 +416,6 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
     old.decos = std::move(pl.decos);
     old.next_line = kept_lines = r.line;
     old.next_deco = kept_decos = r.deco;
-    out.recs.assign(pc->recs.begin(), pc->recs.begin() + static_cast<std::ptrdiff_t>(prefix));
-    out.stats.assign(pc->stats.begin(), pc->stats.begin() + static_cast<std::ptrdiff_t>(prefix));
     out.tables.reserve(pc->tables.size());
     std::move(pc->tables.begin(), pc->tables.begin() + static_cast<std::ptrdiff_t>(r.table),
               std::back_inserter(out.tables));
@@ -380,20 +423,10 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
     f.y = r.y;
     f.slot = r.slot;
   }
-  if (!usable) numbers = list_numbers(doc);
-  out.recs.reserve(n + 1);
-  out.stats.reserve(n);
-
-  // For suffix block i: whether the list numbers from i on equal the cached ones from its old
-  // block on.
-  std::vector<char> tail_same;
-  if (suffix > 0) {
-    tail_same.assign(suffix + 1, 0);
-    tail_same[suffix] = 1;
-    for (std::size_t j = suffix; j-- > 0;) {
-      std::size_t i = n - suffix + j, k = oc - suffix + j;
-      tail_same[j] = tail_same[j + 1] && numbers[i] == pc->numbers[k];
-    }
+  if (!usable) {
+    numbers = list_numbers(doc);
+    recs.reserve(n + 1);
+    stats.reserve(n);
   }
 
   bool copied = false;
@@ -434,8 +467,8 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
     std::size_t old_line = 0, old_count = 0;  // in place: the block's lines in the previous layout
     if (suffix > 0 && i >= n - suffix) {
       const std::size_t k = i + oc - n;
-      const BlockRec& ork = pc->recs[k];
-      if (ork.page == f.page && std::fabs(ork.y - f.y) < 0.01f && tail_same[i - (n - suffix)]) {
+      const BlockRec ork = pc->recs[k];
+      if (ork.page == f.page && std::fabs(ork.y - f.y) < 0.01f && i >= same_from) {
         old.skip_to(ork.line, ork.deco);
         const long long dslot = static_cast<long long>(f.slot) - static_cast<long long>(ork.slot);
         const long long ddeco = static_cast<long long>(kept_decos + f.decos.size()) - static_cast<long long>(ork.deco);
@@ -448,11 +481,10 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
           made_end = tail_line;
           splice(old.lines, kept_lines, ork.line - kept_lines, f.lines);
         } else if (shift < 0) {
-          old.lines.erase(old.lines.begin() + static_cast<std::ptrdiff_t>(tail_line),
-                          old.lines.begin() + static_cast<std::ptrdiff_t>(ork.line));
+          erase_lines(old.lines, tail_line, ork.line);
         } else if (shift > 0) {
-          old.lines.insert(old.lines.begin() + static_cast<std::ptrdiff_t>(ork.line), carried(),
-                           std::make_move_iterator(carry.end()));
+          carried();
+          insert_lines(old.lines, ork.line, carry);
         }
         splice(old.decos, kept_decos, ork.deco - kept_decos, f.decos);
         if (dslot != 0) {
@@ -463,21 +495,27 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
         }
         f.lines = std::move(old.lines);
         f.decos = std::move(old.decos);
-        for (std::size_t j = k; j < pc->recs.size(); ++j) {
-          BlockRec rec = pc->recs[j];
-          rec.line = static_cast<std::size_t>(static_cast<long long>(rec.line) + dline);
-          rec.deco = static_cast<std::size_t>(static_cast<long long>(rec.deco) + ddeco);
-          rec.slot = static_cast<std::uint32_t>(rec.slot + dslot);
-          rec.table = static_cast<std::uint32_t>(rec.table + dtable);
-          out.recs.push_back(rec);
+        // The rest's records move by the differences where they are; the new records and stats
+        // take the place of the old ones before it.
+        if (dline != 0 || ddeco != 0 || dslot != 0 || dtable != 0) {
+          for (std::size_t j = k; j < pc->recs.size(); ++j) {
+            BlockRec& rec = pc->recs[j];
+            rec.line = static_cast<std::size_t>(static_cast<long long>(rec.line) + dline);
+            rec.deco = static_cast<std::size_t>(static_cast<long long>(rec.deco) + ddeco);
+            rec.slot = static_cast<std::uint32_t>(rec.slot + dslot);
+            rec.table = static_cast<std::uint32_t>(rec.table + dtable);
+          }
         }
-        out.stats.insert(out.stats.end(), pc->stats.begin() + static_cast<std::ptrdiff_t>(k), pc->stats.end());
+        splice(pc->recs, prefix, k - prefix, recs);
+        splice(pc->stats, prefix, k - prefix, stats);
+        out.recs = std::move(pc->recs);
+        out.stats = std::move(pc->stats);
         std::move(pc->tables.begin() + static_cast<std::ptrdiff_t>(ork.table), pc->tables.end(),
                   std::back_inserter(out.tables));
         copied = true;
         break;
       }
-      out.stats.push_back(pc->stats[k]);
+      stats.push_back(pc->stats[k]);
       if (!in_place) {
         // The lines made so far take the place of the old ones before the rest; those beyond
         // the old ones' room wait in `carry`.
@@ -497,9 +535,9 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
       old_count = pc->recs[k + 1].line - ork.line;
       line_index = moved(ork.line);
     } else {
-      out.stats.push_back(b.stats());
+      stats.push_back(b.stats());
     }
-    out.recs.push_back(
+    recs.push_back(
         {f.page, line_index, kept_decos + f.decos.size(), f.slot, f.y, static_cast<std::uint32_t>(out.tables.size())});
     if (const model::Para* p = b.as_para()) {
       if (in_place) {
@@ -523,8 +561,17 @@ LayoutPair relayout(const model::Doc& doc, Metrics& metrics, std::optional<Layou
   }
   if (!copied) {
     const std::size_t end_line = in_place ? moved(pc->recs.back().line) : kept_lines + f.lines.size();
-    out.recs.push_back(
+    recs.push_back(
         {f.page, end_line, kept_decos + f.decos.size(), f.slot, f.y, static_cast<std::uint32_t>(out.tables.size())});
+    if (usable) {
+      splice(pc->recs, prefix, pc->recs.size() - prefix, recs);
+      splice(pc->stats, prefix, pc->stats.size() - prefix, stats);
+      out.recs = std::move(pc->recs);
+      out.stats = std::move(pc->stats);
+    } else {
+      out.recs = std::move(recs);
+      out.stats = std::move(stats);
+    }
     // Kept prefix, then everything laid out or re-placed after it.
     if (in_place) {
       if (shift > 0) {
