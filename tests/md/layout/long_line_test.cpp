@@ -200,7 +200,14 @@ TEST(LongLine, EditsAnywhereGiveTheRowsOfAFreshLayout) {
   const std::vector<std::string> typed = {"x",  " ", "*", "**", "_", "é", "word ",
                                           "  ", "`", "[", "](", ")", "$", "[^n]"};
   md::MdEditor& ed = page.ed;
-  for (int step = 0; step < 64; ++step) {
+  // Each step lays the whole page out afresh to compare; a checked build, whose allocations are
+  // many times slower, takes fewer steps of the same sequence.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr int kSteps = 4;
+#else
+  constexpr int kSteps = 64;
+#endif
+  for (int step = 0; step < kSteps; ++step) {
     // A long line, the longest most often.
     std::size_t l = 0;
     for (std::size_t i = 0; i < ed.lines.size(); ++i)
