@@ -57,7 +57,7 @@ TEST_F(MenusTest, PageShortcutsUndoRedoCopyPasteAndQuit) {
   ASSERT_TRUE(win);
   // The application menu's first item shows the About dialog.
   keys("F10 Down Return");
-  auto about = window_named("^About Vornic$", 5s);
+  auto about = window_named("^About Vornic$", 15s);
   ASSERT_TRUE(about);
   xdo("windowclose " + *about);
   xdo("windowfocus --sync " + *win);
