@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "doc-core/edit_segment.h"
+#include "doc-core/utf8.h"
 #include "render/fonts.h"
 #include "views/board/board_util.h"
 #include "views/board/palette.h"
@@ -24,21 +24,6 @@ float measure(Fonts& fonts, std::string_view font, std::string_view text) {
 float trimmed_width(Fonts& fonts, std::string_view font, std::string_view line) {
   while (!line.empty() && space(line.back())) line.remove_suffix(1);
   return measure(fonts, font, line);
-}
-
-// Byte offsets of the grapheme cluster boundaries of text [a, b), both ends included.
-std::vector<size_t> grapheme_bytes(std::string_view text, size_t a, size_t b) {
-  std::string_view word = text.substr(a, b - a);
-  // Every byte that is not a continuation byte starts one character of the stops' count; stray
-  // continuation bytes at the start belong to the first cluster.
-  std::vector<size_t> starts;
-  starts.reserve(word.size() + 1);
-  for (size_t i = 0; i < word.size(); ++i)
-    if ((static_cast<unsigned char>(word[i]) & 0xC0) != 0x80) starts.push_back(a + i);
-  starts.push_back(b);
-  std::vector<size_t> out;
-  for (size_t stop : edit::grapheme_stops(word)) out.push_back(stop == 0 ? a : starts[stop]);
-  return out;
 }
 
 void wrap_para(Fonts& fonts, std::string_view font, std::string_view text, size_t ps, size_t pe, float width,
@@ -63,9 +48,9 @@ void wrap_para(Fonts& fonts, std::string_view font, std::string_view text, size_
     // so that a base letter keeps its marks and an emoji sequence stays whole), at least one to a
     // line.
     ls = ws;
-    const std::vector<size_t> stops = grapheme_bytes(text, ws, we);
+    const std::vector<size_t> stops = utf8::grapheme_bounds(text.substr(ws, we - ws));
     for (size_t k = 0; k + 1 < stops.size(); ++k) {
-      const size_t c = stops[k], ce = stops[k + 1];
+      const size_t c = ws + stops[k], ce = ws + stops[k + 1];
       if (c != ls && !fits(ls, ce)) {
         out.emplace_back(ls, c);
         ls = c;
