@@ -737,7 +737,7 @@ std::shared_ptr<const LineCore> PageLayout::core_for(const MdEditor& ed, std::si
     table = TableRow{st_->last_geom, i - an_.tables[b].first};
     tkey = st_->last_table_key;
   }
-  if (!table && st_->lines[i].size() > long_line_)
+  if (!table && st_->lines[i].size() > kLongLine)
     if (auto style = long_style(ed, i, active)) return long_core(ed, i, *style);
   std::string_view text = st_->lines[i];
   const std::size_t seen = seen_bytes(ed, i);
@@ -864,7 +864,7 @@ bool PageLayout::lacks_seen(const MdEditor& ed, std::size_t i, const LineCore& c
 
 std::size_t PageLayout::seen_bytes(const MdEditor& ed, std::size_t i) const {
   std::string_view line = st_->lines[i];
-  if (line.size() <= long_line_ || whole_) return line.size();
+  if (line.size() <= kLongLine || whole_) return line.size();
   // Past the caret and the anchor on this line, and past the rows down to a view's height below
   // the view; twice what is laid out when its rows end before that.
   std::size_t want = 0;
@@ -891,7 +891,7 @@ void PageLayout::mark_unseen(const MdEditor& ed, const std::function<void(std::s
   auto check = [&](std::size_t i) {
     if (i >= stack_.size() || i >= st_->lines.size()) return;
     const LineCore* core = stack_.core(i).get();
-    if (stack_.hidden(i) || !core || !core->block.text() || st_->lines[i].size() <= long_line_) return;
+    if (stack_.hidden(i) || !core || !core->block.text() || st_->lines[i].size() <= kLongLine) return;
     if (lacks_seen(ed, i, *core)) mark(i);
   };
   check(ed.caret.line);

@@ -192,8 +192,6 @@ class PageLayout final : public PageGeometry {
   // x of a byte of a page row, from the row's left edge.
   float row_x(std::size_t row, std::size_t byte) const;
 
-  // Lines longer than this are cut to what is seen (kLongLine; tests lay out a line whole).
-  void set_long_line(std::size_t bytes) { long_line_ = bytes; }
   // Long lines laid out to their end whether seen or not (tests compare with that).
   void set_whole(bool whole) { whole_ = whole; }
 
@@ -232,7 +230,6 @@ class PageLayout final : public PageGeometry {
   std::unordered_map<uint64_t, std::shared_ptr<const LineCore>> line_cache_;
   std::unordered_map<uint64_t, std::shared_ptr<const TableGeom>> table_cache_;
   uint64_t built_ = 0;
-  std::size_t long_line_ = kLongLine;
   bool whole_ = false;
 };
 

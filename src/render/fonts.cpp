@@ -154,7 +154,6 @@ struct Fonts::Impl {
   std::vector<uint32_t> emoji;  // colour faces, preferred for emoji clusters
 
   std::unordered_map<Key, Shaped, KeyHash, KeyEq> cache;
-  uint64_t generation = 0;
   uint64_t glyph_counter = 0;
   std::unordered_map<std::string, std::vector<RunGlyph>> runs;
   uint64_t run_counter = 0;
@@ -545,7 +544,6 @@ const Shaped& Fonts::shape(std::string_view font, std::string_view text) {
   if (m.cache.size() > kMaxEntries || m.glyph_counter > kMaxGlyphs) {
     m.cache.clear();
     m.glyph_counter = 0;
-    ++m.generation;
   }
   Shaped s = m.shape_new(font, text);
   m.glyph_counter += s.glyphs.size();
@@ -611,7 +609,6 @@ const GlyphImage* Fonts::glyph_image(const GlyphKey& key) {
 }
 
 size_t Fonts::entries() const { return impl_->cache.size(); }
-uint64_t Fonts::shape_generation() const { return impl_->generation; }
 uint64_t Fonts::glyph_counter() const { return impl_->glyph_counter; }
 uint64_t Fonts::run_counter() const { return impl_->run_counter; }
 size_t Fonts::run_cache_size() const { return impl_->runs.size(); }

@@ -118,11 +118,9 @@ class Fonts {
   Fonts(const Fonts&) = delete;
   Fonts& operator=(const Fonts&) = delete;
 
-  // The shaped text from the cache or newly shaped; it stays valid while shape_generation() is
-  // unchanged.
+  // The shaped text from the cache or newly shaped; it stays valid until the next call, which may
+  // drop the cache.
   const Shaped& shape(std::string_view font, std::string_view text);
-  // Changes whenever shaped results are dropped from the cache.
-  uint64_t shape_generation() const;
   // Caret x before every UTF-8 character and after the last one.
   std::vector<float> stops(std::string_view font, std::string_view text);
   // Called after every redraw: drops the shaped-run cache when something was shaped.
