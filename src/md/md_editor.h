@@ -1,6 +1,6 @@
 #pragma once
 // The Markdown page editor: the page's text as lines, caret and selection, undo snapshots,
-// and the flags through which the editor, its layout and the shell cooperate. Styling is
+// and the flags through which the editor, its layout and the page's view cooperate. Styling is
 // derived from the text at every layout and never stored apart from it.
 #include <array>
 #include <cstddef>
