@@ -47,7 +47,8 @@ std::string page_source(int lines) {
     else if (k == 20) s += "| row " + std::to_string(i) + " | **42** |";
     else if (k == 23) s += "$$\\frac{a}{b} + x^2$$";
     else if (k == 30) s += "> a quoted line with a [link](https://example.org) in it";
-    else s += "An ordinary paragraph line with several words in it, some *emphasis* and text, line " + std::to_string(i);
+    else
+      s += "An ordinary paragraph line with several words in it, some *emphasis* and text, line " + std::to_string(i);
     if (i + 1 < lines) s += '\n';
   }
   return s;
