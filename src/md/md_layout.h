@@ -206,12 +206,12 @@ class PageLayout final : public PageGeometry {
   // The pass, in its steps: the changed lines found and analysed, the pass begun, the lines whose
   // keys may change marked, and the lines restacked.
   void pass(MdEditor& ed, bool lazy);
-  TextEdit find_edit(const Lines& old, bool first, MdEditor& ed);
-  TextEdit take_text(MdEditor& ed, bool first, Changes& ch);
+  TextEdit find_edit(const Lines& old, bool first, const MdEditor& ed);
+  TextEdit take_text(const MdEditor& ed, bool first, Changes& ch);
   Changes analyse(const Lines& old, std::size_t lo, std::size_t old_hi, std::size_t new_hi);
   void note_long_edit(const Lines& old, bool first, const TextEdit& edit);
   void keep(MdEditor& ed, bool lazy);
-  void begin_pass(MdEditor& ed, float width, uint64_t theme, Active active);
+  void begin_pass(const MdEditor& ed, float width, uint64_t theme, Active active);
   void mark_dirty(std::size_t n, bool full, const Changes& ch, const std::vector<std::size_t>& unseen,
                   const std::optional<TextEdit>& edit, Active old_active);
   std::shared_ptr<const LineCore> core_for(const MdEditor& ed, std::size_t i);

@@ -121,12 +121,12 @@ bool PageLayout::layout_more(const MdEditor& ed, std::size_t lines) {
 void PageLayout::ensure_layout(MdEditor& ed) { pass(ed, false); }
 void PageLayout::ensure_view(MdEditor& ed) { pass(ed, true); }
 
-PageLayout::TextEdit PageLayout::find_edit(const Lines& old, bool first, MdEditor& ed) {
+PageLayout::TextEdit PageLayout::find_edit(const Lines& old, bool first, const MdEditor& ed) {
   TextEdit e;
   const std::size_t n = ed.lines.size();
   const std::size_t on = first ? 0 : old.size();
   auto same = [](const std::string& a, const std::string& b) { return &a == &b || a == b; };
-  const Lines::Span span = ed.lines.take_span(this);
+  const Lines::Span span = ed.lines.changes_since(st_->revision);
   if (!first && span.known && span.from <= span.to && span.to <= n && on + span.to >= n + span.from) {
     // The editor's lines report which of them were touched since the last pass: the unchanged
     // prefix and suffix follow from that span without a walk over the page, and lines of the
@@ -165,19 +165,19 @@ PageLayout::TextEdit PageLayout::find_edit(const Lines& old, bool first, MdEdito
   return e;
 }
 
-PageLayout::TextEdit PageLayout::take_text(MdEditor& ed, bool first, Changes& ch) {
+PageLayout::TextEdit PageLayout::take_text(const MdEditor& ed, bool first, Changes& ch) {
   State& st = *st_;
   Lines old = std::move(st.lines);
   const TextEdit e = find_edit(old, first, ed);
   // Shares the editor's storage, so the lines just analysed stay as they are while it writes.
   st.lines = ed.lines;
+  st.revision = ed.lines.revision();
   if (first) {
     an_ = Analysis{};
     st.fence_before.clear();
     st.heading_lines.clear();
   }
   ch = analyse(old, e.lo, e.old_hi, e.new_hi);
-  ed.words_cache.reset();
   note_long_edit(old, first, e);
   return e;
 }
@@ -190,12 +190,11 @@ void PageLayout::keep(MdEditor& ed, bool lazy) {
   else if (ed.reveal_caret) finish_layout(*this, ed);
 }
 
-void PageLayout::begin_pass(MdEditor& ed, float width, uint64_t theme, Active active) {
+void PageLayout::begin_pass(const MdEditor& ed, float width, uint64_t theme, Active active) {
   State& st = *st_;
   layout_w_ = width;
-  ed.reanalyse = false;
   active_ = active;
-  ed.layout_gen = ed.edit_gen;
+  st.fold_gen = ed.edit_gen;
   st.theme = theme;
   st.laid_out = true;
   st.last_block = static_cast<std::size_t>(-1);
@@ -242,7 +241,7 @@ void PageLayout::pass(MdEditor& ed, bool lazy) {
   const float W = column_width(ed.view_w);
   const std::size_t n = ed.lines.size();
   const bool first = !st.laid_out;
-  const bool text_changed = first || ed.reanalyse || st.lines.size() != n;
+  const bool text_changed = first || ed.lines.revision() != st.revision || st.lines.size() != n;
   const uint64_t theme = theme_digest(ed.palette);
   const bool full = first || std::fabs(W - layout_w_) >= 0.5f || theme != st.theme;
   Changes ch;
@@ -253,13 +252,13 @@ void PageLayout::pass(MdEditor& ed, bool lazy) {
   // Long lines laid out only as far as they were seen, that the caret or the view now passes.
   std::vector<std::size_t> unseen;
   if (!text_changed && stack_.size() == n) mark_unseen(ed, [&](std::size_t i) { unseen.push_back(i); });
-  if (!text_changed && std::fabs(W - layout_w_) < 0.5f && new_active == active_ && ed.edit_gen == ed.layout_gen &&
+  if (!text_changed && std::fabs(W - layout_w_) < 0.5f && new_active == active_ && ed.edit_gen == st.fold_gen &&
       stack_.size() == n && theme == st.theme && unseen.empty()) {
     keep(ed, lazy);
     return;
   }
 
-  const bool folds_changed = ed.edit_gen != ed.layout_gen;
+  const bool folds_changed = ed.edit_gen != st.fold_gen;
   const Active old_active = active_;
   begin_pass(ed, W, theme, new_active);
   if (edit && !first && edit->old_hi != edit->new_hi) {

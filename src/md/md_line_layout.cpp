@@ -64,9 +64,9 @@ std::optional<std::string_view> display_formula(std::string_view line) {
 
 }  // namespace layout_parts
 
+using layout_parts::display_formula;
 using layout_parts::is_heading;
 using layout_parts::round_half;
-using layout_parts::display_formula;
 
 LineHead line_head(std::string_view line, const Kind& kind, float size) {
   switch (kind.tag) {
