@@ -20,6 +20,7 @@ command -v xdotool >/dev/null || need+=(xdotool)
 command -v sqlite3 >/dev/null || need+=(sqlite3)
 command -v mousepad >/dev/null || need+=(mousepad)
 command -v gcc >/dev/null || need+=(gcc)
+command -v dbus-daemon >/dev/null || need+=(dbus)
 [ -f /usr/include/X11/extensions/XTest.h ] || need+=(libxtst-dev)
 [ -f /usr/include/X11/Xlib.h ] || need+=(libx11-dev)
 if [ ${#need[@]} -gt 0 ]; then
@@ -34,8 +35,12 @@ exec 3< <(Xvfb -displayfd 1 -screen 0 1600x1000x24 -nolisten tcp -noreset 2>/dev
 xvfb_pid=$!
 read -r num <&3
 export DISPLAY=:$num
+# One session bus for Mousepad's runs.
+read -r bus_address bus_pid < <(dbus-daemon --session --fork --print-address=1 --print-pid=1 | tr '\n' ' ')
+export DBUS_SESSION_BUS_ADDRESS=$bus_address
 pids=()
 cleanup() {
+  kill "$bus_pid" 2>/dev/null || true
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   kill "$xvfb_pid" 2>/dev/null || true
 }
@@ -95,7 +100,7 @@ for n in 100 10000 50000; do
   xdotool windowfocus --sync "$w" key ctrl+q || true
   wait "$pid" 2>/dev/null || true
   sqlite3 "$data/vornic.db" "INSERT INTO item (id, space_id, folder_id, kind, title, source, created_at, updated_at)
-    VALUES ('0000bench0k2p', (SELECT id FROM space LIMIT 1), NULL, 'note', 'Keys', readfile('$file'),
+    VALUES ('0000bench0k2p', (SELECT id FROM space LIMIT 1), NULL, 'note', 'Keys', CAST(readfile('$file') AS TEXT),
             '2030-01-01T00:00:00.000Z', '2030-01-01T00:00:00.000Z');
     INSERT OR REPLACE INTO meta (k, v) VALUES ('last', '0000bench0k2p');"
   VORNIC_DATA=$data VORNIC_LANG=en NO_AT_BRIDGE=1 "$prog" 2>/dev/null &
@@ -114,7 +119,7 @@ for n in 100 10000 50000; do
   rm -rf "$conf"
   mkdir -p "$conf/gtk-3.0"
   printf '[Settings]\ngtk-cursor-blink=false\n' > "$conf/gtk-3.0/settings.ini"
-  XDG_CONFIG_HOME=$conf NO_AT_BRIDGE=1 dbus-run-session -- mousepad "$file" 2>/dev/null &
+  XDG_CONFIG_HOME=$conf NO_AT_BRIDGE=1 mousepad "$file" > /dev/null 2>&1 &
   pid=$!
   pids+=("$pid")
   peer=""

@@ -46,8 +46,8 @@ uint64_t WordCount::count(const Lines& lines) {
   const std::size_t n = lines.size();
   const Lines::Span span = lines.changes_since(revision_);
   // The lines [from, to) now stand where the old lines [from, old_to) stood.
-  const bool follows = counted_ && span.known && span.from <= span.to && span.to <= n &&
-                       per_line_.size() + span.to >= n + span.from;
+  const bool follows =
+      counted_ && span.known && span.from <= span.to && span.to <= n && per_line_.size() + span.to >= n + span.from;
   if (!follows) {
     per_line_.resize(n);
     total_ = 0;
@@ -60,8 +60,11 @@ uint64_t WordCount::count(const Lines& lines) {
     if (span.to - span.from > old_to - span.from)
       per_line_.insert(per_line_.begin() + static_cast<std::ptrdiff_t>(old_to),
                        (span.to - span.from) - (old_to - span.from), 0);
-    else per_line_.erase(at + static_cast<std::ptrdiff_t>(span.to - span.from), at + static_cast<std::ptrdiff_t>(old_to - span.from));
-    for (std::size_t i = span.from; i < span.to; ++i) total_ += per_line_[i] = static_cast<uint32_t>(line_words(lines[i]));
+    else
+      per_line_.erase(at + static_cast<std::ptrdiff_t>(span.to - span.from),
+                      at + static_cast<std::ptrdiff_t>(old_to - span.from));
+    for (std::size_t i = span.from; i < span.to; ++i)
+      total_ += per_line_[i] = static_cast<uint32_t>(line_words(lines[i]));
   }
   revision_ = lines.revision();
   counted_ = true;
