@@ -36,7 +36,8 @@ xvfb_pid=$!
 read -r num <&3
 export DISPLAY=:$num
 # One session bus for Mousepad's runs.
-read -r bus_address bus_pid < <(dbus-daemon --session --fork --print-address=1 --print-pid=1 | tr '\n' ' ')
+dbus-daemon --session --fork --print-address=1 --print-pid=1 > "$dir/bus"
+{ read -r bus_address; read -r bus_pid; } < "$dir/bus"
 export DBUS_SESSION_BUS_ADDRESS=$bus_address
 pids=()
 cleanup() {
