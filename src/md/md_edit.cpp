@@ -1,6 +1,6 @@
 // Editing operations of the page editor: the two primitives every edit goes through,
-// typing with its undo runs, input-method composition, clipboard, inline marker toggling,
-// block type changes and the word count.
+// typing with its undo runs, input-method composition, clipboard, inline marker toggling and
+// block type changes.
 #include <algorithm>
 
 #include "md/md_editor.h"
@@ -11,7 +11,7 @@ namespace md {
 
 void MdEditor::edited() {
   typing = false;
-  dirty = reanalyse = reveal_caret = true;
+  dirty = reveal_caret = true;
   goal_x.reset();
 }
 
@@ -64,7 +64,7 @@ void MdEditor::type_text(std::string_view t) {
   if (!typing || has_selection()) snapshot();
   insert_raw(t);
   typing = t.find(' ') == std::string_view::npos;
-  dirty = reanalyse = reveal_caret = true;
+  dirty = reveal_caret = true;
   goal_x.reset();
 }
 
@@ -87,7 +87,7 @@ void MdEditor::compose_update(std::string_view preedit) {
   if (preedit.empty()) composing.reset();
   else composing = Composing{l, c, preedit.size()};
   caret = anchor = {l, c + preedit.size()};
-  reanalyse = reveal_caret = true;
+  reveal_caret = true;
 }
 
 void MdEditor::compose_end(std::string_view committed) {
@@ -196,27 +196,6 @@ void MdEditor::set_type(std::string_view type) {
     shift(anchor, old_anchor);
   }
   edited();
-}
-
-uint64_t MdEditor::words() {
-  if (words_cache && !reanalyse && words_cache->first == lines.size()) return words_cache->second;
-  uint64_t n = 0;
-  for (const std::string& line : lines) {
-    bool in_piece = false, has_word = false;
-    for (std::size_t i = 0; i < line.size(); i = text::next_boundary(line, i)) {
-      int cp = text::cp_at(line, i);
-      if (text::is_space(cp)) {
-        if (in_piece && has_word) ++n;
-        in_piece = has_word = false;
-      } else {
-        in_piece = true;
-        has_word = has_word || text::is_word_char(cp);
-      }
-    }
-    if (in_piece && has_word) ++n;
-  }
-  if (!reanalyse) words_cache = std::pair{lines.size(), n};
-  return n;
 }
 
 }  // namespace md

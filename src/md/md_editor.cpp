@@ -31,7 +31,7 @@ void MdEditor::restore(Snapshot s) {
   anchor = caret;
   composing.reset();
   typing = false;
-  dirty = reanalyse = reveal_caret = true;
+  dirty = reveal_caret = true;
   goal_x.reset();
 }
 

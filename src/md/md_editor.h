@@ -1,6 +1,6 @@
 #pragma once
 // The Markdown page editor: the page's text as lines, caret and selection, undo snapshots,
-// and the flags through which the editor, its layout and the shell cooperate. Styling is
+// and the flags through which the editor, its layout and the page's view cooperate. Styling is
 // derived from the text at every layout and never stored apart from it.
 #include <array>
 #include <cstddef>
@@ -17,6 +17,7 @@
 #include "keys.h"
 #include "md/md_lines.h"
 #include "md/md_pos.h"
+#include "md/md_words.h"
 
 namespace md {
 
@@ -62,7 +63,6 @@ struct MdEditor {
   bool focused = true;
   bool dirty = false;
   bool dragging = false;
-  bool reanalyse = true;
   bool reveal_caret = false;
   bool read_only = false;
 
@@ -71,13 +71,10 @@ struct MdEditor {
   float scroll = 0;
   Palette palette = light_palette();
 
-  // Folding: heading keys (heading text, occurrence number) of folded sections.
+  // Folding: heading keys (heading text, occurrence number) of folded sections, and a counter
+  // that every change of them increases.
   std::set<std::pair<std::string, std::size_t>> folded;
   uint64_t edit_gen = 0;
-  uint64_t layout_gen = 0;
-
-  // Last word count: (line count, words); emptied by a layout pass.
-  std::optional<std::pair<std::size_t, uint64_t>> words_cache;
 
   // The page text as saved: lines joined by line feeds.
   std::string text() const { return lines.join(); }
@@ -116,7 +113,8 @@ struct MdEditor {
   void wrap(std::string_view marker);
   void set_type(std::string_view type);
   void select_all();
-  uint64_t words();
+  // The page's words; only the lines changed since the last call are counted again.
+  uint64_t words() const { return word_count_.count(lines); }
 
   // Keys: true when the name is a key the editor knows and no composition is open. Row,
   // page and row-edge moves ask the page layout through geom (laying it out first).
@@ -150,6 +148,7 @@ struct MdEditor {
   void move_to(Pos p, bool extend);
 
   std::vector<bool> fence_before_;  // fence state before each line, valid for a prefix
+  mutable WordCount word_count_;
 };
 
 }  // namespace md

@@ -74,10 +74,6 @@ std::vector<RowSpan> wrap_stops(std::string_view line, const std::vector<Stop>& 
 }
 
 void GridGeometry::ensure_layout(MdEditor& ed) {
-  if (ed.reanalyse) {
-    ed.reanalyse = false;
-    ed.words_cache.reset();
-  }
   const float w = column_width(ed.view_w);
   rows_.clear();
   line_rows_.clear();
@@ -102,7 +98,6 @@ void GridGeometry::ensure_layout(MdEditor& ed) {
     line_rows_.emplace_back(first, rows_.size());
     stops_.push_back(std::move(st));
   }
-  ed.layout_gen = ed.edit_gen;
   finish_layout(*this, ed);
 }
 

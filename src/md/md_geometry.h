@@ -18,8 +18,9 @@ struct MdEditor;
 class PageGeometry {
  public:
   virtual ~PageGeometry() = default;
-  // Brings the layout up to date with the editor's text, caret and view size. A layout pass
-  // consumes `reanalyse` (emptying the word count cache) and ends with finish_layout.
+  // Brings the layout up to date with the editor's text, caret and view size. The layout finds
+  // what changed from the lines' revision and changed range and its own record of the last pass;
+  // a pass ends with finish_layout.
   virtual void ensure_layout(MdEditor& ed) = 0;
   // Results of the last layout: the rows of the whole page in order (their count and one of
   // them), the number of lines laid out, and the rows [first, end) of one line.

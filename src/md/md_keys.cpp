@@ -229,7 +229,6 @@ bool MdEditor::key(PageGeometry& geom, std::string_view name, Mods mods) {
   } else {
     handled = false;
   }
-  if (handled && dirty) reanalyse = true;
   return handled;
 }
 

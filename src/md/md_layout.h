@@ -180,9 +180,8 @@ class PageLayout final : public PageGeometry {
   Fonts& fonts() { return fonts_; }
   const BoxServices& boxes() const { return boxes_; }
 
-  // Cache sizes and the number of line cores built so far (for tests and benchmarks).
+  // The line cache's size and the number of line cores built so far (for tests and benchmarks).
   std::size_t line_cache_size() const { return line_cache_.size(); }
-  std::size_t table_cache_size() const { return table_cache_.size(); }
   uint64_t cores_built() const { return built_; }
 
   // Index of the row under a page y (bisection; the last row when below every row).
@@ -198,7 +197,23 @@ class PageLayout final : public PageGeometry {
  private:
   struct State;
   struct Changes;
+  // Where the text changed since the last pass: old lines [lo, old_hi) became [lo, new_hi).
+  struct TextEdit {
+    std::size_t lo = 0, old_hi = 0, new_hi = 0;
+  };
+  using Active = std::optional<std::pair<std::size_t, std::size_t>>;
+
+  // The pass, in its steps: the changed lines found and analysed, the pass begun, the lines whose
+  // keys may change marked, and the lines restacked.
+  void pass(MdEditor& ed, bool lazy);
+  TextEdit find_edit(const Lines& old, bool first, const MdEditor& ed);
+  TextEdit take_text(const MdEditor& ed, bool first, Changes& ch);
   Changes analyse(const Lines& old, std::size_t lo, std::size_t old_hi, std::size_t new_hi);
+  void note_long_edit(const Lines& old, bool first, const TextEdit& edit);
+  void keep(MdEditor& ed, bool lazy);
+  void begin_pass(const MdEditor& ed, float width, uint64_t theme, Active active);
+  void mark_dirty(std::size_t n, bool full, const Changes& ch, const std::vector<std::size_t>& unseen,
+                  const std::optional<TextEdit>& edit, Active old_active);
   std::shared_ptr<const LineCore> core_for(const MdEditor& ed, std::size_t i);
   std::shared_ptr<const LineCore> build_core(std::string_view line, std::size_t i, bool active, const TableRow* table,
                                              const MdEditor& ed);
@@ -206,7 +221,6 @@ class PageLayout final : public PageGeometry {
   std::optional<LongStyle> long_style(const MdEditor& ed, std::size_t i, bool active) const;
   std::shared_ptr<const LineCore> long_core(const MdEditor& ed, std::size_t i, const LongStyle& style);
   bool lacks_seen(const MdEditor& ed, std::size_t i, const LineCore& c) const;
-  void pass(MdEditor& ed, bool lazy);
   void stack_all(const MdEditor& ed);
   void stack_view(const MdEditor& ed);
   void lay_waiting(const MdEditor& ed, float page_y, std::size_t min_line);

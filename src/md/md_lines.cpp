@@ -31,30 +31,73 @@ const std::string& Lines::operator[](std::size_t i) const {
   return n->lines[i];
 }
 
-void Lines::touch(std::size_t a, std::size_t b) {
-  if (span_from_ == npos) {
-    span_from_ = a;
-    span_to_ = b;
-  } else {
-    span_from_ = std::min(span_from_, a);
-    span_to_ = std::max(span_to_, b);
+void Lines::note(Op op, std::size_t a, std::size_t b) {
+  ++revision_;
+  if (op == Op::Edit && !log_.empty() && log_.back().op == Op::Edit && log_.back().a == a) {
+    log_.back().revision = revision_;
+    return;
   }
+  if (log_.size() == kLogMax) {
+    floor_ = log_.front().revision;
+    log_.erase(log_.begin());
+  }
+  log_.push_back({revision_, op, a, b});
 }
 
-Lines::Span Lines::take_span(const void* reader) {
+Lines::Span Lines::changes_since(uint64_t since) const {
   Span s;
-  s.known = reader != nullptr && span_reader_ == reader;
-  s.from = span_from_ == npos ? size() : span_from_;
-  s.to = span_from_ == npos ? size() : span_to_;
-  span_reader_ = reader;
-  span_from_ = npos;
-  span_to_ = 0;
+  s.from = s.to = size();
+  if (since == revision_) {
+    s.known = true;
+    return s;
+  }
+  if (since < floor_ || since > revision_) return s;
+  // The changes after `since`, replayed over an empty span.
+  std::size_t from = npos, to = 0;
+  auto touch = [&](std::size_t a, std::size_t b) {
+    if (from == npos) {
+      from = a;
+      to = b;
+    } else {
+      from = std::min(from, a);
+      to = std::max(to, b);
+    }
+  };
+  for (const Change& c : log_) {
+    if (c.revision <= since) continue;
+    switch (c.op) {
+      case Op::Edit: touch(c.a, c.a + 1); break;
+      case Op::Insert:
+        // Lines at or after the place move down by the count inserted.
+        if (from != npos) {
+          from = std::min(from, c.a);
+          if (to > c.a) to += c.b;
+        }
+        touch(c.a, c.a + c.b);
+        break;
+      case Op::Erase: {
+        // Lines from the range's end on move up to its start; the range leaves an empty span.
+        auto moved = [&](std::size_t v) { return v >= c.b ? v - (c.b - c.a) : std::min(v, c.a); };
+        if (from != npos) {
+          from = moved(from);
+          to = moved(to);
+        }
+        touch(c.a, c.a);
+        break;
+      }
+    }
+  }
+  s.known = true;
+  if (from != npos) {
+    s.from = from;
+    s.to = to;
+  }
   return s;
 }
 
 std::string& Lines::edit(std::size_t i) {
   changed_from_ = std::min(changed_from_, i);
-  touch(i, i + 1);
+  note(Op::Edit, i, i + 1);
   if (last_edit_ && last_edit_line_ == i) return *last_edit_;
   const std::size_t line = i;
   read_leaf_ = nullptr;
@@ -146,12 +189,7 @@ void Lines::insert(std::size_t i, std::vector<std::string> v) {
   forget();
   if (!root_) root_ = Ref(new Node());
   i = std::min(i, size());
-  // Lines at or after i move down by the count inserted.
-  if (span_from_ != npos) {
-    span_from_ = std::min(span_from_, i);
-    if (span_to_ > i) span_to_ += v.size();
-  }
-  touch(i, i + v.size());
+  note(Op::Insert, i, v.size());
   std::vector<Ref> pieces = insert_in(root_, i, v);
   if (pieces.empty()) return;
   while (pieces.size() > 1) pieces = group(std::move(pieces));
@@ -194,13 +232,7 @@ void Lines::erase(std::size_t a, std::size_t b) {
   if (a >= b) return;
   changed_from_ = std::min(changed_from_, a);
   forget();
-  // Lines from b on move up to a; the lines erased leave an empty span at a.
-  if (span_from_ != npos) {
-    auto moved = [&](std::size_t v) { return v >= b ? v - (b - a) : std::min(v, a); };
-    span_from_ = moved(span_from_);
-    span_to_ = moved(span_to_);
-  }
-  touch(a, a);
+  note(Op::Erase, a, b);
   if (a == 0 && b == size()) {
     root_ = Ref();
     return;

@@ -3,7 +3,9 @@
 // the leaves of a balanced tree whose nodes copies share until one of them writes (path
 // copying). An undo snapshot of a long page therefore costs the few nodes an edit touches,
 // not the whole text, and an edit costs a walk down the tree.
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -49,20 +51,20 @@ class Lines {
  public:
   Lines() = default;
   explicit Lines(std::vector<std::string> v);
-  // A copy or a moved-into value reports every line as changed (see take_changed_from).
-  // Either also ends the span watch of both sides (see take_span).
-  Lines(const Lines& o) : root_(o.root_) { o.last_edit_ = nullptr; }
-  Lines(Lines&& o) noexcept : root_(std::move(o.root_)) {
+  // A copy or a moved-into value reports every line as changed (see take_changed_from and
+  // changes_since), and so does a value copied or moved from, after that.
+  Lines(const Lines& o) : root_(o.root_), revision_(o.revision_ + 1), floor_(revision_) { o.last_edit_ = nullptr; }
+  Lines(Lines&& o) noexcept : root_(std::move(o.root_)), revision_(o.revision_ + 1), floor_(revision_) {
     o.forget();
     o.changed_from_ = 0;
-    o.span_reader_ = nullptr;
+    o.restart();
   }
   Lines& operator=(const Lines& o) {
     root_ = o.root_;
     forget();
     o.last_edit_ = nullptr;
     changed_from_ = 0;
-    span_reader_ = nullptr;
+    restart(o.revision_);
     return *this;
   }
   Lines& operator=(Lines&& o) noexcept {
@@ -71,7 +73,8 @@ class Lines {
     forget();
     o.forget();
     changed_from_ = o.changed_from_ = 0;
-    span_reader_ = o.span_reader_ = nullptr;
+    restart(o.revision_);
+    o.restart();
     return *this;
   }
 
@@ -94,17 +97,20 @@ class Lines {
   std::size_t take_changed_from() { return std::exchange(changed_from_, npos); }
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
-  // A second watch, for a reader that keeps a copy of the lines: the lines [from, to) (as
-  // indexed now) may differ from those at the reader's last take; the lines before `from`
-  // are unchanged, and so are the lines from `to` on, which were the last size() − to lines
-  // then too. `known` is false when the reader must compare every line itself: on its first
-  // take, after another reader took the span, and after this value was copied or assigned.
-  // Each take starts a new watch for that reader.
+  // The revision: a number that every change of the lines increases. A reader that keeps a copy of
+  // the lines notes the revision it read, and later asks which lines changed since: the lines
+  // [from, to) (as indexed now) may differ from those at that revision; the lines before `from`
+  // are unchanged, and so are the lines from `to` on, which were the last size() − to lines then
+  // too. `known` is false when the reader must compare every line itself: for a revision this
+  // value does not remember (the last kLogMax changes are kept), and for any revision before
+  // this value was copied, assigned or moved. Asking changes nothing, so any number of readers
+  // can follow the same lines.
   struct Span {
     bool known = false;
     std::size_t from = 0, to = 0;
   };
-  Span take_span(const void* reader);
+  uint64_t revision() const { return revision_; }
+  Span changes_since(uint64_t revision) const;
 
   std::vector<std::string> to_vector() const;
   std::vector<std::string_view> views() const;
@@ -158,11 +164,24 @@ class Lines {
 
   Ref root_;  // empty for no lines
   std::size_t changed_from_ = 0;
-  // The span watch: the reader that took it last (none: unknown), and the lines touched
-  // since (span_from_ npos when none).
-  const void* span_reader_ = nullptr;
-  std::size_t span_from_ = npos, span_to_ = 0;
-  void touch(std::size_t a, std::size_t b);
+  // The change log: what each of the last changes did, oldest first, the revision after it, and the
+  // oldest revision the log reaches back to. Repeated edits of one line are one entry.
+  enum class Op : uint8_t { Edit, Insert, Erase };
+  struct Change {
+    uint64_t revision;
+    Op op;
+    std::size_t a, b;  // the line edited; the place and count inserted; the range erased
+  };
+  static constexpr std::size_t kLogMax = 64;
+  uint64_t revision_ = 0, floor_ = 0;
+  std::vector<Change> log_;
+  void note(Op op, std::size_t a, std::size_t b);
+  // Forgets the log: every revision before the next one becomes unknown.
+  void restart(uint64_t other = 0) {
+    revision_ = std::max(revision_, other) + 1;
+    floor_ = revision_;
+    log_.clear();
+  }
   // The line that edit() last returned, while its whole path is still owned by this value
   // alone: repeated edits of one line (typing) skip the walk down the tree. Copies,
   // inserts and erases drop it.

@@ -41,7 +41,6 @@ void pointer_down(MdEditor& ed, PageLayout& lay, float x, float y, bool shift, u
         ed.lines.set(l, std::move(*t));
         ed.typing = false;
         ed.dirty = true;
-        ed.reanalyse = true;
         ed.goal_x.reset();
       }
       return;

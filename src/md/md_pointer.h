@@ -1,7 +1,8 @@
 #pragma once
 // Pointer input on a page: presses place the caret, extend the selection, select words and
 // lines, fold sections from their markers and tick task boxes; drags move the caret; and the
-// shell asks for the link or the embed card under the pointer. x and y are view coordinates.
+// page's view asks for the link or the embed card under the pointer. Each lays out only the lines
+// under the point first. x and y are view coordinates.
 #include <cstdint>
 #include <optional>
 #include <string>

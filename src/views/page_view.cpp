@@ -24,9 +24,8 @@ PageView::PageView(std::string_view source, Fonts& fonts, bool dark, const rende
 void PageView::paint(ViewCtx& ctx, render::Canvas& p, bool caret) { md::paint(ed, layout, p, caret); }
 
 void PageView::resize(float w, float h) {
-  ed.set_viewport(w, h);
-  layout.ensure_view(ed);
-  words_ = ed.words();
+  // Called before every frame: the layout follows a new size when the frame is painted.
+  if (w != ed.view_w || h != ed.view_h) ed.set_viewport(w, h);
 }
 
 bool PageView::key(ViewCtx& ctx, std::string_view name, Mods mods) {
@@ -80,6 +79,8 @@ std::optional<CaretView> PageView::caret_view(ViewCtx& ctx) {
   return std::nullopt;
 }
 
-std::string PageView::status() const { return " — " + std::to_string(words_) + " " + std::string(tr("từ", "words")); }
+std::string PageView::status() const {
+  return " — " + std::to_string(ed.words()) + " " + std::string(tr("từ", "words"));
+}
 
 }  // namespace views

@@ -53,14 +53,11 @@ class PageView final : public View {
   // The menu's ids as page operations: block types, wrapping marks, undo, the clipboard (plain
   // text only) and selecting all; false for the ids a page has no use for.
   bool command(ViewCtx& ctx, std::string_view id) override;
-  // " — " and the word count as of the last resize.
+  // " — " and the page's word count.
   std::string status() const override;
 
   md::MdEditor ed;
   md::PageLayout layout;
-
- private:
-  uint64_t words_ = 0;
 };
 
 }  // namespace views

@@ -28,3 +28,36 @@ TEST_F(E2eTest, KeysSentAtOnceToALongPageLandAtItsEndAndStart) {
   EXPECT_EQ(query("SELECT substr(source, -8)" + page), "last end");
   EXPECT_EQ(query("SELECT length(source)" + page), std::to_string(src.size() + 8));
 }
+
+// Typing into the middle of a 50,000-line page: every key lands where the caret is, the window's
+// title counts the words as a fresh count of the text does, and the database gets the text.
+TEST_F(E2eTest, TypingIntoTheMiddleOfAFiftyThousandLinePageSavesIt) {
+  std::string src = "# Fifty thousand\n";
+  for (int i = 1; i < 50000; ++i) src += "line " + std::to_string(i) + " with - a few words\n";
+  src += "last";
+  seed_item(data, "note", src);
+  launch();
+  auto win = window_named("^Fifty thousand");
+  ASSERT_TRUE(win);
+  // Line 2 of the page starts "line 1 with"; twenty Downs below it is "line 21 with".
+  xdo("windowfocus --sync " + *win);
+  std::string downs = "key";
+  for (int i = 0; i < 21; ++i) downs += " Down";
+  xdo(downs + " End");
+  type(*win, " typed here");
+  xdo("key ctrl+End");
+  type(*win, " end");
+  // 49,999 lines of 6 words (the dash is none), the heading's 2, "last" and the 3 words typed.
+  const std::string words = std::to_string(49999 * 6 + 2 + 1 + 3) + " words";
+  EXPECT_TRUE(wait_for([&] { return xdo("getwindowname " + *win).find(words) != std::string::npos; }, 10s))
+      << xdo("getwindowname " + *win);
+  xdo("key ctrl+q");
+  ASSERT_EQ(app.wait_exit(30s), 0);
+  const std::string page = " FROM item WHERE id = (SELECT v FROM meta WHERE k = 'last')";
+  std::string want = src;
+  const std::string line21 = "line 21 with - a few words";
+  want.insert(want.find(line21) + line21.size(), " typed here");
+  want += " end";
+  EXPECT_EQ(query("SELECT length(source)" + page), std::to_string(want.size()));
+  EXPECT_EQ(query("SELECT source = '" + want + "'" + page), "1");
+}

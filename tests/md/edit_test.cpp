@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "md/md_editor.h"
+#include "md/md_text.h"
 
 using md::MdEditor;
 using md::Pos;
@@ -49,11 +52,13 @@ TEST(Typing, UndoStepsEndAfterTextWithASpace) {
   EXPECT_EQ(ed.text(), "ab cd");
   EXPECT_EQ(ed.undo_steps.size(), 2u);
   EXPECT_TRUE(ed.typing);
+  const uint64_t before = ed.lines.revision();
   ed.undo();
   EXPECT_EQ(ed.text(), "ab ");
   ed.undo();
   EXPECT_EQ(ed.text(), "");
-  EXPECT_TRUE(ed.dirty && ed.reanalyse);
+  EXPECT_TRUE(ed.dirty);
+  EXPECT_NE(ed.lines.revision(), before);
 }
 
 TEST(Typing, OverASelectionAlwaysStartsANewStep) {
@@ -205,14 +210,42 @@ TEST(WordCount, CountsPiecesHoldingALetterOrDigit) {
   }
 }
 
-TEST(WordCount, IsCachedOnlyAfterALayout) {
-  MdEditor ed("one two");
-  EXPECT_EQ(ed.words(), 2u);
-  EXPECT_FALSE(ed.words_cache);  // the text is not analysed yet
-  ed.reanalyse = false;
-  EXPECT_EQ(ed.words(), 2u);
-  EXPECT_EQ(ed.words_cache, (std::pair<std::size_t, uint64_t>{1, 2}));
-  ed.caret = ed.anchor = {0, 7};
-  ed.type_text(" three");
-  EXPECT_EQ(ed.words(), 3u);
+// The count kept per line follows every kind of edit: after random typing, pasting of several
+// lines, deleting across lines, undo and redo it equals a whole count of the text made afresh.
+TEST(WordCount, FollowsRandomEditsExactly) {
+  std::mt19937 rng(11);
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "line " + std::to_string(i) + (i % 7 ? " has - words\n" : " # **x**\n");
+  MdEditor ed(text);
+  const char* pieces[] = {"a", " ", "word", "\n", "two words\nand more\n", "- [ ] ", "\u00a0", "é", "--", "x y"};
+  auto place = [&](Pos& p) {
+    p.line = rng() % ed.lines.size();
+    p.column = md::text::floor_boundary(ed.lines[p.line], rng() % (ed.lines[p.line].size() + 1));
+  };
+  for (int step = 0; step < 400; ++step) {
+    switch (rng() % 6) {
+      case 0:
+      case 1:
+        place(ed.caret);
+        ed.anchor = ed.caret;
+        ed.type_text(pieces[rng() % 10]);
+        break;
+      case 2:
+        place(ed.caret);
+        place(ed.anchor);
+        ed.paste(pieces[rng() % 10]);
+        break;
+      case 3:
+        place(ed.caret);
+        place(ed.anchor);
+        ed.cut();
+        break;
+      case 4: ed.undo(); break;
+      case 5: ed.redo(); break;
+    }
+    if (step % 3 == 0) {
+      ASSERT_EQ(ed.words(), MdEditor(ed.text()).words()) << "step " << step;
+    }
+  }
+  EXPECT_EQ(ed.words(), MdEditor(ed.text()).words());
 }

@@ -50,12 +50,14 @@ TEST(EnterKey, ContinuesAndEndsListsAndQuotes) {
   };
   for (const auto& c : cases) {
     Page p(c.text, c.caret);
+    const uint64_t before = p.ed.lines.revision();
     EXPECT_TRUE(p.key("Enter", c.shift ? kShift : kNone));
     EXPECT_EQ(p.ed.text(), c.out) << c.text;
     EXPECT_EQ(p.ed.caret, c.after) << c.text;
     EXPECT_EQ(p.ed.anchor, p.ed.caret);
     EXPECT_EQ(p.ed.undo_steps.size(), 1u);
-    EXPECT_TRUE(p.ed.dirty && p.ed.reanalyse && p.ed.reveal_caret);
+    EXPECT_TRUE(p.ed.dirty && p.ed.reveal_caret);
+    EXPECT_NE(p.ed.lines.revision(), before);
   }
 }
 
@@ -359,14 +361,10 @@ TEST(RowWrapping, BreaksAfterTheLastSpaceThatFits) {
   EXPECT_EQ(out, (Spans{{0, 2}, {2, 7}}));
 }
 
-TEST(GridLayout, ConsumesTheTextChangeAndEmptiesTheWordCount) {
+TEST(GridLayout, SetsEveryCharacterInACell) {
   Page p("one two\nthree");
-  p.ed.words_cache = std::pair<std::size_t, uint64_t>{2, 99};
   p.geom.ensure_layout(p.ed);
-  EXPECT_FALSE(p.ed.reanalyse);
-  EXPECT_FALSE(p.ed.words_cache);
   EXPECT_EQ(p.ed.words(), 3u);
-  EXPECT_EQ(p.ed.words_cache, (std::pair<std::size_t, uint64_t>{2, 3}));
   ASSERT_EQ(p.geom.row_count(), 2u);
   EXPECT_EQ(p.geom.row(1), (md::Row{1, 0, 5, 0, 81, 25}));
   EXPECT_EQ(p.ed.pos_in_row(p.geom, 1, 13), (Pos{1, 2}));  // nearest stop to x 13 is x 16

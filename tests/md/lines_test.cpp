@@ -33,7 +33,6 @@ TEST(PageOpen, StartsWithTheDocumentedState) {
   EXPECT_EQ(ed.caret, (md::Pos{0, 0}));
   EXPECT_EQ(ed.anchor, ed.caret);
   EXPECT_TRUE(ed.focused);
-  EXPECT_TRUE(ed.reanalyse);
   EXPECT_FALSE(ed.dirty || ed.typing || ed.dragging || ed.reveal_caret || ed.read_only);
   EXPECT_EQ(ed.view_w, 800);
   EXPECT_EQ(ed.view_h, 600);
@@ -127,16 +126,27 @@ TEST(LinesSequence, ReportsTheFirstChangedLine) {
   EXPECT_EQ(b.take_changed_from(), 0u);
 }
 
-// Between two takes, the lines outside the span must be those of the reader's snapshot: the
-// prefix at the same indexes, the suffix at the same distance from the end.
+// Between two looks, the lines outside the span must be those the reader saw: the prefix at the
+// same indexes, the suffix at the same distance from the end.
 TEST(LinesSpan, CoversEveryChangeUnderRandomEdits) {
   std::mt19937 rng(5);
   std::vector<std::string> model(400);
   for (std::size_t i = 0; i < model.size(); ++i) model[i] = "line " + std::to_string(i);
   Lines lines(model);
-  const int reader = 0;
-  EXPECT_FALSE(lines.take_span(&reader).known);
-  std::vector<std::string> seen = model;
+  EXPECT_FALSE(lines.changes_since(lines.revision() + 1).known);
+  // Two readers: one looks after every round, the other every third round.
+  std::vector<std::string> seen = model, seen_late = model;
+  uint64_t read = lines.revision(), read_late = read;
+  auto check = [&](const std::vector<std::string>& before, uint64_t since, int round) {
+    const Lines::Span s = lines.changes_since(since);
+    ASSERT_TRUE(s.known) << round;
+    ASSERT_LE(s.from, s.to);
+    ASSERT_LE(s.to, model.size());
+    const std::size_t suffix = model.size() - s.to;
+    ASSERT_LE(s.from + suffix, before.size()) << round;
+    for (std::size_t i = 0; i < s.from; ++i) ASSERT_EQ(model[i], before[i]) << round;
+    for (std::size_t k = 1; k <= suffix; ++k) ASSERT_EQ(model[model.size() - k], before[before.size() - k]) << round;
+  };
   for (int round = 0; round < 400; ++round) {
     const int edits = static_cast<int>(rng() % 4);
     for (int e = 0; e < edits; ++e) {
@@ -159,52 +169,59 @@ TEST(LinesSpan, CoversEveryChangeUnderRandomEdits) {
       }
     }
     ASSERT_EQ(lines, model);
-    const Lines::Span s = lines.take_span(&reader);
-    ASSERT_TRUE(s.known) << round;
-    ASSERT_LE(s.from, s.to);
-    ASSERT_LE(s.to, model.size());
-    const std::size_t suffix = model.size() - s.to;
-    ASSERT_LE(s.from + suffix, seen.size()) << round;
-    for (std::size_t i = 0; i < s.from; ++i) ASSERT_EQ(model[i], seen[i]) << round;
-    for (std::size_t k = 1; k <= suffix; ++k) ASSERT_EQ(model[model.size() - k], seen[seen.size() - k]) << round;
+    ASSERT_NO_FATAL_FAILURE(check(seen, read, round));
     if (edits == 0) {
-      EXPECT_EQ(s.from, s.to) << round;
+      EXPECT_EQ(lines.changes_since(read).from, lines.changes_since(read).to) << round;
     }
     seen = model;
+    read = lines.revision();
+    if (round % 3 == 0) {
+      ASSERT_NO_FATAL_FAILURE(check(seen_late, read_late, round));
+      seen_late = model;
+      read_late = lines.revision();
+    }
   }
 }
 
-TEST(LinesSpan, IsUnknownAfterCopiesAssignmentsAndAnotherReader) {
-  const int me = 0, other = 0;
+TEST(LinesSpan, IsUnknownAfterCopiesAssignmentsAndForgottenChanges) {
   Lines a(std::vector<std::string>(100, "x"));
-  a.take_span(&me);
+  uint64_t r = a.revision();
   a.edit(50) = "y";
-  Lines::Span s = a.take_span(&me);
+  Lines::Span s = a.changes_since(r);
   EXPECT_TRUE(s.known);
   EXPECT_EQ(s.from, 50u);
   EXPECT_EQ(s.to, 51u);
-  s = a.take_span(&me);  // nothing since
+  r = a.revision();
+  s = a.changes_since(r);  // nothing since
   EXPECT_TRUE(s.known);
   EXPECT_EQ(s.from, s.to);
   a.erase(10, 20);
   a.insert(5, {"p", "q"});
-  s = a.take_span(&me);
+  s = a.changes_since(r);
   EXPECT_EQ(s.from, 5u);
-  EXPECT_EQ(s.to, 12u);  // the lines inserted, then where the erased ones were
+  EXPECT_EQ(s.to, 12u);                   // the lines inserted, then where the erased ones were
+  EXPECT_TRUE(a.changes_since(r).known);  // asking again gives the same
 
+  r = a.revision();
   Lines b = a;
-  EXPECT_FALSE(b.take_span(&me).known);
-  EXPECT_TRUE(a.take_span(&me).known);  // the source of a copy keeps its watch
+  EXPECT_FALSE(b.changes_since(r).known);
+  EXPECT_TRUE(a.changes_since(r).known);  // the source of a copy keeps its changes
   b = Lines(std::vector<std::string>(3, "z"));
+  const uint64_t rb = b.revision();
   a = b;
-  EXPECT_FALSE(a.take_span(&me).known);
+  EXPECT_FALSE(a.changes_since(r).known);
+  EXPECT_FALSE(a.changes_since(rb).known);
+  r = a.revision();
   Lines c = std::move(a);
-  EXPECT_FALSE(c.take_span(&me).known);
-  EXPECT_FALSE(a.take_span(&me).known);
+  EXPECT_FALSE(c.changes_since(r).known);
+  EXPECT_FALSE(a.changes_since(r).known);
 
-  c.take_span(&other);
-  EXPECT_FALSE(c.take_span(&me).known);
-  EXPECT_FALSE(c.take_span(nullptr).known);
+  // Repeated edits of one line are one change; many changes of different lines outrun what is kept.
+  r = c.revision();
+  for (int i = 0; i < 1000; ++i) c.edit(1) += "t";
+  EXPECT_TRUE(c.changes_since(r).known);
+  for (int i = 0; i < 1000; ++i) c.edit(static_cast<std::size_t>(i % 3)) += "t";
+  EXPECT_FALSE(c.changes_since(r).known);
 }
 
 TEST(UndoSnapshots, KeepAtMostFiveHundredSteps) {
@@ -235,11 +252,13 @@ TEST(UndoSnapshots, RestoredCaretIsClampedIntoTheRestoredText) {
   ed.undo_steps.push_back({Lines({"abc", "x"}), {5, 9}});
   ed.undo();
   EXPECT_EQ(ed.caret, (md::Pos{1, 1}));
+  const uint64_t before = ed.lines.revision();
   ed.undo_steps.push_back({Lines({"aé"}), {0, 2}});  // column 2 is inside "é"
   ed.undo();
   EXPECT_EQ(ed.caret, (md::Pos{0, 1}));
   EXPECT_EQ(ed.anchor, ed.caret);
-  EXPECT_TRUE(ed.dirty && ed.reanalyse && ed.reveal_caret);
+  EXPECT_TRUE(ed.dirty && ed.reveal_caret);
+  EXPECT_NE(ed.lines.revision(), before);
   EXPECT_FALSE(ed.typing);
   EXPECT_FALSE(ed.goal_x);
 }

@@ -29,7 +29,6 @@ TEST(PageLayout, EmptyPageHasOneRowAtTheTop) {
   EXPECT_EQ(p.lay.row(0), (md::Row{0, 0, 0, 0, 56, 25}));
   ASSERT_EQ(p.line(0).core->stops.size(), 1u);
   EXPECT_EQ(p.line(0).core->stops[0].x, 0);
-  EXPECT_FALSE(p.ed.reanalyse);
 }
 
 TEST(PageLayout, ColumnWidthAndLeftEdge) {
@@ -211,7 +210,6 @@ struct Laid {
 void expect_same(const Laid& a, const MdEditor& ed) {
   PageLayout fresh(mdt::fonts(), mdt::test_boxes());
   MdEditor copy = ed;
-  copy.reanalyse = true;
   fresh.ensure_layout(copy);
   ASSERT_EQ(a.lay.row_count(), fresh.row_count());
   for (std::size_t i = 0; i < fresh.row_count(); ++i) ASSERT_EQ(a.lay.row(i), fresh.row(i)) << "row " << i;
@@ -332,8 +330,7 @@ TEST(PageLayout, PassesAfterSeveralEditsAndAnotherLayoutMatchAFreshLayout) {
     }
     if (step % 17 == 0) {
       PageLayout other(mdt::fonts(), mdt::test_boxes());
-      other.ensure_layout(p.ed);
-      p.ed.reanalyse = true;
+      other.ensure_layout(p.ed);  // a second layout of the same editor takes nothing from the first
     }
     p.lay.ensure_layout(p.ed);
     ASSERT_NO_FATAL_FAILURE(expect_same({p.lay}, p.ed)) << "step " << step;
@@ -397,7 +394,6 @@ TEST(PageLayout, LongPageEditsAcrossBlocksMatchAFreshLayout) {
 void expect_same_view(const PageLayout& lay, const MdEditor& ed) {
   PageLayout fresh(mdt::fonts(), mdt::test_boxes());
   MdEditor copy = ed;
-  copy.reanalyse = true;
   fresh.ensure_layout(copy);
   ASSERT_EQ(lay.line_count(), fresh.line_count());
   ASSERT_EQ(lay.line_from(ed.scroll), fresh.line_from(ed.scroll));

@@ -1,0 +1,272 @@
+// One key and its frame through the shell's path, for every kind of item at 100, 10,000 and 50,000
+// lines, paragraphs, nodes, rows or ideas: the view is opened by kind as the shell opens it, then
+// each iteration is a typed character or a Backspace (alternately, so the item keeps its size)
+// followed by what a repaint asks of the view: resize to the content area, the status for the
+// title, paint into the window's frame beside the sidebar, the caret patch and the caret's place
+// for the input method.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "doc-core/html_write.h"
+#include "doc-core/model.h"
+#include "render/caret.h"
+#include "render/fonts.h"
+#include "render/image.h"
+#include "render/sk_painter.h"
+#include "views/board/board_view.h"
+#include "views/board/doc.h"
+#include "views/code/code_view.h"
+#include "views/doc_view.h"
+#include "views/mindmap/doc.h"
+#include "views/mindmap/mindmap_view.h"
+#include "views/open.h"
+#include "views/page_view.h"
+#include "views/table/table_doc.h"
+#include "views/table/table_view.h"
+#include "workspace.h"
+
+namespace {
+
+constexpr float kSidebar = 264, kWinW = 1280, kWinH = 860;
+
+// Pages: headings, lists, tasks, tables, math and quotes among ordinary paragraphs.
+std::string page_source(int lines) {
+  std::string s;
+  for (int i = 0; i < lines; ++i) {
+    const int k = i % 40;
+    if (k == 0) s += "# Chapter " + std::to_string(i);
+    else if (k == 10 || k == 25) s += "## Section " + std::to_string(i);
+    else if (k >= 12 && k < 15) s += "- a list item with *some* emphasis, number " + std::to_string(i);
+    else if (k == 15) s += "- [ ] a task to do " + std::to_string(i);
+    else if (k == 18) s += "| Name | Value |";
+    else if (k == 19) s += "|---|--:|";
+    else if (k == 20) s += "| row " + std::to_string(i) + " | **42** |";
+    else if (k == 23) s += "$$\\frac{a}{b} + x^2$$";
+    else if (k == 30) s += "> a quoted line with a [link](https://example.org) in it";
+    else
+      s += "An ordinary paragraph line with several words in it, some *emphasis* and text, line " + std::to_string(i);
+    if (i + 1 < lines) s += '\n';
+  }
+  return s;
+}
+
+std::string doc_source(int paras) {
+  model::Doc d;
+  for (int i = 0; i < paras; ++i) {
+    model::Para p;
+    model::Marks b;
+    b.bold = true;
+    p.runs = {model::Run::text_run("Paragraph " + std::to_string(i) + " of the document, with ", {}),
+              model::Run::text_run("some bold words", b), model::Run::text_run(" and more text after them.", {})};
+    if (i % 50 == 0) p.ptype = model::PType::H2;
+    if (i % 7 == 3) p.list = model::ListInfo{model::ListKind::bullet, 0, false};
+    d.blocks.emplace_back(std::move(p));
+  }
+  return html::to_source(d);
+}
+
+std::string node_id(int i) { return std::to_string(100000000000LL + i); }
+
+std::string board_source(int nodes) {
+  views::board::doc::Doc d;
+  for (int i = 0; i < nodes; ++i) {
+    auto n = views::board::doc::mk({{"id", node_id(i)}, {"type", "sticky"}});
+    n.set_num("x", (i % 100) * 200);
+    n.set_num("y", (i / 100) * 200);
+    n.set_num("w", 160);
+    n.set_num("h", 160);
+    n.set_num("t", 1718000000000.0 + i);
+    n.set_str("color", "yellow");
+    n.set_str("text", "Idea number " + std::to_string(i) + " with a few words");
+    d.nodes.push_back(std::move(n));
+  }
+  return views::board::doc::serialize(d);
+}
+
+std::string table_json(int rows) {
+  using namespace views::table::model;
+  std::mt19937 rng(7);
+  Table t;
+  t.properties.push_back(Prop::make("t", "Name", "title"));
+  t.properties.push_back(Prop::make("n", "Qty", "number"));
+  t.properties.push_back(Prop::make("x", "Note", "text"));
+  ViewDef v;
+  v.id = "v";
+  t.views.push_back(v);
+  for (int i = 0; i < rows; ++i) {
+    Row r;
+    r.id = "r" + std::to_string(i);
+    r.position = i;
+    r.v["t"] = "Row " + std::to_string(i);
+    r.v["n"] = static_cast<int64_t>(rng() % 10000);
+    r.v["x"] = std::string("a note on the row");
+    t.rows.push_back(std::move(r));
+  }
+  return t.to_json();
+}
+
+std::string mindmap_source(int ideas) {
+  std::mt19937 rng(3);
+  auto m = views::mindmap::doc::Map::parse("# Central idea");
+  for (int i = 1; i < ideas; ++i)
+    m.add_child(rng() % i < 8 ? rng() % std::min(i, 8) : rng() % i, "Idea number " + std::to_string(i));
+  return m.serialize();
+}
+
+std::string code_source(int lines) {
+  static const char* block[] = {
+      "<section class=\"card\" data-id=\"42\">",
+      "  <p>Some <b>bold</b> text with a <a href=\"https://example.com\">link</a>.</p>",
+      "</section>",
+      "<script>",
+      "  const items = [1, 2, 3].map((x) => x * 2); // doubled",
+      "</script>",
+  };
+  std::string s;
+  for (int i = 0; i < lines; ++i) (s += block[i % 6]) += '\n';
+  return s;
+}
+
+// The shell's side: the store, the fonts and the window's frame.
+struct Shell {
+  bench::TempStore ts;
+  Fonts fonts;
+  render::Image frame{static_cast<int>(kWinW), static_cast<int>(kWinH)};
+  render::ImageMap images;
+  std::string id;
+
+  ViewCtx ctx() { return ViewCtx{fonts, *ts.store, id, false}; }
+
+  std::unique_ptr<View> open(const std::string& kind, const std::string& source, const std::string& data = {}) {
+    id = *ts.store->create_item(ts.space, std::nullopt, kind, source);
+    if (!data.empty()) ts.store->set_data(id, data);
+    ViewCtx c = ctx();
+    return views::open(kind, source, c);
+  }
+
+  // What App::repaint asks of the open view.
+  void frame_of(View& v) {
+    const float cw = kWinW - kSidebar, ch = kWinH;
+    v.resize(cw, ch);
+    benchmark::DoNotOptimize(v.status());
+    std::vector<caret::Mark> marks;
+    {
+      SkPainter p(frame, fonts, images, 1);
+      p.set_origin(kSidebar, 0);
+      ViewCtx c = ctx();
+      v.paint(c, p, true);
+      marks = p.take_marks();
+    }
+    fonts.end_frame();
+    benchmark::DoNotOptimize(caret::build(frame, marks));
+    ViewCtx c = ctx();
+    benchmark::DoNotOptimize(v.caret_view(c));
+  }
+
+  // A typed character, then a Backspace, each with its frame: one iteration is two keys.
+  void keys(benchmark::State& st, View& v) {
+    frame_of(v);
+    for (auto _ : st) {
+      ViewCtx typed = ctx();
+      v.type_text(typed, "a");
+      frame_of(v);
+      ViewCtx erased = ctx();
+      v.key(erased, "Backspace", {});
+      frame_of(v);
+    }
+    st.counters["per_key"] = benchmark::Counter(static_cast<double>(st.iterations() * 2),
+                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  }
+};
+
+// Lets the idle steps after the first frame finish, as they do before the user's next key.
+void settle(Shell& sh, View& v) {
+  sh.frame_of(v);
+  for (int i = 0; i < 100000 && v.tick(); ++i) {
+  }
+}
+
+void BM_PageKey(benchmark::State& st) {
+  Shell sh;
+  auto v = sh.open("note", page_source(static_cast<int>(st.range(0))));
+  auto& page = dynamic_cast<views::PageView&>(*v);
+  // The caret on an ordinary line in the middle, shown.
+  const std::size_t mid = page.ed.lines.size() / 2 / 40 * 40 + 5;
+  page.ed.caret = page.ed.anchor = {mid, 20};
+  page.ed.reveal_caret = true;
+  settle(sh, *v);
+  sh.keys(st, *v);
+}
+BENCHMARK(BM_PageKey)->Arg(100)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+void BM_DocumentKey(benchmark::State& st) {
+  Shell sh;
+  auto v = sh.open("doc", doc_source(static_cast<int>(st.range(0))));
+  auto& doc = dynamic_cast<views::DocView&>(*v);
+  settle(sh, *v);
+  // The caret inside a paragraph in the middle.
+  const std::size_t mid = doc.ed.doc.blocks.size() / 2 + 1;
+  doc.ed.sel = {{mid, 12}, {mid, 12}, false};
+  sh.frame_of(*v);
+  sh.keys(st, *v);
+}
+BENCHMARK(BM_DocumentKey)->Arg(100)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+void BM_BoardKey(benchmark::State& st) {
+  Shell sh;
+  const int n = static_cast<int>(st.range(0));
+  auto v = sh.open("board", board_source(n));
+  settle(sh, *v);
+  // Typing into a note in view: the first character opens its text for editing.
+  dynamic_cast<views::board::BoardView&>(*v).select({node_id(1)});
+  ViewCtx c = sh.ctx();
+  v->type_text(c, "x");
+  sh.keys(st, *v);
+}
+BENCHMARK(BM_BoardKey)->Arg(100)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+void BM_TableKey(benchmark::State& st) {
+  Shell sh;
+  const int n = static_cast<int>(st.range(0));
+  auto v = sh.open("db", "Bench", table_json(n));
+  auto& t = dynamic_cast<views::table::TableView&>(*v);
+  settle(sh, *v);
+  // Typing into a cell on screen: the first character opens the cell's editor.
+  t.sel = std::pair<size_t, size_t>{std::min<size_t>(5, n - 1), 2};
+  ViewCtx c = sh.ctx();
+  v->type_text(c, "x");
+  sh.keys(st, *v);
+}
+BENCHMARK(BM_TableKey)->Arg(100)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+void BM_MindmapKey(benchmark::State& st) {
+  Shell sh;
+  auto v = sh.open("mindmap", mindmap_source(static_cast<int>(st.range(0))));
+  settle(sh, *v);
+  // Typing into the central idea: the first character opens its text for editing.
+  dynamic_cast<views::mindmap::MindmapView&>(*v).selected = 0;
+  ViewCtx c = sh.ctx();
+  v->type_text(c, "x");
+  sh.keys(st, *v);
+}
+BENCHMARK(BM_MindmapKey)->Arg(100)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+void BM_CodeKey(benchmark::State& st) {
+  Shell sh;
+  const int n = static_cast<int>(st.range(0));
+  auto v = sh.open("html", code_source(n));
+  settle(sh, *v);
+  // The caret inside a line in the middle, shown.
+  auto& code = dynamic_cast<views::code::CodeView&>(*v);
+  code.caret = code.anchor = {static_cast<std::size_t>(n / 2 / 6 * 6 + 1), 10};
+  code.reveal = true;
+  sh.frame_of(*v);
+  sh.keys(st, *v);
+}
+BENCHMARK(BM_CodeKey)->Arg(100)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
