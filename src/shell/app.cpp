@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "base/tr.h"
 #include "shell/open_url.h"
+#include "store/kinds.h"
 #include "store/titles.h"
 #include "views/open.h"
 
@@ -128,8 +129,8 @@ void App::open_item(const std::string& id) {
     reload_tree();
   }
   open_content(id, item.kind, source);
-  if (item.kind == "doc" || item.kind == "db") edit = store.meta("open_mode") != std::optional<std::string>("view");
-  else edit = true;
+  const bool by_setting = store::kind(item.kind).open == store::OpenMode::Setting;
+  edit = !by_setting || store.meta("open_mode") != std::optional<std::string>("view");
   if (View* v = content.view(); v && v->has_preview()) edit = false;
   current = id;
   save_failed = false;
