@@ -1,6 +1,7 @@
 // Pages and documents open as views like every other kind, and are driven headless through the
 // view interface.
 #include "fixture.h"
+#include "platform/pixbuf_decode.h"
 #include "store/store.h"
 #include "support/recording_canvas.h"
 #include "views/open.h"
@@ -36,7 +37,7 @@ TEST_F(ContentViewTest, OpenBuildsPagesAndDocumentsInTheThemeAndNothingForOtherK
     std::unique_ptr<View> doc = views::open("doc", "<p>Hi</p>", c);
     auto* dv = dynamic_cast<views::DocView*>(doc.get());
     ASSERT_NE(dv, nullptr);
-    EXPECT_EQ(dv->ed.theme.page, (dark ? paint::Theme::dark() : paint::Theme::light()).page);
+    EXPECT_EQ(dv->editor().theme.page, (dark ? paint::Theme::dark() : paint::Theme::light()).page);
   }
   for (const char* kind : {"", "Note", "diagram", "notes"}) EXPECT_EQ(views::open(kind, "x", c), nullptr) << kind;
 }
@@ -77,7 +78,12 @@ TEST_F(ContentViewTest, ADocumentPaintsItsOwnImagesThroughAnyCanvas) {
   std::unique_ptr<View> v = views::open("doc", "<p><img src=\"/a.png\" width=\"40\" alt=\"\"></p>", c);
   auto* dv = dynamic_cast<views::DocView*>(v.get());
   ASSERT_NE(dv, nullptr);
-  dv->images.emplace("/a.png", render::Image(8, 4, 0xff000000u));
+  // An 8 × 4 picture adopted under the source the image run names.
+  std::optional<std::vector<uint8_t>> png =
+      platform::pixbuf_encode("png", platform::RawImage{8, 4, std::vector<uint32_t>(32, 0xff000000u)});
+  ASSERT_TRUE(png);
+  ViewCtx unsaved = app->ctx_for("");
+  ASSERT_TRUE(v->adopt_media(unsaved, "/a.png", std::move(*png)));
   dv->resize(800, 600);
   view_test::RecordingCanvas canvas;
   dv->paint(c, canvas, true);

@@ -199,7 +199,7 @@ TEST_F(InputTest, ControlWithTheWheelZoomsADocumentAndCommandScrollsIt) {
   app->open_item(doc);
   settle();
   ASSERT_NE(doc_view(), nullptr);
-  auto& ed = doc_view()->ed;
+  auto& ed = doc_view()->editor();
   emit(ev::PointerMoved{700, 300});
   mods(Modifiers{false, false, false, true});
   emit(ev::Wheel{true, 0, -2});
