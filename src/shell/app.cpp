@@ -108,7 +108,8 @@ void App::reload_tree() {
 
 void App::open_content(const std::string& id, const std::string& kind, const std::string& source) {
   ViewCtx c = ctx_for(id);
-  if (std::unique_ptr<View> v = views::open(kind, source, c)) {
+  if (std::unique_ptr<View> v =
+          services.make_view ? services.make_view(kind, source, c) : views::open(kind, source, c)) {
     v->set_focused(focused);
     content.v = std::move(v);
     return;

@@ -48,6 +48,9 @@ struct Services {
       make_web;
   // Makes the menu bar host for the new window; null: no menu bar.
   std::function<std::unique_ptr<platform::MenuHost>(platform::Window&)> make_menu;
+  // Makes the view of an item of `kind` from its source, with ctx.id the item's id; null for a
+  // kind it does not open. When absent, the views of the table of kinds (views::open) serve.
+  std::function<std::unique_ptr<View>(std::string_view kind, std::string_view source, ViewCtx& ctx)> make_view;
 };
 
 using views::kServiceBase;

@@ -61,12 +61,7 @@ class CommandsTest : public AppTest {
     loop->proxy()->send({command});
     settle();
   }
-  FakeView& use_view() {
-    auto v = std::make_unique<FakeView>();
-    FakeView* p = v.get();
-    state().content.v = std::move(v);
-    return *p;
-  }
+  FakeView& use_view() { return open_fake(state().current.value_or("")); }
   std::string file(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::filesystem::create_directories(folder + "/files");
     std::string path = folder + "/files/" + name;
@@ -196,8 +191,7 @@ TEST_F(CommandsTest, WorkspaceIdsRunInTheShell) {
 
 TEST_F(CommandsTest, ItemCommandsWithNothingOpenChangeNothing) {
   start();
-  state().content.v = std::monostate{};
-  state().current.reset();
+  app->act(overlay::Act::CreateSpace, "Empty");  // a space without items: nothing is open
   for (const char* c : {"duplicate", "rename", "trash", "bold", "paste", "zoomIn", "image", "selectAll"}) run(c);
   EXPECT_EQ(count("SELECT count(*) FROM item"), "2");
   EXPECT_TRUE(dialogs.calls.empty());

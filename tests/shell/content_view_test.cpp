@@ -101,9 +101,7 @@ TEST_F(ContentViewTest, TogglingTheModeHandsTheFlagToTheOpenView) {
   EXPECT_TRUE(page()->ed.read_only);
   app->act(overlay::Act::ToggleMode, "");
   EXPECT_FALSE(page()->ed.read_only);
-  auto fake = std::make_unique<FakeView>();
-  FakeView& v = *fake;
-  state().content.v = std::move(fake);
+  FakeView& v = open_fake(id);
   app->act(overlay::Act::ToggleMode, "");
   EXPECT_TRUE(v.read_only);
   app->act(overlay::Act::ToggleMode, "");
@@ -122,7 +120,8 @@ TEST_F(ContentViewTest, TheWheelOnlyScrollsAPageAndMotionOverItKeepsTheCaretPhas
     last = page()->ed.scroll;
   }
   mods({});
-  state().caret_on = false;
+  emit(ev::Wheel{true, 0, 1000});  // back up to the caret, so that it blinks
+  wait(530);                       // and its blink turns it off
   emit(ev::PointerMoved{710, 310});
   EXPECT_FALSE(state().caret_on);  // no poke: nothing the page shows follows the pointer
 }

@@ -359,8 +359,7 @@ TEST_F(TransferTest, FileExportOffersItsOwnNameAndNothingOpenOffersNoDialog) {
   app->export_file();
   EXPECT_TRUE(dialogs.calls.empty());
 
-  state().content.v = std::monostate{};
-  state().current.reset();
+  app->act(overlay::Act::CreateSpace, "Empty");  // a space without items: nothing is open
   app->export_file();
   EXPECT_TRUE(dialogs.calls.empty());
 }
