@@ -18,7 +18,7 @@ enum class Made : uint8_t { Create, Upload, Stored };
 enum class Holds : uint8_t { Source, Data, Blob, Nothing };  // what the export writes
 
 struct Case {
-  const char* asked;        // the kind asked for (Create), or stored as it is
+  const char* asked;  // the kind asked for (Create), or stored as it is
   Made made;
   const char* stored;       // the kind the item is stored as
   const char* title;        // the title it starts with
