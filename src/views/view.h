@@ -65,7 +65,7 @@ enum class Cursor : uint8_t {
   Crosshair = 4,
   ResizeLR = 5,
   ResizeUD = 6,
-  Default = 7,  // the plain arrow, as the table view names it
+  Default = 7,  // the arrow as well; the shell shows every other code as the arrow too
 };
 
 struct CaretView {
