@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "base/tr.h"
+#include "doc-core/utf8.h"
 #include "store/kinds.h"
-#include "store/text.h"
 
 namespace overlay {
 namespace {
@@ -15,7 +15,7 @@ std::string untitled() { return s(tr("Chưa đặt tên", "Untitled")); }
 
 }  // namespace
 
-std::string shown_name(const std::string& name) { return store::text::trim(name).empty() ? untitled() : name; }
+std::string shown_name(const std::string& name) { return utf8::trim(name).empty() ? untitled() : name; }
 
 std::vector<Entry> quick_open_entries(const std::vector<store::Item>& items, const std::vector<Folder>& folders) {
   std::vector<const store::Item*> order;

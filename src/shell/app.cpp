@@ -9,12 +9,13 @@
 #include "store/kinds.h"
 #include "store/titles.h"
 #include "views/open.h"
+#include "views/seeds.h"
 
 namespace shell {
 namespace {
 
-// Start steps 5 to 8: the theme, then on a first run (no live space) the welcome document and
-// page in the drafts folder of the space `current_space` makes.
+// The theme, then on a first run (no live space) the welcome document and page in the drafts
+// folder of the space `current_space` makes.
 // The welcome page's id goes to `welcome`: it is what the first start opens.
 bool first_start(Store& store, std::optional<std::string>& welcome) {
   bool dark = store.meta("dark") == std::optional<std::string>("1");
@@ -22,8 +23,8 @@ bool first_start(Store& store, std::optional<std::string>& welcome) {
   std::optional<Space> space = store.current_space();
   if (first_run && space) {
     std::optional<std::string> folder = store.drafts_folder(space->id);
-    store.create_item(space->id, folder, "doc", welcome_doc());
-    welcome = store.create_item(space->id, folder, "note", welcome_page(lang_vi()));
+    store.create_item(space->id, folder, "doc", views::welcome_doc());
+    welcome = store.create_item(space->id, folder, "note", views::welcome_page(lang_vi()));
   }
   return dark;
 }

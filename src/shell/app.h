@@ -23,8 +23,6 @@
 #include "shell/system_decoder.h"
 #include "shell/webview_sync.h"
 #include "store/store.h"
-#include "views/page_view.h"
-#include "views/seeds.h"
 #include "views/view.h"
 
 namespace shell {
@@ -53,8 +51,6 @@ struct Services {
   std::function<std::unique_ptr<View>(std::string_view kind, std::string_view source, ViewCtx& ctx)> make_view;
 };
 
-using views::kServiceBase;
-
 // How long each phase of the caret's blink lasts, and how long after the last change a save waits.
 inline constexpr auto kBlinkPhase = std::chrono::milliseconds(530);
 inline constexpr auto kSaveDelay = std::chrono::milliseconds(700);
@@ -66,8 +62,8 @@ class App final : public platform::LoopHandler, private ViewHost {
  public:
   using Instant = platform::Instant;
 
-  // Builds the state over an open store (start steps 5 to 13): theme, first-run welcome items,
-  // sidebar, fonts, and the item to reopen.
+  // Builds the state over an open store: the theme, the welcome items of a first run, the
+  // sidebar, the fonts, and the item to reopen.
   App(Store store, const platform::Clock& clock, Services services = {});
 
   // Event loop calls.
@@ -135,7 +131,7 @@ class App final : public platform::LoopHandler, private ViewHost {
   float content_x() const { return sidebar_shown ? kSidebarWidth : 0; }
 
  private:
-  // Tests and benchmarks read and set the state through this (tests/support/app_probe.h).
+  // Tests and benchmarks read the state through this (tests/support/app_probe.h).
   friend struct AppProbe;
 
   const platform::Clock& clock;
@@ -226,9 +222,5 @@ class App final : public platform::LoopHandler, private ViewHost {
   void overlay_press(float x, float y);
   void overlay_move(float x, float y);
 };
-
-// The first-run welcome texts.
-using views::welcome_doc;
-using views::welcome_page;
 
 }  // namespace shell

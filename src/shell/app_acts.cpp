@@ -4,9 +4,9 @@
 #include <unordered_set>
 
 #include "base/tr.h"
+#include "doc-core/utf8.h"
 #include "overlay/lists.h"
 #include "shell/app.h"
-#include "store/text.h"
 #include "views/open.h"
 
 namespace shell {
@@ -17,7 +17,7 @@ using overlay::Cmd;
 
 std::string s(std::string_view v) { return std::string(v); }
 
-std::string trimmed(const std::string& t) { return std::string(store::text::trim(t)); }
+std::string trimmed(const std::string& t) { return std::string(utf8::trim(t)); }
 
 // Whether the folder is the item's folder or one above it, by the sidebar's lists. A chain that
 // leaves the lists, or comes round to a folder it has passed (damaged data), ends the walk.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "doc-core/json.h"
+#include "doc-core/utf8.h"
 #include "store/doc_html.h"
 #include "store/kinds.h"
 #include "store/text.h"
@@ -13,8 +14,8 @@
 namespace store {
 namespace {
 
-using text::trim;
-using text::trim_start;
+using utf8::trim;
+using utf8::trim_start;
 
 bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
@@ -28,7 +29,7 @@ nlohmann::json read_json(std::string_view source) {
 std::string first_line_title(std::string_view source) {
   auto ls = text::lines(source);
   if (ls.empty()) return {};
-  return std::string(text::first_chars(trim(ls[0]), 200));
+  return std::string(utf8::first_chars(trim(ls[0]), 200));
 }
 
 std::string fn_title(std::string_view source) {
@@ -96,7 +97,7 @@ std::string page_title(std::string_view source) {
       t.remove_prefix(1);
     t = trim(t);
     if (t.empty() || starts_with(t, "![") || starts_with(t, "```")) continue;
-    return std::string(text::first_chars(t, 120));
+    return std::string(utf8::first_chars(t, 120));
   }
   return {};
 }
