@@ -7,7 +7,7 @@
 
 #include "program.h"
 #include "store/store.h"
-#include "views/open.h"
+#include "views/seeds.h"
 
 namespace fs = std::filesystem;
 

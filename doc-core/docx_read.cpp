@@ -327,7 +327,7 @@ Result<Imported> read(std::string_view bytes) {
 
   model::Doc doc;
   if (auto core = rd.read_xml("docProps/core.xml"))
-    if (const xml::X* t = core->child("dc:title")) doc.title = first_chars(trim_ws(t->text()), 200);
+    if (const xml::X* t = core->child("dc:title")) doc.title = first_chars(utf8::trim(t->text()), 200);
 
   const xml::X* body = doc_xml->child("w:body");
   if (!body) return R::fail("document.xml không có w:body");

@@ -9,8 +9,6 @@
 
 namespace docx {
 
-// The text without the Unicode White_Space at either end.
-inline std::string_view trim_ws(std::string_view s) { return utf8::trim(s); }
 using utf8::ascii_lower;
 // Decimal floating point: optional sign, digits, optional fraction and exponent; the whole text.
 std::optional<double> parse_float(std::string_view s);

@@ -38,7 +38,7 @@ uint32_t le(std::string_view b, size_t at, int n) {
 }  // namespace
 
 std::optional<std::string> hex(std::string_view color) {
-  std::string s = ascii_lower(trim_ws(color));
+  std::string s = ascii_lower(utf8::trim(color));
   if (s.empty()) return std::nullopt;
   std::string six;
   if (s[0] == '#') {
@@ -62,7 +62,8 @@ std::optional<std::string> hex(std::string_view color) {
     size_t start = 0;
     while (true) {
       size_t comma = inner.find(',', start);
-      pieces.emplace_back(trim_ws(inner.substr(start, comma == std::string_view::npos ? inner.npos : comma - start)));
+      pieces.emplace_back(
+          utf8::trim(inner.substr(start, comma == std::string_view::npos ? inner.npos : comma - start)));
       if (comma == std::string_view::npos) break;
       start = comma + 1;
     }

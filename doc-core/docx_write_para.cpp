@@ -66,7 +66,7 @@ std::string Writer::rpr(const model::Marks& m) const {
     p += "<w:rFonts w:ascii=\"Courier New\" w:hAnsi=\"Courier New\" w:cs=\"Courier New\"/>";
   } else if (m.font) {
     std::string_view f = *m.font;
-    f = trim_ws(f.substr(0, f.find(',')));
+    f = utf8::trim(f.substr(0, f.find(',')));
     while (!f.empty() && (f.front() == '\'' || f.front() == '"')) f.remove_prefix(1);
     while (!f.empty() && (f.back() == '\'' || f.back() == '"')) f.remove_suffix(1);
     if (!f.empty()) {

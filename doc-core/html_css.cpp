@@ -51,8 +51,8 @@ bool is_family(std::string_view v) {
   if (v.empty() || v.size() > 120) return false;
   std::size_t i = 0;
   while (i < v.size()) {
-    char32_t c = text::next_cp(v, i);
-    if (c == '_' || c == '-' || c == ',' || c == '\'' || c == '"' || text::is_space(c)) continue;
+    char32_t c = utf8::next(v, i);
+    if (c == '_' || c == '-' || c == ',' || c == '\'' || c == '"' || utf8::is_space(c)) continue;
     if (u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC)) continue;
     int8_t t = u_charType(UChar32(c));
     if (t == U_DECIMAL_DIGIT_NUMBER || t == U_LETTER_NUMBER || t == U_OTHER_NUMBER) continue;
@@ -91,8 +91,8 @@ std::string collapse_space(std::string_view v) {
   bool in_space = false;
   while (i < v.size()) {
     std::size_t start = i;
-    char32_t c = text::next_cp(v, i);
-    if (text::is_space(c)) {
+    char32_t c = utf8::next(v, i);
+    if (utf8::is_space(c)) {
       if (!in_space) out += ' ';
       in_space = true;
     } else {

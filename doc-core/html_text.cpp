@@ -7,7 +7,7 @@ namespace html::text {
 bool all_space(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size())
-    if (!is_space(next_cp(s, i))) return false;
+    if (!utf8::is_space(utf8::next(s, i))) return false;
   return true;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Small text helpers shared by the HTML writer and readers: UTF-8 stepping, Unicode white space,
+// Small text helpers shared by the HTML writer and readers: Unicode white space trimmed and tested,
 // ASCII case folding and cutting a text to a number of characters.
 #include <cstddef>
 #include <string>
@@ -8,13 +8,6 @@
 #include "doc-core/utf8.h"
 
 namespace html::text {
-
-// The scalar value at byte i, moving i past it; a malformed, overlong or surrogate sequence reads
-// as U+FFFD and moves one byte.
-inline char32_t next_cp(std::string_view s, std::size_t& i) { return utf8::next(s, i); }
-
-// Unicode White_Space.
-inline bool is_space(char32_t c) { return utf8::is_space(c); }
 
 using utf8::trim;
 using utf8::trim_end;

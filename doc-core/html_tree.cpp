@@ -189,8 +189,6 @@ const std::string* El::attr(std::string_view name) const {
 }
 
 bool is_block_tag(std::string_view tag) { return tag_class(tag) & kIsBlock; }
-bool is_void_tag(std::string_view tag) { return tag_class(tag) & kIsVoid; }
-bool is_dropped_tag(std::string_view tag) { return tag_class(tag) & kIsDropped; }
 
 std::string decode(std::string_view s) {
   std::string out;

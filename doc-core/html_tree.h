@@ -80,9 +80,5 @@ void text_of_into(const Node& node, std::string& out);
 // The 36 block-level names (opening one may close an open paragraph; the document reader tells
 // block from inline content by them).
 bool is_block_tag(std::string_view tag);
-// Elements that never hold children.
-bool is_void_tag(std::string_view tag);
-// Elements skipped with everything up to their end tag.
-bool is_dropped_tag(std::string_view tag);
 
 }  // namespace html

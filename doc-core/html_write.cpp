@@ -164,7 +164,7 @@ bool blank_inline(std::string_view h) {
       i += 4;
       continue;
     }
-    if (!text::is_space(text::next_cp(h, i))) return false;
+    if (!utf8::is_space(utf8::next(h, i))) return false;
   }
   return true;
 }

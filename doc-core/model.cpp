@@ -38,8 +38,6 @@ std::pair<std::string, std::string> split_at_char(std::string_view s, std::size_
   return {std::string(s.substr(0, b)), std::string(s.substr(b))};
 }
 
-void append_utf8(std::string& out, char32_t c) { utf8::append(out, c); }
-
 std::u32string to_u32(std::string_view s) {
   // Every byte that is not a continuation byte starts one character, as in char_len, so that
   // offsets agree even for malformed text; a malformed sequence becomes one U+FFFD.
@@ -69,7 +67,7 @@ std::u32string to_u32(std::string_view s) {
 std::string to_utf8(std::u32string_view s) {
   std::string out;
   out.reserve(s.size());
-  for (char32_t c : s) append_utf8(out, c);
+  for (char32_t c : s) utf8::append(out, c);
   return out;
 }
 
@@ -221,12 +219,6 @@ Grid Table::grid() const {
     }
   }
   return g;
-}
-
-std::size_t Table::cell_count() const {
-  std::size_t n = 0;
-  for (const auto& row : rows) n += row.size();
-  return n;
 }
 
 // ---- Counts ----

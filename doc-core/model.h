@@ -35,7 +35,6 @@ std::pair<std::string, std::string> split_at_char(std::string_view s, std::size_
 // sequence becomes one U+FFFD).
 std::u32string to_u32(std::string_view s);
 std::string to_utf8(std::u32string_view s);
-void append_utf8(std::string& out, char32_t c);
 // Letter or digit by the Unicode Alphabetic and Numeric properties.
 bool is_alnum(char32_t c);
 // The Unicode White_Space property.
@@ -117,7 +116,6 @@ struct Run {
 
   static Run text_run(std::string text, Marks marks = {});
   static Run image(Img img, Marks marks = {});
-  bool is_image() const { return img.has_value(); }
   std::size_t len() const { return char_len(text); }
 };
 
@@ -189,8 +187,6 @@ struct Table {
   static Table make(std::size_t rows, std::size_t cols);
   // Places merged cells the way an HTML table does.
   Grid grid() const;
-  // Number of cells (slots) in the table.
-  std::size_t cell_count() const;
 };
 
 // Word and character counts.

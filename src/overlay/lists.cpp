@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "base/tr.h"
-#include "overlay/kinds.h"
-#include "store/text.h"
+#include "doc-core/utf8.h"
+#include "store/kinds.h"
 
 namespace overlay {
 namespace {
@@ -15,7 +15,7 @@ std::string untitled() { return s(tr("Chưa đặt tên", "Untitled")); }
 
 }  // namespace
 
-std::string shown_name(const std::string& name) { return store::text::trim(name).empty() ? untitled() : name; }
+std::string shown_name(const std::string& name) { return utf8::trim(name).empty() ? untitled() : name; }
 
 std::vector<Entry> quick_open_entries(const std::vector<store::Item>& items, const std::vector<Folder>& folders) {
   std::vector<const store::Item*> order;
@@ -24,7 +24,7 @@ std::vector<Entry> quick_open_entries(const std::vector<store::Item>& items, con
   std::stable_sort(order.begin(), order.end(),
                    [](const store::Item* a, const store::Item* b) { return a->updated_at > b->updated_at; });
   std::vector<Entry> out;
-  out.reserve(items.size() + kNewKinds.size() + 1);
+  out.reserve(items.size() + store::kKinds.size() + 1);
   for (const store::Item* it : order) {
     std::string hint;
     if (it->folder_id) {
@@ -33,8 +33,9 @@ std::vector<Entry> quick_open_entries(const std::vector<store::Item>& items, con
     }
     out.push_back({it->title.empty() ? untitled() : it->title, std::move(hint), Cmd(Act::Open, it->id)});
   }
-  for (const NewKind& k : kNewKinds)
-    out.push_back({s(tr("Tạo", "New")) + " " + s(tr(k.vi, k.en)), s(k.hint), Cmd(Act::Create, s(k.kind))});
+  for (const store::Kind& k : store::kKinds)
+    if (k.creatable)
+      out.push_back({s(tr("Tạo", "New")) + " " + s(tr(k.vi, k.en)), s(k.hint), Cmd(Act::Create, s(k.id))});
   out.push_back({s(tr("Thùng rác", "Trash")), "", Cmd(Act::ShowTrash)});
   return out;
 }
@@ -59,7 +60,8 @@ std::vector<Entry> trash_entries(const std::vector<Trashed>& trashed) {
     if (t.deleted_at.size() >= 10 &&
         (t.deleted_at.size() == 10 || (static_cast<unsigned char>(t.deleted_at[10]) & 0xC0) != 0x80))
       date = t.deleted_at.substr(0, 10);
-    out.push_back({shown_name(t.name), kind_label(t.kind) + " · " + date, Cmd(Act::TrashedMenu, t.id, t.is_folder)});
+    out.push_back(
+        {shown_name(t.name), store::kind_label(t.kind) + " · " + date, Cmd(Act::TrashedMenu, t.id, t.is_folder)});
   }
   if (!trashed.empty()) out.push_back({s(tr("Dọn sạch thùng rác…", "Empty trash…")), "", Cmd(Act::EmptyTrash)});
   return out;
@@ -75,7 +77,8 @@ std::vector<Entry> space_entries(const std::vector<Space>& spaces, const std::op
 
 std::vector<Entry> new_entries() {
   std::vector<Entry> out;
-  for (const NewKind& k : kNewKinds) out.push_back({s(tr(k.vi, k.en)), s(k.hint), Cmd(Act::Create, s(k.kind))});
+  for (const store::Kind& k : store::kKinds)
+    if (k.creatable) out.push_back({s(tr(k.vi, k.en)), s(k.hint), Cmd(Act::Create, s(k.id))});
   out.push_back({s(tr("Tải tệp lên…", "Upload File…")), "", Cmd(Act::Upload)});
   out.push_back({s(tr("Thư mục", "Folder")), "", Cmd(Act::NewFolderPrompt)});
   return out;
@@ -86,10 +89,10 @@ std::vector<Entry> row_entries(const std::string& id, bool is_folder, bool open_
   if (is_folder) {
     out.push_back({s(tr("Trang mới bên trong", "New page inside")), "", Cmd(Act::NewPage)});
     out.push_back({s(tr("Doc mới bên trong", "New Doc inside")), "", Cmd(Act::NewDoc)});
-    for (const NewKind& k : kNewKinds) {
-      if (k.kind == "note" || k.kind == "doc") continue;
-      out.push_back({s(tr("Tạo", "New")) + " " + s(tr(k.vi, k.en)), "", Cmd(Act::Create, s(k.kind))});
-    }
+    // The kinds with a command of their own (page, document) have their entries above.
+    for (const store::Kind& k : store::kKinds)
+      if (k.creatable && k.hint.empty())
+        out.push_back({s(tr("Tạo", "New")) + " " + s(tr(k.vi, k.en)), "", Cmd(Act::Create, s(k.id))});
     out.push_back({s(tr("Tải tệp lên…", "Upload File…")), "", Cmd(Act::Upload)});
     out.push_back({s(tr("Thư mục con…", "Subfolder…")), "", Cmd(Act::NewFolderPrompt)});
     out.push_back({s(tr("Đổi tên…", "Rename…")), "", Cmd(Act::RenameFolderPrompt, id)});

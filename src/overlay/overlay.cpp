@@ -4,20 +4,19 @@
 
 #include "doc-core/utf8.h"
 #include "overlay/fold.h"
-#include "store/text.h"
 
 namespace overlay {
 namespace {
 
 std::vector<std::string> words_of(std::string_view query) {
-  std::string folded = fold(store::text::trim(query));
+  std::string folded = fold(utf8::trim(query));
   std::vector<std::string> words;
   std::string word;
   size_t i = 0;
   while (i < folded.size()) {
     size_t start = i;
     char32_t c = utf8::next(folded, i);
-    if (store::text::is_space(c)) {
+    if (utf8::is_space(c)) {
       if (!word.empty()) words.push_back(std::move(word));
       word.clear();
     } else {
@@ -149,7 +148,7 @@ Reply Overlay::key(std::string_view name, Mods mods) {
     if (mods.command) {
       query.clear();
     } else if (mods.option) {
-      std::string_view t = store::text::trim_end(query);
+      std::string_view t = utf8::trim_end(query);
       size_t space = t.rfind(' ');
       query.resize(space == std::string_view::npos ? 0 : space + 1);
     } else {

@@ -7,8 +7,9 @@ namespace platform {
 
 namespace {
 
-// The custom source: prepare() runs the idle step and answers the time to the earliest deadline;
-// dispatch() delivers resumed, deferred window events, user events and the redraw.
+// The custom source: prepare() says whether anything waits or the idle step is due and answers the
+// time to the earliest deadline; dispatch() delivers resumed, deferred window events, user events
+// and the redraw, then runs the idle step.
 struct LoopSource {
   GSource base;
   LoopCore* core;

@@ -43,7 +43,7 @@ std::optional<Color> parse_channels(std::string_view list) {
   while (count < 4) {
     size_t comma = list.find(',');
     std::string_view part = list.substr(0, comma);
-    if (auto v = render::parse_number(render::trim_ws(part))) n[count++] = *v;
+    if (auto v = render::parse_number(utf8::trim(part))) n[count++] = *v;
     if (comma == std::string_view::npos) break;
     list.remove_prefix(comma + 1);
   }
@@ -67,7 +67,7 @@ constexpr Named kNames[] = {
 }  // namespace
 
 std::optional<Color> css_color(std::string_view text) {
-  std::string_view s = render::trim_ws(text);
+  std::string_view s = utf8::trim(text);
   if (s.empty()) return std::nullopt;
   if (s[0] == '#') return parse_hex(s.substr(1));
   if (s.back() == ')') {

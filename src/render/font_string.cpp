@@ -8,9 +8,9 @@
 
 FontSpec parse_font(std::string_view s) {
   FontSpec f;
-  std::string_view rest = render::trim_ws_start(s);
+  std::string_view rest = utf8::trim_start(s);
   auto next = [&](size_t sp) {
-    rest = sp == std::string_view::npos ? std::string_view() : render::trim_ws_start(rest.substr(sp + 1));
+    rest = sp == std::string_view::npos ? std::string_view() : utf8::trim_start(rest.substr(sp + 1));
   };
   for (;;) {
     size_t sp = rest.find(' ');
@@ -35,7 +35,7 @@ FontSpec parse_font(std::string_view s) {
     }
   }
   std::string_view fam = rest.substr(0, rest.find(','));
-  fam = render::trim_ws(fam);
+  fam = utf8::trim(fam);
   while (!fam.empty() && (fam.front() == '\'' || fam.front() == '"')) fam.remove_prefix(1);
   while (!fam.empty() && (fam.back() == '\'' || fam.back() == '"')) fam.remove_suffix(1);
   f.family = std::string(fam);

@@ -12,10 +12,6 @@ namespace render {
 // reads as U+FFFD one byte long.
 uint32_t decode_utf8(std::string_view s, size_t i, size_t& n);
 
-// Removes Unicode white space (the White_Space property) from both ends of UTF-8 text.
-inline std::string_view trim_ws(std::string_view s) { return utf8::trim(s); }
-// Removes Unicode white space from the start only.
-inline std::string_view trim_ws_start(std::string_view s) { return utf8::trim_start(s); }
 // A decimal floating-point number: optional sign, digits with an optional point and fraction,
 // an optional exponent, or "inf", "infinity", "nan" in any letter case. The whole text must be it.
 std::optional<double> parse_number(std::string_view s);

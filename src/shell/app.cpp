@@ -6,14 +6,16 @@
 #include "base/text.h"
 #include "base/tr.h"
 #include "shell/open_url.h"
+#include "store/kinds.h"
 #include "store/titles.h"
 #include "views/open.h"
+#include "views/seeds.h"
 
 namespace shell {
 namespace {
 
-// Start steps 5 to 8: the theme, then on a first run (no live space) the welcome document and
-// page in the drafts folder of the space `current_space` makes.
+// The theme, then on a first run (no live space) the welcome document and page in the drafts
+// folder of the space `current_space` makes.
 // The welcome page's id goes to `welcome`: it is what the first start opens.
 bool first_start(Store& store, std::optional<std::string>& welcome) {
   bool dark = store.meta("dark") == std::optional<std::string>("1");
@@ -21,8 +23,8 @@ bool first_start(Store& store, std::optional<std::string>& welcome) {
   std::optional<Space> space = store.current_space();
   if (first_run && space) {
     std::optional<std::string> folder = store.drafts_folder(space->id);
-    store.create_item(space->id, folder, "doc", welcome_doc());
-    welcome = store.create_item(space->id, folder, "note", welcome_page(lang_vi()));
+    store.create_item(space->id, folder, "doc", views::welcome_doc());
+    welcome = store.create_item(space->id, folder, "note", views::welcome_page(lang_vi()));
   }
   return dark;
 }
@@ -107,7 +109,8 @@ void App::reload_tree() {
 
 void App::open_content(const std::string& id, const std::string& kind, const std::string& source) {
   ViewCtx c = ctx_for(id);
-  if (std::unique_ptr<View> v = views::open(kind, source, c)) {
+  if (std::unique_ptr<View> v =
+          services.make_view ? services.make_view(kind, source, c) : views::open(kind, source, c)) {
     v->set_focused(focused);
     content.v = std::move(v);
     return;
@@ -128,8 +131,8 @@ void App::open_item(const std::string& id) {
     reload_tree();
   }
   open_content(id, item.kind, source);
-  if (item.kind == "doc" || item.kind == "db") edit = store.meta("open_mode") != std::optional<std::string>("view");
-  else edit = true;
+  const bool by_setting = store::kind(item.kind).open == store::OpenMode::Setting;
+  edit = !by_setting || store.meta("open_mode") != std::optional<std::string>("view");
   if (View* v = content.view(); v && v->has_preview()) edit = false;
   current = id;
   save_failed = false;

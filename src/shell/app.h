@@ -23,8 +23,6 @@
 #include "shell/system_decoder.h"
 #include "shell/webview_sync.h"
 #include "store/store.h"
-#include "views/page_view.h"
-#include "views/seeds.h"
 #include "views/view.h"
 
 namespace shell {
@@ -48,9 +46,10 @@ struct Services {
       make_web;
   // Makes the menu bar host for the new window; null: no menu bar.
   std::function<std::unique_ptr<platform::MenuHost>(platform::Window&)> make_menu;
+  // Makes the view of an item of `kind` from its source, with ctx.id the item's id; null for a
+  // kind it does not open. When absent, the views of the table of kinds (views::open) serve.
+  std::function<std::unique_ptr<View>(std::string_view kind, std::string_view source, ViewCtx& ctx)> make_view;
 };
-
-using views::kServiceBase;
 
 // How long each phase of the caret's blink lasts, and how long after the last change a save waits.
 inline constexpr auto kBlinkPhase = std::chrono::milliseconds(530);
@@ -63,8 +62,8 @@ class App final : public platform::LoopHandler, private ViewHost {
  public:
   using Instant = platform::Instant;
 
-  // Builds the state over an open store (start steps 5 to 13): theme, first-run welcome items,
-  // sidebar, fonts, and the item to reopen.
+  // Builds the state over an open store: the theme, the welcome items of a first run, the
+  // sidebar, the fonts, and the item to reopen.
   App(Store store, const platform::Clock& clock, Services services = {});
 
   // Event loop calls.
@@ -132,7 +131,7 @@ class App final : public platform::LoopHandler, private ViewHost {
   float content_x() const { return sidebar_shown ? kSidebarWidth : 0; }
 
  private:
-  // Tests and benchmarks read and set the state through this (tests/support/app_probe.h).
+  // Tests and benchmarks read the state through this (tests/support/app_probe.h).
   friend struct AppProbe;
 
   const platform::Clock& clock;
@@ -223,9 +222,5 @@ class App final : public platform::LoopHandler, private ViewHost {
   void overlay_press(float x, float y);
   void overlay_move(float x, float y);
 };
-
-// The first-run welcome texts.
-using views::welcome_doc;
-using views::welcome_page;
 
 }  // namespace shell

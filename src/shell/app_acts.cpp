@@ -4,9 +4,9 @@
 #include <unordered_set>
 
 #include "base/tr.h"
+#include "doc-core/utf8.h"
 #include "overlay/lists.h"
 #include "shell/app.h"
-#include "store/text.h"
 #include "views/open.h"
 
 namespace shell {
@@ -17,31 +17,7 @@ using overlay::Cmd;
 
 std::string s(std::string_view v) { return std::string(v); }
 
-std::string trimmed(const std::string& t) { return std::string(store::text::trim(t)); }
-
-constexpr const char* kEmptyBoard =
-    "{\"$vorn\": \"board\", \"v\": 1, \"name\": \"Whiteboard\",\n"
-    "  \"nodes\": []\n"
-    "}\n";
-
-constexpr const char* kFunctionTemplate =
-    "// New function\n"
-    "export default async function (event, vorn) {\n"
-    "  console.log(\"Run by\", event.trigger, event.args);\n"
-    "  return { ok: true };\n"
-    "}\n";
-
-// The kind an item of the asked kind is created as, and its first source.
-std::pair<std::string, std::string> seed(const std::string& kind) {
-  if (kind == "note" || kind == "doc") return {kind, ""};
-  if (kind == "db") return {kind, s(tr("Bảng dữ liệu mới", "New table"))};
-  if (kind == "html") return {kind, views::html_template(lang_vi())};
-  if (kind == "mindmap") return {kind, "# "};
-  if (kind == "board") return {kind, kEmptyBoard};
-  if (kind == "diagram") return {"board", views::diagram_board()};
-  if (kind == "fn") return {kind, kFunctionTemplate};
-  return {"note", ""};
-}
+std::string trimmed(const std::string& t) { return std::string(utf8::trim(t)); }
 
 // Whether the folder is the item's folder or one above it, by the sidebar's lists. A chain that
 // leaves the lists, or comes round to a folder it has passed (damaged data), ends the walk.
@@ -151,8 +127,8 @@ void App::act(const Cmd& c, const std::string& text) {
     }
     case Act::Trash: trash(c.arg, c.folder); break;
     case Act::Create: {
-      auto [kind, source] = seed(c.arg);
-      create(kind, source);
+      views::Seed made = views::seed(c.arg);
+      create(made.kind, made.source);
       break;
     }
     case Act::Upload: upload(); break;

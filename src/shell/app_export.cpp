@@ -1,14 +1,8 @@
 // Writing the open item to a file the user chooses.
-#include <map>
-
 #include "base/files.h"
 #include "base/tr.h"
-#include "doc-core/docx.h"
-#include "doc-core/html_write.h"
 #include "shell/app.h"
 #include "shell/export_rules.h"
-#include "views/doc_view.h"
-#include "views/page_view.h"
 
 namespace shell {
 
@@ -25,26 +19,17 @@ void App::export_file() {
   if (current)
     for (const store::Item& it : sidebar.items)
       if (it.id == *current) listed = &it;
-  auto* doc_view = dynamic_cast<views::DocView*>(v);
-  const OpenContent open = doc_view                                       ? OpenContent::Document
-                           : dynamic_cast<views::PageView*>(v) != nullptr ? OpenContent::Page
-                                                                          : OpenContent::View;
-  const ExportPlan plan = export_plan(open, listed ? std::optional<std::string>(listed->kind) : std::nullopt);
+  const ExportPlan plan =
+      export_plan(v->export_formats(), listed ? std::optional<std::string>(listed->kind) : std::nullopt);
   std::string offered = offered_name(listed ? listed->title : std::string("Vornic"), plan);
 
-  // What is written is taken now, before the dialog runs.
+  // What the store holds is taken now, before the dialog runs; the view cannot change while the
+  // dialog is open, so its bytes are made in the format the chosen name asks for afterwards.
   std::vector<uint8_t> bytes;
-  model::Doc doc;
-  std::map<std::string, std::string> images;
   switch (plan.from) {
-    case ExportFrom::Document:
-      doc = doc_view->ed.doc;
-      for (const auto& [src, file] : doc_view->image_bytes) images.emplace(src, std::string(file.begin(), file.end()));
-      break;
-    case ExportFrom::PageLines:
-    case ExportFrom::ViewSource: bytes = bytes_of(v->source()); break;
-    case ExportFrom::Data: bytes = bytes_of(store.data(*current).value_or("")); break;
-    case ExportFrom::Blob: {
+    case store::ExportFrom::View: break;
+    case store::ExportFrom::Data: bytes = bytes_of(store.data(*current).value_or("")); break;
+    case store::ExportFrom::Blob: {
       std::optional<store::Blob> blob = store.blob(*current);
       if (!blob) return;
       offered = blob->name;
@@ -56,17 +41,14 @@ void App::export_file() {
   std::optional<std::string> path = services.dialogs->save_file("", offered, plan.filters);
   if (!path) return;
   const std::string_view couldnt = tr("Không lưu được", "Couldn't save");
-  if (plan.from == ExportFrom::Document) {
-    if (writes_word(*path)) {
-      Result<std::string> pkg = docx::write(doc, images);
-      if (!pkg) {
-        tell(couldnt, pkg.error);
-        return;
-      }
-      bytes = bytes_of(*pkg);
-    } else {
-      bytes = bytes_of(html::to_source(doc));
+  if (plan.from == store::ExportFrom::View) {
+    ViewCtx c = ctx();
+    Result<std::string> made = v->export_bytes(c, export_format(plan, *path));
+    if (!made) {
+      tell(couldnt, made.error);
+      return;
     }
+    bytes = bytes_of(*made);
   }
   std::string error;
   if (!write_file_replacing(*path, bytes, &error)) tell(couldnt, error);

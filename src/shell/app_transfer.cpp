@@ -9,8 +9,6 @@
 #include "shell/app.h"
 #include "shell/import_rules.h"
 #include "shell/path_names.h"
-#include "views/decode_image.h"
-#include "views/doc_view.h"
 #include "views/file/file_kinds.h"
 
 namespace shell {
@@ -73,18 +71,14 @@ void App::import_path(const std::string& path) {
   title_by_stem(word->doc, names.stem);
   const std::optional<std::string> before = current;
   create("doc", html::to_source(word->doc));
-  auto* doc = dynamic_cast<views::DocView*>(content.view());
-  if (!doc || !current || current == before) return;
-  // The images are kept with the item, as inserted ones are, so a restart and a later Word export
-  // still have them; one that does not decode keeps its bytes only.
+  View* v = content.view();
+  if (!v || !current || current == before) return;
+  // The pictures go to the new document, which keeps them with the item.
+  ViewCtx c = ctx();
   for (auto& [name, data] : word->media) {
-    const std::string key = "docx-media:" + name;
     std::vector<uint8_t> file(data.begin(), data.end());
     std::string().swap(data);
-    store.put_image(*current, key, file);
-    if (std::optional<Image> pixels = decode_image(decoder, file))
-      doc->images.insert_or_assign(key, std::move(*pixels));
-    doc->image_bytes.insert_or_assign(key, std::move(file));
+    v->adopt_media(c, "docx-media:" + name, std::move(file));
   }
   poke();
 }

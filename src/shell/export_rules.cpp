@@ -4,24 +4,27 @@
 
 namespace shell {
 
-ExportPlan export_plan(OpenContent content, const std::optional<std::string>& kind) {
-  using platform::FileFilter;
-  if (content == OpenContent::Document)
-    return {"docx", {FileFilter{"Word (.docx)", {"docx"}}, FileFilter{"HTML", {"html"}}}, ExportFrom::Document};
-  if (content == OpenContent::Page) return {"md", {FileFilter{"Markdown", {"md"}}}, ExportFrom::PageLines};
-  const std::string k = kind.value_or("");
-  if (k == "fn") return {"js", {FileFilter{"JavaScript", {"js"}}}, ExportFrom::ViewSource};
-  if (k == "html") return {"html", {FileFilter{"HTML", {"html"}}}, ExportFrom::ViewSource};
-  if (k == "mindmap") return {"md", {FileFilter{"Markdown", {"md"}}}, ExportFrom::ViewSource};
-  if (k == "db") return {"json", {FileFilter{"JSON", {"json"}}}, ExportFrom::Data};
-  if (k == "file") return {"", {}, ExportFrom::Blob};
-  return {"json", {FileFilter{"JSON", {"json"}}}, ExportFrom::ViewSource};
+ExportPlan export_plan(std::span<const store::FileFormat> own, const std::optional<std::string>& kind) {
+  const store::Kind& k = store::kind(kind.value_or(""));
+  ExportPlan plan;
+  plan.from = own.empty() ? k.export_from : store::ExportFrom::View;
+  plan.formats = own.empty() ? k.formats : own;
+  if (!plan.formats.empty()) plan.ext = plan.formats.front().ext;
+  for (const store::FileFormat& f : plan.formats)
+    plan.filters.push_back(platform::FileFilter{std::string(f.filter), {std::string(f.ext)}});
+  return plan;
 }
 
 std::string offered_name(const std::string& default_name, const ExportPlan& plan) {
   return default_name + "." + plan.ext;
 }
 
-bool writes_word(std::string_view path) { return path_names(path).ext == "docx"; }
+std::string_view export_format(const ExportPlan& plan, std::string_view path) {
+  if (plan.formats.empty()) return {};
+  const std::string ext = path_names(path).ext;
+  for (const store::FileFormat& f : plan.formats)
+    if (f.ext == ext) return f.ext;
+  return plan.formats.back().ext;
+}
 
 }  // namespace shell

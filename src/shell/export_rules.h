@@ -1,40 +1,35 @@
 #pragma once
 // What exporting the open item writes: the extension offered, the save dialog's filters and
-// where the bytes come from, by the content and the item's kind.
-#include <cstdint>
+// where the bytes come from, by the open view and the item's kind.
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/dialogs.h"
+#include "store/kinds.h"
 
 namespace shell {
-
-enum class ExportFrom : uint8_t {
-  Document,    // a Word package or the document source, by the chosen name
-  PageLines,   // the page's lines joined with "\n"
-  ViewSource,  // the view's source text
-  Data,        // the item's data record
-  Blob,        // the uploaded file's bytes
-};
-
-enum class OpenContent : uint8_t { Document, Page, View };
 
 struct ExportPlan {
   std::string ext;  // empty for an uploaded file, which offers its own stored name
   std::vector<platform::FileFilter> filters;
-  ExportFrom from = ExportFrom::ViewSource;
+  store::ExportFrom from = store::ExportFrom::View;
+  std::span<const store::FileFormat> formats;  // what the filters name, in their order
 };
 
-// `kind` is the item kind the sidebar lists for the open item; none when it is not listed.
-ExportPlan export_plan(OpenContent content, const std::optional<std::string>& kind);
+// `own` are the formats the open view writes of its own (View::export_formats), which decide when
+// there are any; else `kind`, the item kind the sidebar lists for the open item (none when it is
+// not listed), chooses the row of the table of kinds.
+ExportPlan export_plan(std::span<const store::FileFormat> own, const std::optional<std::string>& kind);
 
 // The file name offered: the default name, a dot and the extension.
 std::string offered_name(const std::string& default_name, const ExportPlan& plan);
 
-// Whether a document exported to this path is written as a Word package (extension "docx" in
-// any case); every other name gets the document source.
-bool writes_word(std::string_view path);
+// The extension of the format a chosen path is written in: the plan's format with the path's
+// extension (compared case-blind), else its last one; so a document is written as a Word package
+// only for a .docx name. Empty for a plan without formats.
+std::string_view export_format(const ExportPlan& plan, std::string_view path);
 
 }  // namespace shell

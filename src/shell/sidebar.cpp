@@ -10,6 +10,7 @@
 #include "doc-core/painter.h"
 #include "render/fonts.h"
 #include "shell/fit.h"
+#include "store/kinds.h"
 
 namespace shell {
 namespace {
@@ -62,49 +63,61 @@ void polyline(paint::Painter& p, const char* c, std::initializer_list<std::pair<
 }
 
 void row_icon(paint::Painter& p, const char* c, std::string_view kind, float ix, float m) {
-  if (kind == "folder") {
-    p.stroke_rect(c, ix - 7, m - 4, 14, 10, 1.3f);
-    polyline(p, c, {{ix - 7, m - 4}, {ix - 6, m - 6.5f}, {ix - 1.5f, m - 6.5f}, {ix, m - 4}}, 1.3f);
-  } else if (kind == "note") {
-    p.stroke_rect(c, ix - 5, m - 7, 10, 14, 1.3f);
-    p.line(c, ix - 2.5f, m - 2.5f, ix + 2.5f, m - 2.5f, 1.1f);
-    p.line(c, ix - 2.5f, m + 0.5f, ix + 2.5f, m + 0.5f, 1.1f);
-    p.line(c, ix - 2.5f, m + 3.5f, ix + 0.5f, m + 3.5f, 1.1f);
-  } else if (kind == "doc") {
-    p.stroke_rect(c, ix - 5, m - 7, 10, 14, 1.3f);
-    p.rect(c, ix - 5, m - 7, 10, 3.5f);
-    p.line(c, ix - 2.5f, m + 0.5f, ix + 2.5f, m + 0.5f, 1.1f);
-    p.line(c, ix - 2.5f, m + 3.5f, ix + 2.5f, m + 3.5f, 1.1f);
-  } else if (kind == "html" || kind == "fn") {
-    polyline(p, c, {{ix - 2.5f, m - 4.5f}, {ix - 6.5f, m}, {ix - 2.5f, m + 4.5f}}, 1.4f);
-    polyline(p, c, {{ix + 2.5f, m - 4.5f}, {ix + 6.5f, m}, {ix + 2.5f, m + 4.5f}}, 1.4f);
-    if (kind == "html") p.line(c, ix + 1.2f, m - 5.5f, ix - 1.2f, m + 5.5f, 1.2f);
-    else p.rect(c, ix - 1, m - 1, 2, 2);
-  } else if (kind == "file") {
-    polyline(p, c,
-             {{ix - 5, m - 7}, {ix + 2, m - 7}, {ix + 5, m - 4}, {ix + 5, m + 7}, {ix - 5, m + 7}, {ix - 5, m - 7}},
-             1.3f);
-    polyline(p, c, {{ix + 2, m - 7}, {ix + 2, m - 4}, {ix + 5, m - 4}}, 1.1f);
-  } else if (kind == "board" || kind == "diagram") {
-    p.stroke_rect(c, ix - 7, m - 5.5f, 6, 4.5f, 1.2f);
-    p.stroke_rect(c, ix + 1, m + 1, 6, 4.5f, 1.2f);
-    polyline(p, c, {{ix - 4, m - 1}, {ix - 4, m + 3.2f}, {ix + 1, m + 3.2f}}, 1.1f);
-  } else if (kind == "mindmap") {
-    p.rect(c, ix - 2, m - 2, 4, 4);
-    for (float sx : {-1.0f, 1.0f})
-      for (float sy : {-1.0f, 1.0f}) {
-        float ex = ix + 6 * sx, ey = m + 4.5f * sy;
-        p.line(c, ix, m, ex, ey, 1.1f);
-        p.rect(c, ex - 1.3f, ey - 1.3f, 2.6f, 2.6f);
-      }
-  } else if (kind == "db") {
-    p.stroke_rect(c, ix - 6.5f, m - 5.5f, 13, 11, 1.3f);
-    p.line(c, ix - 6.5f, m - 1.8f, ix + 6.5f, m - 1.8f, 1.1f);
-    p.line(c, ix - 6.5f, m + 1.9f, ix + 6.5f, m + 1.9f, 1.1f);
-    p.line(c, ix - 2, m - 5.5f, ix - 2, m + 5.5f, 1.1f);
-  } else {
-    p.stroke_rect(c, ix - 6, m - 6, 12, 12, 1.3f);
-    p.rect(c, ix - 1.5f, m - 1.5f, 3, 3);
+  const store::KindIcon icon = store::kind(kind).icon;
+  switch (icon) {
+    case store::KindIcon::Folder:
+      p.stroke_rect(c, ix - 7, m - 4, 14, 10, 1.3f);
+      polyline(p, c, {{ix - 7, m - 4}, {ix - 6, m - 6.5f}, {ix - 1.5f, m - 6.5f}, {ix, m - 4}}, 1.3f);
+      break;
+    case store::KindIcon::Page:
+      p.stroke_rect(c, ix - 5, m - 7, 10, 14, 1.3f);
+      p.line(c, ix - 2.5f, m - 2.5f, ix + 2.5f, m - 2.5f, 1.1f);
+      p.line(c, ix - 2.5f, m + 0.5f, ix + 2.5f, m + 0.5f, 1.1f);
+      p.line(c, ix - 2.5f, m + 3.5f, ix + 0.5f, m + 3.5f, 1.1f);
+      break;
+    case store::KindIcon::Doc:
+      p.stroke_rect(c, ix - 5, m - 7, 10, 14, 1.3f);
+      p.rect(c, ix - 5, m - 7, 10, 3.5f);
+      p.line(c, ix - 2.5f, m + 0.5f, ix + 2.5f, m + 0.5f, 1.1f);
+      p.line(c, ix - 2.5f, m + 3.5f, ix + 2.5f, m + 3.5f, 1.1f);
+      break;
+    case store::KindIcon::Html:
+    case store::KindIcon::Script:
+      polyline(p, c, {{ix - 2.5f, m - 4.5f}, {ix - 6.5f, m}, {ix - 2.5f, m + 4.5f}}, 1.4f);
+      polyline(p, c, {{ix + 2.5f, m - 4.5f}, {ix + 6.5f, m}, {ix + 2.5f, m + 4.5f}}, 1.4f);
+      if (icon == store::KindIcon::Html) p.line(c, ix + 1.2f, m - 5.5f, ix - 1.2f, m + 5.5f, 1.2f);
+      else p.rect(c, ix - 1, m - 1, 2, 2);
+      break;
+    case store::KindIcon::File:
+      polyline(p, c,
+               {{ix - 5, m - 7}, {ix + 2, m - 7}, {ix + 5, m - 4}, {ix + 5, m + 7}, {ix - 5, m + 7}, {ix - 5, m - 7}},
+               1.3f);
+      polyline(p, c, {{ix + 2, m - 7}, {ix + 2, m - 4}, {ix + 5, m - 4}}, 1.1f);
+      break;
+    case store::KindIcon::Board:
+      p.stroke_rect(c, ix - 7, m - 5.5f, 6, 4.5f, 1.2f);
+      p.stroke_rect(c, ix + 1, m + 1, 6, 4.5f, 1.2f);
+      polyline(p, c, {{ix - 4, m - 1}, {ix - 4, m + 3.2f}, {ix + 1, m + 3.2f}}, 1.1f);
+      break;
+    case store::KindIcon::Mindmap:
+      p.rect(c, ix - 2, m - 2, 4, 4);
+      for (float sx : {-1.0f, 1.0f})
+        for (float sy : {-1.0f, 1.0f}) {
+          float ex = ix + 6 * sx, ey = m + 4.5f * sy;
+          p.line(c, ix, m, ex, ey, 1.1f);
+          p.rect(c, ex - 1.3f, ey - 1.3f, 2.6f, 2.6f);
+        }
+      break;
+    case store::KindIcon::Table:
+      p.stroke_rect(c, ix - 6.5f, m - 5.5f, 13, 11, 1.3f);
+      p.line(c, ix - 6.5f, m - 1.8f, ix + 6.5f, m - 1.8f, 1.1f);
+      p.line(c, ix - 6.5f, m + 1.9f, ix + 6.5f, m + 1.9f, 1.1f);
+      p.line(c, ix - 2, m - 5.5f, ix - 2, m + 5.5f, 1.1f);
+      break;
+    case store::KindIcon::Other:
+      p.stroke_rect(c, ix - 6, m - 6, 12, 12, 1.3f);
+      p.rect(c, ix - 1.5f, m - 1.5f, 3, 3);
+      break;
   }
 }
 

@@ -1,5 +1,6 @@
 // Items: listing, reading, creating, saving, renaming and the searchable texts of a space.
 #include "store/ids.h"
+#include "store/kinds.h"
 #include "store/queries.h"
 #include "store/stmt.h"
 #include "store/store.h"
@@ -130,7 +131,8 @@ std::unordered_map<std::string, std::string> Store::texts(const std::string& spa
     auto kind = st.text(1);
     auto body = st.shown_text(2);
     if (!id || !kind || !body) continue;
-    out[std::move(*id)] = *kind == "doc" ? store::strip_tags(*body) : std::move(*body);
+    const bool untagged = store::kind(*kind).search == store::SearchText::Untagged;
+    out[std::move(*id)] = untagged ? store::strip_tags(*body) : std::move(*body);
   }
   return out;
 }

@@ -1,7 +1,6 @@
 #include "store/stmt.h"
 
 #include "doc-core/utf8.h"
-#include "store/text.h"
 
 namespace store {
 
@@ -97,13 +96,6 @@ std::optional<std::string> Stmt::shown_text(int col) const {
   auto v = text_bytes(stmt_, col);
   if (!v) return std::nullopt;
   return utf8::valid(*v) ? std::string(*v) : utf8::lossy(*v);
-}
-
-std::optional<std::optional<std::string>> Stmt::opt_text(int col) const {
-  auto v = opt_view(col);
-  if (!v) return std::nullopt;
-  if (!*v) return std::optional<std::string>{};
-  return std::optional<std::string>{std::string(**v)};
 }
 
 std::optional<double> Stmt::real(int col) const {

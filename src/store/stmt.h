@@ -19,10 +19,8 @@ class Stmt {
   Stmt(const Stmt&) = delete;
   Stmt& operator=(const Stmt&) = delete;
 
-  // False when the statement could not be prepared; every later call then fails.
-  bool ok() const { return stmt_ != nullptr; }
-
-  // Parameters are numbered from 1. Binding failures surface at the next step.
+  // Parameters are numbered from 1. Binding failures surface at the next step; a statement that
+  // could not be prepared fails every call.
   Stmt& bind(int i, std::string_view text);
   Stmt& bind(int i, const std::string& text) { return bind(i, std::string_view(text)); }
   Stmt& bind(int i, const char* text) { return bind(i, std::string_view(text)); }
@@ -45,8 +43,6 @@ class Stmt {
   std::optional<std::string_view> view(int col) const;
   // A text column that may be NULL, without a copy: outer none when unreadable, inner for NULL.
   std::optional<std::optional<std::string_view>> opt_view(int col) const;
-  // A text column that may be NULL: outer none when unreadable, inner none for NULL.
-  std::optional<std::optional<std::string>> opt_text(int col) const;
   // A text column read for showing (names, titles, sources): bytes that are not UTF-8 become
   // U+FFFD instead of making the row unreadable; none only when the value is not text.
   std::optional<std::string> shown_text(int col) const;

@@ -4,16 +4,6 @@
 
 namespace store::text {
 
-bool is_space(char32_t c) { return utf8::is_space(c); }
-
-std::string_view trim_start(std::string_view s) { return utf8::trim_start(s); }
-
-std::string_view trim_end(std::string_view s) { return utf8::trim_end(s); }
-
-std::string_view trim(std::string_view s) { return utf8::trim(s); }
-
-std::string_view first_chars(std::string_view s, size_t n) { return utf8::first_chars(s, n); }
-
 std::vector<std::string_view> lines(std::string_view s) {
   std::vector<std::string_view> out;
   size_t start = 0;

@@ -1,23 +1,11 @@
 #pragma once
-// Small text helpers for titles: Unicode white space, lines and character counts on UTF-8 text.
+// Small text helpers for titles: lines of UTF-8 text and ASCII letters found regardless of case.
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace store::text {
-
-// The Unicode White_Space property.
-bool is_space(char32_t c);
-
-// Removes white space at the start, the end or both ends; a malformed, overlong or surrogate
-// sequence is no white space and stays.
-std::string_view trim_start(std::string_view s);
-std::string_view trim_end(std::string_view s);
-std::string_view trim(std::string_view s);
-
-// The first n characters (Unicode scalar values) of s; each malformed byte counts as one.
-std::string_view first_chars(std::string_view s, size_t n);
 
 // The pieces between line feeds; a carriage return before a line feed belongs to the ending, and
 // a final line feed starts no further line.

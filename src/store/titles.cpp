@@ -6,20 +6,18 @@
 #include <vector>
 
 #include "doc-core/json.h"
+#include "doc-core/utf8.h"
 #include "store/doc_html.h"
+#include "store/kinds.h"
 #include "store/text.h"
 
 namespace store {
 namespace {
 
-using text::trim;
-using text::trim_start;
+using utf8::trim;
+using utf8::trim_start;
 
 bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-
-bool is_json_kind(std::string_view kind) {
-  return kind == "ds" || kind == "board" || kind == "design" || kind == "animate";
-}
 
 constexpr size_t max_json_depth = 128;
 
@@ -31,7 +29,7 @@ nlohmann::json read_json(std::string_view source) {
 std::string first_line_title(std::string_view source) {
   auto ls = text::lines(source);
   if (ls.empty()) return {};
-  return std::string(text::first_chars(trim(ls[0]), 200));
+  return std::string(utf8::first_chars(trim(ls[0]), 200));
 }
 
 std::string fn_title(std::string_view source) {
@@ -99,7 +97,7 @@ std::string page_title(std::string_view source) {
       t.remove_prefix(1);
     t = trim(t);
     if (t.empty() || starts_with(t, "![") || starts_with(t, "```")) continue;
-    return std::string(text::first_chars(t, 120));
+    return std::string(utf8::first_chars(t, 120));
   }
   return {};
 }
@@ -201,30 +199,36 @@ std::optional<std::string> front_matter_rename(std::string_view source, const st
 }  // namespace
 
 std::string title_of(std::string_view kind, std::string_view source) {
-  if (kind == "db" || kind == "file") return first_line_title(source);
-  if (kind == "fn") return fn_title(source);
-  if (kind == "doc") return std::string(trim(detail::doc_title(source)));
-  if (kind == "html") return html_title(source);
-  if (is_json_kind(kind)) return json_title(source);
+  switch (store::kind(kind).title) {
+    case TitleRule::FirstLine: return first_line_title(source);
+    case TitleRule::Comment: return fn_title(source);
+    case TitleRule::Document: return std::string(trim(detail::doc_title(source)));
+    case TitleRule::HtmlTitle: return html_title(source);
+    case TitleRule::JsonName: return json_title(source);
+    case TitleRule::Page: break;
+  }
   return page_title(source);
 }
 
 std::string rename_source(std::string_view kind, std::string_view source, std::string_view title) {
   std::string t(trim(title));
-  if (kind == "fn") {
-    auto ls = replace_line(source, "// " + t, [](std::string_view l) { return starts_with(trim_start(l), "//"); });
-    std::string out = text::join_lines(ls);
-    if (!source.empty() && source.back() == '\n') out += '\n';
-    return out;
+  switch (store::kind(kind).title) {
+    case TitleRule::Comment: {
+      auto ls = replace_line(source, "// " + t, [](std::string_view l) { return starts_with(trim_start(l), "//"); });
+      std::string out = text::join_lines(ls);
+      if (!source.empty() && source.back() == '\n') out += '\n';
+      return out;
+    }
+    case TitleRule::Document: return detail::doc_rename(source, t);
+    case TitleRule::HtmlTitle: return html_rename(source, t);
+    case TitleRule::FirstLine: {
+      size_t lf = source.find('\n');
+      if (lf == std::string_view::npos) return t;
+      return t + std::string(source.substr(lf));
+    }
+    case TitleRule::JsonName: return json_rename(source, t);
+    case TitleRule::Page: break;
   }
-  if (kind == "doc") return detail::doc_rename(source, t);
-  if (kind == "html") return html_rename(source, t);
-  if (kind == "db" || kind == "file") {
-    size_t lf = source.find('\n');
-    if (lf == std::string_view::npos) return t;
-    return t + std::string(source.substr(lf));
-  }
-  if (is_json_kind(kind)) return json_rename(source, t);
   if (auto renamed = front_matter_rename(source, t)) return *renamed;
   auto ls = replace_line(source, "# " + t, is_heading_line);
   return text::join_lines(ls);

@@ -5,7 +5,8 @@
 
 namespace store {
 
-// The title of an item of the given kind, derived from its source text.
+// The title of an item of the given kind, derived from its source text by the kind's title rule
+// (store/kinds.h).
 std::string title_of(std::string_view kind, std::string_view source);
 
 // The source rewritten so that title_of gives the new title (trimmed) for the given kind.

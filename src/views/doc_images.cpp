@@ -20,14 +20,14 @@ constexpr uint64_t kImageFileLimit = 64ull << 20;
 }  // namespace
 
 std::string image_source(const DocView& doc, const std::string& name, const std::vector<uint8_t>& bytes) {
-  for (const auto& [src, held] : doc.image_bytes)
+  for (const auto& [src, held] : doc.image_files())
     if (held == bytes) return src;
   const std::string base = "docx-media:";
   const size_t dot = name.rfind('.');
   const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
   const std::string ext = stem.size() == name.size() ? std::string() : name.substr(stem.size());
   std::string src = base + name;
-  for (int n = 2; doc.image_bytes.count(src) || doc.images.count(src); ++n)
+  for (int n = 2; doc.image_files().count(src) || doc.image_pixels().count(src); ++n)
     src = base + stem + "-" + std::to_string(n) + ext;
   return src;
 }
@@ -51,6 +51,16 @@ void load_images(DocView& doc, Store& store, const std::string& item_id, const r
       doc.images.insert_or_assign(im.src, std::move(*pixels));
     doc.image_bytes.insert_or_assign(std::move(im.src), std::move(im.bytes));
   }
+}
+
+bool DocView::adopt_media(ViewCtx& ctx, const std::string& key, std::vector<uint8_t> bytes) {
+  // Kept with the item as inserted images are, so a restart and a later Word export still have
+  // it; one that does not decode keeps its bytes only.
+  if (!ctx.id.empty()) ctx.store.put_image(ctx.id, key, bytes);
+  if (std::optional<shell::Image> pixels = ctx.decoder ? shell::decode_image(*ctx.decoder, bytes) : std::nullopt)
+    images.insert_or_assign(key, std::move(*pixels));
+  image_bytes.insert_or_assign(key, std::move(bytes));
+  return true;
 }
 
 void insert_image(DocView& doc, ViewCtx& ctx) {

@@ -18,6 +18,9 @@ namespace views {
 
 class DocView final : public View {
  public:
+  // The images' file bytes by source text.
+  using ImageFiles = std::map<std::string, std::vector<uint8_t>, std::less<>>;
+
   DocView(std::string_view source, Fonts& fonts, bool dark);
 
   void paint(ViewCtx& ctx, render::Canvas& p, bool caret) override;
@@ -62,16 +65,33 @@ class DocView final : public View {
   ModeRequest take_mode_request() override { return std::exchange(mode_request_, ModeRequest::None); }
   bool take_export_request() override { return std::exchange(export_request_, false); }
 
+  // Exported as a Word package or as HTML; the pictures of an imported Word file are kept with
+  // the item and shown.
+  std::span<const store::FileFormat> export_formats() const override;
+  Result<std::string> export_bytes(ViewCtx& ctx, std::string_view ext) override;
+  bool adopt_media(ViewCtx& ctx, const std::string& key, std::vector<uint8_t> bytes) override;
+
   // The height above the page area taken by the document's chrome; the editor sees positions
   // below it.
   float page_top() const { return chrome.page_top(); }
 
-  editor::Editor ed;
+  // The editor and both image maps, to read.
+  const editor::Editor& editor() const { return ed; }
+  const render::ImageMap& image_pixels() const { return images; }
+  const ImageFiles& image_files() const { return image_bytes; }
+
   docui::DocChrome chrome;
-  render::ImageMap images;
-  std::map<std::string, std::vector<uint8_t>, std::less<>> image_bytes;
 
  private:
+  // The document's pictures (views/doc_images.h) fill both maps and insert into the editor.
+  friend bool add_image(DocView& doc, Store& store, const std::string& item_id, const std::string& src,
+                        std::vector<uint8_t> bytes, const render::ImageDecoder* decoder);
+  friend void load_images(DocView& doc, Store& store, const std::string& item_id, const render::ImageDecoder* decoder);
+  friend void insert_image(DocView& doc, ViewCtx& ctx);
+
+  editor::Editor ed;
+  render::ImageMap images;
+  ImageFiles image_bytes;
   Fonts& fonts_;
   std::string status_;
   float w_ = 0, h_ = 0;

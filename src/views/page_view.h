@@ -55,6 +55,8 @@ class PageView final : public View {
   bool command(ViewCtx& ctx, std::string_view id) override;
   // " — " and the page's word count.
   std::string status() const override;
+  // Exported as Markdown: its lines joined with line feeds, which is its source.
+  std::span<const store::FileFormat> export_formats() const override { return store::kind("note").formats; }
 
   md::MdEditor ed;
   md::PageLayout layout;

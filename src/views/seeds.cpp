@@ -57,6 +57,20 @@ std::string html_template(bool vi) {
   return out;
 }
 
+std::string empty_board() {
+  return "{\"$vorn\": \"board\", \"v\": 1, \"name\": \"Whiteboard\",\n"
+         "  \"nodes\": []\n"
+         "}\n";
+}
+
+std::string function_template() {
+  return "// New function\n"
+         "export default async function (event, vorn) {\n"
+         "  console.log(\"Run by\", event.trigger, event.args);\n"
+         "  return { ok: true };\n"
+         "}\n";
+}
+
 std::string diagram_board() {
   return "{\"$vorn\": \"board\", \"v\": 1, \"name\": \"Diagram\",\n  \"nodes\": [\n    {\"id\":\"" + store::new_id() +
          "\",\"type\":\"diagram\",\"x\":-400,\"y\":-260,\"w\":800,\"h\":520,\"notation\":\"\","

@@ -1,6 +1,6 @@
 #pragma once
 // The texts items start with: the welcome items of a first start and the first sources of new
-// HTML pages and diagrams.
+// items of each kind.
 #include <string>
 
 namespace views {
@@ -14,5 +14,9 @@ std::string html_template(bool vi);
 
 // The source of a new diagram: a whiteboard holding one diagram frame.
 std::string diagram_board();
+
+// The source of a new whiteboard (no nodes) and of a new function script.
+std::string empty_board();
+std::string function_template();
 
 }  // namespace views

@@ -4,13 +4,17 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "doc-core/result.h"
 #include "keys.h"
 #include "render/canvas.h"
 #include "render/image_decoder.h"
+#include "store/kinds.h"
 
 class Fonts;
 class Store;
@@ -61,7 +65,7 @@ enum class Cursor : uint8_t {
   Crosshair = 4,
   ResizeLR = 5,
   ResizeUD = 6,
-  Default = 7,  // the plain arrow, as the table view names it
+  Default = 7,  // the arrow as well; the shell shows every other code as the arrow too
 };
 
 struct CaretView {
@@ -122,4 +126,16 @@ class View {
   virtual ModeRequest take_mode_request() { return ModeRequest::None; }
   // True once after a press that asked the shell to export the open item.
   virtual bool take_export_request() { return false; }
+
+  // Export: the formats the view writes of its own content, whatever kind its item is listed as
+  // (a document: Word and HTML; a page: Markdown). None: the item is exported by its kind.
+  virtual std::span<const store::FileFormat> export_formats() const { return {}; }
+  // The view's content in the export format of extension `ext`, or the message that says why it
+  // cannot be written; the source by default.
+  virtual Result<std::string> export_bytes(ViewCtx& ctx, std::string_view ext) {
+    return Result<std::string>::ok(source());
+  }
+  // Import: keeps a media file that came with the item's imported file (a picture of a Word
+  // package) under `key`, the source its content refers to it by; false when the view keeps none.
+  virtual bool adopt_media(ViewCtx& ctx, const std::string& key, std::vector<uint8_t> bytes) { return false; }
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "base/text.h"
+#include "render/fit.h"
 #include "shell/fit.h"
 
 using shell::strip_controls;
@@ -67,7 +68,7 @@ TEST(Fit, ShortensByWholeCharactersWithAnEllipsis) {
       {"Tiếng Việt", 60, "Tiếng…"},  // multi-byte characters are never split
       {"😀😀😀", 25, "😀…"},
   };
-  for (const auto& c : cases) EXPECT_EQ(shell::fit_by(width10, c.text, c.max), c.want) << c.text << " " << c.max;
+  for (const auto& c : cases) EXPECT_EQ(render::fit_by(width10, c.text, c.max), c.want) << c.text << " " << c.max;
 }
 
 TEST(Fit, MeasuresOnlyAShortPrefixOfALongLabel) {
@@ -81,16 +82,16 @@ TEST(Fit, MeasuresOnlyAShortPrefixOfALongLabel) {
   for (size_t n : {200u, 10000u, 1000000u}) {
     std::string name(n, 'x');
     measured = 0;
-    EXPECT_EQ(shell::fit_by(counting, name, 208), std::string(19, 'x') + "…") << n;
+    EXPECT_EQ(render::fit_by(counting, name, 208), std::string(19, 'x') + "…") << n;
     EXPECT_LT(measured, 4000u) << n;
   }
   // Characters of no width at all: the measured prefix grows until the text ends.
   std::string marks;
   for (int i = 0; i < 3000; ++i) marks += "\xCC\x81";
-  EXPECT_EQ(shell::fit_by([](std::string_view) { return 0.0f; }, marks, 10), marks);
+  EXPECT_EQ(render::fit_by([](std::string_view) { return 0.0f; }, marks, 10), marks);
   // A long text that fits with the ellipsis only near its end still gets the longest prefix.
   std::string many(5000, 'y');
-  EXPECT_EQ(shell::fit_by(width10, many, 49990), std::string(4998, 'y') + "…");
+  EXPECT_EQ(render::fit_by(width10, many, 49990), std::string(4998, 'y') + "…");
 }
 
 TEST(Fit, MeasuresThroughTheFontsShaping) {

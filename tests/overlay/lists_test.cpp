@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "overlay/kinds.h"
 #include "overlay/lists.h"
+#include "store/kinds.h"
 
 using overlay::Act;
 using overlay::Cmd;
@@ -98,5 +98,5 @@ TEST(KindLabel, TableKindsOtherKnownKindsAndTheRest) {
       {"note", "Page"},        {"db", "Table"},        {"diagram", "Diagram"}, {"file", "File"}, {"folder", "Folder"},
       {"ds", "Design System"}, {"animate", "Animate"}, {"Note", "Item"},       {"", "Item"},
   };
-  for (const auto& [kind, label] : cases) EXPECT_EQ(overlay::kind_label(kind), label) << kind;
+  for (const auto& [kind, label] : cases) EXPECT_EQ(store::kind_label(kind), label) << kind;
 }

@@ -43,6 +43,13 @@ class ActsTest : public AppTest {
     return out;
   }
   std::string id_of(const std::string& name) { return ids.count(name) ? ids[name] : name; }
+  // Selects a row as the user does: a secondary press on it, and Escape for the menu it opens.
+  void select(const std::string& id) {
+    for (size_t r = 0; r < state().sidebar.rows.size(); ++r)
+      if (state().sidebar.rows[r].id == id)
+        press(50, 94 + 28 * static_cast<float>(r) + 5, platform::ev::Button::Secondary);
+    emit(platform::ev::Key{"Escape", "", {}, false});
+  }
   std::string q(const std::string& sql) {
     Store s = open_store();
     sqlite3_stmt* st = nullptr;
@@ -115,10 +122,9 @@ TEST_F(ActsTest, EveryActOnTheStoreAndTheSidebar) {
     TearDown();  // a fresh workspace for every case
     SetUp();
     for (const Pre& p : c.pre) {
-      if (std::string_view(p.op) == "sel") state().sidebar.sel = id_of(p.name);
+      if (std::string_view(p.op) == "sel") select(id_of(p.name));
       else app->act(Cmd(Act::Trash, id_of(p.name), std::string_view(p.op) == "trashdir"), "");
     }
-    state().overlay.reset();
     for (bool a : c.answers) dialogs.confirm_answers.push_back(a);
     app->act(Cmd(c.act, id_of(c.arg), c.folder), c.text);
     settle();

@@ -61,12 +61,7 @@ class CommandsTest : public AppTest {
     loop->proxy()->send({command});
     settle();
   }
-  FakeView& use_view() {
-    auto v = std::make_unique<FakeView>();
-    FakeView* p = v.get();
-    state().content.v = std::move(v);
-    return *p;
-  }
+  FakeView& use_view() { return open_fake(state().current.value_or("")); }
   std::string file(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::filesystem::create_directories(folder + "/files");
     std::string path = folder + "/files/" + name;
@@ -163,7 +158,7 @@ TEST_F(CommandsTest, WorkspaceIdsRunInTheShell) {
   run("dark");
   EXPECT_TRUE(state().dark);
   EXPECT_TRUE(state().sidebar.dark);
-  EXPECT_EQ(doc_view()->ed.theme.page, paint::Theme::dark().page);
+  EXPECT_EQ(doc_view()->editor().theme.page, paint::Theme::dark().page);
   EXPECT_EQ(count("SELECT v FROM meta WHERE k = 'dark'"), "1");
   run("light");
   EXPECT_FALSE(state().dark);
@@ -196,8 +191,7 @@ TEST_F(CommandsTest, WorkspaceIdsRunInTheShell) {
 
 TEST_F(CommandsTest, ItemCommandsWithNothingOpenChangeNothing) {
   start();
-  state().content.v = std::monostate{};
-  state().current.reset();
+  app->act(overlay::Act::CreateSpace, "Empty");  // a space without items: nothing is open
   for (const char* c : {"duplicate", "rename", "trash", "bold", "paste", "zoomIn", "image", "selectAll"}) run(c);
   EXPECT_EQ(count("SELECT count(*) FROM item"), "2");
   EXPECT_TRUE(dialogs.calls.empty());
@@ -279,8 +273,9 @@ TEST_F(CommandsTest, PageClipboardUndoAndSelectAll) {
 TEST_F(CommandsTest, DocumentCommands) {
   open("doc", "");
   ASSERT_NE(doc_view(), nullptr);
-  editor::Editor& ed = doc_view()->ed;
-  ed.type_text("Hello world");
+  ViewCtx c = app->ctx();
+  doc_view()->type_text(c, "Hello world");
+  const editor::Editor& ed = doc_view()->editor();
   run("selectAll");
   run("bold");
   EXPECT_TRUE(ed.doc.para(0)->runs[0].marks.bold);
@@ -313,11 +308,12 @@ TEST_F(CommandsTest, DocumentCommands) {
 
 TEST_F(CommandsTest, DocumentClipboard) {
   open("doc", "");
-  editor::Editor& ed = doc_view()->ed;
-  ed.type_text("Hello world");
+  ViewCtx c = app->ctx();
+  doc_view()->type_text(c, "Hello world");
+  const editor::Editor& ed = doc_view()->editor();
   run("copy");
   EXPECT_EQ(clipboard.writes, 0);  // nothing selected
-  ed.command("selectAll", "");
+  run("selectAll");
   run("copy");
   ASSERT_TRUE(clipboard.html_);
   EXPECT_EQ(clipboard.html_->rfind("<html><head><meta http-equiv=\"content-type\" content=\"text/html; "
@@ -359,24 +355,24 @@ TEST_F(CommandsTest, ImagesInADocumentAreKeptWithTheItem) {
   EXPECT_EQ(dialogs.calls[0].filters[0].extensions, (std::vector<std::string>{"png", "jpg", "jpeg", "gif", "webp"}));
   views::DocView* d = doc_view();
   using Runs = std::vector<std::pair<std::string, std::string>>;
-  EXPECT_EQ(image_runs(d->ed.doc), (Runs{{"docx-media:photo.png", "photo.png"}}));
-  EXPECT_EQ(d->image_bytes.at("docx-media:photo.png"), kRed);
-  EXPECT_EQ(d->images.count("docx-media:photo.png"), 1u);
+  EXPECT_EQ(image_runs(d->editor().doc), (Runs{{"docx-media:photo.png", "photo.png"}}));
+  EXPECT_EQ(d->image_files().at("docx-media:photo.png"), kRed);
+  EXPECT_EQ(d->image_pixels().count("docx-media:photo.png"), 1u);
   // The same bytes again share the source; other bytes under the same name get their own.
   insert(file("copy.png", kRed));
   std::filesystem::create_directories(folder + "/files/other");
   const std::string blue = folder + "/files/other/photo.png";
   std::ofstream(blue, std::ios::binary).write(reinterpret_cast<const char*>(kBlue.data()), kBlue.size());
   insert(blue);
-  EXPECT_EQ(image_runs(d->ed.doc), (Runs{{"docx-media:photo.png", "photo.png"},
-                                         {"docx-media:photo.png", "copy.png"},
-                                         {"docx-media:photo-2.png", "photo.png"}}));
+  EXPECT_EQ(image_runs(d->editor().doc), (Runs{{"docx-media:photo.png", "photo.png"},
+                                               {"docx-media:photo.png", "copy.png"},
+                                               {"docx-media:photo-2.png", "photo.png"}}));
   // Cancelling, an unreadable file and bytes that are no image insert nothing.
   run("image");
   insert(folder + "/files/missing.png");
   insert(file("junk.png", {1, 2, 3}));
-  EXPECT_EQ(image_runs(d->ed.doc).size(), 3u);
-  EXPECT_EQ(d->image_bytes.size(), 2u);
+  EXPECT_EQ(image_runs(d->editor().doc).size(), 3u);
+  EXPECT_EQ(d->image_files().size(), 2u);
   EXPECT_EQ(count("SELECT count(*) FROM item_image"), "2");
 
   // Both maps come back when the document is opened again, and a duplicate has its own copies.
@@ -385,13 +381,13 @@ TEST_F(CommandsTest, ImagesInADocumentAreKeptWithTheItem) {
   app->open_item(id);
   d = doc_view();
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(d->image_bytes.at("docx-media:photo.png"), kRed);
-  EXPECT_EQ(d->image_bytes.at("docx-media:photo-2.png"), kBlue);
-  EXPECT_EQ(d->images.size(), 2u);
+  EXPECT_EQ(d->image_files().at("docx-media:photo.png"), kRed);
+  EXPECT_EQ(d->image_files().at("docx-media:photo-2.png"), kBlue);
+  EXPECT_EQ(d->image_pixels().size(), 2u);
   run("duplicate");
   const std::string copy = *state().current;
   ASSERT_NE(copy, id);
-  EXPECT_EQ(doc_view()->image_bytes.size(), 2u);
+  EXPECT_EQ(doc_view()->image_files().size(), 2u);
   // Purging the original keeps the duplicate's images.
   {
     Store s = open_store();

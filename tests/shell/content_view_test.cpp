@@ -1,6 +1,7 @@
 // Pages and documents open as views like every other kind, and are driven headless through the
 // view interface.
 #include "fixture.h"
+#include "platform/pixbuf_decode.h"
 #include "store/store.h"
 #include "support/recording_canvas.h"
 #include "views/open.h"
@@ -36,7 +37,7 @@ TEST_F(ContentViewTest, OpenBuildsPagesAndDocumentsInTheThemeAndNothingForOtherK
     std::unique_ptr<View> doc = views::open("doc", "<p>Hi</p>", c);
     auto* dv = dynamic_cast<views::DocView*>(doc.get());
     ASSERT_NE(dv, nullptr);
-    EXPECT_EQ(dv->ed.theme.page, (dark ? paint::Theme::dark() : paint::Theme::light()).page);
+    EXPECT_EQ(dv->editor().theme.page, (dark ? paint::Theme::dark() : paint::Theme::light()).page);
   }
   for (const char* kind : {"", "Note", "diagram", "notes"}) EXPECT_EQ(views::open(kind, "x", c), nullptr) << kind;
 }
@@ -77,7 +78,12 @@ TEST_F(ContentViewTest, ADocumentPaintsItsOwnImagesThroughAnyCanvas) {
   std::unique_ptr<View> v = views::open("doc", "<p><img src=\"/a.png\" width=\"40\" alt=\"\"></p>", c);
   auto* dv = dynamic_cast<views::DocView*>(v.get());
   ASSERT_NE(dv, nullptr);
-  dv->images.emplace("/a.png", render::Image(8, 4, 0xff000000u));
+  // An 8 × 4 picture adopted under the source the image run names.
+  std::optional<std::vector<uint8_t>> png =
+      platform::pixbuf_encode("png", platform::RawImage{8, 4, std::vector<uint32_t>(32, 0xff000000u)});
+  ASSERT_TRUE(png);
+  ViewCtx unsaved = app->ctx_for("");
+  ASSERT_TRUE(v->adopt_media(unsaved, "/a.png", std::move(*png)));
   dv->resize(800, 600);
   view_test::RecordingCanvas canvas;
   dv->paint(c, canvas, true);
@@ -95,9 +101,7 @@ TEST_F(ContentViewTest, TogglingTheModeHandsTheFlagToTheOpenView) {
   EXPECT_TRUE(page()->ed.read_only);
   app->act(overlay::Act::ToggleMode, "");
   EXPECT_FALSE(page()->ed.read_only);
-  auto fake = std::make_unique<FakeView>();
-  FakeView& v = *fake;
-  state().content.v = std::move(fake);
+  FakeView& v = open_fake(id);
   app->act(overlay::Act::ToggleMode, "");
   EXPECT_TRUE(v.read_only);
   app->act(overlay::Act::ToggleMode, "");
@@ -116,7 +120,8 @@ TEST_F(ContentViewTest, TheWheelOnlyScrollsAPageAndMotionOverItKeepsTheCaretPhas
     last = page()->ed.scroll;
   }
   mods({});
-  state().caret_on = false;
+  emit(ev::Wheel{true, 0, 1000});  // back up to the caret, so that it blinks
+  wait(530);                       // and its blink turns it off
   emit(ev::PointerMoved{710, 310});
   EXPECT_FALSE(state().caret_on);  // no poke: nothing the page shows follows the pointer
 }

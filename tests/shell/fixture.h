@@ -18,6 +18,7 @@
 #include "tests/support/app_probe.h"
 #include "tests/support/store_access.h"
 #include "views/doc_view.h"
+#include "views/open.h"
 #include "views/page_view.h"
 
 namespace shell_test {
@@ -113,6 +114,12 @@ class AppTest : public ::testing::Test {
       menu_host = host.get();
       return host;
     };
+    sv.make_view = [this](std::string_view kind, std::string_view source, ViewCtx& ctx) -> std::unique_ptr<View> {
+      if (fake_for.empty() || ctx.id != fake_for) return views::open(kind, source, ctx);
+      auto v = std::make_unique<FakeView>();
+      fake = v.get();
+      return v;
+    };
     app = std::make_unique<shell::App>(open_store(), clock, std::move(sv));
     loop->attach(*app);
     settle();
@@ -145,6 +152,15 @@ class AppTest : public ::testing::Test {
     auto it = s.item(id);
     return it ? it->second : std::string("<missing>");
   }
+  // Opens the item again with a FakeView in place of its own view, made by the application's view
+  // factory as it makes every view; the application owns it.
+  FakeView& open_fake(const std::string& id) {
+    fake_for = id;
+    app->open_item(id);
+    fake_for.clear();
+    EXPECT_NE(fake, nullptr);
+    return *fake;
+  }
   shell::AppProbe state() { return shell::AppProbe(*app); }
   views::PageView* page() { return dynamic_cast<views::PageView*>(state().content.view()); }
   views::DocView* doc_view() { return dynamic_cast<views::DocView*>(state().content.view()); }
@@ -154,6 +170,8 @@ class AppTest : public ::testing::Test {
   platform::FakeDialogs dialogs;
   platform::FakeClipboard clipboard;
   platform::FakeMenuHost* menu_host = nullptr;  // owned by the application
+  std::string fake_for;                         // the item open_fake is opening
+  FakeView* fake = nullptr;                     // the last FakeView made, owned by the application
   std::unique_ptr<platform::FakeLoop> loop;
   std::unique_ptr<shell::App> app;
 };

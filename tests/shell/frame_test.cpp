@@ -127,10 +127,11 @@ TEST_F(FrameTest, ATinyWindowStillPaints) {
 }
 
 TEST_F(FrameTest, TimingLinesWriteTheFirstFrameOnce) {
-  start();
-  state().prof = true;
+  // Timing lines are asked for at the start; the start's own frame is the first.
+  setenv("VORNIC_PROF", "", 1);
   testing::internal::CaptureStderr();
-  emit(ev::Resized{1280, 860});
+  start();
+  unsetenv("VORNIC_PROF");
   emit(ev::Resized{1280, 860});
   std::string err = testing::internal::GetCapturedStderr();
   auto count = [&](const std::string& s) {

@@ -15,12 +15,7 @@ class InputTest : public AppTest {
     id = *s.create_item(sp->id, std::nullopt, "note", "abc");
     start();
   }
-  FakeView& use_view() {
-    auto v = std::make_unique<FakeView>();
-    FakeView* p = v.get();
-    state().content.v = std::move(v);
-    return *p;
-  }
+  FakeView& use_view() { return open_fake(id); }
   void mods(Modifiers m) { emit(ev::ModifiersChanged{m}); }
   std::string id;
 };
@@ -56,8 +51,7 @@ TEST_F(InputTest, ClickCountsNeedLessThan450MillisecondsAndFivePixels) {
 }
 
 TEST_F(InputTest, TheEKeySwitchesAViewingItemToEditing) {
-  state().edit = false;
-  app->apply_mode();
+  app->act(overlay::Act::ToggleMode, "");
   EXPECT_TRUE(page()->ed.read_only);
   mods(Modifiers{false, false, false, true});
   emit(ev::Key{"e", "e", {}, false});
@@ -199,7 +193,7 @@ TEST_F(InputTest, ControlWithTheWheelZoomsADocumentAndCommandScrollsIt) {
   app->open_item(doc);
   settle();
   ASSERT_NE(doc_view(), nullptr);
-  auto& ed = doc_view()->ed;
+  auto& ed = doc_view()->editor();
   emit(ev::PointerMoved{700, 300});
   mods(Modifiers{false, false, false, true});
   emit(ev::Wheel{true, 0, -2});

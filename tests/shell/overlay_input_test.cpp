@@ -114,7 +114,7 @@ TEST_F(OverlayInputTest, SidebarPressesOpenTheirMenus) {
       {100, 860 - 20, ev::Button::Primary, "Trash", true},
   };
   for (const Case& c : cases) {
-    state().overlay.reset();
+    if (state().overlay) key("Escape");
     press(c.x, c.y, c.button);
     ASSERT_TRUE(state().overlay) << c.x << "," << c.y;
     EXPECT_EQ(state().overlay->entries[0].label, c.first_label);
@@ -126,7 +126,7 @@ TEST_F(OverlayInputTest, SidebarPressesOpenTheirMenus) {
   app->space_menu();
   EXPECT_EQ(state().overlay->entries[0].hint, "✓");
   // A secondary press on a row selects it and opens its menu there.
-  state().overlay.reset();
+  key("Escape");
   const shell::Row& work = state().sidebar.rows[1];
   ASSERT_EQ(work.title, "Work");
   press(60, 94 + 28 + 5, ev::Button::Secondary);
@@ -135,7 +135,7 @@ TEST_F(OverlayInputTest, SidebarPressesOpenTheirMenus) {
   EXPECT_EQ(state().overlay->entries[0].label, "New page inside");
   EXPECT_FLOAT_EQ(state().overlay->anchor->x, 60);
   // Its "Subfolder…" prompt makes the folder inside.
-  state().overlay->sel = 9;
+  for (int i = 0; i < 9; ++i) key("ArrowDown");
   key("Enter");
   ASSERT_TRUE(state().overlay && state().overlay->prompt());
   type("Sub");

@@ -88,18 +88,14 @@ TEST_F(SaveTest, AnEmptyItemThatWasSynchronisedIsKept) {
 }
 
 TEST_F(SaveTest, AnEditAViewCommitsWhenItIsLeftIsSaved) {
-  auto v = std::make_unique<FakeView>();
-  v->commit_on_flush = true;
-  state().content.v = std::move(v);
+  open_fake(id).commit_on_flush = true;
   std::string other = *state().store.create_item(state().sidebar.space->id, std::nullopt, "note", "other");
   app->open_item(other);
   EXPECT_EQ(source_of(id), "fake committed");
 }
 
 TEST_F(SaveTest, AViewReportsChangesAtTheIdleStep) {
-  auto v = std::make_unique<FakeView>();
-  FakeView* fv = v.get();
-  state().content.v = std::move(v);
+  FakeView* fv = &open_fake(id);
   fv->dirty = true;
   app->about_to_wait(*loop);
   EXPECT_TRUE(state().save_at);

@@ -3,6 +3,7 @@
 #include "doc-core/html_read.h"
 #include "fixture.h"
 #include "store/titles.h"
+#include "views/seeds.h"
 
 using namespace shell_test;
 
@@ -114,7 +115,7 @@ TEST_F(AppTest, ALastItemThatIsGoneAndAnEmptySpaceLeaveTheContentEmpty) {
 }
 
 TEST(Welcome, TheDocumentReadsBackAsItsTitleAHeadingOneSentenceAndAnEmptyParagraph) {
-  model::Doc doc = html::parse_source(shell::welcome_doc());
+  model::Doc doc = html::parse_source(views::welcome_doc());
   EXPECT_EQ(doc.title, "Welcome to Doc");
   EXPECT_EQ(doc.page, model::PageSize::A4);
   ASSERT_EQ(doc.blocks.size(), 3u);
@@ -126,17 +127,17 @@ TEST(Welcome, TheDocumentReadsBackAsItsTitleAHeadingOneSentenceAndAnEmptyParagra
   int bold = 0;
   for (const auto& r : p->runs) bold += r.marks.bold;
   EXPECT_EQ(bold, 1);
-  EXPECT_EQ(store::title_of("doc", shell::welcome_doc()), "Welcome to Doc");
+  EXPECT_EQ(store::title_of("doc", views::welcome_doc()), "Welcome to Doc");
 }
 
 TEST(Welcome, ThePageInBothLanguages) {
-  EXPECT_EQ(shell::welcome_page(false),
+  EXPECT_EQ(views::welcome_page(false),
             "# Welcome to Vornic\nPages are written in **Markdown**. Everything is saved on this device.\n\n"
             "- Ctrl+N new page, Ctrl+Shift+N new Doc\n- Ctrl+K quick open, Ctrl+\\ toggle the sidebar\n"
             "- Click the space name above to switch spaces");
-  EXPECT_EQ(shell::welcome_page(true),
+  EXPECT_EQ(views::welcome_page(true),
             "# Chào mừng tới Vornic\nTrang chữ viết bằng **Markdown**. Mọi thứ lưu trên máy này.\n\n"
             "- Ctrl+N trang mới, Ctrl+Shift+N Doc mới\n- Ctrl+K mở nhanh, Ctrl+\\ ẩn / hiện thanh bên\n- Bấm tên space "
             "ở trên để đổi space");
-  EXPECT_EQ(store::title_of("note", shell::welcome_page(true)), "Chào mừng tới Vornic");
+  EXPECT_EQ(store::title_of("note", views::welcome_page(true)), "Chào mừng tới Vornic");
 }

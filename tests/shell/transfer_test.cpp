@@ -72,11 +72,14 @@ TEST(ImportRules, PageSourceTitlesByStemOnlyWhenNoTitle) {
 }
 
 TEST(ExportRules, WordOnlyForADocxName) {
-  EXPECT_TRUE(shell::writes_word("/x/report.DOCX"));
-  EXPECT_TRUE(shell::writes_word("/x/report.docx"));
-  EXPECT_FALSE(shell::writes_word("/x/report.htm"));
-  EXPECT_FALSE(shell::writes_word("/x/report"));
-  EXPECT_FALSE(shell::writes_word("/x/.docx"));
+  // A document's formats: the Word package by a .docx name, its HTML by any other.
+  const shell::ExportPlan doc = shell::export_plan(store::kind("doc").formats, std::nullopt);
+  auto writes_word = [&](std::string_view path) { return shell::export_format(doc, path) == "docx"; };
+  EXPECT_TRUE(writes_word("/x/report.DOCX"));
+  EXPECT_TRUE(writes_word("/x/report.docx"));
+  EXPECT_FALSE(writes_word("/x/report.htm"));
+  EXPECT_FALSE(writes_word("/x/report"));
+  EXPECT_FALSE(writes_word("/x/.docx"));
 }
 
 class TransferTest : public AppTest {
@@ -166,13 +169,13 @@ TEST_F(TransferTest, WordCorpusImportsWithImagesKeptAcrossRestart) {
     views::DocView* doc = doc_view();
     ASSERT_TRUE(doc) << name;
     ids[name] = *state().current;
-    EXPECT_EQ(text_of(doc->ed.doc), text_of(want->doc)) << name;
+    EXPECT_EQ(text_of(doc->editor().doc), text_of(want->doc)) << name;
     const std::string expect_title = want->doc.title.empty() ? fs::path(name).stem().string() : want->doc.title;
-    EXPECT_EQ(doc->ed.doc.title, expect_title) << name;
-    EXPECT_EQ(doc->image_bytes.size(), want->media.size()) << name;
+    EXPECT_EQ(doc->editor().doc.title, expect_title) << name;
+    EXPECT_EQ(doc->image_files().size(), want->media.size()) << name;
     EXPECT_EQ(state().store.images(*state().current).size(), want->media.size()) << name;
     for (auto& [media, data] : want->media) {
-      EXPECT_EQ(doc->images.count("docx-media:" + media), 1u) << name << " " << media;
+      EXPECT_EQ(doc->image_pixels().count("docx-media:" + media), 1u) << name << " " << media;
     }
   }
   EXPECT_TRUE(messages().empty());
@@ -180,7 +183,7 @@ TEST_F(TransferTest, WordCorpusImportsWithImagesKeptAcrossRestart) {
   start();
   app->open_item(ids["python-docx.docx"]);
   ASSERT_TRUE(doc_view());
-  EXPECT_FALSE(doc_view()->image_bytes.empty());
+  EXPECT_FALSE(doc_view()->image_files().empty());
   const std::string out = files + "/again.docx";
   dialogs.path_answers.push_back(out);
   app->export_file();
@@ -323,7 +326,7 @@ TEST_F(TransferTest, DocumentExportFollowsTheChosenName) {
   auto word = docx::read(slurp(files + "/report.DOCX"));
   ASSERT_TRUE(word);
   EXPECT_EQ(text_of(word->doc), "Report\nBody text\n");
-  const std::string src = html::to_source(doc_view()->ed.doc);
+  const std::string src = html::to_source(doc_view()->editor().doc);
   EXPECT_EQ(slurp(files + "/report.htm"), src);
   EXPECT_EQ(slurp(files + "/report"), src);
 
@@ -356,8 +359,7 @@ TEST_F(TransferTest, FileExportOffersItsOwnNameAndNothingOpenOffersNoDialog) {
   app->export_file();
   EXPECT_TRUE(dialogs.calls.empty());
 
-  state().content.v = std::monostate{};
-  state().current.reset();
+  app->act(overlay::Act::CreateSpace, "Empty");  // a space without items: nothing is open
   app->export_file();
   EXPECT_TRUE(dialogs.calls.empty());
 }

@@ -9,6 +9,10 @@
 namespace {
 
 using namespace store::text;
+using utf8::first_chars;
+using utf8::trim;
+using utf8::trim_end;
+using utf8::trim_start;
 
 TEST(Utf8, WellFormedAndMalformedTexts) {
   const std::string ascii(20, 'a');

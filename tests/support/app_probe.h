@@ -1,6 +1,8 @@
 #pragma once
-// The application's state as tests and benchmarks read and set it; the application names this
-// its friend and keeps the state private from everything else.
+// The application's state as tests and benchmarks read it; the application names this its friend
+// and keeps the state private from everything else. Tests put state in place through the
+// application's own actions and its services (a fake view comes from Services::make_view). The
+// store is the database connection itself, which a test may also write through.
 #include "shell/app.h"
 
 namespace shell {
@@ -24,20 +26,20 @@ struct AppProbe {
         overlay(a.overlay) {}
 
   Store& store;
-  Sidebar& sidebar;
-  Content& content;
-  std::optional<std::string>& current;
-  bool& dark;
-  bool& edit;
-  bool& sidebar_shown;
-  bool& prof;
-  bool& caret_on;
-  bool& save_failed;
-  std::optional<caret::Blink>& blink;
-  platform::Instant& blink_at;
-  std::optional<platform::Instant>& save_at;
-  std::optional<SideCache>& side_cache;
-  std::optional<overlay::Overlay>& overlay;
+  const Sidebar& sidebar;
+  const Content& content;
+  const std::optional<std::string>& current;
+  const bool& dark;
+  const bool& edit;
+  const bool& sidebar_shown;
+  const bool& prof;
+  const bool& caret_on;
+  const bool& save_failed;
+  const std::optional<caret::Blink>& blink;
+  const platform::Instant& blink_at;
+  const std::optional<platform::Instant>& save_at;
+  const std::optional<SideCache>& side_cache;
+  const std::optional<overlay::Overlay>& overlay;
 };
 
 }  // namespace shell

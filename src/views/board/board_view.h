@@ -148,7 +148,6 @@ class BoardView final : public View {
   const std::optional<Edit>& edit() const { return edit_; }
   const std::optional<Drag>& current_drag() const { return drag_; }
   uint8_t tool() const { return tool_; }
-  void set_tool(uint8_t t) { tool_ = t; }
   Pt pan() const { return pan_; }
   void set_pan(Pt p) { pan_ = p; }
   float zoom() const { return zoom_; }

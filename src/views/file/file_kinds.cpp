@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "doc-core/utf8.h"
-#include "render/text_util.h"
 #include "views/code/columns.h"
 
 namespace views::file {
@@ -102,7 +101,7 @@ std::string safe_name(std::string_view name) {
     if (bad) out += '_';
     else utf8::append(out, c);  // a malformed byte reads as the replacement character
   }
-  std::string_view t = render::trim_ws(out);
+  std::string_view t = utf8::trim(out);
   while (!t.empty() && t.front() == '.') t.remove_prefix(1);
   return t.empty() ? std::string("file") : std::string(t);
 }

@@ -8,7 +8,6 @@
 #include "base/tr.h"
 #include "doc-core/utf8.h"
 #include "platform/dialogs.h"
-#include "render/text_util.h"
 #include "store/store.h"
 #include "views/code/columns.h"
 #include "views/decode_image.h"
@@ -46,7 +45,7 @@ FileView::FileView(std::string_view source, ViewCtx& ctx) : source_(source) {
     body_ = BodyKind::Missing;
     return;
   }
-  name_ = std::string(render::trim_ws(line));
+  name_ = std::string(utf8::trim(line));
   if (name_.empty()) name_ = blob->name;
   mime_ = blob->mime.empty() || blob->mime == "application/octet-stream" ? std::string(mime_of(name_)) : blob->mime;
   data_ = std::move(blob->data);

@@ -202,7 +202,7 @@ TEST(HtmlText, MalformedSequences) {
     EXPECT_EQ(html::text::first_chars(c.in, 2).size(), c.first_two) << c.in;
   }
   size_t i = 0;
-  EXPECT_EQ(html::text::next_cp("\xE0\x81\x81", i), U'\xFFFD');  // overlong "A"
+  EXPECT_EQ(utf8::next("\xE0\x81\x81", i), U'\xFFFD');  // overlong "A"
   EXPECT_EQ(i, 1u);
   EXPECT_EQ(decls("font-family: \xE0\x81\x81rial"), "");  // an overlong letter is no letter
   EXPECT_EQ(decls("font-family: \xC3\x81rial"), "font-family=\xC3\x81rial;");

@@ -48,17 +48,17 @@ struct DocViewChrome : ::testing::Test {
 
 TEST_F(DocViewChrome, PressesOverTheChromeStayThereAndThePageStartsBelow) {
   EXPECT_EQ(view->page_top(), 112);
-  EXPECT_FLOAT_EQ(view->ed.view_h, 860 - 112 - 26);
-  const editor::Sel before = view->ed.sel;
+  EXPECT_FLOAT_EQ(view->editor().view_h, 860 - 112 - 26);
+  const editor::Sel before = view->editor().sel;
   press(Chrome::button("bold"));
-  EXPECT_EQ(view->ed.sel, before);
-  EXPECT_TRUE(view->ed.format().marks.bold);  // the typing format at the caret
+  EXPECT_EQ(view->editor().sel, before);
+  EXPECT_TRUE(view->editor().format().marks.bold);  // the typing format at the caret
   // Opening the find bar moves the page area down by the bar.
   ViewCtx x = ctx();
   EXPECT_TRUE(view->key(x, "f", Mods{false, false, true}));
   paint();
   EXPECT_EQ(view->page_top(), 152);
-  EXPECT_FLOAT_EQ(view->ed.view_h, 860 - 152 - 26);
+  EXPECT_FLOAT_EQ(view->editor().view_h, 860 - 152 - 26);
   // Typing reaches the field, not the document.
   EXPECT_FALSE(view->key(x, "D", {}));
   view->type_text(x, "Do");
@@ -74,7 +74,7 @@ TEST_F(DocViewChrome, ExportAndModeComeBackAsRequests) {
   EXPECT_FALSE(view->take_export_request());
   press({ActKind::ModeToggle, 0, {}});
   EXPECT_EQ(view->take_mode_request(), ModeRequest::View);
-  EXPECT_TRUE(view->ed.read_only);
+  EXPECT_TRUE(view->editor().read_only);
   EXPECT_EQ(view->page_top(), 32);
 }
 
