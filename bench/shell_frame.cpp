@@ -208,9 +208,16 @@ void BM_DocumentKey(benchmark::State& st) {
   auto v = sh.open("doc", doc_source(static_cast<int>(st.range(0))));
   auto& doc = dynamic_cast<views::DocView&>(*v);
   settle(sh, *v);
-  // The caret inside a paragraph in the middle.
-  const std::size_t mid = doc.ed.doc.blocks.size() / 2 + 1;
-  doc.ed.sel = {{mid, 12}, {mid, 12}, false};
+  // The caret inside a paragraph in the middle: scrolled half way down, then a click in the view.
+  const auto& lay = doc.editor().layout;
+  if (lay) v->scroll_by(0, lay->pages / 2 * lay->page_height);
+  sh.frame_of(*v);
+  {
+    ViewCtx c = sh.ctx();
+    const float cx = (kWinW - kSidebar) / 2, cy = kWinH / 2;
+    v->pointer_down(c, cx, cy, false, 1);
+    v->pointer_up(c, cx, cy);
+  }
   sh.frame_of(*v);
   sh.keys(st, *v);
 }
