@@ -89,11 +89,13 @@ uint8_t DocChrome::pointer_down(uint32_t clicks, editor::Editor& ed, float x, fl
       return kToViewing;
     }
     case ActKind::Button: {
+      // A bar field loses the keyboard to the button, unless the button's run opens a bar: that
+      // bar's field then has it (the Link button).
+      field_focus = false;
       std::optional<uint8_t> code = run(a.id, ed);
       const bool opens = a.id == "table" || a.id == "zoomPick";
       if (!opens) menu.reset();
       if (!opens && a.id != "ribbon") peek = false;
-      field_focus = false;
       return code.value_or(kConsumed);
     }
     case ActKind::Dropdown: {
