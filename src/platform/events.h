@@ -69,6 +69,8 @@ struct PointerButton {
 struct PointerMoved {
   float x = 0, y = 0;
 };
+// The pointer left the content (out of the window, onto the menu bar or the web view).
+struct PointerLeft {};
 // A wheel or touchpad step. Positive values move the content right and down (the wheel turned
 // away from the user gives dy > 0). `lines` tells line steps from device pixels.
 struct Wheel {
@@ -81,6 +83,6 @@ struct RedrawRequested {};
 
 using WindowEvent = std::variant<ev::Resized, ev::ScaleChanged, ev::CloseRequested, ev::FileDropped, ev::Focus,
                                  ev::Occluded, ev::ModifiersChanged, ev::Key, ev::Preedit, ev::Commit,
-                                 ev::PointerButton, ev::PointerMoved, ev::Wheel, ev::RedrawRequested>;
+                                 ev::PointerButton, ev::PointerMoved, ev::PointerLeft, ev::Wheel, ev::RedrawRequested>;
 
 }  // namespace platform

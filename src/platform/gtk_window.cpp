@@ -206,6 +206,11 @@ struct GtkAppWindowSignals {
     return TRUE;
   }
 
+  static gboolean on_leave(GtkWidget*, GdkEventCrossing* e, gpointer p) {
+    if (e->detail != GDK_NOTIFY_INFERIOR) self(p)->emit(ev::PointerLeft{});
+    return FALSE;
+  }
+
   static gboolean on_scroll(GtkWidget*, GdkEventScroll* e, gpointer p) {
     auto* w = self(p);
     if (gdk_event_get_pointer_emulated(reinterpret_cast<GdkEvent*>(e))) return TRUE;
@@ -274,8 +279,8 @@ GtkAppWindow::GtkAppWindow(LoopCore& core, const WindowSpec& spec) : core_(core)
   gtk_widget_set_size_request(area_, static_cast<int>(spec.min_width), static_cast<int>(spec.min_height));
   gtk_widget_set_can_focus(area_, TRUE);
   gtk_widget_add_events(area_, GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_BUTTON_PRESS_MASK |
-                                   GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK | GDK_SCROLL_MASK |
-                                   GDK_SMOOTH_SCROLL_MASK | GDK_FOCUS_CHANGE_MASK);
+                                   GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK | GDK_LEAVE_NOTIFY_MASK |
+                                   GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_FOCUS_CHANGE_MASK);
   static const GtkTargetEntry uri_target = {const_cast<gchar*>("text/uri-list"), 0, 0};
   gtk_drag_dest_set(area_, GTK_DEST_DEFAULT_ALL, &uri_target, 1, GDK_ACTION_COPY);
 
@@ -298,6 +303,7 @@ GtkAppWindow::GtkAppWindow(LoopCore& core, const WindowSpec& spec) : core_(core)
   g_signal_connect(area_, "button-press-event", G_CALLBACK(S::on_button), this);
   g_signal_connect(area_, "button-release-event", G_CALLBACK(S::on_button), this);
   g_signal_connect(area_, "motion-notify-event", G_CALLBACK(S::on_motion), this);
+  g_signal_connect(area_, "leave-notify-event", G_CALLBACK(S::on_leave), this);
   g_signal_connect(area_, "scroll-event", G_CALLBACK(S::on_scroll), this);
   g_signal_connect(area_, "drag-data-received", G_CALLBACK(S::on_drop), this);
   g_signal_connect_after(area_, "draw", G_CALLBACK(S::on_draw), this);

@@ -193,6 +193,8 @@ class App final : public platform::LoopHandler, private ViewHost {
   void commit(const platform::ev::Commit& e);
   void button(const platform::ev::PointerButton& e);
   void moved(const platform::ev::PointerMoved& e);
+  // The pointer is no longer over the content: the sidebar's and the view's hover end.
+  void left_content();
   void wheel(const platform::ev::Wheel& e);
   void focus(bool focused);
   void close(platform::Loop& loop);

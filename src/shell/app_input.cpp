@@ -87,6 +87,12 @@ void App::window_event(platform::Loop& loop, const platform::WindowEvent& event)
           button(e);
         } else if constexpr (std::is_same_v<E, ev::PointerMoved>) {
           moved(e);
+        } else if constexpr (std::is_same_v<E, ev::PointerLeft>) {
+          if (sidebar.hover) {
+            sidebar.hover.reset();
+            poke();
+          }
+          left_content();
         } else if constexpr (std::is_same_v<E, ev::Wheel>) {
           wheel(e);
         } else if constexpr (std::is_same_v<E, ev::RedrawRequested>) {
@@ -270,6 +276,7 @@ void App::moved(const platform::ev::PointerMoved& e) {
   pointer_x = e.x;
   pointer_y = e.y;
   if (overlay) {
+    left_content();
     overlay_move(e.x, e.y);
     return;
   }
@@ -277,6 +284,7 @@ void App::moved(const platform::ev::PointerMoved& e) {
   const bool dragging = content_dragging();
   if (sidebar_shown && !dragging) {
     if (std::optional<Hit> h = sidebar.hit(height, e.x, e.y)) {
+      left_content();
       if (sidebar.hover != h) {
         sidebar.hover = h;
         poke();
@@ -299,6 +307,13 @@ void App::moved(const platform::ev::PointerMoved& e) {
   }
   if (content_dragging() || (v && v->hover_feedback())) poke();
   set_cursor(shape);
+}
+
+void App::left_content() {
+  if (View* v = content.view()) {
+    ViewCtx c = ctx();
+    v->pointer_left(c);
+  }
 }
 
 void App::wheel(const platform::ev::Wheel& e) {

@@ -93,6 +93,8 @@ class View {
   // Whether the view paints feedback for the pointer's position, so that any motion over it
   // asks for a frame; otherwise only motion during a drag does.
   virtual bool hover_feedback() const { return true; }
+  // The pointer left the content area (the window, or onto the sidebar): hover feedback ends.
+  virtual void pointer_left(ViewCtx& ctx) {}
   virtual void scroll_by(float dx, float dy) = 0;
   virtual void zoom_at(float x, float y, float factor) {}
   // A wheel turn at (x, y) by (dx, dy), positive moving the content up. Control or command zooms

@@ -1,6 +1,7 @@
 // Pointer and key input to the chrome, decided from the regions of the last painted frame.
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "base/text.h"
 #include "views/chrome/chrome.h"
@@ -178,6 +179,8 @@ bool DocChrome::pointer_move(float x, float y) {
   if (changed) return true;
   return moved && !tips.empty();
 }
+
+bool DocChrome::pointer_leave() { return std::exchange(hover, ChromeAct{}).kind != ActKind::None; }
 
 std::optional<ChromeCursor> DocChrome::cursor(float x, float y) const {
   const ChromeAct* a = hit(x, y);
