@@ -49,6 +49,9 @@ struct Key {
   std::string text;
   Modifiers mods;
   bool repeat = false;
+  // The digit printed on the pressed key, whatever the layout's shift level gives: '8' for
+  // Shift+8 on a US layout, which names the key "*"; 0 for a key without one.
+  char digit = 0;
 };
 // Input-method composition: the preedit replaced (empty when it closes) and a commit.
 struct Preedit {

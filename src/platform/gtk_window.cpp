@@ -41,6 +41,25 @@ Modifiers mods_after(const GdkEventKey* e) {
   return m;
 }
 
+// The digit of the key's first two levels in the event's group (the digit row gives it on its
+// plain level on most layouts, on the shifted one on others); 0 when neither is a digit.
+char key_digit(const GdkEventKey* e) {
+  GdkKeymap* map =
+      gdk_keymap_get_for_display(e->window ? gdk_window_get_display(e->window) : gdk_display_get_default());
+  GdkKeymapKey* keys = nullptr;
+  guint* vals = nullptr;
+  gint n = 0;
+  if (!map || !gdk_keymap_get_entries_for_keycode(map, e->hardware_keycode, &keys, &vals, &n)) return 0;
+  char digit = 0;
+  for (gint level = 0; level < 2 && !digit; ++level)
+    for (gint i = 0; i < n && !digit; ++i)
+      if (keys[i].group == e->group && keys[i].level == level && vals[i] >= GDK_KEY_0 && vals[i] <= GDK_KEY_9)
+        digit = static_cast<char>('0' + (vals[i] - GDK_KEY_0));
+  g_free(keys);
+  g_free(vals);
+  return digit;
+}
+
 const char* cursor_name(CursorShape s) {
   switch (s) {
     case CursorShape::Arrow: return "default";
@@ -152,7 +171,7 @@ struct GtkAppWindowSignals {
         if (!w->filter_committed_) return TRUE;  // the key went into a composition
         // A plain character that the input method only passed through is an ordinary key.
         if (!was_composing && !w->preedit_open_ && w->filter_commit_ == text) {
-          if (auto name = key_name(e->keyval)) w->emit(ev::Key{*name, text, m, repeat});
+          if (auto name = key_name(e->keyval)) w->emit(ev::Key{*name, text, m, repeat, key_digit(e)});
           return TRUE;
         }
         w->emit(ev::Commit{w->filter_commit_, m.command ? std::string() : text});
@@ -161,7 +180,7 @@ struct GtkAppWindowSignals {
     }
     auto name = key_name(e->keyval);
     if (!name) return FALSE;
-    w->emit(ev::Key{*name, text, m, repeat});
+    w->emit(ev::Key{*name, text, m, repeat, key_digit(e)});
     return TRUE;
   }
 

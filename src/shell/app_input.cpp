@@ -142,6 +142,15 @@ void App::key(platform::Loop& loop, const platform::ev::Key& e) {
   const std::string& name = e.name;
   if (name.empty()) return;
   Mods m = mods();
+  // Ctrl with a digit is the menu's shortcut when the key carries that digit. GTK matches its
+  // accelerators by what the key types, so with Shift held, where the digit row types "*" or
+  // "(", the menu never sees them; they run here, before the content sees the key.
+  if (m.command && e.digit) {
+    if (std::optional<std::string> id = digit_shortcut(build_menu(), e.digit, m.shift, m.option)) {
+      user_event(loop, UserEvent{*id});
+      return;
+    }
+  }
   // Quitting by its shortcut where no menu bar took the key first (the menu's accelerator runs
   // before the content sees it).
   if (m.command && !m.option && (name == "q" || name == "Q")) {

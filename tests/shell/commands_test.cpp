@@ -311,6 +311,48 @@ TEST_F(CommandsTest, DocumentCommands) {
   EXPECT_EQ(ed.doc.plain_text(), "Hello world");
 }
 
+TEST_F(CommandsTest, CtrlWithADigitRunsTheItemOfTheKeysDigitWhateverTheKeyTypes) {
+  struct Case {
+    const char* name;  // what the key types with the modifiers held
+    bool shift, alt;
+    char digit;  // the digit printed on the key, 0 for none
+    const char* after;
+  } cases[] = {
+      {"&", true, false, '7', "1. word"},  // Shift+7 on a US layout
+      {"*", true, false, '8', "- word"},    {"(", true, false, '9', "- [ ] word"},
+      {"8", true, false, '8', "- word"},   // a layout with the digits on the shifted level
+      {"&", false, true, '1', "# word"},   // and Ctrl+Alt+1 there
+      {"8", false, false, '8', "word"},    // Ctrl+8 is no item's
+      {"*", true, false, 0, "word"},       // a "*" off the digit row
+  };
+  for (const Case& c : cases) {
+    open("note", "word");
+    app->open_item(id);
+    ASSERT_NE(page(), nullptr);
+    page()->ed.anchor = {0, 0};
+    page()->ed.caret = {0, 4};
+    platform::Modifiers m{.shift = c.shift, .control = true, .option = c.alt, .command = true};
+    emit(ev::ModifiersChanged{m});
+    emit(ev::Key{c.name, c.name, m, false, c.digit});
+    emit(ev::ModifiersChanged{});
+    EXPECT_EQ(page()->ed.text(), c.after) << c.name << " " << c.digit;
+  }
+  // A document gets the checklist of Ctrl+Shift+9, and the key types nothing.
+  open("doc", "");
+  app->open_item(id);
+  ASSERT_NE(doc_view(), nullptr);
+  doc_view()->ed.type_text("Hello");
+  platform::Modifiers m{.shift = true, .control = true, .command = true};
+  emit(ev::ModifiersChanged{m});
+  emit(ev::Key{"(", "(", m, false, '9'});
+  emit(ev::ModifiersChanged{});
+  ASSERT_TRUE(doc_view()->ed.doc.para(0)->list);
+  EXPECT_EQ(doc_view()->ed.doc.para(0)->list->kind, model::ListKind::check);
+  EXPECT_EQ(doc_view()->ed.doc.plain_text(), "Hello");
+  // The menu still shows the digit.
+  EXPECT_EQ(find_item(menu_host->menus, "ul")->shortcut, "Ctrl+Shift+8");
+}
+
 TEST_F(CommandsTest, DocumentClipboard) {
   open("doc", "");
   editor::Editor& ed = doc_view()->ed;
