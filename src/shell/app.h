@@ -222,6 +222,8 @@ class App final : public platform::LoopHandler, private ViewHost {
   std::pair<float, float> window_size() const;
   void overlay_reply(overlay::Reply r);
   void overlay_key(const platform::ev::Key& e);
+  // The clipboard's plain text typed into the overlay's field, control characters removed.
+  void overlay_paste();
   void overlay_press(float x, float y);
   void overlay_move(float x, float y);
 };
