@@ -178,6 +178,8 @@ class App final : public platform::LoopHandler, private ViewHost {
   std::optional<std::string> open_next;
   // The command overlay while it is open.
   std::optional<overlay::Overlay> overlay;
+  // Expires with the application, so that a watched opener that ends later reports to no one.
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 
   // ViewHost
   bool open_url(std::string_view url) override;

@@ -4,8 +4,12 @@
 
 #include "doc-core/model.h"
 #include "fixture.h"
+#include "platform/fake_launcher.h"
 #include "shell/menus.h"
+#include "shell/open_url.h"
 #include "store/stmt.h"
+#include "views/code/code_view.h"
+#include "views/file/file_view.h"
 
 using namespace shell_test;
 namespace ev = platform::ev;
@@ -351,6 +355,59 @@ TEST_F(CommandsTest, CtrlWithADigitRunsTheItemOfTheKeysDigitWhateverTheKeyTypes)
   EXPECT_EQ(doc_view()->ed.doc.plain_text(), "Hello");
   // The menu still shows the digit.
   EXPECT_EQ(find_item(menu_host->menus, "ul")->shortcut, "Ctrl+Shift+8");
+}
+
+TEST_F(CommandsTest, AnOpenerThatFailsShowsTheViewsNoticeWithItsExitStatusAndSuccessChangesNothing) {
+  platform::FakeLauncher launcher;
+  shell::set_url_launcher(&launcher);
+  open("html", "<!doctype html>\n<title>Run check</title>\n<p>hi</p>\n");
+  app->open_item(id);
+  auto* code = dynamic_cast<views::code::CodeView*>(state().content.view());
+  ASSERT_NE(code, nullptr);
+  for (int i = 0; i < 4; ++i) run("run");
+  ASSERT_EQ(launcher.launched.size(), 4u);
+  EXPECT_FALSE(code->notice) << "nothing is reported while the browser runs";
+  auto ended = [](int code, int signal = 0, const char* error = "") {
+    platform::Ended e;
+    e.code = code;
+    e.signal = signal;
+    e.error = error;
+    return e;
+  };
+  const std::pair<platform::Ended, const char*> cases[] = {
+      {ended(0), nullptr},
+      {ended(4), "Couldn't open the browser: exit status 4"},
+      {ended(0, 9), "Couldn't open the browser: ended by signal 9"},
+      {ended(0, 0, "Failed to execute child process “xdg-open” (No such file or directory)"),
+       "Couldn't open the browser: Failed to execute child process “xdg-open” (No such file or directory)"},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    code->notice.reset();
+    launcher.end(i, cases[i].first);
+    settle();
+    if (cases[i].second) EXPECT_EQ(code->notice, cases[i].second) << i;
+    else EXPECT_FALSE(code->notice) << i;
+  }
+  // The file page says it of the file; an opener that ends after its view was left tells no one.
+  {
+    Store s = open_store();
+    id = *s.create_item(s.current_space()->id, std::nullopt, "file", "notes.txt");
+    s.put_blob(id, "notes.txt", "text/plain", {'h', 'i'});
+  }
+  app->reload_tree();
+  app->open_item(id);
+  auto* file = dynamic_cast<views::file::FileView*>(state().content.view());
+  ASSERT_NE(file, nullptr);
+  for (int i = 0; i < 3; ++i) run("open");
+  ASSERT_EQ(launcher.launched.size(), 7u);
+  launcher.end(4, ended(2));
+  EXPECT_EQ(file->notice(), "Couldn't open the file: exit status 2");
+  app->open_item(*state().store.create_item(state().sidebar.space->id, std::nullopt, "note", "later"));
+  launcher.end(5, ended(3));
+  EXPECT_EQ(page()->ed.text(), "later");
+  start();  // nor after the application itself is gone
+  launcher.end(6, ended(3));
+  shell::set_url_launcher(nullptr);
 }
 
 TEST_F(CommandsTest, DocumentClipboard) {
