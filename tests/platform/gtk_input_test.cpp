@@ -44,7 +44,7 @@ struct Typist : LoopHandler {
     const ev::Key* e = &k[k.size() - 7];
     auto plain = [](const Modifiers& m) { return !m.shift && !m.control && !m.option && !m.command; };
     return e[0].name == "a" && e[0].text == "a" && plain(e[0].mods) && e[0].digit == 0 &&  //
-           e[1].name == "Enter" && e[1].text == "\r" && plain(e[1].mods) &&                 //
+           e[1].name == "Enter" && e[1].text == "\r" && plain(e[1].mods) &&                //
            e[2].name == "B" && e[2].text == "B" && e[2].mods.shift && !e[2].mods.command && e[3].name == "Backspace" &&
            plain(e[3].mods) &&  // F5 in between has no name
            e[4].name == "x" && e[4].mods.command && e[4].mods.control && !e[4].mods.option && !e[4].mods.shift &&
@@ -73,7 +73,8 @@ struct Typist : LoopHandler {
         }
         id = id.substr(0, id.find('\n'));
         for (int attempt = 0; attempt < 8 && !done && !id.empty(); ++attempt) {
-          sh("xdotool windowfocus --sync " + id + " key --delay 15 a Return shift+b BackSpace F5 ctrl+x ctrl+shift+8 7 2>/dev/null");
+          sh("xdotool windowfocus --sync " + id +
+             " key --delay 15 a Return shift+b BackSpace F5 ctrl+x ctrl+shift+8 7 2>/dev/null");
           for (int i = 0; i < 20 && !done; ++i) std::this_thread::sleep_for(50ms);
         }
         if (!done) proxy->send({"give up"});

@@ -323,11 +323,11 @@ TEST_F(CommandsTest, CtrlWithADigitRunsTheItemOfTheKeysDigitWhateverTheKeyTypes)
     const char* after;
   } cases[] = {
       {"&", true, false, '7', "1. word"},  // Shift+7 on a US layout
-      {"*", true, false, '8', "- word"},    {"(", true, false, '9', "- [ ] word"},
-      {"8", true, false, '8', "- word"},   // a layout with the digits on the shifted level
-      {"&", false, true, '1', "# word"},   // and Ctrl+Alt+1 there
-      {"8", false, false, '8', "word"},    // Ctrl+8 is no item's
-      {"*", true, false, 0, "word"},       // a "*" off the digit row
+      {"*", true, false, '8', "- word"},  {"(", true, false, '9', "- [ ] word"},
+      {"8", true, false, '8', "- word"},  // a layout with the digits on the shifted level
+      {"&", false, true, '1', "# word"},  // and Ctrl+Alt+1 there
+      {"8", false, false, '8', "word"},   // Ctrl+8 is no item's
+      {"*", true, false, 0, "word"},      // a "*" off the digit row
   };
   for (const Case& c : cases) {
     open("note", "word");

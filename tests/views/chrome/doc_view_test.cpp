@@ -74,7 +74,8 @@ struct DocViewChrome : ::testing::Test {
     return c ? std::pair{c->x, c->y + c->h / 2} : std::pair{0.0f, 0.0f};
   }
   static bool drawn(const std::vector<doc_test::Op>& ops, std::string_view text) {
-    return std::any_of(ops.begin(), ops.end(), [&](const doc_test::Op& o) { return o.name == "text" && o.s[0] == text; });
+    return std::any_of(ops.begin(), ops.end(),
+                       [&](const doc_test::Op& o) { return o.name == "text" && o.s[0] == text; });
   }
   view_test::FakeHost host;
 };
@@ -212,9 +213,9 @@ void expect_tabs_fit(views::DocView& v, Store& store, float w) {
   for (const doc_test::Op& o : c.ops)
     if (o.name == "text" && o.f[1] == 20 && o.f[0] < toggle.x) {
       const float end = o.f[0] + fonts().shape(o.s[1], o.s[0]).width;
-      EXPECT_TRUE(std::any_of(tabs.begin(), tabs.end(), [&](const docui::Rect& r) {
-        return o.f[0] >= r.x && end <= r.x + r.w;
-      })) << o.s[0] << " at width " << w;
+      EXPECT_TRUE(std::any_of(tabs.begin(), tabs.end(),
+                              [&](const docui::Rect& r) { return o.f[0] >= r.x && end <= r.x + r.w; }))
+          << o.s[0] << " at width " << w;
     }
   for (unsigned i = 0; i < 6; ++i) {
     v.pointer_down(x, tabs[i].x + tabs[i].w / 2, 15, false, 1);
