@@ -229,12 +229,11 @@ TEST_F(DocViewChrome, AtTheNarrowestWindowEveryTabStaysVisibleAndApart) {
   for (float w : {296.0f, 560.0f}) expect_tabs_fit(*view, *store, w);
   // Where the tabs fit they keep their names and their 10 px each side.
   expect_tabs_fit(*view, *store, 1016);
-  for (auto& [r, a] : view->chrome.hits)
-    if (a.kind == ActKind::Tab)
-      EXPECT_FLOAT_EQ(r.w, fonts().shape(a.index == view->chrome.tab ? "bold 12px sans-serif" : "12px sans-serif",
-                                         docui::tab_name(a.index))
-                                   .width +
-                               20);
+  for (auto& [r, a] : view->chrome.hits) {
+    if (a.kind != ActKind::Tab) continue;
+    const std::string_view font = a.index == view->chrome.tab ? "bold 12px sans-serif" : "12px sans-serif";
+    EXPECT_FLOAT_EQ(r.w, fonts().shape(font, docui::tab_name(a.index)).width + 20);
+  }
   // The same in Vietnamese, whose names are longer; the language is settled once per process.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
