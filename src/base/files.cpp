@@ -9,6 +9,8 @@
 #include <cstring>
 #include <random>
 
+#include "base/tr.h"
+
 namespace shell {
 
 namespace fs = std::filesystem;
@@ -87,9 +89,17 @@ std::optional<std::vector<uint8_t>> read_regular_file(const fs::path& path, uint
     return std::nullopt;
   }
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    const int e = errno;
     ::close(fd);
-    set_error(error, "not a regular file");
+    set_error(error, std::strerror(e));
+    return std::nullopt;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    // A folder has the system's own words; pipes, devices and sockets have ours.
+    set_error(error, S_ISDIR(st.st_mode) ? std::string(std::strerror(EISDIR))
+                                         : std::string(tr("Không phải tệp thường", "Not a regular file")));
     return std::nullopt;
   }
   if (static_cast<uint64_t>(st.st_size) > limit) {

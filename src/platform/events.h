@@ -49,6 +49,9 @@ struct Key {
   std::string text;
   Modifiers mods;
   bool repeat = false;
+  // The digit printed on the pressed key, whatever the layout's shift level gives: '8' for
+  // Shift+8 on a US layout, which names the key "*"; 0 for a key without one.
+  char digit = 0;
 };
 // Input-method composition: the preedit replaced (empty when it closes) and a commit.
 struct Preedit {
@@ -69,6 +72,8 @@ struct PointerButton {
 struct PointerMoved {
   float x = 0, y = 0;
 };
+// The pointer left the content (out of the window, onto the menu bar or the web view).
+struct PointerLeft {};
 // A wheel or touchpad step. Positive values move the content right and down (the wheel turned
 // away from the user gives dy > 0). `lines` tells line steps from device pixels.
 struct Wheel {
@@ -81,6 +86,6 @@ struct RedrawRequested {};
 
 using WindowEvent = std::variant<ev::Resized, ev::ScaleChanged, ev::CloseRequested, ev::FileDropped, ev::Focus,
                                  ev::Occluded, ev::ModifiersChanged, ev::Key, ev::Preedit, ev::Commit,
-                                 ev::PointerButton, ev::PointerMoved, ev::Wheel, ev::RedrawRequested>;
+                                 ev::PointerButton, ev::PointerMoved, ev::PointerLeft, ev::Wheel, ev::RedrawRequested>;
 
 }  // namespace platform

@@ -41,6 +41,25 @@ Modifiers mods_after(const GdkEventKey* e) {
   return m;
 }
 
+// The digit of the key's first two levels in the event's group (the digit row gives it on its
+// plain level on most layouts, on the shifted one on others); 0 when neither is a digit.
+char key_digit(const GdkEventKey* e) {
+  GdkKeymap* map =
+      gdk_keymap_get_for_display(e->window ? gdk_window_get_display(e->window) : gdk_display_get_default());
+  GdkKeymapKey* keys = nullptr;
+  guint* vals = nullptr;
+  gint n = 0;
+  if (!map || !gdk_keymap_get_entries_for_keycode(map, e->hardware_keycode, &keys, &vals, &n)) return 0;
+  char digit = 0;
+  for (gint level = 0; level < 2 && !digit; ++level)
+    for (gint i = 0; i < n && !digit; ++i)
+      if (keys[i].group == e->group && keys[i].level == level && vals[i] >= GDK_KEY_0 && vals[i] <= GDK_KEY_9)
+        digit = static_cast<char>('0' + (vals[i] - GDK_KEY_0));
+  g_free(keys);
+  g_free(vals);
+  return digit;
+}
+
 const char* cursor_name(CursorShape s) {
   switch (s) {
     case CursorShape::Arrow: return "default";
@@ -152,7 +171,7 @@ struct GtkAppWindowSignals {
         if (!w->filter_committed_) return TRUE;  // the key went into a composition
         // A plain character that the input method only passed through is an ordinary key.
         if (!was_composing && !w->preedit_open_ && w->filter_commit_ == text) {
-          if (auto name = key_name(e->keyval)) w->emit(ev::Key{*name, text, m, repeat});
+          if (auto name = key_name(e->keyval)) w->emit(ev::Key{*name, text, m, repeat, key_digit(e)});
           return TRUE;
         }
         w->emit(ev::Commit{w->filter_commit_, m.command ? std::string() : text});
@@ -161,7 +180,7 @@ struct GtkAppWindowSignals {
     }
     auto name = key_name(e->keyval);
     if (!name) return FALSE;
-    w->emit(ev::Key{*name, text, m, repeat});
+    w->emit(ev::Key{*name, text, m, repeat, key_digit(e)});
     return TRUE;
   }
 
@@ -204,6 +223,11 @@ struct GtkAppWindowSignals {
     w->update_mods(mods_of(e->state));
     w->emit(ev::PointerMoved{static_cast<float>(e->x), static_cast<float>(e->y)});
     return TRUE;
+  }
+
+  static gboolean on_leave(GtkWidget*, GdkEventCrossing* e, gpointer p) {
+    if (e->detail != GDK_NOTIFY_INFERIOR) self(p)->emit(ev::PointerLeft{});
+    return FALSE;
   }
 
   static gboolean on_scroll(GtkWidget*, GdkEventScroll* e, gpointer p) {
@@ -274,8 +298,8 @@ GtkAppWindow::GtkAppWindow(LoopCore& core, const WindowSpec& spec) : core_(core)
   gtk_widget_set_size_request(area_, static_cast<int>(spec.min_width), static_cast<int>(spec.min_height));
   gtk_widget_set_can_focus(area_, TRUE);
   gtk_widget_add_events(area_, GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_BUTTON_PRESS_MASK |
-                                   GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK | GDK_SCROLL_MASK |
-                                   GDK_SMOOTH_SCROLL_MASK | GDK_FOCUS_CHANGE_MASK);
+                                   GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK | GDK_LEAVE_NOTIFY_MASK |
+                                   GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_FOCUS_CHANGE_MASK);
   static const GtkTargetEntry uri_target = {const_cast<gchar*>("text/uri-list"), 0, 0};
   gtk_drag_dest_set(area_, GTK_DEST_DEFAULT_ALL, &uri_target, 1, GDK_ACTION_COPY);
 
@@ -298,6 +322,7 @@ GtkAppWindow::GtkAppWindow(LoopCore& core, const WindowSpec& spec) : core_(core)
   g_signal_connect(area_, "button-press-event", G_CALLBACK(S::on_button), this);
   g_signal_connect(area_, "button-release-event", G_CALLBACK(S::on_button), this);
   g_signal_connect(area_, "motion-notify-event", G_CALLBACK(S::on_motion), this);
+  g_signal_connect(area_, "leave-notify-event", G_CALLBACK(S::on_leave), this);
   g_signal_connect(area_, "scroll-event", G_CALLBACK(S::on_scroll), this);
   g_signal_connect(area_, "drag-data-received", G_CALLBACK(S::on_drop), this);
   g_signal_connect_after(area_, "draw", G_CALLBACK(S::on_draw), this);

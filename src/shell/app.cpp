@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "base/tr.h"
+#include "platform/launcher.h"
 #include "shell/open_url.h"
 #include "store/kinds.h"
 #include "store/titles.h"
@@ -79,7 +80,19 @@ App::App(Store s, const platform::Clock& c, Services sv)
     if (std::optional<std::string> id = store.latest_item(sidebar.space->id)) open_item(*id);
 }
 
-bool App::open_url(std::string_view url) { return shell::open_url(url); }
+bool App::open_url(std::string_view url) {
+  // The opener is watched without waiting; its failure goes to the view that asked, while that
+  // view is still the open one.
+  View* asking = content.view();
+  const std::string id = current.value_or(std::string());
+  std::weak_ptr<const bool> alive = alive_;
+  return shell::open_url(url, [this, alive, asking, id](const platform::Ended& e) {
+    if (e.ok() || alive.expired() || !asking || content.view() != asking || current.value_or(std::string()) != id)
+      return;
+    asking->open_failed(opener_failure(e));
+    request_redraw();
+  });
+}
 
 void App::status(std::string_view message) {
   view_message = strip_controls(message);

@@ -177,6 +177,8 @@ class App final : public platform::LoopHandler, private ViewHost {
   std::optional<std::string> open_next;
   // The command overlay while it is open.
   std::optional<overlay::Overlay> overlay;
+  // Expires with the application, so that a watched opener that ends later reports to no one.
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 
   // ViewHost
   bool open_url(std::string_view url) override;
@@ -192,6 +194,8 @@ class App final : public platform::LoopHandler, private ViewHost {
   void commit(const platform::ev::Commit& e);
   void button(const platform::ev::PointerButton& e);
   void moved(const platform::ev::PointerMoved& e);
+  // The pointer is no longer over the content: the sidebar's and the view's hover end.
+  void left_content();
   void wheel(const platform::ev::Wheel& e);
   void focus(bool focused);
   void close(platform::Loop& loop);
@@ -219,6 +223,8 @@ class App final : public platform::LoopHandler, private ViewHost {
   std::pair<float, float> window_size() const;
   void overlay_reply(overlay::Reply r);
   void overlay_key(const platform::ev::Key& e);
+  // The clipboard's plain text typed into the overlay's field, control characters removed.
+  void overlay_paste();
   void overlay_press(float x, float y);
   void overlay_move(float x, float y);
 };

@@ -87,6 +87,12 @@ void App::window_event(platform::Loop& loop, const platform::WindowEvent& event)
           button(e);
         } else if constexpr (std::is_same_v<E, ev::PointerMoved>) {
           moved(e);
+        } else if constexpr (std::is_same_v<E, ev::PointerLeft>) {
+          if (sidebar.hover) {
+            sidebar.hover.reset();
+            poke();
+          }
+          left_content();
         } else if constexpr (std::is_same_v<E, ev::Wheel>) {
           wheel(e);
         } else if constexpr (std::is_same_v<E, ev::RedrawRequested>) {
@@ -136,6 +142,15 @@ void App::key(platform::Loop& loop, const platform::ev::Key& e) {
   const std::string& name = e.name;
   if (name.empty()) return;
   Mods m = mods();
+  // Ctrl with a digit is the menu's shortcut when the key carries that digit. GTK matches its
+  // accelerators by what the key types, so with Shift held, where the digit row types "*" or
+  // "(", the menu never sees them; they run here, before the content sees the key.
+  if (m.command && e.digit) {
+    if (std::optional<std::string> id = digit_shortcut(build_menu(), e.digit, m.shift, m.option)) {
+      user_event(loop, UserEvent{*id});
+      return;
+    }
+  }
   // Quitting by its shortcut where no menu bar took the key first (the menu's accelerator runs
   // before the content sees it).
   if (m.command && !m.option && (name == "q" || name == "Q")) {
@@ -270,6 +285,7 @@ void App::moved(const platform::ev::PointerMoved& e) {
   pointer_x = e.x;
   pointer_y = e.y;
   if (overlay) {
+    left_content();
     overlay_move(e.x, e.y);
     return;
   }
@@ -277,6 +293,7 @@ void App::moved(const platform::ev::PointerMoved& e) {
   const bool dragging = content_dragging();
   if (sidebar_shown && !dragging) {
     if (std::optional<Hit> h = sidebar.hit(height, e.x, e.y)) {
+      left_content();
       if (sidebar.hover != h) {
         sidebar.hover = h;
         poke();
@@ -299,6 +316,13 @@ void App::moved(const platform::ev::PointerMoved& e) {
   }
   if (content_dragging() || (v && v->hover_feedback())) poke();
   set_cursor(shape);
+}
+
+void App::left_content() {
+  if (View* v = content.view()) {
+    ViewCtx c = ctx();
+    v->pointer_left(c);
+  }
 }
 
 void App::wheel(const platform::ev::Wheel& e) {

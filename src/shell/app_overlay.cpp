@@ -29,6 +29,7 @@ void App::overlay_key(const platform::ev::Key& e) {
   // removes a word); the clipboard commands they may stand for have no place in it.
   text_keys::EditorKey k = text_keys::translate(e.name, mods(), modifiers.control);
   if (!k.command.empty()) {
+    if (k.command == "paste") overlay_paste();
     poke();
     return;
   }
@@ -42,6 +43,11 @@ void App::overlay_key(const platform::ev::Key& e) {
     overlay_reply(std::move(r));
   }
   poke();
+}
+
+void App::overlay_paste() {
+  if (!overlay || !services.clipboard) return;
+  if (std::optional<std::string> text = services.clipboard->text()) overlay->type_text(strip_controls(*text));
 }
 
 void App::overlay_press(float x, float y) {

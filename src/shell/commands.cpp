@@ -43,6 +43,10 @@ void App::user_event(platform::Loop& loop, UserEvent event) {
   } else if (View* v = content.view(); id == "al:center" && v && v->has_preview()) {
     // Ctrl+E switches a view with a preview between viewing and editing.
     act(Act::ToggleMode, "");
+  } else if (overlay) {
+    // The overlay is modal: content commands do not reach the item behind it; a paste goes into
+    // its field.
+    if (id == "paste" || id == "pastePlain") overlay_paste();
   } else {
     content_command(id);
   }

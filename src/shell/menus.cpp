@@ -1,5 +1,7 @@
 #include "shell/menus.h"
 
+#include <functional>
+
 #include "base/text.h"
 #include "base/tr.h"
 
@@ -79,6 +81,24 @@ std::string shortcut_label(std::string_view shortcut) {
     }
   }
   return out;
+}
+
+std::optional<std::string> digit_shortcut(const std::vector<Menu>& bar, char digit, bool shift, bool alt) {
+  std::string want = "<Control>";
+  if (shift) want += "<Shift>";
+  if (alt) want += "<Alt>";
+  want += digit;
+  const std::function<std::optional<std::string>(const std::vector<MenuItem>&)> find =
+      [&](const std::vector<MenuItem>& items) -> std::optional<std::string> {
+    for (const MenuItem& it : items) {
+      if (!it.id.empty() && it.accel == want) return it.id;
+      if (std::optional<std::string> id = find(it.items)) return id;
+    }
+    return std::nullopt;
+  };
+  for (const Menu& m : bar)
+    if (std::optional<std::string> id = find(m.items)) return id;
+  return std::nullopt;
 }
 
 std::vector<Menu> build_menu() {

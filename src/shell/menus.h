@@ -1,5 +1,6 @@
 #pragma once
 // The menu bar: every menu, item, label, command id and shortcut, in order.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,5 +20,9 @@ std::string gtk_accel(std::string_view shortcut);
 
 // The same shortcut as the menu shows it on Linux: "Ctrl+Shift+N".
 std::string shortcut_label(std::string_view shortcut);
+
+// The id of the item whose shortcut is Ctrl with this digit and exactly these of Shift and Alt;
+// none when no item has it.
+std::optional<std::string> digit_shortcut(const std::vector<platform::Menu>& bar, char digit, bool shift, bool alt);
 
 }  // namespace shell

@@ -7,6 +7,7 @@
 
 #include "base/files.h"
 #include "base/text.h"
+#include "base/tr.h"
 #include "platform/launcher.h"
 
 namespace shell {
@@ -93,16 +94,22 @@ std::string mail_fields_only(std::string_view mailto) {
   return out;
 }
 
-bool open_url(platform::Launcher& launcher, std::string_view text) {
+bool open_url(platform::Launcher& launcher, std::string_view text, std::function<void(const platform::Ended&)> ended) {
   if (!url_allowed(text)) return false;
-  if (starts_ci(text, "mailto:")) return launcher.launch({"xdg-open", mail_fields_only(text)});
-  return launcher.launch({"xdg-open", std::string(text)});
+  if (starts_ci(text, "mailto:")) return launcher.launch({"xdg-open", mail_fields_only(text)}, std::move(ended));
+  return launcher.launch({"xdg-open", std::string(text)}, std::move(ended));
 }
 
-bool open_url(std::string_view text) {
-  if (platform::Launcher* l = installed.load()) return open_url(*l, text);
+bool open_url(std::string_view text, std::function<void(const platform::Ended&)> ended) {
+  if (platform::Launcher* l = installed.load()) return open_url(*l, text, std::move(ended));
   static const std::unique_ptr<platform::Launcher> real = platform::process_launcher();
-  return open_url(*real, text);
+  return open_url(*real, text, std::move(ended));
+}
+
+std::string opener_failure(const platform::Ended& e) {
+  if (!e.error.empty()) return e.error;
+  if (e.signal != 0) return std::string(tr("bị dừng bởi tín hiệu ", "ended by signal ")) + std::to_string(e.signal);
+  return std::string(tr("mã thoát ", "exit status ")) + std::to_string(e.code);
 }
 
 void set_url_launcher(platform::Launcher* launcher) { installed.store(launcher); }

@@ -137,6 +137,7 @@ bool DocView::tick() {
 
 void DocView::pointer_down(ViewCtx& ctx, float x, float y, bool shift, int clicks) {
   chrome.clipboard = ctx.clipboard;
+  page_press_ = false;
   const bool was_viewing = chrome.viewing;
   // The installed families are read once, when the font picker first opens.
   if (chrome.families.empty()) {
@@ -160,20 +161,23 @@ void DocView::pointer_down(ViewCtx& ctx, float x, float y, bool shift, int click
     if (ctx.host) ctx.host->open_url(*link);
   } else {
     ed.pointer_down(metrics, x, y, shift, static_cast<uint32_t>(clicks));
+    page_press_ = true;
   }
 }
 
 void DocView::pointer_move(ViewCtx& ctx, float x, float y) {
+  if (!ed.drag) return;
   FontMetrics metrics(fonts_, images);
-  if (ed.drag) {
-    ed.pointer_move(metrics, x, y - page_top());
-    return;
-  }
-  if (chrome.pointer_move(x, y) && ctx.host) ctx.host->redraw();
+  ed.pointer_move(metrics, x, y - page_top());
+}
+
+void DocView::pointer_left(ViewCtx& ctx) {
+  if (chrome.pointer_leave() && ctx.host) ctx.host->redraw();
 }
 
 Cursor DocView::hover(ViewCtx& ctx, float x, float y) {
   if (ed.drag) return Cursor::Text;
+  if (chrome.pointer_move(x, y) && ctx.host) ctx.host->redraw();
   if (std::optional<docui::ChromeCursor> c = chrome.cursor(x, y)) {
     switch (*c) {
       case docui::ChromeCursor::Arrow: return Cursor::Arrow;

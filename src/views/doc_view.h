@@ -37,13 +37,18 @@ class DocView final : public View {
   // other press goes to the editor.
   void pointer_down(ViewCtx& ctx, float x, float y, bool shift, int clicks) override;
   void pointer_move(ViewCtx& ctx, float x, float y) override;
-  // The document handles the release, then the format painter applies.
+  // The document handles the release; then an armed format painter applies, but only when the
+  // press was the page's (a press the chrome took, the painter's own among them, ends nothing).
   void pointer_up(ViewCtx& ctx, float x, float y) override {
     ed.end_drag();
-    chrome.doc_pointer_up(ed);
+    if (std::exchange(page_press_, false)) chrome.doc_pointer_up(ed);
   }
   bool dragging() const override { return ed.drag.has_value(); }
+  // Motion without a button reaches the chrome here: its hover and tooltip, and a frame only when
+  // they changed.
   Cursor hover(ViewCtx& ctx, float x, float y) override;
+  bool hover_feedback() const override { return false; }
+  void pointer_left(ViewCtx& ctx) override;
   void scroll_by(float dx, float dy) override { ed.scroll_by(dy); }
   // Control with the wheel zooms about the editor's own zoom; anything else scrolls.
   void wheel(ViewCtx& ctx, float x, float y, float dx, float dy) override;
@@ -97,6 +102,7 @@ class DocView final : public View {
   float w_ = 0, h_ = 0;
   ModeRequest mode_request_ = ModeRequest::None;
   bool export_request_ = false;
+  bool page_press_ = false;  // the last press went to the page area
 };
 
 }  // namespace views

@@ -28,7 +28,9 @@ class Dialogs;
 class ViewHost {
  public:
   virtual ~ViewHost() = default;
-  // Hands a web address or one of our own private files to the system; false when refused.
+  // Hands a web address or one of our own private files to the system; false when refused or
+  // not started. Without waiting: when the opener cannot start or ends with a failure, the view
+  // that asked hears of it later through `View::open_failed`, if it is still open.
   virtual bool open_url(std::string_view url) = 0;
   // Opens another item of the workspace once the current call has returned.
   virtual void go_to_item(std::string_view id) = 0;
@@ -97,6 +99,8 @@ class View {
   // Whether the view paints feedback for the pointer's position, so that any motion over it
   // asks for a frame; otherwise only motion during a drag does.
   virtual bool hover_feedback() const { return true; }
+  // The pointer left the content area (the window, or onto the sidebar): hover feedback ends.
+  virtual void pointer_left(ViewCtx& ctx) {}
   virtual void scroll_by(float dx, float dy) = 0;
   virtual void zoom_at(float x, float y, float factor) {}
   // A wheel turn at (x, y) by (dx, dy), positive moving the content up. Control or command zooms
@@ -124,6 +128,9 @@ class View {
   virtual uint64_t web_gen() const { return 0; }
   virtual bool has_preview() const { return false; }
   virtual ModeRequest take_mode_request() { return ModeRequest::None; }
+  // The system's opener, started for this view through `ViewHost::open_url`, could not start or
+  // ended with a failure; `why` is the reason or the exit status.
+  virtual void open_failed(std::string_view why) {}
   // True once after a press that asked the shell to export the open item.
   virtual bool take_export_request() { return false; }
 

@@ -1,5 +1,8 @@
 // The document's chrome in the real window: a ribbon button and the style picker format the
-// welcome document, the find bar steps and replaces, and the status line counts its words.
+// welcome document, a resting pointer shows a button's tooltip, the Link button's bar takes an
+// address, the find bar steps and replaces, and the status line counts its words.
+#include <gdk/gdk.h>
+
 #include "doc-core/editor.h"
 #include "harness.h"
 #include "render/font_metrics.h"
@@ -13,6 +16,29 @@ using namespace e2e;
 namespace {
 
 using shell::kSidebarWidth;
+
+// How many pixels of the display have exactly this colour.
+int pixels_of(const std::string& display, int r, int g, int b) {
+  static bool ready = gdk_init_check(nullptr, nullptr);
+  if (!ready) return -1;
+  GdkDisplay* d = gdk_display_open(display.c_str());
+  if (!d) return -1;
+  GdkWindow* root = gdk_screen_get_root_window(gdk_display_get_default_screen(d));
+  int n = 0;
+  if (GdkPixbuf* pb = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root))) {
+    const int w = gdk_pixbuf_get_width(pb), h = gdk_pixbuf_get_height(pb), stride = gdk_pixbuf_get_rowstride(pb);
+    const int ch = gdk_pixbuf_get_n_channels(pb);
+    const guchar* px = gdk_pixbuf_get_pixels(pb);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const guchar* p = px + y * stride + x * ch;
+        if (p[0] == r && p[1] == g && p[2] == b) ++n;
+      }
+    g_object_unref(pb);
+  }
+  gdk_display_close(d);
+  return n;
+}
 constexpr float kViewW = 1280 - kSidebarWidth, kViewH = 860;
 
 class DocChromeTest : public E2eTest {
@@ -54,11 +80,17 @@ class DocChromeTest : public E2eTest {
     }
     ASSERT_TRUE(opened) << "the welcome document did not open";
   }
-  void click(docui::Rect r) {
+  void point(docui::Rect r) {
     xdo("mousemove --window " + win + " " + std::to_string(int(kSidebarWidth + r.x + r.w / 2)) + " " +
-        std::to_string(int(top + r.y + r.h / 2)) + " click 1");
+        std::to_string(int(top + r.y + r.h / 2)));
+  }
+  void click(docui::Rect r) {
+    point(r);
+    xdo("click 1");
     std::this_thread::sleep_for(200ms);
   }
+  // Pixels of the light tooltip's fill on the display.
+  int tooltip() { return pixels_of(display, 0x3c, 0x40, 0x43); }
   void key(const std::string& name) {
     xdo("windowfocus --sync " + win);
     xdo("key --delay 40 " + name);
@@ -89,6 +121,39 @@ TEST_F(DocChromeTest, BoldButtonAndStylePickerFormatTheSelection) {
   click(m.rect({docui::ActKind::Item, 1, {}}));  // Heading 1
   ASSERT_TRUE(wait_for([&] { return count(source(), "<h1") == 2; }, 3s)) << source();
   EXPECT_NE(source().find("<strong>Doc</strong>"), std::string::npos) << source();
+}
+
+TEST_F(DocChromeTest, APointerRestingOnARibbonButtonShowsItsTooltip) {
+  open_welcome_doc();
+  Model m;
+  m.paint();
+  const int before = tooltip();
+  point(m.rect({docui::ActKind::Button, 0, "italic"}));
+  EXPECT_TRUE(wait_for([&] { return tooltip() > before + 300; }, 3s)) << "no tooltip: " << tooltip();
+  // Over the page it goes away.
+  xdo("mousemove --window " + win + " 700 600");
+  EXPECT_TRUE(wait_for([&] { return tooltip() <= before; }, 3s)) << tooltip();
+}
+
+TEST_F(DocChromeTest, TheLinkButtonsBarTakesTheTypedAddressForTheSelection) {
+  open_welcome_doc();
+  Model m;
+  m.paint();
+  key("ctrl+Home");
+  key("Down");
+  key("Home");
+  key("shift+ctrl+Right");  // "Doc"
+  click(m.rect({docui::ActKind::Tab, 2, {}}));
+  m.c.tab = 2;
+  m.paint();
+  click(m.rect({docui::ActKind::Button, 0, "link"}));
+  type(win, "https://example.org/");
+  key("Return");
+  ASSERT_TRUE(
+      wait_for([&] { return source().find("<a href=\"https://example.org/\">Doc</a>") != std::string::npos; }, 3s))
+      << source();
+  EXPECT_EQ(count(source(), "<p"), 2u) << "Enter split the paragraph: " << source();
+  EXPECT_EQ(source().find("Doc is a"), std::string::npos) << source();
 }
 
 TEST_F(DocChromeTest, FindStepsAndReplaceAllIsUndoneAtOnce) {

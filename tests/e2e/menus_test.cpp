@@ -160,3 +160,31 @@ TEST_F(MenusTest, ADocumentKeepsItsInsertedImageAcrossARestart) {
   EXPECT_EQ(query("SELECT length(bytes) FROM item_image"), std::to_string(sizeof png));
   EXPECT_TRUE(source_has("src=\"docx-media:red.png\""));
 }
+
+TEST_F(MenusTest, CtrlShiftSevenEightAndNineMakeListsOnAPageAndInADocument) {
+  auto win = start();
+  ASSERT_TRUE(win);
+  keys("ctrl+n");
+  ASSERT_TRUE(wait_for([&] { return items() == "3"; }, 4s));
+  type(*win, "alpha");
+  ASSERT_TRUE(source_is("alpha"));
+  keys("ctrl+shift+7");
+  EXPECT_TRUE(source_is("1. alpha"));
+  keys("ctrl+shift+8");
+  EXPECT_TRUE(source_is("- alpha"));
+  keys("ctrl+shift+9");
+  EXPECT_TRUE(source_is("- [ ] alpha"));
+  keys("ctrl+shift+n");
+  ASSERT_TRUE(wait_for([&] { return items() == "4"; }, 4s));
+  type(*win, "beta");
+  ASSERT_TRUE(source_has("<p>beta</p>"));
+  keys("ctrl+shift+7");
+  EXPECT_TRUE(source_has("<ol>"));
+  keys("ctrl+shift+8");
+  EXPECT_TRUE(source_has("<ul>"));
+  keys("ctrl+shift+9");
+  EXPECT_TRUE(source_has("data-check"));
+  // Each key ran its item once and typed nothing.
+  EXPECT_TRUE(source_has("beta</li>"));
+  EXPECT_EQ(open_source().find_first_of("&*("), std::string::npos) << open_source();
+}

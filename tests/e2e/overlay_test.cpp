@@ -94,3 +94,21 @@ TEST_F(OverlayE2e, AFolderIsMadeAndRenamedThroughThePrompt) {
   EXPECT_TRUE(
       becomes("SELECT group_concat(name) FROM folder WHERE parent_id IS NULL ORDER BY position", "Drafts,Archive"));
 }
+
+TEST_F(OverlayE2e, MenuShortcutsWhileQuickOpenIsOpenLeaveThePageBehindItUnchanged) {
+  ASSERT_TRUE(begin());
+  key("ctrl+n");
+  ASSERT_TRUE(becomes("SELECT count(*) FROM item", "3"));
+  typed("alpha beta");
+  const std::string page = "SELECT source FROM item WHERE id = (SELECT v FROM meta WHERE k = 'last')";
+  ASSERT_TRUE(becomes(page, "alpha beta"));
+  key("ctrl+k");
+  typed("wel");
+  key("ctrl+z");
+  key("ctrl+z");
+  key("ctrl+b");
+  key("Escape");
+  // A change would be saved 700 ms later.
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(query(page), "alpha beta");
+}

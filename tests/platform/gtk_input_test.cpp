@@ -37,16 +37,19 @@ struct Typist : LoopHandler {
   std::string title = "vornic-input-" + std::to_string(::getpid());
   bool matched = false;
 
-  // The line typed below as the window must report it: names, text and modifiers.
+  // The line typed below as the window must report it: names, text, modifiers, and the digit of
+  // the digit row's key whatever Shift makes it type.
   static bool is_line(const std::vector<ev::Key>& k) {
-    if (k.size() < 5) return false;
-    const ev::Key* e = &k[k.size() - 5];
+    if (k.size() < 7) return false;
+    const ev::Key* e = &k[k.size() - 7];
     auto plain = [](const Modifiers& m) { return !m.shift && !m.control && !m.option && !m.command; };
-    return e[0].name == "a" && e[0].text == "a" && plain(e[0].mods) &&       //
-           e[1].name == "Enter" && e[1].text == "\r" && plain(e[1].mods) &&  //
+    return e[0].name == "a" && e[0].text == "a" && plain(e[0].mods) && e[0].digit == 0 &&  //
+           e[1].name == "Enter" && e[1].text == "\r" && plain(e[1].mods) &&                //
            e[2].name == "B" && e[2].text == "B" && e[2].mods.shift && !e[2].mods.command && e[3].name == "Backspace" &&
            plain(e[3].mods) &&  // F5 in between has no name
-           e[4].name == "x" && e[4].mods.command && e[4].mods.control && !e[4].mods.option && !e[4].mods.shift;
+           e[4].name == "x" && e[4].mods.command && e[4].mods.control && !e[4].mods.option && !e[4].mods.shift &&
+           e[5].name == "*" && e[5].mods.command && e[5].mods.shift && e[5].digit == '8' &&  //
+           e[6].name == "7" && e[6].digit == '7';
   }
 
   ~Typist() override {
@@ -70,7 +73,8 @@ struct Typist : LoopHandler {
         }
         id = id.substr(0, id.find('\n'));
         for (int attempt = 0; attempt < 8 && !done && !id.empty(); ++attempt) {
-          sh("xdotool windowfocus --sync " + id + " key --delay 15 a Return shift+b BackSpace F5 ctrl+x 2>/dev/null");
+          sh("xdotool windowfocus --sync " + id +
+             " key --delay 15 a Return shift+b BackSpace F5 ctrl+x ctrl+shift+8 7 2>/dev/null");
           for (int i = 0; i < 20 && !done; ++i) std::this_thread::sleep_for(50ms);
         }
         if (!done) proxy->send({"give up"});

@@ -11,6 +11,10 @@
 #include <sstream>
 #include <thread>
 
+#include <glib.h>
+
+#include <optional>
+
 #include "platform/launcher.h"
 
 namespace fs = std::filesystem;
@@ -34,6 +38,40 @@ TEST(Launcher, PassesEachArgumentUnchangedAndLeavesNoChild) {
   EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
   fs::remove_all(dir);
+}
+
+TEST(Launcher, AWatchedProgramReportsHowItEndedOnTheMainLoop) {
+  auto l = platform::process_launcher();
+  struct Case {
+    std::vector<std::string> argv;
+    bool starts;
+    int code, signal;
+    bool error;
+  } cases[] = {
+      {{"true"}, true, 0, 0, false},
+      {{"sh", "-c", "exit 3"}, true, 3, 0, false},
+      {{"sh", "-c", "kill -9 $$"}, true, 0, 9, false},
+      {{"vornic-no-such-program-here"}, false, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    std::optional<platform::Ended> got;
+    EXPECT_EQ(l->launch(c.argv, [&](const platform::Ended& e) { got = e; }), c.starts) << c.argv.back();
+    EXPECT_FALSE(got) << "reported while launching: " << c.argv.back();
+    for (int i = 0; i < 400 && !got; ++i) {
+      while (g_main_context_iteration(nullptr, FALSE)) {
+      }
+      if (!got) std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_TRUE(got) << c.argv.back();
+    EXPECT_EQ(got->code, c.code) << c.argv.back();
+    EXPECT_EQ(got->signal, c.signal) << c.argv.back();
+    EXPECT_EQ(!got->error.empty(), c.error) << c.argv.back() << ": " << got->error;
+    EXPECT_EQ(got->ok(), c.code == 0 && c.signal == 0 && !c.error);
+  }
+  // The watch reaped every child.
+  int status = 0;
+  EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
 }
 
 TEST(Launcher, MissingProgramIsReportedNotThrown) {

@@ -4,8 +4,12 @@
 
 #include "doc-core/model.h"
 #include "fixture.h"
+#include "platform/fake_launcher.h"
 #include "shell/menus.h"
+#include "shell/open_url.h"
 #include "store/stmt.h"
+#include "views/code/code_view.h"
+#include "views/file/file_view.h"
 
 using namespace shell_test;
 namespace ev = platform::ev;
@@ -304,6 +308,101 @@ TEST_F(CommandsTest, DocumentCommands) {
   EXPECT_EQ(ed.zoom, std::strtof("0.9090909", nullptr));
   for (const char* unknown : {"fit", "run", "find", "replace"}) run(unknown);
   EXPECT_EQ(ed.doc.plain_text(), "Hello world");
+}
+
+TEST_F(CommandsTest, CtrlWithADigitRunsTheItemOfTheKeysDigitWhateverTheKeyTypes) {
+  struct Case {
+    const char* name;  // what the key types with the modifiers held
+    bool shift, alt;
+    char digit;  // the digit printed on the key, 0 for none
+    const char* after;
+  } cases[] = {
+      {"&", true, false, '7', "1. word"},  // Shift+7 on a US layout
+      {"*", true, false, '8', "- word"},  {"(", true, false, '9', "- [ ] word"},
+      {"8", true, false, '8', "- word"},  // a layout with the digits on the shifted level
+      {"&", false, true, '1', "# word"},  // and Ctrl+Alt+1 there
+      {"8", false, false, '8', "word"},   // Ctrl+8 is no item's
+      {"*", true, false, 0, "word"},      // a "*" off the digit row
+  };
+  for (const Case& c : cases) {
+    open("note", "word");
+    app->open_item(id);
+    ASSERT_NE(page(), nullptr);
+    page()->ed.anchor = {0, 0};
+    page()->ed.caret = {0, 4};
+    platform::Modifiers m{.shift = c.shift, .control = true, .option = c.alt, .command = true};
+    emit(ev::ModifiersChanged{m});
+    emit(ev::Key{c.name, c.name, m, false, c.digit});
+    emit(ev::ModifiersChanged{});
+    EXPECT_EQ(page()->ed.text(), c.after) << c.name << " " << c.digit;
+  }
+  // A document gets the checklist of Ctrl+Shift+9, and the key types nothing.
+  open("doc", "");
+  app->open_item(id);
+  ASSERT_NE(doc_view(), nullptr);
+  doc_view()->ed.type_text("Hello");
+  platform::Modifiers m{.shift = true, .control = true, .command = true};
+  emit(ev::ModifiersChanged{m});
+  emit(ev::Key{"(", "(", m, false, '9'});
+  emit(ev::ModifiersChanged{});
+  ASSERT_TRUE(doc_view()->ed.doc.para(0)->list);
+  EXPECT_EQ(doc_view()->ed.doc.para(0)->list->kind, model::ListKind::check);
+  EXPECT_EQ(doc_view()->ed.doc.plain_text(), "Hello");
+  // The menu still shows the digit.
+  EXPECT_EQ(find_item(menu_host->menus, "ul")->shortcut, "Ctrl+Shift+8");
+}
+
+TEST_F(CommandsTest, AnOpenerThatFailsShowsTheViewsNoticeWithItsExitStatusAndSuccessChangesNothing) {
+  platform::FakeLauncher launcher;
+  shell::set_url_launcher(&launcher);
+  open("html", "<!doctype html>\n<title>Run check</title>\n<p>hi</p>\n");
+  app->open_item(id);
+  auto* code = dynamic_cast<views::code::CodeView*>(state().content.view());
+  ASSERT_NE(code, nullptr);
+  for (int i = 0; i < 4; ++i) run("run");
+  ASSERT_EQ(launcher.launched.size(), 4u);
+  EXPECT_FALSE(code->notice) << "nothing is reported while the browser runs";
+  auto ended = [](int code, int signal = 0, const char* error = "") {
+    platform::Ended e;
+    e.code = code;
+    e.signal = signal;
+    e.error = error;
+    return e;
+  };
+  const std::pair<platform::Ended, const char*> cases[] = {
+      {ended(0), nullptr},
+      {ended(4), "Couldn't open the browser: exit status 4"},
+      {ended(0, 9), "Couldn't open the browser: ended by signal 9"},
+      {ended(0, 0, "Failed to execute child process “xdg-open” (No such file or directory)"),
+       "Couldn't open the browser: Failed to execute child process “xdg-open” (No such file or directory)"},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    code->notice.reset();
+    launcher.end(i, cases[i].first);
+    settle();
+    if (cases[i].second) EXPECT_EQ(code->notice, cases[i].second) << i;
+    else EXPECT_FALSE(code->notice) << i;
+  }
+  // The file page says it of the file; an opener that ends after its view was left tells no one.
+  {
+    Store s = open_store();
+    id = *s.create_item(s.current_space()->id, std::nullopt, "file", "notes.txt");
+    s.put_blob(id, "notes.txt", "text/plain", {'h', 'i'});
+  }
+  app->reload_tree();
+  app->open_item(id);
+  auto* file = dynamic_cast<views::file::FileView*>(state().content.view());
+  ASSERT_NE(file, nullptr);
+  for (int i = 0; i < 3; ++i) run("open");
+  ASSERT_EQ(launcher.launched.size(), 7u);
+  launcher.end(4, ended(2));
+  EXPECT_EQ(file->notice(), "Couldn't open the file: exit status 2");
+  app->open_item(*state().store.create_item(state().sidebar.space->id, std::nullopt, "note", "later"));
+  launcher.end(5, ended(3));
+  EXPECT_EQ(page()->ed.text(), "later");
+  start();  // nor after the application itself is gone
+  launcher.end(6, ended(3));
+  shell::set_url_launcher(nullptr);
 }
 
 TEST_F(CommandsTest, DocumentClipboard) {

@@ -125,3 +125,28 @@ TEST_F(ContentViewTest, TheWheelOnlyScrollsAPageAndMotionOverItKeepsTheCaretPhas
   emit(ev::PointerMoved{710, 310});
   EXPECT_FALSE(state().caret_on);  // no poke: nothing the page shows follows the pointer
 }
+
+TEST_F(ContentViewTest, MotionOverADocumentsRibbonHoversItsChromeUntilThePointerLeavesTheContent) {
+  app->open_item(*state().store.create_item(state().sidebar.space->id, std::nullopt, "doc", views::welcome_doc()));
+  settle();
+  ASSERT_NE(doc_view(), nullptr);
+  docui::Rect bold;
+  for (auto& [r, a] : doc_view()->chrome.hits)
+    if (a == docui::ChromeAct{docui::ActKind::Button, 0, "bold"}) bold = r;
+  ASSERT_GT(bold.w, 0);
+  const float x = shell::kSidebarWidth + bold.x + 3, y = bold.y + 3;
+  auto hovered = [&] { return doc_view()->chrome.hover.kind != docui::ActKind::None; };
+  emit(ev::PointerMoved{x, y});
+  EXPECT_EQ(doc_view()->chrome.hover.id, "bold");
+  EXPECT_EQ(loop->window()->cursor, platform::CursorShape::Hand);
+  emit(ev::PointerMoved{20, 300});  // onto the sidebar
+  EXPECT_FALSE(hovered());
+  emit(ev::PointerMoved{x, y});
+  emit(ev::PointerLeft{});
+  EXPECT_FALSE(hovered());
+  // Motion over the page shows nothing that follows the pointer.
+  state().caret_on = false;
+  emit(ev::PointerMoved{700, 400});
+  emit(ev::PointerMoved{710, 410});
+  EXPECT_FALSE(state().caret_on);
+}

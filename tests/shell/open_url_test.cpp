@@ -175,11 +175,15 @@ TEST_F(PrivateFiles, ReadsOnlyRegularFilesWithinTheLimit) {
   EXPECT_EQ(all->size(), 10u);
   EXPECT_FALSE(shell::read_regular_file(f, 9, &err));
   EXPECT_EQ(err, "file too large");
-  EXPECT_FALSE(shell::read_regular_file(base_, 100)) << "a folder";
-  EXPECT_FALSE(shell::read_regular_file("/dev/zero", 100)) << "a device";
+  // A folder is refused in the system's words, the other kinds in ours.
+  EXPECT_FALSE(shell::read_regular_file(base_, 100, &err)) << "a folder";
+  EXPECT_EQ(err, "Is a directory");
+  EXPECT_FALSE(shell::read_regular_file("/dev/zero", 100, &err)) << "a device";
+  EXPECT_EQ(err, "Not a regular file");
   fs::path fifo = base_ / "pipe";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_FALSE(shell::read_regular_file(fifo, 100)) << "a pipe, without blocking";
+  EXPECT_FALSE(shell::read_regular_file(fifo, 100, &err)) << "a pipe, without blocking";
+  EXPECT_EQ(err, "Not a regular file");
   EXPECT_FALSE(shell::read_regular_file(base_ / "missing", 100));
   fs::path empty = base_ / "empty";
   std::ofstream(empty).flush();

@@ -169,3 +169,35 @@ TEST_F(OverlayInputTest, TheTrashListShowsEntriesAndTheirMenuRestores) {
   key("Enter");
   EXPECT_TRUE(state().overlay);
 }
+
+TEST_F(OverlayInputTest, MenuCommandsNeverReachThePageBehindTheOverlayAndAPasteFillsItsField) {
+  auto menu = [&](const char* id) {
+    loop->proxy()->send({id});
+    settle();
+  };
+  menu("newPage");
+  ASSERT_NE(page(), nullptr);
+  const std::string fresh = *state().current;
+  type("alpha beta");
+  menu("search");  // Ctrl+K
+  ASSERT_TRUE(state().overlay);
+  type("wel");
+  for (const char* id : {"undo", "undo", "bold", "selectAll", "cut", "ul", "ty:h1", "rule"}) menu(id);
+  EXPECT_EQ(page()->ed.text(), "alpha beta");
+  // A paste types the clipboard's plain text into the field, control characters removed.
+  clipboard.text_ = std::string("co\nme\t!");
+  menu("paste");
+  EXPECT_EQ(state().overlay->query, "welcome!");
+  clipboard.text_ = std::string(" x");
+  menu("pastePlain");
+  key("Insert", {.shift = true});  // Shift+Insert pastes too
+  EXPECT_EQ(state().overlay->query, "welcome! x x");
+  // Workspace commands keep working, and the overlay stays open.
+  menu("sidebar");
+  EXPECT_FALSE(state().sidebar_shown);
+  EXPECT_TRUE(state().overlay);
+  key("Escape");
+  EXPECT_FALSE(state().overlay);
+  wait(1000);
+  EXPECT_EQ(source_of(fresh), "alpha beta");
+}

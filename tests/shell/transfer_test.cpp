@@ -232,6 +232,7 @@ TEST_F(TransferTest, UnreadableFilesAndBrokenWordFilesMakeNoItem) {
   EXPECT_EQ(m[1].text, docx::read("PK not a zip at all").error);
   EXPECT_NE(m[2].text.find("256 MB"), std::string::npos);
   EXPECT_EQ(m[3].text, "No such file or directory");
+  EXPECT_EQ(m[4].text, "Is a directory");
   EXPECT_EQ(items().size(), before);
 }
 

@@ -174,6 +174,8 @@ struct DocChrome {
   // ---- input (chrome_input.cpp) ----
   uint8_t pointer_down(uint32_t clicks, editor::Editor& ed, float x, float y);
   bool pointer_move(float x, float y);
+  // The pointer left the view: nothing is hovered. True when something was.
+  bool pointer_leave();
   std::optional<ChromeCursor> cursor(float x, float y) const;
   bool key(std::string_view name, Mods mods, editor::Editor& ed);
   void set_view_mode(bool viewing, editor::Editor& ed);

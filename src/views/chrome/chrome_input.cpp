@@ -1,6 +1,7 @@
 // Pointer and key input to the chrome, decided from the regions of the last painted frame.
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "base/text.h"
 #include "views/chrome/chrome.h"
@@ -89,11 +90,13 @@ uint8_t DocChrome::pointer_down(uint32_t clicks, editor::Editor& ed, float x, fl
       return kToViewing;
     }
     case ActKind::Button: {
+      // A bar field loses the keyboard to the button, unless the button's run opens a bar: that
+      // bar's field then has it (the Link button).
+      field_focus = false;
       std::optional<uint8_t> code = run(a.id, ed);
       const bool opens = a.id == "table" || a.id == "zoomPick";
       if (!opens) menu.reset();
       if (!opens && a.id != "ribbon") peek = false;
-      field_focus = false;
       return code.value_or(kConsumed);
     }
     case ActKind::Dropdown: {
@@ -176,6 +179,8 @@ bool DocChrome::pointer_move(float x, float y) {
   if (changed) return true;
   return moved && !tips.empty();
 }
+
+bool DocChrome::pointer_leave() { return std::exchange(hover, ChromeAct{}).kind != ActKind::None; }
 
 std::optional<ChromeCursor> DocChrome::cursor(float x, float y) const {
   const ChromeAct* a = hit(x, y);

@@ -2,6 +2,9 @@
 // panel and the tooltip; the bar, the status line and the open picker are painted in between.
 // Painting also rebuilds the hit and tooltip regions that input tests.
 #include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "base/tr.h"
 #include "render/fit.h"
@@ -67,6 +70,48 @@ bool active(const DocChrome& c, const Button& b, const editor::Format& f) {
   if (id == "painter") return c.painter.has_value();
   if (id == "ribbon") return c.collapsed;
   return false;
+}
+
+constexpr unsigned kTabs = 6;
+
+// The tab row's names and the padding each side of them, fitted into `room` px: as drawn when
+// they fit; otherwise the padding shrinks from 10 to 8 px, and then the longest names are
+// shortened alike (each to the same width, the shorter ones kept whole) so that every tab stays.
+struct TabRow {
+  std::vector<std::string> labels;
+  float pad = 10;
+};
+
+TabRow tab_row(Fonts& fonts, unsigned current, float room) {
+  TabRow row;
+  std::vector<float> widths;
+  float names = 0;
+  for (unsigned i = 0; i < kTabs; ++i) {
+    row.labels.emplace_back(tab_name(i));
+    widths.push_back(text_w(fonts, i == current ? kBold : kFont, tab_name(i)));
+    names += widths.back();
+  }
+  if (names + 2 * kTabs * row.pad <= room) return row;
+  row.pad = std::max(8.0f, (room - names) / (2 * kTabs));
+  float left = room - 2 * kTabs * row.pad;
+  if (names <= left) return row;
+  // The widest name width every tab may keep: the names below it stay whole, the room they leave
+  // is shared by the rest.
+  std::vector<float> sorted = widths;
+  std::sort(sorted.begin(), sorted.end());
+  float cap = std::numeric_limits<float>::infinity();
+  left = std::max(left, 0.0f);
+  for (size_t k = 0; k < sorted.size(); ++k) {
+    const float share = left / static_cast<float>(sorted.size() - k);
+    if (sorted[k] > share) {
+      cap = share;
+      break;
+    }
+    left -= sorted[k];
+  }
+  for (unsigned i = 0; i < kTabs; ++i)
+    if (widths[i] > cap) row.labels[i] = render::fit(fonts, i == current ? kBold : kFont, row.labels[i], cap);
+  return row;
 }
 
 ChromeAct region_of(const Button& b) {
@@ -170,19 +215,22 @@ void DocChrome::paint_tabs(Fonts& fonts, render::Canvas& p, const Palette& pal, 
   if (viewing) {
     p.text(tr("Đang xem · chỉ đọc", "Viewing · read-only"), kFont, pal.muted_text, 14, 20);
   } else {
-    float x = 8;
+    const float cx = bx - 34;
     const bool shown = !collapsed || peek;
-    for (unsigned i = 0; i < 6; ++i) {
+    const TabRow row = tab_row(fonts, tab, cx - 8);
+    float x = 8;
+    for (unsigned i = 0; i < kTabs; ++i) {
       const std::string_view font = i == tab ? kBold : kFont;
-      const std::string_view name = tab_name(i);
-      const float tw = text_w(fonts, font, name) + 20;
+      const std::string& label = row.labels[i];
+      const float tw = text_w(fonts, font, label) + 2 * row.pad;
       if (hover.kind == ActKind::Tab && hover.index == i) round_fill(p, pal.hover_fill, {x, 5, tw, 22}, 4);
-      p.text(name, font, i == tab && shown ? pal.active_text : pal.text, x + 10, 20);
-      if (i == tab && shown) round_fill(p, pal.accent, {x + 10, 28, tw - 20, 3}, 1.5f);
+      p.text(label, font, i == tab && shown ? pal.active_text : pal.text, x + row.pad, 20);
+      if (i == tab && shown) round_fill(p, pal.accent, {x + row.pad, 28, tw - 2 * row.pad, 3}, 1.5f);
       hits.push_back({{x, 2, tw, 30}, {ActKind::Tab, i, {}}});
+      // A shortened name shows whole in its tooltip.
+      if (label != tab_name(i)) tips.push_back({{x, 2, tw, 30}, std::string(tab_name(i))});
       x += tw;
     }
-    const float cx = bx - 34;
     const Rect r{cx, 5, 26, 22};
     if (hover.kind == ActKind::RibbonToggle) round_fill(p, pal.hover_fill, r, 4);
     const float mid = cx + 13;

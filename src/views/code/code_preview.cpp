@@ -61,4 +61,8 @@ void CodeView::run(ViewCtx& ctx) {
   if (ctx.host) ctx.host->open_url(*url);
 }
 
+void CodeView::open_failed(std::string_view why) {
+  notice = std::string(tr("Không mở được trình duyệt", "Couldn't open the browser")) + ": " + std::string(why);
+}
+
 }  // namespace views::code

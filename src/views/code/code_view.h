@@ -183,6 +183,8 @@ class CodeView final : public View {
   uint64_t web_gen() const override { return web_generation; }
   bool has_preview() const override { return kind == Kind::HtmlPage && header; }
   ModeRequest take_mode_request() override;
+  // The browser that "run" started failed: the notice says so.
+  void open_failed(std::string_view why) override;
 
   // Lexer state at the start of line i (i at most the number of lines), extending the cache.
   St state_at(size_t i);

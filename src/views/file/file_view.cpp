@@ -133,6 +133,10 @@ void FileView::write_temp(ViewCtx& ctx) {
               std::string(tr("không có chương trình mở tệp", "no program to open it"));
 }
 
+void FileView::open_failed(std::string_view why) {
+  notice_ = std::string(tr("Không mở được tệp", "Couldn't open the file")) + ": " + std::string(why);
+}
+
 void FileView::save_as(ViewCtx& ctx) {
   if (body_ == BodyKind::Missing || !ctx.dialogs) return;
   std::vector<platform::FileFilter> filters;

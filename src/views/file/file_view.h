@@ -62,6 +62,8 @@ class FileView final : public View {
 
   // Copies the file into the private folder and hands it to the system's opener.
   void write_temp(ViewCtx& ctx);
+  // The opener that "open" started failed: the notice says so.
+  void open_failed(std::string_view why) override;
 
   BodyKind body() const { return body_; }
   const std::string& name() const { return name_; }
