@@ -84,6 +84,8 @@ class DocView final : public View {
   const editor::Editor& editor() const { return ed; }
   const render::ImageMap& image_pixels() const { return images; }
   const ImageFiles& image_files() const { return image_bytes; }
+  // Selects from `anchor` to `focus`, as a drag between them would.
+  void select(editor::Pos anchor, editor::Pos focus) { ed.sel.anchor = anchor, ed.sel.focus = focus; }
 
   docui::DocChrome chrome;
 

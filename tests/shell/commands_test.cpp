@@ -340,14 +340,17 @@ TEST_F(CommandsTest, CtrlWithADigitRunsTheItemOfTheKeysDigitWhateverTheKeyTypes)
   open("doc", "");
   app->open_item(id);
   ASSERT_NE(doc_view(), nullptr);
-  doc_view()->ed.type_text("Hello");
+  {
+    ViewCtx c = app->ctx();
+    doc_view()->type_text(c, "Hello");
+  }
   platform::Modifiers m{.shift = true, .control = true, .command = true};
   emit(ev::ModifiersChanged{m});
   emit(ev::Key{"(", "(", m, false, '9'});
   emit(ev::ModifiersChanged{});
-  ASSERT_TRUE(doc_view()->ed.doc.para(0)->list);
-  EXPECT_EQ(doc_view()->ed.doc.para(0)->list->kind, model::ListKind::check);
-  EXPECT_EQ(doc_view()->ed.doc.plain_text(), "Hello");
+  ASSERT_TRUE(doc_view()->editor().doc.para(0)->list);
+  EXPECT_EQ(doc_view()->editor().doc.para(0)->list->kind, model::ListKind::check);
+  EXPECT_EQ(doc_view()->editor().doc.plain_text(), "Hello");
   // The menu still shows the digit.
   EXPECT_EQ(find_item(menu_host->menus, "ul")->shortcut, "Ctrl+Shift+8");
 }

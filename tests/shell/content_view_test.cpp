@@ -5,6 +5,7 @@
 #include "store/store.h"
 #include "support/recording_canvas.h"
 #include "views/open.h"
+#include "views/seeds.h"
 
 using namespace shell_test;
 namespace ev = platform::ev;
@@ -144,8 +145,10 @@ TEST_F(ContentViewTest, MotionOverADocumentsRibbonHoversItsChromeUntilThePointer
   emit(ev::PointerMoved{x, y});
   emit(ev::PointerLeft{});
   EXPECT_FALSE(hovered());
-  // Motion over the page shows nothing that follows the pointer.
-  state().caret_on = false;
+  // Motion over the page shows nothing that follows the pointer: once the caret's blink has
+  // turned it off, motion does not turn it back on.
+  for (int i = 0; i < 2 && state().caret_on; ++i) wait(530);
+  ASSERT_FALSE(state().caret_on);
   emit(ev::PointerMoved{700, 400});
   emit(ev::PointerMoved{710, 410});
   EXPECT_FALSE(state().caret_on);

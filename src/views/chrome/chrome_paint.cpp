@@ -227,8 +227,6 @@ void DocChrome::paint_tabs(Fonts& fonts, render::Canvas& p, const Palette& pal, 
       p.text(label, font, i == tab && shown ? pal.active_text : pal.text, x + row.pad, 20);
       if (i == tab && shown) round_fill(p, pal.accent, {x + row.pad, 28, tw - 2 * row.pad, 3}, 1.5f);
       hits.push_back({{x, 2, tw, 30}, {ActKind::Tab, i, {}}});
-      // A shortened name shows whole in its tooltip.
-      if (label != tab_name(i)) tips.push_back({{x, 2, tw, 30}, std::string(tab_name(i))});
       x += tw;
     }
     const Rect r{cx, 5, 26, 22};

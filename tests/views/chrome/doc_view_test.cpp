@@ -67,7 +67,7 @@ struct DocViewChrome : ::testing::Test {
   }
   // Where the page draws the caret for this position, in view coordinates.
   std::pair<float, float> point_at(editor::Pos p) {
-    view->ed.sel.anchor = view->ed.sel.focus = p;
+    view->select(p, p);
     ViewCtx x = ctx();
     std::optional<CaretView> c = view->caret_view(x);
     EXPECT_TRUE(c);
@@ -142,8 +142,7 @@ TEST_F(DocViewChrome, MotionWithoutAButtonHoversTheChromeShowsTooltipsAndLeaving
 
 TEST_F(DocViewChrome, TheLinkButtonLeavesTheAddressFieldWithTheKeyboard) {
   // "paged" in the second paragraph, bold in the welcome document.
-  view->ed.sel.anchor = {1, 9};
-  view->ed.sel.focus = {1, 14};
+  view->select({1, 9}, {1, 14});
   press({ActKind::Tab, 2, {}});
   press(Chrome::button("link"));
   ASSERT_TRUE(view->chrome.bar && view->chrome.bar->link);
@@ -154,7 +153,7 @@ TEST_F(DocViewChrome, TheLinkButtonLeavesTheAddressFieldWithTheKeyboard) {
   EXPECT_FALSE(view->chrome.bar);
   const std::string src = view->source();
   EXPECT_NE(src.find("<a href=\"https://example.org/a\"><strong>paged</strong></a>"), std::string::npos) << src;
-  EXPECT_EQ(view->ed.doc.blocks.size(), 3u) << "Enter did not split the paragraph";
+  EXPECT_EQ(view->editor().doc.blocks.size(), 3u) << "Enter did not split the paragraph";
   // Any other button takes the keyboard from a bar field.
   EXPECT_TRUE(view->key(x, "f", Mods{false, false, true}));
   paint();
@@ -165,15 +164,14 @@ TEST_F(DocViewChrome, TheLinkButtonLeavesTheAddressFieldWithTheKeyboard) {
 }
 
 TEST_F(DocViewChrome, TheFormatPainterAppliesOnTheDragThatFollowsArmingIt) {
-  view->ed.sel.anchor = {1, 9};  // "paged", bold
-  view->ed.sel.focus = {1, 14};
+  view->select({1, 9}, {1, 14});  // "paged", bold
   press(Chrome::button("painter"));
   ASSERT_TRUE(view->chrome.painter) << "the release of the arming press disarmed it";
-  EXPECT_FALSE(view->ed.can_undo());
+  EXPECT_FALSE(view->editor().can_undo());
   // Presses the chrome takes neither apply nor disarm it.
   press({ActKind::ZoomIn, 0, {}});
   ASSERT_TRUE(view->chrome.painter);
-  EXPECT_FALSE(view->ed.can_undo());
+  EXPECT_FALSE(view->editor().can_undo());
   // A drag over "document" applies it.
   const auto [x0, y0] = point_at({1, 15});
   const auto [x1, y1] = point_at({1, 23});
