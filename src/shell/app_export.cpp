@@ -47,7 +47,7 @@ void App::export_file() {
     case ExportFrom::Blob: {
       std::optional<store::Blob> blob = store.blob(*current);
       if (!blob) return;
-      offered = blob->name;
+      offered = offered_name(blob->name, plan);
       bytes = std::move(blob->data);
       break;
     }

@@ -30,8 +30,11 @@ struct ExportPlan {
 // `kind` is the item kind the sidebar lists for the open item; none when it is not listed.
 ExportPlan export_plan(OpenContent content, const std::optional<std::string>& kind);
 
-// The file name offered: the default name, a dot and the extension.
-std::string offered_name(const std::string& default_name, const ExportPlan& plan);
+// The file name offered: the name (the item's title, or an uploaded file's stored name), a dot
+// and the extension when the plan has one. It is one file name: "/" and NUL become "-", and a
+// name that is then empty, "." or ".." is the kind's default ("Vornic" and the extension, or
+// "file" for an uploaded file).
+std::string offered_name(const std::string& name, const ExportPlan& plan);
 
 // Whether a document exported to this path is written as a Word package (extension "docx" in
 // any case); every other name gets the document source.
