@@ -1,11 +1,37 @@
 #include "platform/gtk_loop.h"
 
+#include <glib-unix.h>
+#include <signal.h>
+
+#include <array>
+
 #include "platform/gtk.h"
 #include "platform/gtk_window.h"
+
+// Last: Xlib's names (None, Status, Bool …) stay out of the headers above.
+#include <gdk/gdkx.h>
 
 namespace platform {
 
 namespace {
+
+// A termination, hang-up or interrupt signal only wakes the loop; the run ends from there.
+gboolean on_end_signal(gpointer core) {
+  static_cast<LoopCore*>(core)->request_end();
+  return G_SOURCE_CONTINUE;
+}
+
+// When the display's connection breaks, GDK's handler ends the process at once, losing what is
+// not saved. Xlib lets the program live on when the exit handler returns (every later request
+// on the display then fails), so the run ends through the loop as on a signal.
+int on_io_error(Display*) { return 0; }
+void on_display_lost(Display*, void* core) { static_cast<LoopCore*>(core)->request_end(); }
+void after_display_lost(Display*, void*) {}
+
+Display* x_display() {
+  GdkDisplay* d = gdk_display_get_default();
+  return d && GDK_IS_X11_DISPLAY(d) ? gdk_x11_display_get_xdisplay(d) : nullptr;
+}
 
 // The custom source: prepare() runs the idle step and answers the time to the earliest deadline;
 // dispatch() delivers resumed, deferred window events, user events and the redraw.
@@ -59,7 +85,19 @@ int GtkLoop::run(LoopHandler& handler) {
   g_source_set_name(source_, "vornic loop");
   g_source_attach(source_, nullptr);
   main_loop_ = g_main_loop_new(nullptr, FALSE);
+  std::array<guint, 3> signals{};
+  const std::array<int, 3> numbers = {SIGTERM, SIGHUP, SIGINT};
+  for (size_t i = 0; i < numbers.size(); ++i) signals[i] = g_unix_signal_add(numbers[i], on_end_signal, &core_);
+  Display* x = x_display();
+  if (x) {
+    XSetIOErrorHandler(on_io_error);
+    XSetIOErrorExitHandler(x, on_display_lost, &core_);
+  }
   if (!core_.exiting()) g_main_loop_run(main_loop_);
+  // What follows the loop may still meet the lost display: it is ignored, the run is ending.
+  if (x) XSetIOErrorExitHandler(x, after_display_lost, nullptr);
+  for (guint id : signals)
+    if (id) g_source_remove(id);
   g_source_destroy(source_);
   g_source_unref(source_);
   source_ = nullptr;
