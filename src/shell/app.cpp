@@ -101,7 +101,7 @@ void App::reload_tree() {
   sidebar.space = space;
   sidebar.dark = dark;
   sidebar.current = current;
-  sidebar.footer = std::string(tr("Lưu trên máy này", "Saved on this device"));
+  sidebar.footer = footer_text();
   sidebar.rebuild();
 }
 
@@ -132,7 +132,7 @@ void App::open_item(const std::string& id) {
   else edit = true;
   if (View* v = content.view(); v && v->has_preview()) edit = false;
   current = id;
-  save_failed = false;
+  set_save_failed(false);
   store.set_meta("last", id);  // a failure is ignored
   sidebar.current = id;
   sidebar.sel = id;
