@@ -131,12 +131,14 @@ TEST_F(E2eTest, AProgramWithoutAProgramsNameAsksBeforeItIsOpened) {
   launch();
   auto win = window_named("^tool");
   ASSERT_TRUE(win) << "the file's page did not open";
-  // The header's "Open with default app", left of "Save as…" at the right end of the content.
+  // The header's "Open with default app", left of "Save as…" at the right end of the content,
+  // below the menu bar once the window has it.
+  ASSERT_TRUE(wait_for([&] { return content_top(*win) > 0; }, 5s));
   const int x = 264 + 1016 - 12 - 76 - 8 - 75, y = content_top(*win) + 18;
   xdo("mousemove --window " + *win + " " + std::to_string(x) + " " + std::to_string(y));
   std::this_thread::sleep_for(80ms);
   xdo("click 1");
-  auto question = window_named("^Open this file\\?$", 5s);
+  auto question = window_named("^Open this file\\?$");
   ASSERT_TRUE(question) << "the program was opened without a question";
   xdo("windowfocus --sync " + *question);
   xdo("key Escape");
