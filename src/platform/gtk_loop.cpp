@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <array>
+#include <utility>
 
 #include "platform/gtk.h"
 #include "platform/gtk_window.h"
@@ -25,7 +26,7 @@ gboolean on_end_signal(gpointer core) {
 // not saved. Xlib lets the program live on when the exit handler returns (every later request
 // on the display then fails), so the run ends through the loop as on a signal.
 int on_io_error(Display*) { return 0; }
-void on_display_lost(Display*, void* core) { static_cast<LoopCore*>(core)->request_end(); }
+void on_display_lost(Display*, void* loop) { static_cast<GtkLoop*>(loop)->end_soon(); }
 void after_display_lost(Display*, void*) {}
 
 Display* x_display() {
@@ -73,6 +74,20 @@ std::shared_ptr<Window> GtkLoop::create_window(const WindowSpec& spec) {
   return w;
 }
 
+void GtkLoop::end_soon() {
+  if (end_idle_) return;
+  // Ahead of the window system's own sources, which a broken connection may keep busy.
+  end_idle_ = g_idle_add_full(
+      G_PRIORITY_HIGH,
+      [](gpointer p) {
+        auto* self = static_cast<GtkLoop*>(p);
+        self->end_idle_ = 0;
+        self->core_.request_end();
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+}
+
 void GtkLoop::exit() {
   core_.exit();
   if (main_loop_) g_main_loop_quit(main_loop_);
@@ -91,13 +106,14 @@ int GtkLoop::run(LoopHandler& handler) {
   Display* x = x_display();
   if (x) {
     XSetIOErrorHandler(on_io_error);
-    XSetIOErrorExitHandler(x, on_display_lost, &core_);
+    XSetIOErrorExitHandler(x, on_display_lost, this);
   }
   if (!core_.exiting()) g_main_loop_run(main_loop_);
   // What follows the loop may still meet the lost display: it is ignored, the run is ending.
   if (x) XSetIOErrorExitHandler(x, after_display_lost, nullptr);
   for (guint id : signals)
     if (id) g_source_remove(id);
+  if (end_idle_) g_source_remove(std::exchange(end_idle_, 0));
   g_source_destroy(source_);
   g_source_unref(source_);
   source_ = nullptr;

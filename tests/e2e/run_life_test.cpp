@@ -89,3 +89,14 @@ TEST_F(RunLifeTest, ADatabaseFileDeletedUnderTheRunIsWrittenBackWhole) {
   EXPECT_TRUE(page_starts_with("keptafter# Welcome")) << page_source();
   EXPECT_EQ(query("PRAGMA integrity_check"), "ok");
 }
+
+TEST_F(RunLifeTest, AnEndingSignalClosesAnOpenDialogAndSaves) {
+  auto win = start_and_type("dlg");
+  ASSERT_TRUE(win);
+  const size_t before = windows(".*").size();
+  xdo("key ctrl+o");  // the import dialog
+  ASSERT_TRUE(wait_for([&] { return windows(".*").size() > before; }, 8s)) << "no dialog";
+  app.signal(SIGTERM);
+  EXPECT_EQ(app.wait_exit(10s), 0);
+  EXPECT_TRUE(page_starts_with("dlg# Welcome")) << page_source();
+}
