@@ -18,7 +18,8 @@ class KeepFileTest : public StoreTest {
     ASSERT_TRUE(space);
     space_id = space->id;
     ids.clear();
-    for (int i = 0; i < 3; ++i) ids.push_back(*s().create_item(space_id, std::nullopt, "note", "# Item " + std::to_string(i)));
+    for (int i = 0; i < 3; ++i)
+      ids.push_back(*s().create_item(space_id, std::nullopt, "note", "# Item " + std::to_string(i)));
     s().set_data(ids[0], "{\"rows\":[]}");
     s().put_blob(ids[1], "a.bin", "application/octet-stream", {1, 2, 3});
   }
