@@ -42,6 +42,7 @@ bench: test-deps
 
 # Each fuzz target (fuzz/<name>_fuzz.cpp) runs FUZZ_SECONDS (default 60) from the seeds under
 # fuzz/seeds (the Word packages), or from fuzz/seeds/<name> where a reader has a folder of its own.
+# Inputs may be 128 KB long, so that the largest seed (a hostile package of 79 KB) is read whole.
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := $(patsubst fuzz/%_fuzz.cpp,%,$(wildcard fuzz/*_fuzz.cpp))
 fuzz: test-deps
@@ -51,7 +52,7 @@ fuzz: test-deps
 	@for t in $(FUZZ_TARGETS); do \
 	  seeds=fuzz/seeds; [ -d fuzz/seeds/$$t ] && seeds=fuzz/seeds/$$t; \
 	  mkdir -p build-fuzz/corpus/$$t; \
-	  build-fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 build-fuzz/corpus/$$t $$seeds || exit 1; \
+	  build-fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=131072 build-fuzz/corpus/$$t $$seeds || exit 1; \
 	done
 
 # The tree's C++ files as .clang-format writes them: `format` rewrites, `format-check` only checks.

@@ -3,6 +3,7 @@
 // (--benchmark_filter) for a peak that is the import's own.
 //   Pictures: 16 picture entries share one local entry of 64 MiB of zeros.
 //   Paragraphs: a document part of 60 MiB of empty paragraphs.
+//   FailingEntry: one document part that inflates past the 64 MiB limit, named 200 times.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <zlib.h>
@@ -147,6 +148,14 @@ const std::string& empty_paragraphs() {
   return pkg;
 }
 
+const std::string& repeated_failing_entry() {
+  static const std::string pkg = [] {
+    std::vector<Part> parts(200, Part{"word/document.xml", deflate_repeated(std::string(1, '\0'), 65u << 20), true});
+    return zip_of(parts, 1);
+  }();
+  return pkg;
+}
+
 void run(benchmark::State& state, const std::string& pkg) {
   std::string outcome;
   size_t media = 0;
@@ -169,5 +178,8 @@ BENCHMARK(BM_HostileSharedPictures)->Unit(benchmark::kMillisecond)->Iterations(1
 
 void BM_HostileEmptyParagraphs(benchmark::State& state) { run(state, empty_paragraphs()); }
 BENCHMARK(BM_HostileEmptyParagraphs)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_HostileFailingEntry(benchmark::State& state) { run(state, repeated_failing_entry()); }
+BENCHMARK(BM_HostileFailingEntry)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

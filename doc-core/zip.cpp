@@ -27,8 +27,9 @@ void put(std::string& out, uint32_t v, int n) {
   for (int i = 0; i < n; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-// Raw deflate stream, bounded output. False when corrupt or over the limit.
-bool inflate_raw(std::string_view in, size_t limit, std::string& out) {
+// Raw deflate stream, bounded output. False when corrupt or over the limit. `work` is how many
+// bytes were inflated, also those of a stream that failed.
+bool inflate_raw(std::string_view in, size_t limit, std::string& out, size_t& work) {
   z_stream z{};
   if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
@@ -41,6 +42,7 @@ bool inflate_raw(std::string_view in, size_t limit, std::string& out) {
     rc = inflate(&z, Z_NO_FLUSH);
     if (rc != Z_OK && rc != Z_STREAM_END) break;
     size_t got = buf.size() - z.avail_out;
+    work += got;
     if (out.size() + got > limit) {
       rc = Z_DATA_ERROR;
       break;
@@ -135,17 +137,23 @@ Result<std::vector<Entry>> read(std::string_view b, const ReadOptions& opts) {
     if (overlaps) continue;
     Entry e{std::move(name), {}};
     std::string_view raw = b.substr(data, csize);
+    bool read = false;
     if (method == 0) {
       if (raw.size() > budget) continue;
       e.data.assign(raw);
+      budget -= e.data.size();
+      read = true;
     } else if (method == 8) {
-      if (!inflate_raw(raw, std::min(kEntryLimit, budget), e.data)) continue;
+      // A stream that fails costs what it inflated and is not tried again, like one that was
+      // read: a package naming it many times would otherwise inflate it each time.
+      size_t work = 0;
+      read = inflate_raw(raw, std::min(kEntryLimit, budget), e.data, work);
+      budget -= std::min(work, budget);
     } else {
       continue;
     }
-    budget -= e.data.size();
     taken.emplace_back(local, data + csize);
-    out.push_back(std::move(e));
+    if (read) out.push_back(std::move(e));
   }
   if (out.empty()) return R::fail("ZIP không có tệp nào đọc được");
   return R::ok(std::move(out));

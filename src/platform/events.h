@@ -29,6 +29,9 @@ struct ScaleChanged {
   double scale = 1;
 };
 struct CloseRequested {};
+// The system ends the run: a termination, hang-up or interrupt signal, or the display's
+// connection closing. Delivered once; the handler leaves as on quitting, without asking.
+struct EndRequested {};
 struct FileDropped {
   std::string path;
 };
@@ -86,6 +89,7 @@ struct RedrawRequested {};
 
 using WindowEvent = std::variant<ev::Resized, ev::ScaleChanged, ev::CloseRequested, ev::FileDropped, ev::Focus,
                                  ev::Occluded, ev::ModifiersChanged, ev::Key, ev::Preedit, ev::Commit,
-                                 ev::PointerButton, ev::PointerMoved, ev::PointerLeft, ev::Wheel, ev::RedrawRequested>;
+                                 ev::PointerButton, ev::PointerMoved, ev::PointerLeft, ev::Wheel, ev::RedrawRequested,
+                                 ev::EndRequested>;
 
 }  // namespace platform

@@ -67,8 +67,9 @@ class GtkDialogs final : public Dialogs {
   }
   LoopCore* core() const { return loop_ ? &loop_->core() : nullptr; }
 
+  // A dialog closed because the run is ending answers as if it was closed by its window's button.
   int run(GtkWidget* d) {
-    ModalScope modal(core());
+    ModalScope modal(core(), [d] { gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_DELETE_EVENT); });
     return gtk_dialog_run(GTK_DIALOG(d));
   }
 
@@ -103,7 +104,7 @@ class GtkDialogs final : public Dialogs {
     std::vector<std::string> out;
     gint response;
     {
-      ModalScope modal(core());
+      ModalScope modal(core(), [fc] { gtk_native_dialog_hide(GTK_NATIVE_DIALOG(fc)); });
       response = gtk_native_dialog_run(GTK_NATIVE_DIALOG(fc));
     }
     if (response == GTK_RESPONSE_ACCEPT) {

@@ -1,11 +1,38 @@
 #include "platform/gtk_loop.h"
 
+#include <glib-unix.h>
+#include <signal.h>
+
+#include <array>
+#include <utility>
+
 #include "platform/gtk.h"
 #include "platform/gtk_window.h"
+
+// Last: Xlib's names (None, Status, Bool …) stay out of the headers above.
+#include <gdk/gdkx.h>
 
 namespace platform {
 
 namespace {
+
+// A termination, hang-up or interrupt signal only wakes the loop; the run ends from there.
+gboolean on_end_signal(gpointer core) {
+  static_cast<LoopCore*>(core)->request_end();
+  return G_SOURCE_CONTINUE;
+}
+
+// When the display's connection breaks, GDK's handler ends the process at once, losing what is
+// not saved. Xlib lets the program live on when the exit handler returns (every later request
+// on the display then fails), so the run ends through the loop as on a signal.
+int on_io_error(Display*) { return 0; }
+void on_display_lost(Display*, void* loop) { static_cast<GtkLoop*>(loop)->end_soon(); }
+void after_display_lost(Display*, void*) {}
+
+Display* x_display() {
+  GdkDisplay* d = gdk_display_get_default();
+  return d && GDK_IS_X11_DISPLAY(d) ? gdk_x11_display_get_xdisplay(d) : nullptr;
+}
 
 // The custom source: prepare() says whether anything waits or the idle step is due and answers the
 // time to the earliest deadline; dispatch() delivers resumed, deferred window events, user events
@@ -48,6 +75,20 @@ std::shared_ptr<Window> GtkLoop::create_window(const WindowSpec& spec) {
   return w;
 }
 
+void GtkLoop::end_soon() {
+  if (end_idle_) return;
+  // Ahead of the window system's own sources, which a broken connection may keep busy.
+  end_idle_ = g_idle_add_full(
+      G_PRIORITY_HIGH,
+      [](gpointer p) {
+        auto* self = static_cast<GtkLoop*>(p);
+        self->end_idle_ = 0;
+        self->core_.request_end();
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+}
+
 void GtkLoop::exit() {
   core_.exit();
   if (main_loop_) g_main_loop_quit(main_loop_);
@@ -60,7 +101,20 @@ int GtkLoop::run(LoopHandler& handler) {
   g_source_set_name(source_, "vornic loop");
   g_source_attach(source_, nullptr);
   main_loop_ = g_main_loop_new(nullptr, FALSE);
+  std::array<guint, 3> signals{};
+  const std::array<int, 3> numbers = {SIGTERM, SIGHUP, SIGINT};
+  for (size_t i = 0; i < numbers.size(); ++i) signals[i] = g_unix_signal_add(numbers[i], on_end_signal, &core_);
+  Display* x = x_display();
+  if (x) {
+    XSetIOErrorHandler(on_io_error);
+    XSetIOErrorExitHandler(x, on_display_lost, this);
+  }
   if (!core_.exiting()) g_main_loop_run(main_loop_);
+  // What follows the loop may still meet the lost display: it is ignored, the run is ending.
+  if (x) XSetIOErrorExitHandler(x, after_display_lost, nullptr);
+  for (guint id : signals)
+    if (id) g_source_remove(id);
+  if (end_idle_) g_source_remove(std::exchange(end_idle_, 0));
   g_source_destroy(source_);
   g_source_unref(source_);
   source_ = nullptr;

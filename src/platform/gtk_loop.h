@@ -24,6 +24,9 @@ class GtkLoop final : public RunLoop {
   int run(LoopHandler& handler) override;
 
   LoopCore& core() { return core_; }
+  // Asks for the end from the loop's next turn: for callers that must not run it themselves (the
+  // display's error handler, inside the window system's library).
+  void end_soon();
   // The window made by create_window while it lives, else null.
   std::shared_ptr<GtkAppWindow> window() const { return window_.lock(); }
 
@@ -31,6 +34,7 @@ class GtkLoop final : public RunLoop {
   LoopCore core_;
   GSource* source_ = nullptr;
   GMainLoop* main_loop_ = nullptr;
+  guint end_idle_ = 0;
   std::weak_ptr<GtkAppWindow> window_;
 };
 

@@ -69,6 +69,13 @@ void LoopCore::call(F&& f) {
   in_handler_ = true;
   f();
   in_handler_ = false;
+  // An end asked for during the call comes right after it, before anything else is delivered.
+  if (end_requested_ && !end_delivered_ && !modal()) deliver_end();
+}
+
+void LoopCore::deliver_end() {
+  end_delivered_ = true;
+  call([&] { handler_->window_event(*loop_, WindowEvent{ev::EndRequested{}}); });
 }
 
 bool LoopCore::idle_due() const {
@@ -78,6 +85,7 @@ bool LoopCore::idle_due() const {
 
 bool LoopCore::ready_now() const {
   if (exiting_ || modal()) return false;
+  if (end_requested_ && !end_delivered_) return true;
   if (!resumed_done_ || !deferred_.empty() || redraw_pending_) return true;
   std::lock_guard lock(queue_->mutex);
   return !queue_->events.empty();
@@ -93,6 +101,10 @@ bool LoopCore::check() const { return !in_handler_ && (ready_now() || idle_due()
 
 void LoopCore::dispatch() {
   if (exiting_ || modal() || in_handler_) return;
+  if (end_requested_ && !end_delivered_) {
+    deliver_end();
+    if (exiting_ || modal()) return;
+  }
   if (!resumed_done_) {
     resumed_done_ = true;
     call([&] { handler_->resumed(*loop_); });
@@ -150,11 +162,25 @@ void LoopCore::request_redraw() {
   if (!in_handler_ && queue_->wakeup) queue_->wakeup();
 }
 
-void LoopCore::begin_modal() { ++modal_depth_; }
+void LoopCore::begin_modal(std::function<void()> cancel) {
+  ++modal_depth_;
+  cancels_.push_back(std::move(cancel));
+}
 
 void LoopCore::end_modal() {
   if (modal_depth_ > 0) --modal_depth_;
+  if (!cancels_.empty()) cancels_.pop_back();
   if (modal_depth_ == 0 && queue_->wakeup) queue_->wakeup();
+}
+
+void LoopCore::request_end() {
+  if (exiting_ || end_requested_) return;
+  end_requested_ = true;
+  // A dialog would hold the end until someone answers it, and nobody may be there to.
+  std::vector<std::function<void()>> open = cancels_;
+  for (auto it = open.rbegin(); it != open.rend(); ++it)
+    if (*it) (*it)();
+  if (queue_->wakeup) queue_->wakeup();
 }
 
 void LoopCore::exit() {

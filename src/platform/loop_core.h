@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "platform/loop.h"
 
@@ -46,10 +47,13 @@ class LoopCore {
   void deliver(WindowEvent event);
   void request_redraw();
   // A nested loop (dialog, blocking clipboard read) runs between these: input and user events
-  // wait, and the idle step does not run.
-  void begin_modal();
+  // wait, and the idle step does not run. `cancel`, when given, ends the nested loop early.
+  void begin_modal(std::function<void()> cancel = {});
   void end_modal();
   bool modal() const { return modal_depth_ > 0; }
+  // The system ends the run (a signal, the display gone). Open dialogs are cancelled, and the
+  // handler gets one EndRequested before anything else once no call of its own is running.
+  void request_end();
 
   void wait_until(std::optional<Instant> deadline) { deadline_ = deadline; }
   std::optional<Instant> deadline() const { return deadline_; }
@@ -64,6 +68,7 @@ class LoopCore {
   bool idle_due() const;
   template <class F>
   void call(F&& f);
+  void deliver_end();
 
   const Clock& clock_;
   std::shared_ptr<Queue> queue_;
@@ -76,14 +81,17 @@ class LoopCore {
   bool idle_needed_ = true;  // something was delivered since the last idle step
   bool in_handler_ = false;
   bool exiting_ = false;
+  bool end_requested_ = false;
+  bool end_delivered_ = false;
   int modal_depth_ = 0;
+  std::vector<std::function<void()>> cancels_;  // one per open nested loop, innermost last
 };
 
 // RAII form of begin_modal/end_modal.
 class ModalScope {
  public:
-  explicit ModalScope(LoopCore* core) : core_(core) {
-    if (core_) core_->begin_modal();
+  explicit ModalScope(LoopCore* core, std::function<void()> cancel = {}) : core_(core) {
+    if (core_) core_->begin_modal(std::move(cancel));
   }
   ~ModalScope() {
     if (core_) core_->end_modal();

@@ -116,7 +116,7 @@ void App::reload_tree() {
   sidebar.space = space;
   sidebar.dark = dark;
   sidebar.current = current;
-  sidebar.footer = std::string(tr("Lưu trên máy này", "Saved on this device"));
+  sidebar.footer = footer_text();
   sidebar.rebuild();
 }
 
@@ -148,7 +148,7 @@ void App::open_item(const std::string& id) {
   edit = !by_setting || store.meta("open_mode") != std::optional<std::string>("view");
   if (View* v = content.view(); v && v->has_preview()) edit = false;
   current = id;
-  save_failed = false;
+  set_save_failed(false);
   store.set_meta("last", id);  // a failure is ignored
   sidebar.current = id;
   sidebar.sel = id;

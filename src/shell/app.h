@@ -104,7 +104,8 @@ class App final : public platform::LoopHandler, private ViewHost {
   // Change tracking and saving.
   void poke();
   // Writes the open item when a save is pending; false when the write failed (it stays pending).
-  bool flush();
+  // The saves that typing sets off give up at once on a busy database (`Wait::No`).
+  bool flush(store::Wait wait = store::Wait::Busy);
   // Closes the work on the open item; false when its pending save could not be written.
   bool leave(const std::optional<std::string>& keep);
 
@@ -166,8 +167,10 @@ class App final : public platform::LoopHandler, private ViewHost {
   bool focused = true;
   bool occluded = false;
   bool edit = true;
-  // The last save failed: it stays pending, is retried, and the title line says so.
+  // The last save failed: it stays pending, is retried, and the title line and footer say so.
   bool save_failed = false;
+  // The database file vanished or moved during the run and was written back; the footer says so.
+  bool file_restored = false;
   // A save was written since the store's log was last copied into the database file; the copy
   // runs when the loop is idle, so it never lengthens a save.
   bool checkpoint_due = false;
@@ -199,6 +202,13 @@ class App final : public platform::LoopHandler, private ViewHost {
   void wheel(const platform::ev::Wheel& e);
   void focus(bool focused);
   void close(platform::Loop& loop);
+  void end_run(platform::Loop& loop);
+  // The save state: the footer's text, and the failure that the title line and footer show.
+  std::string footer_text() const;
+  void set_save_failed(bool failed);
+  // Writes a database file that vanished or moved back from the open connection; false when it
+  // is gone and could not be.
+  bool keep_file();
   bool content_key(std::string_view name, Mods m);
   void content_text(std::string_view text);
   void set_cursor(platform::CursorShape shape);

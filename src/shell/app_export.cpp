@@ -32,7 +32,7 @@ void App::export_file() {
     case store::ExportFrom::Blob: {
       std::optional<store::Blob> blob = store.blob(*current);
       if (!blob) return;
-      offered = blob->name;
+      offered = offered_name(blob->name, plan);
       bytes = std::move(blob->data);
       break;
     }

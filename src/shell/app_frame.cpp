@@ -228,7 +228,7 @@ void App::about_to_wait(platform::Loop& loop) {
     if (v->tick()) request_redraw();
     if (v->take_dirty()) save_at = t + kSaveDelay;
   }
-  if (save_at && t >= *save_at) flush();
+  if (save_at && t >= *save_at) flush(store::Wait::No);  // typing never waits on a busy database
   if (checkpoint_due && !save_at) {
     checkpoint_due = false;
     store.checkpoint();  // one try per save; the log's size cap covers a failed one

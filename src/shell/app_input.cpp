@@ -67,6 +67,8 @@ void App::window_event(platform::Loop& loop, const platform::WindowEvent& event)
           poke();
         } else if constexpr (std::is_same_v<E, ev::CloseRequested>) {
           close(loop);
+        } else if constexpr (std::is_same_v<E, ev::EndRequested>) {
+          end_run(loop);
         } else if constexpr (std::is_same_v<E, ev::FileDropped>) {
           import_path(e.path);
           poke();
@@ -103,6 +105,7 @@ void App::window_event(platform::Loop& loop, const platform::WindowEvent& event)
 }
 
 void App::close(platform::Loop& loop) {
+  keep_file();
   if (!leave(std::nullopt) && services.dialogs) {
     bool quit = services.dialogs->confirm(
         std::string(tr("Không lưu được", "Couldn't save")),
@@ -117,10 +120,18 @@ void App::close(platform::Loop& loop) {
   loop.exit();
 }
 
+// The system ends the run (a signal, the display gone): the open item is left as on quitting,
+// without a question that nobody may be there to answer, and the loop ends.
+void App::end_run(platform::Loop& loop) {
+  keep_file();
+  leave(std::nullopt);
+  loop.exit();
+}
+
 void App::focus(bool f) {
   focused = f;
   if (View* v = content.view()) v->set_focused(f);
-  if (!f) flush();
+  if (!f) flush(store::Wait::No);
   poke();
 }
 

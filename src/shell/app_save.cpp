@@ -1,3 +1,4 @@
+#include "base/tr.h"
 #include "shell/app.h"
 
 namespace shell {
@@ -21,26 +22,48 @@ std::optional<std::string> App::source_of_content() {
   return std::nullopt;
 }
 
-bool App::flush() {
+std::string App::footer_text() const {
+  if (save_failed) return std::string(tr("Không lưu được", "Couldn't save"));
+  if (file_restored) return std::string(tr("Đã khôi phục tệp dữ liệu", "Database file restored"));
+  return std::string(tr("Lưu trên máy này", "Saved on this device"));
+}
+
+void App::set_save_failed(bool failed) {
+  if (save_failed == failed) return;
+  save_failed = failed;
+  sidebar.footer = footer_text();
+  request_redraw();
+}
+
+bool App::keep_file() {
+  switch (store.keep_file()) {
+    case store::FileCheck::Same: return true;
+    case store::FileCheck::Restored:
+      file_restored = true;
+      sidebar.footer = footer_text();
+      request_redraw();
+      return true;
+    case store::FileCheck::Lost: return false;
+  }
+  return false;
+}
+
+bool App::flush(store::Wait wait) {
   if (!std::exchange(save_at, std::nullopt)) return true;
   if (!current) return true;
   std::optional<std::string> source = source_of_content();
   if (!source) return true;
-  store::Saved saved = store.save_item(*current, *source);
+  // A database file that is gone is written back first: a save into it would be lost.
+  store::Saved saved;
+  if (keep_file()) saved = store.save_item(*current, *source, wait);
   if (!saved.written) {
-    // Keep the change: it stays pending and is tried again; the title line tells the user.
+    // Keep the change: it stays pending and is tried again; the title line and footer say so.
     save_at = now() + kRetryDelay;
-    if (!save_failed) {
-      save_failed = true;
-      request_redraw();
-    }
+    set_save_failed(true);
     return false;
   }
   checkpoint_due = true;
-  if (save_failed) {
-    save_failed = false;
-    request_redraw();
-  }
+  set_save_failed(false);
   for (store::Item& it : sidebar.items)
     if (it.id == *current) {
       if (it.title != saved.title) {

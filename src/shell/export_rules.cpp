@@ -15,8 +15,13 @@ ExportPlan export_plan(std::span<const store::FileFormat> own, const std::option
   return plan;
 }
 
-std::string offered_name(const std::string& default_name, const ExportPlan& plan) {
-  return default_name + "." + plan.ext;
+std::string offered_name(const std::string& name, const ExportPlan& plan) {
+  std::string out = plan.ext.empty() ? name : name + "." + plan.ext;
+  // One file name: a separator would make the dialog read a folder, "." and ".." one above.
+  for (char& c : out)
+    if (c == '/' || c == '\0') c = '-';
+  if (out.empty() || out == "." || out == "..") out = plan.ext.empty() ? "file" : "Vornic." + plan.ext;
+  return out;
 }
 
 std::string_view export_format(const ExportPlan& plan, std::string_view path) {

@@ -24,8 +24,11 @@ struct ExportPlan {
 // not listed), chooses the row of the table of kinds.
 ExportPlan export_plan(std::span<const store::FileFormat> own, const std::optional<std::string>& kind);
 
-// The file name offered: the default name, a dot and the extension.
-std::string offered_name(const std::string& default_name, const ExportPlan& plan);
+// The file name offered: the name (the item's title, or an uploaded file's stored name), a dot
+// and the extension when the plan has one. It is one file name: "/" and NUL become "-", and a
+// name that is then empty, "." or ".." is the kind's default ("Vornic" and the extension, or
+// "file" for an uploaded file).
+std::string offered_name(const std::string& name, const ExportPlan& plan);
 
 // The extension of the format a chosen path is written in: the plan's format with the path's
 // extension (compared case-blind), else its last one; so a document is written as a Word package

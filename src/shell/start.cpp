@@ -1,6 +1,7 @@
 #include "shell/start.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "base/tr.h"
@@ -8,6 +9,7 @@
 #include "platform/gtk_frames.h"
 #include "platform/gtk_webview.h"
 #include "shell/app.h"
+#include "store/lock.h"
 #include "store/store.h"
 
 namespace shell {
@@ -41,19 +43,39 @@ class GtkCaret final : public CaretLayer {
   std::unique_ptr<platform::GtkCaretLayer> l_;
 };
 
+// A message before any window exists: a dialog, or a line on standard error without a display.
+void tell_before_start(const std::string& text) {
+  if (platform::gtk_ready()) {
+    platform::gtk_dialogs(nullptr)->message(platform::MessageLevel::Info, "Vornic", text, "OK");
+  } else {
+    std::fprintf(stderr, "Vornic: %s\n", text.c_str());
+  }
+}
+
+// The folder as the message names it: a whole path, so that an empty or relative setting is clear.
+std::string shown_folder(const std::string& folder) {
+  std::error_code ec;
+  std::filesystem::path whole = std::filesystem::absolute(folder.empty() ? "." : folder, ec);
+  return ec ? folder : whole.lexically_normal().string();
+}
+
 }  // namespace
 
 int start() {
   if (!started()) started() = platform::monotonic_clock().now();
+  const std::string folder = store::data_folder();
+  // Held until the store has closed, after the loop: one run per data folder.
+  store::FolderLock lock = store::FolderLock::take(folder);
+  if (lock.busy()) {
+    tell_before_start(
+        std::string(tr("Vornic đang chạy với thư mục dữ liệu này", "Vornic is already running with this data folder")) +
+        ": " + shown_folder(folder));
+    return 0;
+  }
   std::string error;
-  std::optional<Store> store = Store::open(error);
+  std::optional<Store> store = Store::open_in(folder, error);
   if (!store) {
-    std::string text = std::string(tr("Không mở được dữ liệu", "Couldn't open the data folder")) + ": " + error;
-    if (platform::gtk_ready()) {
-      platform::gtk_dialogs(nullptr)->message(platform::MessageLevel::Info, "Vornic", text, "OK");
-    } else {
-      std::fprintf(stderr, "Vornic: %s\n", text.c_str());
-    }
+    tell_before_start(std::string(tr("Không mở được dữ liệu", "Couldn't open the data folder")) + ": " + error);
     return 0;
   }
   std::unique_ptr<platform::RunLoop> loop = platform::gtk_loop();

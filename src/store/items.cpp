@@ -97,7 +97,7 @@ std::optional<std::string> Store::create_item(const std::string& space_id, const
   });
 }
 
-store::Saved Store::save_item(const std::string& id, const std::string& source) {
+store::Saved Store::save_item(const std::string& id, const std::string& source, store::Wait wait) {
   std::string kind = "note";
   {
     Stmt st(conn, "SELECT kind FROM item WHERE id = ?");
@@ -108,7 +108,10 @@ store::Saved Store::save_item(const std::string& id, const std::string& source) 
   store::Saved out{store::title_of(kind, source), false};
   Stmt st(conn, "UPDATE item SET source = ?2, title = ?3, updated_at = ?4, dirty = 1 WHERE id = ?1");
   st.bind(1, id).bind(2, source).bind(3, out.title).bind(4, store::now());
+  // A save that must not hold up typing meets another writer's lock without waiting for it.
+  if (wait == store::Wait::No) sqlite3_busy_timeout(conn, 0);
   out.written = st.run() && sqlite3_changes(conn) > 0;
+  if (wait == store::Wait::No) sqlite3_busy_timeout(conn, store::kBusyTimeoutMs);
   return out;
 }
 

@@ -78,9 +78,67 @@ int page_size_of(sqlite3* db) {
   return st.step() == SQLITE_ROW ? static_cast<int>(st.integer(0).value_or(0)) : 0;
 }
 
-// Creates the folder and every missing parent, each new one readable by its owner only.
-// Empty text on success, else the system's error text.
-std::string make_folders(const fs::path& folder) {
+// Opens the database file at `path` (made, for its owner only, when missing) and prepares the
+// connection: flags, result codes, busy timeout, pragmas, schema and the connection's settings.
+// Null with the reason in `error` when that fails; nothing then stays open.
+sqlite3* open_connection(const std::string& path, std::string& error) {
+  // A new database file is made readable by its owner only, whatever the umask and the folder
+  // allow; the engine gives its log and shared-memory files the same mode as the database.
+  if (int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); fd >= 0) ::close(fd);
+  sqlite3* db = nullptr;
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+  if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    error = db ? sqlite3_errmsg(db) : sqlite3_errstr(SQLITE_NOMEM);
+    sqlite3_close_v2(db);
+    return nullptr;
+  }
+  // A write-protected file opens read-only without complaint; every save would then fail
+  // silently, so it is refused here like a folder without write permission.
+  if (sqlite3_db_readonly(db, "main") == 1) {
+    error = sqlite3_errstr(SQLITE_READONLY);
+    sqlite3_close_v2(db);
+    return nullptr;
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  // Only records the size wanted for an empty file; it reads and writes nothing.
+  std::string page_size = "PRAGMA page_size = " + std::to_string(new_page_size);
+  run_batch(db, page_size);
+  for (const char* batch : {pragma_batch, schema_batch}) {
+    if (std::string why = run_batch(db, batch); !why.empty()) {
+      error = why;
+      sqlite3_close_v2(db);
+      return nullptr;
+    }
+  }
+  run_batch(db, listing_index);
+  // Failures here leave the defaults, which work, only slower.
+  run_batch(db, connection_batch(page_size_of(db)));
+  return db;
+}
+
+// Writes a file's data (or a folder's entries) through to the disk; failures are ignored.
+void sync_path(const fs::path& path, int flags) {
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Puts `from` at `to` unless something is already there; false when it is, or on failure.
+bool rename_no_replace(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system that cannot rename without replacing: look first.
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0 || errno != ENOENT) return false;
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+}  // namespace
+
+std::string make_folders(const std::string& folder_text) {
+  const fs::path folder = folder_text;
   if (folder.empty()) return {};
   fs::path at;
   for (const auto& part : folder) {
@@ -93,8 +151,6 @@ std::string make_folders(const fs::path& folder) {
   if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
   return {};
 }
-
-}  // namespace
 
 std::string data_folder() {
   if (const char* v = std::getenv("VORNIC_DATA")) return v;
@@ -115,39 +171,8 @@ std::optional<Store> Store::open_in(const std::string& folder, std::string& erro
     error = folder + ": " + why;
     return std::nullopt;
   }
-  std::string path = (fs::path(folder) / "vornic.db").string();
-  // A new database file is made readable by its owner only, whatever the umask and the folder
-  // allow; the engine gives its log and shared-memory files the same mode as the database.
-  if (int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); fd >= 0) ::close(fd);
-  sqlite3* db = nullptr;
-  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
-  if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-    error = db ? sqlite3_errmsg(db) : sqlite3_errstr(SQLITE_NOMEM);
-    sqlite3_close_v2(db);
-    return std::nullopt;
-  }
-  // A write-protected file opens read-only without complaint; every save would then fail
-  // silently, so it is refused here like a folder without write permission.
-  if (sqlite3_db_readonly(db, "main") == 1) {
-    error = sqlite3_errstr(SQLITE_READONLY);
-    sqlite3_close_v2(db);
-    return std::nullopt;
-  }
-  sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, 5000);
-  // Only records the size wanted for an empty file; it reads and writes nothing.
-  std::string page_size = "PRAGMA page_size = " + std::to_string(store::new_page_size);
-  store::run_batch(db, page_size);
-  for (const char* batch : {store::pragma_batch, store::schema_batch}) {
-    if (std::string why = store::run_batch(db, batch); !why.empty()) {
-      error = why;
-      sqlite3_close_v2(db);
-      return std::nullopt;
-    }
-  }
-  store::run_batch(db, store::listing_index);
-  // Failures here leave the defaults, which work, only slower.
-  store::run_batch(db, store::connection_batch(store::page_size_of(db)));
+  sqlite3* db = store::open_connection((fs::path(folder) / "vornic.db").string(), error);
+  if (!db) return std::nullopt;
   return Store(db);
 }
 
@@ -155,6 +180,51 @@ bool Store::checkpoint() {
   int logged = 0, copied = 0;
   int rc = sqlite3_wal_checkpoint_v2(conn, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
   return rc == SQLITE_OK && copied == logged;
+}
+
+store::FileCheck Store::keep_file() {
+  using store::FileCheck;
+  int moved = 0;
+  if (sqlite3_file_control(conn, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved == 0)
+    return FileCheck::Same;
+  const char* name = sqlite3_db_filename(conn, "main");
+  if (!name || !*name) return FileCheck::Lost;
+  const fs::path path = name;
+  // The changes in the log go into the lost file as well, so that a moved copy is whole.
+  sqlite3_wal_checkpoint_v2(conn, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  if (!store::make_folders(path.parent_path().string()).empty()) return FileCheck::Lost;
+  // The copy is made beside the path and put in place whole, and only where nothing is: a file
+  // put there by someone else is never replaced.
+  const fs::path copy = path.string() + ".restoring";
+  ::unlink(copy.c_str());
+  int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return FileCheck::Lost;
+  ::close(fd);
+  bool copied = false;
+  {
+    store::Stmt st(conn, "VACUUM INTO ?1");
+    st.bind(1, copy.string());
+    copied = st.run();
+  }
+  if (copied) store::sync_path(copy, O_RDONLY);
+  if (!copied || !store::rename_no_replace(copy, path)) {
+    ::unlink(copy.c_str());
+    return FileCheck::Lost;
+  }
+  // The log and shared-memory files at the path belong to the lost file; the new one must not
+  // read them as its own. This connection keeps its handles on them until it closes.
+  for (const char* suffix : {"-wal", "-shm"}) ::unlink((path.string() + suffix).c_str());
+  store::sync_path(path.parent_path().empty() ? fs::path(".") : path.parent_path(), O_RDONLY | O_DIRECTORY);
+  std::string error;
+  sqlite3* fresh = store::open_connection(path.string(), error);
+  if (!fresh) {
+    // This connection stays; the next check makes the copy again.
+    ::unlink(path.c_str());
+    return FileCheck::Lost;
+  }
+  sqlite3_close_v2(conn);
+  conn = fresh;
+  return FileCheck::Restored;
 }
 
 Store& Store::operator=(Store&& other) noexcept {

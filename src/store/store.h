@@ -47,10 +47,25 @@ struct DataRead {
 // Which end of the sibling positions Store::bound gives.
 enum class Bound { Min, Max };
 
+// Whether a write that meets another connection's lock waits for it (up to the busy timeout) or
+// gives up at once.
+enum class Wait { Busy, No };
+
+// What Store::keep_file found: the file opened, a file that had vanished or moved and is now
+// written back at its path, or one that could not be written back.
+enum class FileCheck { Same, Restored, Lost };
+
+// How long a statement that meets another connection's lock keeps trying.
+inline constexpr int kBusyTimeoutMs = 5000;
+
 // The data folder: "VORNIC_DATA" exactly as set, else "Vornic" in "XDG_DATA_HOME" (when it is an
 // absolute path), else ".local/share/Vornic" under "HOME", else "USERPROFILE", else the working
 // folder.
 std::string data_folder();
+
+// Creates the folder and every missing parent, each new one for its owner only (mode 0700).
+// Empty text on success, else the system's error text.
+std::string make_folders(const std::string& folder);
 
 }  // namespace store
 
@@ -90,7 +105,7 @@ class Store {
   std::optional<std::string> latest_item(const std::string& space_id);
   std::optional<std::string> create_item(const std::string& space_id, const std::optional<std::string>& folder_id,
                                          const std::string& kind, const std::string& source);
-  store::Saved save_item(const std::string& id, const std::string& source);
+  store::Saved save_item(const std::string& id, const std::string& source, store::Wait wait = store::Wait::Busy);
   std::optional<std::string> rename_item(const std::string& id, const std::string& title);
   // Item id to the first 20000 characters of its source (documents without their tags), for
   // every item of the space that is not itself in the trash.
@@ -132,6 +147,11 @@ class Store {
   // never called, the write that takes the log past 64 MB copies it. True when the whole log was
   // copied (also when it was empty).
   bool checkpoint();
+
+  // Checks that the database file at its path is still the one this connection opened. When it
+  // was deleted or moved, the whole database as the connection sees it is written to the path
+  // again and the connection moves to that file; until then writes would go to the lost file.
+  store::FileCheck keep_file();
 
   // The engine's message for the last failed operation on this connection.
   std::string last_error() const;

@@ -1,5 +1,5 @@
 // An uploaded picture in the real window: it opens fitted, zooms and pans from the keyboard, and
-// opens again after a restart with its item untouched.
+// opens again after a restart with its item untouched. An uploaded program asks before it opens.
 #include <zlib.h>
 
 #include <cmath>
@@ -114,4 +114,34 @@ TEST_F(E2eTest, AnUploadedPictureOpensFittedZoomsAndPansAndOpensAgain) {
   auto again = window_named("^gradient.png");
   ASSERT_TRUE(again);
   EXPECT_EQ(percent_in(xdo("getwindowname " + *again)), fit);
+}
+
+TEST_F(E2eTest, AProgramWithoutAProgramsNameAsksBeforeItIsOpened) {
+  // An executable named "tool": its name says nothing, its first bytes say ELF.
+  {
+    std::string error;
+    auto store = Store::open_in(data, error);
+    ASSERT_TRUE(store) << error;
+    auto space = store->current_space();
+    ASSERT_TRUE(space);
+    const std::string id = *store->create_item(space->id, std::nullopt, "file", "tool\n");
+    store->put_blob(id, "tool", "application/octet-stream", {0x7F, 'E', 'L', 'F', 2, 1, 1, 0});
+    ASSERT_TRUE(store->set_meta("last", id));
+  }
+  launch();
+  auto win = window_named("^tool");
+  ASSERT_TRUE(win) << "the file's page did not open";
+  // The header's "Open with default app", left of "Save as…" at the right end of the content,
+  // below the menu bar once the window has it.
+  ASSERT_TRUE(wait_for([&] { return content_top(*win) > 0; }, 5s));
+  const int x = 264 + 1016 - 12 - 76 - 8 - 75, y = content_top(*win) + 18;
+  xdo("mousemove --window " + *win + " " + std::to_string(x) + " " + std::to_string(y));
+  std::this_thread::sleep_for(80ms);
+  xdo("click 1");
+  auto question = window_named("^Open this file\\?$");
+  ASSERT_TRUE(question) << "the program was opened without a question";
+  xdo("windowfocus --sync " + *question);
+  xdo("key Escape");
+  EXPECT_TRUE(wait_for([&] { return windows("^Open this file").empty(); }, 3s));
+  EXPECT_TRUE(app.running());
 }

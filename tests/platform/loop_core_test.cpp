@@ -41,6 +41,7 @@ struct Recorder : LoopHandler {
     if (auto* k = std::get_if<ev::Key>(&e)) return "key:" + k->name;
     if (auto* f = std::get_if<ev::Focus>(&e)) return f->focused ? "focus:in" : "focus:out";
     if (std::holds_alternative<ev::CloseRequested>(e)) return "close";
+    if (std::holds_alternative<ev::EndRequested>(e)) return "end";
     return "event";
   }
 };
@@ -233,6 +234,54 @@ TEST(Loop, CloseThenExitDropsWhatFollows) {
   loop.turn();
   EXPECT_EQ(r.log, (std::vector<std::string>{"close"}));
   EXPECT_TRUE(loop.core().exiting());
+}
+
+TEST(Loop, AnEndRequestEndsOpenDialogsAndComesOnceBeforeAnythingElse) {
+  FakeClock clock;
+  FakeLoop loop(clock);
+  Recorder r;
+  r.on_resumed = [&](Loop& l) { l.create_window({}); };
+  loop.attach(r);
+  loop.turn();
+  r.log.clear();
+  int cancelled = 0;
+  {
+    // Asked while a dialog runs: the dialog is told to close; nothing reaches the handler yet.
+    ModalScope outer(&loop.core(), [&] { ++cancelled; });
+    ModalScope inner(&loop.core(), [&] { cancelled += 10; });
+    loop.window()->emit(ev::Key{"x", "x", {}, false});
+    loop.core().request_end();
+    loop.core().request_end();  // a second signal changes nothing
+    EXPECT_EQ(cancelled, 11);
+    EXPECT_FALSE(loop.turn().ready);
+    EXPECT_TRUE(r.log.empty());
+  }
+  loop.proxy()->send({"bold"});
+  auto p = loop.turn();
+  EXPECT_TRUE(p.ready);
+  EXPECT_EQ(r.log, (std::vector<std::string>{"end", "key:x", "user:bold", "idle"}));
+  loop.core().request_end();
+  r.log.clear();
+  loop.turn();
+  EXPECT_TRUE(r.log.empty()) << "delivered once";
+
+  // Asked inside a call of the handler: it comes when the call is over, before its events.
+  FakeLoop second(clock);
+  Recorder r2;
+  r2.on_resumed = [&](Loop& l) { l.create_window({}); };
+  r2.on_user = [&](Loop&, const UserEvent&) { second.core().request_end(); };
+  r2.on_event = [&](Loop& l, const WindowEvent& e) {
+    if (std::holds_alternative<ev::EndRequested>(e)) l.exit();
+  };
+  second.attach(r2);
+  second.turn();
+  r2.log.clear();
+  second.proxy()->send({"a"});
+  second.proxy()->send({"b"});
+  second.turn();
+  second.turn();
+  EXPECT_EQ(r2.log, (std::vector<std::string>{"user:a", "end"}));
+  EXPECT_TRUE(second.core().exiting());
 }
 
 TEST(Loop, ProxySendsFromOtherThreadsInOrderAndWakesTheLoop) {

@@ -1,3 +1,7 @@
+#include <filesystem>
+#include <future>
+#include <thread>
+
 #include "doc-core/html_read.h"
 #include "fixture.h"
 
@@ -115,6 +119,108 @@ TEST_F(SaveTest, ClosingLeavesTheItemAndEndsTheLoop) {
   emit(ev::CloseRequested{});
   EXPECT_TRUE(loop->core().exiting());
   EXPECT_EQ(source_of(id), "W# Plan\nbody");
+}
+
+TEST_F(SaveTest, TheSystemEndingTheRunSavesWithoutAskingAndEndsTheLoop) {
+  type("E");
+  emit(ev::EndRequested{});
+  EXPECT_TRUE(loop->core().exiting());
+  EXPECT_EQ(source_of(id), "E# Plan\nbody");
+  // A save that fails then asks nothing (nobody may be there to answer) and the run still ends;
+  // quitting from the menu asks.
+  for (bool by_system : {false, true}) {
+    start();
+    type("F");
+    exec(test_connection(state().store), "PRAGMA query_only = 1");
+    dialogs.calls.clear();
+    dialogs.confirm_answers.push_back(true);  // Quit anyway
+    emit(by_system ? platform::WindowEvent{ev::EndRequested{}} : platform::WindowEvent{ev::CloseRequested{}});
+    EXPECT_TRUE(loop->core().exiting());
+    EXPECT_EQ(dialogs.calls.size(), by_system ? 0u : 1u);
+  }
+}
+
+// Holds the database's write lock from another connection, for `ms` once it has it.
+class WriteLock {
+ public:
+  WriteLock(const std::string& path, int ms)
+      : thread_([this, path, ms] {
+          sqlite3* db = nullptr;
+          sqlite3_open(path.c_str(), &db);
+          sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+          held_.set_value();
+          std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+          sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+          sqlite3_close(db);
+        }) {
+    held_.get_future().wait();
+  }
+  ~WriteLock() { thread_.join(); }
+
+ private:
+  std::promise<void> held_;
+  std::thread thread_;
+};
+
+TEST_F(SaveTest, ASaveThatFindsTheDatabaseBusyGivesUpAtOnceAndLeavingWaits) {
+  // The other writer lets go after a second: a save that waited for it would be written.
+  const std::string db = folder + "/vornic.db";
+  type("B");
+  {
+    WriteLock busy(db, 1000);
+    wait(700);
+    EXPECT_EQ(source_of(id), "# Plan\nbody");
+    EXPECT_TRUE(state().save_failed);
+    EXPECT_EQ(state().sidebar.footer, "Couldn't save");
+    EXPECT_NE(loop->window()->title.find("Couldn't save"), std::string::npos);
+    EXPECT_TRUE(state().save_at);  // kept, for the next deadline
+  }
+  wait(2000);
+  EXPECT_EQ(source_of(id), "B# Plan\nbody");
+  EXPECT_FALSE(state().save_failed);
+  EXPECT_EQ(state().sidebar.footer, "Saved on this device");
+
+  // Leaving the item waits for the other writer as before.
+  std::string other = *state().store.create_item(state().sidebar.space->id, std::nullopt, "note", "other");
+  type("C");
+  {
+    WriteLock busy(db, 300);
+    app->open_item(other);
+  }
+  EXPECT_EQ(state().current, other);
+  EXPECT_EQ(source_of(id), "BC# Plan\nbody");
+}
+
+TEST_F(SaveTest, ADatabaseFileDeletedUnderTheRunIsWrittenBackBeforeTheSave) {
+  namespace fs = std::filesystem;
+  const fs::path db = fs::path(folder) / "vornic.db";
+  type("D");
+  fs::remove(db);
+  wait(700);
+  EXPECT_TRUE(fs::exists(db));
+  EXPECT_EQ(source_of(id), "D# Plan\nbody");
+  EXPECT_EQ(state().sidebar.footer, "Database file restored");
+  EXPECT_FALSE(state().save_failed);
+
+  // When the file cannot be written back the save fails as any failed save does, and the text
+  // stays to be saved once it can.
+  fs::remove(db);
+  fs::create_directory(db);
+  type("E");
+  wait(700);
+  EXPECT_TRUE(state().save_failed);
+  EXPECT_EQ(state().sidebar.footer, "Couldn't save");
+  EXPECT_TRUE(state().save_at);
+  fs::remove(db);
+  wait(2000);
+  EXPECT_EQ(source_of(id), "DE# Plan\nbody");
+  EXPECT_EQ(state().sidebar.footer, "Database file restored");
+
+  // Quitting with nothing left to save still writes a lost file back.
+  fs::remove(db);
+  emit(ev::CloseRequested{});
+  EXPECT_TRUE(loop->core().exiting());
+  EXPECT_EQ(source_of(id), "DE# Plan\nbody");
 }
 
 TEST_F(SaveTest, TypingIntoADocumentSavesItsSourceText) {

@@ -82,6 +82,28 @@ TEST(ExportRules, WordOnlyForADocxName) {
   EXPECT_FALSE(writes_word("/x/.docx"));
 }
 
+TEST(ExportRules, TheOfferedNameIsOneFileName) {
+  const shell::ExportPlan page = shell::export_plan(store::kind("note").formats, std::nullopt);
+  const shell::ExportPlan file = shell::export_plan({}, "file");
+  const struct {
+    std::string name;
+    const shell::ExportPlan& plan;
+    std::string offered;
+  } cases[] = {
+      {"Q1/Q2 plan", page, "Q1-Q2 plan.md"},
+      {"../../up", page, "..-..-up.md"},
+      {std::string("a\0b", 3), page, "a-b.md"},
+      {"", page, ".md"},  // an untitled item offers only the dot and the extension
+      {"Plan", page, "Plan.md"},
+      {"../../escaped.txt", file, "..-..-escaped.txt"},
+      {"/", file, "-"},
+      {"..", file, "file"},
+      {".", file, "file"},
+      {"", file, "file"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shell::offered_name(c.name, c.plan), c.offered) << c.name;
+}
+
 class TransferTest : public AppTest {
  protected:
   void SetUp() override {
@@ -340,6 +362,27 @@ TEST_F(TransferTest, DocumentExportFollowsTheChosenName) {
   // A cancelled dialog writes nothing.
   app->export_file();
   EXPECT_EQ(messages().size(), 1u);
+}
+
+TEST_F(TransferTest, ExportOffersOneFileNameAndWritesWhereTheDialogSays) {
+  // A stored file name that climbs folders is offered as one name; the path the dialog gives is
+  // written as chosen, and the item keeps its stored name.
+  std::string id;
+  {
+    Store s = open_store();
+    id = *s.create_item(s.current_space()->id, std::nullopt, "file", "../../escaped.txt\n");
+    s.put_blob(id, "../../escaped.txt", "text/plain", {'h', 'i'});
+    s.set_meta("last", id);
+  }
+  start();
+  fs::create_directories(files + "/sub");
+  dialogs.path_answers.push_back(files + "/sub/../chosen.txt");
+  app->export_file();
+  ASSERT_EQ(dialogs.calls.size(), 1u);
+  EXPECT_EQ(dialogs.calls[0].name, "..-..-escaped.txt");
+  EXPECT_EQ(slurp(files + "/chosen.txt"), "hi");
+  EXPECT_EQ(state().store.blob(id)->name, "../../escaped.txt");
+  EXPECT_EQ(state().store.item(id)->second, "../../escaped.txt\n");
 }
 
 TEST_F(TransferTest, FileExportOffersItsOwnNameAndNothingOpenOffersNoDialog) {

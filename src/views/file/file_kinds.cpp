@@ -152,8 +152,44 @@ std::string_view kind_colour(bool missing, std::string_view name, std::string_vi
   return "#6b7280";
 }
 
-bool runs_code(std::string_view name, std::string_view mime) {
-  if (one_of(code::ext_of(name), kCodeExt)) return true;
+namespace {
+
+// The name as the system reads it: trailing dots and blanks do not count ("a.desktop. " is a
+// desktop entry to a file manager, and to another desktop's).
+std::string_view name_as_read(std::string_view name) {
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
+  return name;
+}
+
+// Whether the bytes are a desktop entry: its group header, after a byte-order mark and any blank
+// or comment lines.
+bool desktop_entry(std::string_view data) {
+  if (starts(data, "\xEF\xBB\xBF")) data.remove_prefix(3);
+  data = data.substr(0, 4096);
+  while (!data.empty()) {
+    size_t end = data.find('\n');
+    std::string_view line = data.substr(0, end);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.remove_suffix(1);
+    if (line == "[Desktop Entry]") return true;
+    if (!line.empty() && line.front() != '#') return false;
+    if (end == std::string_view::npos) break;
+    data.remove_prefix(end + 1);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool runs_code(std::string_view name, std::string_view mime, std::string_view data) {
+  if (one_of(code::ext_of(name_as_read(name)), kCodeExt)) return true;
+  // Programs and scripts by their first bytes, whatever they are called: ELF, a script's "#!",
+  // a desktop entry, a Windows program.
+  if (starts(data,
+             "\x7F"
+             "ELF") ||
+      starts(data, "#!") || starts(data, "MZ") || desktop_entry(data))
+    return true;
   return mime == "application/x-executable" || mime == "application/x-sharedlib" ||
          mime == "application/x-msdownload" || mime == "application/x-sh" ||
          mime == "application/vnd.microsoft.portable-executable" || mime == "application/java-archive" ||

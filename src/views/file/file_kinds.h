@@ -26,8 +26,9 @@ BodyKind body_kind(std::string_view name, std::string_view mime);
 std::string_view kind_colour(bool missing, std::string_view name, std::string_view mime);
 
 // True for files whose opening with the default program runs code: programs, launchers,
-// scripts, installers and packages of programs.
-bool runs_code(std::string_view name, std::string_view mime);
+// scripts, installers and packages of programs, known by the name (trailing dots and blanks
+// left out), by the MIME type or by the first bytes of `data`.
+bool runs_code(std::string_view name, std::string_view mime, std::string_view data);
 
 // The folder name for an item's copies: ASCII letters, digits, "_" and "-" of the id, else "x".
 std::string folder_of(std::string_view item_id);

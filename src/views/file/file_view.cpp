@@ -109,7 +109,7 @@ void FileView::set_scale(std::optional<std::pair<float, float>> anchor, float s)
 
 void FileView::write_temp(ViewCtx& ctx) {
   if (data_.empty() && body_ == BodyKind::Missing) return;
-  if (runs_code(name_, mime_)) {
+  if (runs_code(name_, mime_, std::string_view(reinterpret_cast<const char*>(data_.data()), data_.size()))) {
     // Opening such a file runs it: ask first.
     const bool yes =
         ctx.dialogs && ctx.dialogs->confirm(std::string(tr("Mở tệp này?", "Open this file?")),

@@ -4,7 +4,9 @@
 
 #include <random>
 
+#include "doc-core/docx.h"
 #include "doc-core/zip.h"
+#include "tests/support/doc_text.h"
 
 namespace {
 
@@ -153,9 +155,30 @@ TEST(Zip, ReadsOfOnePackageShareOneBudget) {
   EXPECT_TRUE(zip::read(pkg, only("1", &budget)));
   EXPECT_FALSE(zip::read(pkg, only("1", &budget)));  // already read: the same bytes again
   EXPECT_TRUE(zip::read(pkg, only("2", &budget)));
-  EXPECT_FALSE(zip::read(pkg, only("3", &budget)));  // over what is left
   EXPECT_EQ(budget.left, (25u << 20) - (20u << 20));
+  EXPECT_FALSE(zip::read(pkg, only("3", &budget)));  // over what is left, which the attempt used up
+  EXPECT_EQ(budget.left, 0u);
   EXPECT_TRUE(zip::read(pkg, only("3", nullptr)));  // a read of its own has a budget of its own
+}
+
+TEST(Zip, AnEntryThatFailsToInflateIsChargedAndTriedOnce) {
+  // The hostile seed of the fuzz targets: one entry that inflates past the limit of one entry,
+  // named 200 times. Its stream is inflated once: what that cost is charged to the budget and its
+  // bytes are taken, so neither the other names nor a later read of the package try it again.
+  const std::string pkg = test_util::slurp(VORNIC_SOURCE_DIR "/fuzz/seeds/repeated-failing-entry.docx");
+  ASSERT_GT(pkg.size(), 70000u);
+  zip::Budget budget;
+  zip::ReadOptions opts;
+  opts.budget = &budget;
+  EXPECT_EQ(zip::read(pkg, opts).error, "ZIP không có tệp nào đọc được");
+  const size_t spent = zip::kTotalLimit - budget.left;
+  EXPECT_GE(spent, zip::kEntryLimit);
+  EXPECT_LE(spent, zip::kEntryLimit + (64u << 10));
+  EXPECT_EQ(budget.taken.size(), 1u);
+  EXPECT_FALSE(zip::read(pkg, opts));
+  EXPECT_EQ(budget.left, zip::kTotalLimit - spent);
+  // The import ends with the package's message.
+  EXPECT_EQ(docx::read(pkg).error, "ZIP không có tệp nào đọc được");
 }
 
 TEST(Zip, ReaderRejectsOverlappingEntries) {

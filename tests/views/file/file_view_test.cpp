@@ -73,6 +73,28 @@ TEST(FileKinds, BodyByExtensionThenType) {
   EXPECT_EQ(views::file::folder_of("/ ."), "x");
 }
 
+TEST(FileKinds, ProgramsByNameOrByTheirFirstBytes) {
+  const std::tuple<const char*, std::string_view, bool> cases[] = {
+      {"tool",
+       "\x7F"
+       "ELF\x02\x01\x01",
+       true},
+      {"a.desktop.", "", true},
+      {"a.desktop . .", "", true},
+      {"setup.EXE", "", true},
+      {"script", "#!/bin/sh\necho hi\n", true},
+      {"launcher", "[Desktop Entry]\nExec=sh\n", true},
+      {"launcher", "\xEF\xBB\xBF# made by hand\r\n\r\n  [Desktop Entry]\r\n", true},
+      {"game", "MZ\x90\x00", true},
+      {"notes.txt", "plain words", false},
+      {"notes.txt.", "plain words", false},
+      {"notes", "# Heading\n[Desktop Entry] quoted later\n", false},
+      {"", "", false},
+  };
+  for (auto [name, data, program] : cases)
+    EXPECT_EQ(views::file::runs_code(name, views::file::mime_of(name), data), program) << name << " " << data;
+}
+
 // A 1 × 1 PNG, then one of 600 × 400 made by scaling up through the decoder's own path is not
 // needed: pictures are built from these bytes.
 const std::vector<uint8_t> kPng1 = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
