@@ -170,7 +170,8 @@ TEST(DocxImport, NumberingLevelWithoutMarkerIsNoList) {
                      p("past the last", "<w:numPr><w:ilvl w:val=\"7\"/><w:numId w:val=\"2\"/></w:numPr>") +
                      p("\xE2\x98\x90 task", "<w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"2\"/></w:numPr>" + ind);
   auto doc = import(body, {{"word/styles.xml", styles}, {"word/numbering.xml", numbering}});
-  EXPECT_EQ(outline(doc), "H1:Quarterly report | H2:Summary | P/o0:numbered | P:unmarked | P:past the last | P/c1:task");
+  EXPECT_EQ(outline(doc),
+            "H1:Quarterly report | H2:Summary | P/o0:numbered | P:unmarked | P:past the last | P/c1:task");
   std::vector<float> indents;
   for (auto& b : doc.blocks) indents.push_back(b.as_para()->indent);
   EXPECT_EQ(indents, (std::vector<float>{0, 96, 0, 96, 0, 0}));

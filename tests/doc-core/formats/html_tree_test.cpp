@@ -166,9 +166,12 @@ TEST(HtmlDecode, NamedReferencesOfTheStandard) {
   const std::pair<const char*, const char*> cases[] = {
       {"Copyright &copy; 2001 &para;", "Copyright \xC2\xA9 2001 \xC2\xB6"},
       {"&CounterClockwiseContourIntegral;", "\xE2\x88\xB3"},  // the longest name
-      {"&Lt;&LT;&Nbsp;&APOS;", "\xE2\x89\xAA<\xC2\xA0'"},       // the table first, then the old six in any case
-      {"&copy2021 &notit; &notin;", "\xC2\xA9" "2021 \xC2\xAC" "it; \xE2\x88\x89"},  // the longest legacy name
-      {"&fjlig;&nGt;&eacute", "fj\xE2\x89\xAB\xE2\x83\x92\xC3\xA9"},                 // several characters
+      {"&Lt;&LT;&Nbsp;&APOS;", "\xE2\x89\xAA<\xC2\xA0'"},     // the table first, then the old six in any case
+      {"&copy2021 &notit; &notin;",
+       "\xC2\xA9"
+       "2021 \xC2\xAC"
+       "it; \xE2\x88\x89"},                                           // the longest legacy name
+      {"&fjlig;&nGt;&eacute", "fj\xE2\x89\xAB\xE2\x83\x92\xC3\xA9"},  // several characters
       {"&Copy &Amp &ZZZ; &;", "&Copy &Amp &ZZZ; &;"},
       {"&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;", "&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;"},
   };

@@ -83,11 +83,9 @@ TEST(HtmlRoundTrip, EveryParagraphKindInAndOutsideLists) {
       {txt(" two  spaces \xC2\xA0")},
       {txt("see "), txt("<here>", link), model::Run::image(model::Img{"/i.png", 40, "alt"})},
   };
-  const std::optional<model::ListInfo> lists[] = {std::nullopt,
-                                                  model::ListInfo{ListKind::bullet, 0, false},
-                                                  model::ListInfo{ListKind::ordered, 3, false},
-                                                  model::ListInfo{ListKind::check, 0, true},
-                                                  model::ListInfo{ListKind::check, 1, false}};
+  const std::optional<model::ListInfo> lists[] = {
+      std::nullopt, model::ListInfo{ListKind::bullet, 0, false}, model::ListInfo{ListKind::ordered, 3, false},
+      model::ListInfo{ListKind::check, 0, true}, model::ListInfo{ListKind::check, 1, false}};
   for (PType t : types)
     for (const auto& list : lists)
       for (const auto& runs : contents) {
@@ -98,7 +96,8 @@ TEST(HtmlRoundTrip, EveryParagraphKindInAndOutsideLists) {
         after.ptype = t;
         // The paragraph alone, and followed by an item of the same kind one level deeper.
         for (model::Doc d : {doc({p}, "Kinds"), doc({p, after}, "Kinds")}) {
-          if (d.blocks.size() == 2 && list) d.blocks[1].as_para()->list = model::ListInfo{list->kind, std::uint8_t(list->level + 1), false};
+          if (d.blocks.size() == 2 && list)
+            d.blocks[1].as_para()->list = model::ListInfo{list->kind, std::uint8_t(list->level + 1), false};
           if (d.blocks.size() == 2 && !list) d.blocks.pop_back();
           const std::string src = html::to_source(d);
           const model::Doc back = html::parse_source(src);
