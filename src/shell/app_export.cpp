@@ -4,9 +4,11 @@
 #include "base/files.h"
 #include "base/tr.h"
 #include "doc-core/docx.h"
+#include "doc-core/html_page.h"
 #include "doc-core/html_write.h"
 #include "shell/app.h"
 #include "shell/export_rules.h"
+#include "shell/path_names.h"
 #include "views/doc_view.h"
 #include "views/page_view.h"
 
@@ -64,6 +66,8 @@ void App::export_file() {
         return;
       }
       bytes = bytes_of(*pkg);
+    } else if (path_names(*path).ext == "html") {
+      bytes = bytes_of(html::to_page(doc, images));
     } else {
       bytes = bytes_of(html::to_source(doc));
     }
