@@ -10,8 +10,8 @@ std::string encode(std::string_view b) {
   out.reserve((b.size() + 2) / 3 * 4);
   std::size_t i = 0;
   for (; i + 3 <= b.size(); i += 3) {
-    const std::uint32_t v = std::uint32_t(std::uint8_t(b[i])) << 16 | std::uint32_t(std::uint8_t(b[i + 1])) << 8 |
-                            std::uint8_t(b[i + 2]);
+    const std::uint32_t v =
+        std::uint32_t(std::uint8_t(b[i])) << 16 | std::uint32_t(std::uint8_t(b[i + 1])) << 8 | std::uint8_t(b[i + 2]);
     out += kDigits[v >> 18];
     out += kDigits[(v >> 12) & 63];
     out += kDigits[(v >> 6) & 63];

@@ -13,7 +13,8 @@ void inline_images(model::Para& p, const std::map<std::string, std::string>& ima
   for (model::Run& r : p.runs)
     if (r.img)
       if (auto it = images.find(r.img->src); it != images.end())
-        r.img->src = "data:" + std::string(image_type::media_type(it->second)) + ";base64," + base64::encode(it->second);
+        r.img->src =
+            "data:" + std::string(image_type::media_type(it->second)) + ";base64," + base64::encode(it->second);
 }
 
 }  // namespace
