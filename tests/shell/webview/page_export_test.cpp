@@ -119,13 +119,12 @@ TEST_F(PageExportTest, BrowserShowsTheTextTitleAndPictures) {
   const std::string png = docx::read(slurp(corpus / "python-docx.docx"))->media.at(0).second;
   {
     Store s = open_store();
-    std::string id = *s.create_item(
-        s.current_space()->id, std::nullopt, "doc",
-        "<!--vorn:doc {\"title\":\"Báo cáo quý\",\"size\":\"a4\"}-->\n"
-        "<ol><li><h1>Tiếng Việt có dấu</h1><ol><li>Đoạn một &amp; hai</li></ol></li></ol>\n"
-        "<p>Giá: 100&nbsp;€ — “trích dẫn”</p>\n"
-        "<table><tbody><tr><th>Cột</th><td>Ô</td></tr></tbody></table>\n"
-        "<p><img src=\"docx-media:dot.png\" alt=\"chấm\"></p>");
+    std::string id = *s.create_item(s.current_space()->id, std::nullopt, "doc",
+                                    "<!--vorn:doc {\"title\":\"Báo cáo quý\",\"size\":\"a4\"}-->\n"
+                                    "<ol><li><h1>Tiếng Việt có dấu</h1><ol><li>Đoạn một &amp; hai</li></ol></li></ol>\n"
+                                    "<p>Giá: 100&nbsp;€ — “trích dẫn”</p>\n"
+                                    "<table><tbody><tr><th>Cột</th><td>Ô</td></tr></tbody></table>\n"
+                                    "<p><img src=\"docx-media:dot.png\" alt=\"chấm\"></p>");
     s.put_image(id, "docx-media:dot.png", std::vector<uint8_t>(png.begin(), png.end()));
     s.set_meta("last", id);
   }
@@ -140,7 +139,7 @@ TEST_F(PageExportTest, BrowserShowsTheTextTitleAndPictures) {
   EXPECT_EQ(shown.charset, "UTF-8");
   EXPECT_EQ(shown.title, "Báo cáo quý");
   EXPECT_EQ(lines(shown.text), (std::vector<std::string>{"Tiếng Việt có dấu", "Đoạn một & hai",
-                                                          "Giá: 100\xC2\xA0€ — “trích dẫn”", "Cột\tÔ"}))
+                                                         "Giá: 100\xC2\xA0€ — “trích dẫn”", "Cột\tÔ"}))
       << shown.text;
   // The picture came from its data address: the 4 × 3 dot.
   EXPECT_EQ(shown.picture_widths, (std::vector<int>{4}));
