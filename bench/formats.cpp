@@ -142,6 +142,23 @@ void parse_tree(benchmark::State& state, const std::string& src) {
   state.SetBytesProcessed(std::int64_t(src.size()) * state.iterations());
 }
 
+// An imported HTML page of 5 MB whose text is dense with named character references, as
+// generated documentation and pages written in languages with accented letters are.
+const std::string& reference_page() {
+  static const std::string page = [] {
+    const std::string chunk =
+        "<p>Copyright &copy; 2001&ndash;2024 &mdash; caf&eacute;, na&iuml;ve, Ti&#7871;ng Vi&#7879;t &amp; "
+        "&lt;tags&gt; &para; 3 &times; 4 &le; 12&nbsp;&euro; &rarr; &hellip; &quot;q&quot; &copy2001 "
+        "&CounterClockwiseContourIntegral; &notin; &bogus; &amp</p>\n";
+    std::string s = "<html><head><title>References</title></head><body>\n";
+    while (s.size() < kTarget) s += chunk;
+    return s + "</body></html>";
+  }();
+  return page;
+}
+
+void BM_ReadReferencePage(benchmark::State& state) { read(state, reference_page()); }
+
 void BM_ParseTree(benchmark::State& state) { parse_tree(state, typical_source()); }
 void BM_ParseDenseTree(benchmark::State& state) { parse_tree(state, dense_source()); }
 
@@ -149,6 +166,7 @@ BENCHMARK(BM_WriteSource)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSource)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteDenseSource)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDenseSource)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadReferencePage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseTree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseDenseTree)->Unit(benchmark::kMillisecond);
 

@@ -296,20 +296,21 @@ Result<Imported> read(std::string_view bytes) {
   }
 
   if (auto nb = rd.read_xml(numbering_part)) {
-    std::unordered_map<std::string, std::vector<model::ListKind>> abstract;
+    std::unordered_map<std::string, std::vector<std::optional<model::ListKind>>> abstract;
     for (auto& n : nb->children()) {
       const xml::X* a = n.el();
       if (!a || a->name() != "w:abstractNum") continue;
       auto aid = a->attr("w:abstractNumId");
       if (!aid) continue;
-      std::vector<model::ListKind> kinds;
+      std::vector<std::optional<model::ListKind>> kinds;
       for (auto& ln : a->children()) {
         const xml::X* lvl = ln.el();
         if (!lvl || lvl->name() != "w:lvl") continue;
         const xml::X* fmt = lvl->child("w:numFmt");
         auto v = fmt ? fmt->val() : std::nullopt;
-        bool bullet = !v || *v == "bullet" || *v == "none";
-        kinds.push_back(bullet ? model::ListKind::bullet : model::ListKind::ordered);
+        // LibreOffice ties its heading styles to an outline numbering whose levels are "none".
+        if (v && *v == "none") kinds.push_back(std::nullopt);
+        else kinds.push_back(!v || *v == "bullet" ? model::ListKind::bullet : model::ListKind::ordered);
       }
       if (kinds.empty()) kinds.push_back(model::ListKind::bullet);
       abstract[std::string(*aid)] = std::move(kinds);

@@ -279,10 +279,12 @@ void Reader::para(const xml::X& p, std::vector<model::Block>& out) {
     auto it = nums.find(num->first);
     if (it != nums.end() && !it->second.empty()) {
       const auto& kinds = it->second;
-      model::ListKind lk = num->second < kinds.size() ? kinds[num->second] : kinds.back();
-      tpl.list = model::ListInfo{lk, static_cast<uint8_t>(std::min<unsigned>(num->second, 8)), false};
-      tpl.indent = 0;
-      if (!tpl.ptype.is_heading()) tpl.ptype = model::PType::P;
+      // A level without a marker leaves the paragraph as its style and indent make it.
+      if (auto lk = num->second < kinds.size() ? kinds[num->second] : kinds.back()) {
+        tpl.list = model::ListInfo{*lk, static_cast<uint8_t>(std::min<unsigned>(num->second, 8)), false};
+        tpl.indent = 0;
+        if (!tpl.ptype.is_heading()) tpl.ptype = model::PType::P;
+      }
     }
   }
 

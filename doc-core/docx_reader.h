@@ -34,7 +34,9 @@ struct Reader {
   Media media;
   std::unordered_map<std::string, std::pair<std::string, bool>> rels;  // id -> (target, external)
   std::unordered_map<std::string, Style> styles;
-  std::unordered_map<std::string, std::vector<model::ListKind>> nums;
+  // Numbering id -> the kind of each level; a level whose format is "none" shows no marker and
+  // gives no list membership.
+  std::unordered_map<std::string, std::vector<std::optional<model::ListKind>>> nums;
   std::unordered_map<std::string, std::string> files;        // XML parts, decompressed
   std::unordered_set<std::string> unreadable_images;         // image parts that did not read
   std::unordered_map<std::string, std::string> media_names;  // image part -> its media name

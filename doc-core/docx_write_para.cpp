@@ -3,6 +3,7 @@
 
 #include "doc-core/docx_util.h"
 #include "doc-core/docx_writer.h"
+#include "doc-core/image_type.h"
 #include "doc-core/xml.h"
 
 namespace docx {
@@ -47,14 +48,6 @@ std::optional<std::pair<uint32_t, uint32_t>> size_from_name(std::string_view src
   auto w = parse_u32(s.substr(0, x)), h = parse_u32(s.substr(x + 1));
   if (!w || !h) return std::nullopt;
   return std::pair{std::max<uint32_t>(*w, 1), std::max<uint32_t>(*h, 1)};
-}
-
-const char* image_ext(std::string_view b) {
-  if (b.size() >= 4 && b.starts_with("\x89PNG")) return "png";
-  if (b.size() >= 2 && b.starts_with("\xFF\xD8")) return "jpeg";
-  if (b.starts_with("GIF8")) return "gif";
-  if (b.size() >= 12 && b.starts_with("RIFF") && b.substr(8, 4) == "WEBP") return "webp";
-  return nullptr;
 }
 
 }  // namespace
@@ -132,7 +125,7 @@ std::string Writer::picture(const model::Run& run, std::string_view props) {
   } else {
     auto bytes = images.find(img.src);
     if (bytes == images.end()) return fallback();
-    const char* ext = image_ext(bytes->second);
+    const char* ext = image_type::web_ext(bytes->second);
     if (!ext) return fallback();
     auto size = image_size(bytes->second);
     if (size) {

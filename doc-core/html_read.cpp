@@ -29,6 +29,12 @@ bool is_space_text(const Node& n) {
   return t && text::all_space(t->text);
 }
 
+// The elements that make one paragraph of their own type.
+bool is_para_tag(std::string_view tag) {
+  return tag == "p" || tag == "pre" || tag == "blockquote" ||
+         (tag.size() == 2 && tag[0] == 'h' && tag[1] >= '1' && tag[1] <= '6');
+}
+
 bool is_list_para(const Block& b) {
   const Para* p = b.as_para();
   return p && p->list;
@@ -403,15 +409,21 @@ void list_into(const El& list, int level, bool check, std::vector<Block>& out, W
         if (y && (y->tag == "ul"sv || y->tag == "ol"sv)) lists.push_back(y);
         else content.push_back(&k);
       }
-      if (content.size() == 1 && content[0]->el("p")) {
+      // An item whose content is one paragraph element takes that element's children, and its
+      // kind unless it is "p": a numbered heading is written as "<li><h1>...</h1></li>".
+      model::PType ptype = model::PType::P;
+      bool pre = false;
+      if (const El* only = content.size() == 1 ? content[0]->el() : nullptr; only && is_para_tag(only->tag)) {
+        ptype = *model::PType::from_name(only->tag);
+        pre = ptype == model::PType::Pre;
         NodeRefs inner;
-        for (const Node& k : content[0]->el()->children) inner.push_back(&k);
+        for (const Node& k : only->children) inner.push_back(&k);
         content = std::move(inner);
       }
       const Decls& item_decls = walk.block_decls(*x, Walk::item);
       Marks m;
       apply_inline_css(m, item_decls);
-      Para p = para_from(model::PType::P, content, m, false, walk);
+      Para p = para_from(ptype, content, m, pre, walk);
       apply_block_css(p, list_decls);
       apply_block_css(p, item_decls);
       p.list = model::ListInfo{kind, std::uint8_t(level), inner_check && x->has_attr("data-checked")};
@@ -442,10 +454,7 @@ void blocks_into(const Nodes& nodes, int depth, std::vector<Block>& out, Walk& w
       continue;
     }
     const std::string_view tag = e->tag;
-    if (auto pt = tag == "p" || tag == "pre" || tag == "blockquote" ||
-                          (tag.size() == 2 && tag[0] == 'h' && tag[1] >= '1' && tag[1] <= '6')
-                      ? model::PType::from_name(tag)
-                      : std::nullopt) {
+    if (auto pt = is_para_tag(tag) ? model::PType::from_name(tag) : std::nullopt) {
       flush(pending, out, walk);
       const bool pre = tag == "pre";
       Para p = para_from(*pt, e->children, Marks{}, pre, walk);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "doc-core/html_entities.h"
 #include "doc-core/html_text.h"
 
 namespace html {
@@ -65,22 +66,50 @@ std::uint8_t tag_class(std::string_view t) {
 bool is_name_char(char c) { return text::is_alpha(c) || text::is_digit(c) || c == '-' || c == ':' || c == '_'; }
 bool is_tag_ws(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 
-// The character of a reference body (the text between "&" and ";"), or none.
-bool ref_char(std::string_view body, std::string& out) {
-  if (body.empty()) return false;
-  if (body[0] != '#') {
-    char buf[10];
-    for (std::size_t i = 0; i < body.size(); ++i) buf[i] = lower(body[i]);
-    std::string_view b(buf, body.size());
-    if (b == "lt") out += '<';
-    else if (b == "gt") out += '>';
-    else if (b == "amp") out += '&';
-    else if (b == "quot") out += '"';
-    else if (b == "apos") out += '\'';
-    else if (b == "nbsp") out += "\xC2\xA0";
-    else return false;
-    return true;
+// The six names read in any case before the whole table was known ("&Nbsp;", "&APOS;"), for a
+// name the table does not hold in that case.
+bool any_case_ref(std::string_view body, std::string& out) {
+  if (body.size() > 4) return false;
+  char buf[4];
+  for (std::size_t i = 0; i < body.size(); ++i) buf[i] = lower(body[i]);
+  std::string_view b(buf, body.size());
+  if (b == "lt") out += '<';
+  else if (b == "gt") out += '>';
+  else if (b == "amp") out += '&';
+  else if (b == "quot") out += '"';
+  else if (b == "apos") out += '\'';
+  else if (b == "nbsp") out += "\xC2\xA0";
+  else return false;
+  return true;
+}
+
+// A named reference at the start of s (the text after "&"): the name with ";", else, like the
+// HTML standard, the longest name that may stand without it. In an attribute value such a name
+// followed by "=" or a letter or digit stays as written ("?a=1&copy=2"). Returns the bytes read,
+// 0 for none.
+std::size_t named_ref(std::string_view s, bool in_attr, std::string& out) {
+  std::size_t n = 0;
+  while (n < s.size() && n <= kMaxRefName && (text::is_alpha(s[n]) || text::is_digit(s[n]))) ++n;
+  if (n == 0) return 0;
+  if (n < s.size() && s[n] == ';') {
+    if (const NamedRef* r = n <= kMaxRefName ? find_named_ref(s.substr(0, n)) : nullptr) {
+      out += r->chars;
+      return n + 1;
+    }
+    if (any_case_ref(s.substr(0, n), out)) return n + 1;
   }
+  for (std::size_t k = std::min(n, kMaxLegacyRefName); k >= 2; --k) {
+    const NamedRef* r = find_named_ref(s.substr(0, k));
+    if (!r || !r->legacy) continue;
+    if (in_attr && k < s.size() && (s[k] == '=' || text::is_alpha(s[k]) || text::is_digit(s[k]))) return 0;
+    out += r->chars;
+    return k;
+  }
+  return 0;
+}
+
+// The character of a numeric reference body (the text between "&" and ";", "#" first), or none.
+bool numeric_ref(std::string_view body, std::string& out) {
   std::string_view d = body.substr(1);
   unsigned base = 10;
   if (!d.empty() && (d[0] == 'x' || d[0] == 'X')) {
@@ -190,7 +219,9 @@ const std::string* El::attr(std::string_view name) const {
 
 bool is_block_tag(std::string_view tag) { return tag_class(tag) & kIsBlock; }
 
-std::string decode(std::string_view s) {
+namespace {
+
+std::string decode_refs(std::string_view s, bool in_attr) {
   std::string out;
   out.reserve(s.size());
   std::size_t i = 0;
@@ -201,9 +232,16 @@ std::string decode(std::string_view s) {
       return out;
     }
     out.append(s.substr(i, amp - i));
-    // The body may be at most 9 bytes, so look for ";" only that far.
-    std::size_t semi = s.substr(amp + 1, 10).find(';');
-    if (semi != std::string_view::npos && ref_char(s.substr(amp + 1, semi), out)) {
+    std::string_view rest = s.substr(amp + 1);
+    if (!rest.starts_with('#')) {
+      std::size_t used = named_ref(rest, in_attr, out);
+      if (used == 0) out += '&';
+      i = amp + 1 + used;
+      continue;
+    }
+    // A numeric body may be at most 9 bytes, so look for ";" only that far.
+    std::size_t semi = rest.substr(0, 10).find(';');
+    if (semi != std::string_view::npos && numeric_ref(rest.substr(0, semi), out)) {
       i = amp + 1 + semi + 1;
     } else {
       out += '&';
@@ -211,6 +249,11 @@ std::string decode(std::string_view s) {
     }
   }
 }
+
+}  // namespace
+
+std::string decode(std::string_view s) { return decode_refs(s, false); }
+std::string decode_attr(std::string_view s) { return decode_refs(s, true); }
 
 void text_of_into(const Node& node, std::string& out) {
   if (const Text* t = node.text()) {
@@ -318,7 +361,7 @@ El parse_tree(std::string_view s) {
       bool dup = false;
       for (const auto& at : attrs)
         if (at.first == aname) dup = true;
-      if (!dup) attrs.emplace_back(std::move(aname), decode(value));
+      if (!dup) attrs.emplace_back(std::move(aname), decode_attr(value));
     }
     if (!complete) {
       st.add_text(decode(r));

@@ -69,9 +69,13 @@ inline constexpr std::size_t kMaxOpen = 400;
 // The "#root" element holding the top-level nodes of the text.
 El parse_tree(std::string_view text);
 
-// The text with the character references it understands replaced: the names lt, gt, amp, quot,
-// apos, nbsp (any case) and decimal or hexadecimal numeric references; anything else stays.
+// The text with its character references replaced: every named reference of the HTML standard
+// (with ";", and the legacy names also without it), the names lt, gt, amp, quot, apos and nbsp in
+// any case, and decimal or hexadecimal numeric references ending in ";"; anything else stays.
 std::string decode(std::string_view text);
+// The same for an attribute value, where a legacy name without ";" that is followed by "=", a
+// letter or a digit stays as written, as in a link's "?a=1&copy=2".
+std::string decode_attr(std::string_view text);
 
 // A text node's text; for an element, its children's texts concatenated.
 std::string text_of(const Node& node);

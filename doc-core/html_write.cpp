@@ -249,7 +249,20 @@ void put_list_at(std::string& out, Items items, int level) {
       if (check && item->list && item->list->checked) out += " data-checked";
       put_block_style(out, *item);
       out += '>';
+      // An item of another kind than body text (a numbered heading) keeps it as the one element
+      // inside the item; a reader that does not know the form still reads the item's text.
+      const char* inner = item->ptype == model::PType::P ? nullptr : ptype_tag(item->ptype);
+      if (inner) {
+        out += '<';
+        out += inner;
+        out += '>';
+      }
       put_para_inner(out, *item);
+      if (inner) {
+        out += "</";
+        out += inner;
+        out += '>';
+      }
       if (e > d + 1) put_nested(out, items.subspan(d + 1, e - d - 1));
       out += "</li>";
     }

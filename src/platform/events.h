@@ -87,9 +87,9 @@ struct RedrawRequested {};
 
 }  // namespace ev
 
-using WindowEvent = std::variant<ev::Resized, ev::ScaleChanged, ev::CloseRequested, ev::FileDropped, ev::Focus,
-                                 ev::Occluded, ev::ModifiersChanged, ev::Key, ev::Preedit, ev::Commit,
-                                 ev::PointerButton, ev::PointerMoved, ev::PointerLeft, ev::Wheel, ev::RedrawRequested,
-                                 ev::EndRequested>;
+using WindowEvent =
+    std::variant<ev::Resized, ev::ScaleChanged, ev::CloseRequested, ev::FileDropped, ev::Focus, ev::Occluded,
+                 ev::ModifiersChanged, ev::Key, ev::Preedit, ev::Commit, ev::PointerButton, ev::PointerMoved,
+                 ev::PointerLeft, ev::Wheel, ev::RedrawRequested, ev::EndRequested>;
 
 }  // namespace platform

@@ -29,7 +29,7 @@ std::string_view export_format(const ExportPlan& plan, std::string_view path) {
   const std::string ext = path_names(path).ext;
   for (const store::FileFormat& f : plan.formats)
     if (f.ext == ext) return f.ext;
-  return plan.formats.back().ext;
+  return {};
 }
 
 }  // namespace shell

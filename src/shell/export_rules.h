@@ -30,9 +30,9 @@ ExportPlan export_plan(std::span<const store::FileFormat> own, const std::option
 // "file" for an uploaded file).
 std::string offered_name(const std::string& name, const ExportPlan& plan);
 
-// The extension of the format a chosen path is written in: the plan's format with the path's
-// extension (compared case-blind), else its last one; so a document is written as a Word package
-// only for a .docx name. Empty for a plan without formats.
+// The extension of the format a chosen path names: the plan's format with the path's extension
+// (compared case-blind); empty when it names none, and the view then writes its default form (a
+// document its source text). So a document is written as a Word package only for a .docx name.
 std::string_view export_format(const ExportPlan& plan, std::string_view path);
 
 }  // namespace shell

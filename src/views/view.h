@@ -137,8 +137,9 @@ class View {
   // Export: the formats the view writes of its own content, whatever kind its item is listed as
   // (a document: Word and HTML; a page: Markdown). None: the item is exported by its kind.
   virtual std::span<const store::FileFormat> export_formats() const { return {}; }
-  // The view's content in the export format of extension `ext`, or the message that says why it
-  // cannot be written; the source by default.
+  // The view's content in the export format of extension `ext` (empty: the chosen name names none
+  // of the view's formats, and the view writes its default form), or the message that says why
+  // it cannot be written; the source by default.
   virtual Result<std::string> export_bytes(ViewCtx& ctx, std::string_view ext) {
     return Result<std::string>::ok(source());
   }

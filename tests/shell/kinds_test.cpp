@@ -65,7 +65,7 @@ TEST_F(KindsTest, EveryKindIsCreatedOpenedTitledSearchedAndExported) {
   // clang-format off
   const std::vector<Case> cases = {
       {"note", Made::Create, "note", "", true, true, "Walk.md", {"Markdown"}, "p.md", Holds::Source},
-      {"doc", Made::Create, "doc", "", true, false, "Walk.docx", {"Word (.docx)", "HTML"}, "d.html", Holds::Source},
+      {"doc", Made::Create, "doc", "", true, false, "Walk.docx", {"Word (.docx)", "HTML"}, "d.htm", Holds::Source},
       {"db", Made::Create, "db", "New table", true, false, "Walk.json", json, "t.json", Holds::Data},
       {"html", Made::Create, "html", "New page", true, false, "Walk.html", {"HTML"}, "h.html", Holds::Source},
       {"mindmap", Made::Create, "mindmap", "", true, true, "Walk.md", {"Markdown"}, "m.md", Holds::Source},

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "doc-core/docx.h"
+#include "doc-core/html_page.h"
 #include "doc-core/html_read.h"
 #include "doc-core/html_write.h"
 #include "fixture.h"
@@ -383,6 +384,46 @@ TEST_F(TransferTest, ExportOffersOneFileNameAndWritesWhereTheDialogSays) {
   EXPECT_EQ(slurp(files + "/chosen.txt"), "hi");
   EXPECT_EQ(state().store.blob(id)->name, "../../escaped.txt");
   EXPECT_EQ(state().store.item(id)->second, "../../escaped.txt\n");
+}
+
+// An ".html" name gets a page a browser shows as it is, with the pictures the document keeps;
+// importing that page gives the document back.
+TEST_F(TransferTest, DocumentExportToHtmlWritesAPageThatImportsBack) {
+  // The small picture python-docx's file holds.
+  const std::string png = docx::read(slurp(kCorpus / "python-docx.docx"))->media.at(0).second;
+  std::string id;
+  {
+    Store s = open_store();
+    id = *s.create_item(s.current_space()->id, std::nullopt, "doc",
+                        "<!--vorn:doc {\"title\":\"Báo cáo & kế hoạch\",\"size\":\"letter\"}-->\n"
+                        "<ol><li><h1>Tiếng Việt</h1><ol><li>mục</li></ol></li></ol>\n"
+                        "<p><img src=\"docx-media:dot.png\" alt=\"dot\"></p>");
+    s.put_image(id, "docx-media:dot.png", std::vector<uint8_t>(png.begin(), png.end()));
+    s.set_meta("last", id);
+  }
+  start();
+  ASSERT_TRUE(doc_view());
+  const model::Doc doc = doc_view()->editor().doc;
+  dialogs.path_answers.push_back(files + "/report.HTML");
+  app->export_file();
+  const std::string page = slurp(files + "/report.HTML");
+  EXPECT_EQ(page, html::to_page(doc, {{"docx-media:dot.png", png}}));
+  EXPECT_NE(page.find("<meta charset=\"utf-8\"><title>Báo cáo &amp; kế hoạch</title>"), std::string::npos);
+  EXPECT_NE(page.find("<img src=\"data:image/png;base64,"), std::string::npos);
+  // The stored document keeps its own source.
+  EXPECT_NE(source_of(id).find("src=\"docx-media:dot.png\""), std::string::npos);
+
+  // The page imports as the same document; only the picture, whose file the page carries in its
+  // address, is not taken in.
+  app->import_path(files + "/report.HTML");
+  ASSERT_NE(*state().current, id);
+  ASSERT_TRUE(doc_view());
+  model::Doc back = doc_view()->editor().doc;
+  EXPECT_EQ(back.title, doc.title);
+  EXPECT_EQ(back.page, model::PageSize::Letter);
+  ASSERT_EQ(back.blocks.size(), doc.blocks.size());
+  EXPECT_EQ(back.blocks[0], doc.blocks[0]);
+  EXPECT_EQ(back.blocks[1], doc.blocks[1]);
 }
 
 TEST_F(TransferTest, FileExportOffersItsOwnNameAndNothingOpenOffersNoDialog) {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "doc-core/docx.h"
+#include "doc-core/html.h"
 #include "doc-core/zip.h"
 #include "tests/support/doc_text.h"
 
@@ -132,6 +133,41 @@ TEST(DocxCorpus, PythonDocx) {
     }
   EXPECT_TRUE(quote);
   EXPECT_TRUE(big);
+}
+
+// Each paragraph as its kind, list kind and level, and text.
+std::string outline(const model::Doc& d) {
+  static const char* types[] = {"P", "H1", "H2", "H3", "H4", "Q", "Pre"};
+  std::string out;
+  for (auto& b : d.blocks)
+    if (auto* p = b.as_para()) {
+      out += types[p->ptype];
+      if (p->list) out += std::string("/") + "boc"[p->list->kind] + std::to_string(p->list->level);
+      out += ":" + p->text() + "\n";
+    }
+  return out;
+}
+
+// Headings tied to an outline numbering without markers stay headings and no list items; headings
+// that are numbered keep both, through the stored source text and our Word export.
+TEST(DocxCorpus, HeadingsWithOutlineNumbering) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"lo-headings.docx",
+       "H1:Quarterly report\nP:Sales rose in every region.\nH2:Tiếng Việt\nP:Doanh thu tăng ở mọi miền.\nH3:Details\n"
+       "H1/o0:Numbered heading\nP/o0:Numbered body\nH2/o1:Numbered subheading\nP:Closing line.\n"},
+      {"python-docx-headings.docx",
+       "H1/o0:Introduction\nP:Why the work was done.\nH2:Bối cảnh\nP:Văn bản tiếng Việt.\nH2/o1:Method\n"
+       "H3:Unnumbered detail\nH1/o0:Results\nP/b0:first point\nP:Closing line.\n"},
+  };
+  for (const auto& [name, want] : cases) {
+    model::Doc d = load(name);
+    EXPECT_EQ(outline(d), want) << name;
+    model::Doc stored = html::parse_source(html::to_source(d));
+    EXPECT_EQ(outline(stored), want) << name;
+    auto again = docx::read(*docx::write(stored, {}));
+    ASSERT_TRUE(again) << name;
+    EXPECT_EQ(outline(again->doc), want) << name;
+  }
 }
 
 // Our export read by LibreOffice and by pandoc gives the document's words.

@@ -124,7 +124,7 @@ TEST(DocxImport, StylesAndNumbering) {
       std::string("<w:numbering ") + docx_test::kW + ">" +
       "<w:abstractNum w:abstractNumId=\"7\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"bullet\"/></w:lvl>"
       "<w:lvl w:ilvl=\"1\"><w:numFmt w:val=\"decimal\"/></w:lvl><w:lvl w:ilvl=\"2\"><w:numFmt "
-      "w:val=\"none\"/></w:lvl></w:abstractNum>"
+      "w:val=\"none\"/></w:lvl><w:lvl w:ilvl=\"3\"/></w:abstractNum>"
       "<w:num w:numId=\"3\"><w:abstractNumId w:val=\"7\"/></w:num>"
       "<w:num w:numId=\"4\"><w:abstractNumId w:val=\"99\"/></w:num></w:numbering>";
   std::string body = p("h2", "<w:pStyle w:val=\"Heading2\"/>", "<w:sz w:val=\"48\"/>") +
@@ -143,6 +143,38 @@ TEST(DocxImport, StylesAndNumbering) {
             "H2:h2 | H1:mine | Q:quote | Pre:code1\ncode2 | H1:undefined title | P/o1:item | P/b8:deep | "
             "P/b0:styled list | P:no list | P:unknown num | P/b0:numbered quote | H1/b0:numbered heading");
   EXPECT_FALSE(doc.blocks[0].as_para()->runs[0].marks.size);  // heading sizes dropped
+}
+
+// A level whose format is "none" draws no marker (LibreOffice ties its headings to such an
+// outline numbering): the paragraph keeps its style's kind and its own indent, and is no list item.
+TEST(DocxImport, NumberingLevelWithoutMarkerIsNoList) {
+  std::string styles = std::string("<w:styles ") + docx_test::kW + ">" +
+                       "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/><w:pPr>"
+                       "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr></w:style>"
+                       "<w:style w:type=\"paragraph\" w:styleId=\"Heading2\"><w:name w:val=\"heading 2\"/><w:basedOn "
+                       "w:val=\"Heading1\"/><w:pPr><w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"1\"/></w:numPr>"
+                       "</w:pPr></w:style></w:styles>";
+  std::string numbering =
+      std::string("<w:numbering ") + docx_test::kW + ">" +
+      "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"none\"/></w:lvl>"
+      "<w:lvl w:ilvl=\"1\"><w:numFmt w:val=\"none\"/></w:lvl></w:abstractNum>"
+      "<w:abstractNum w:abstractNumId=\"1\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"decimal\"/></w:lvl>"
+      "<w:lvl w:ilvl=\"1\"><w:numFmt w:val=\"none\"/></w:lvl></w:abstractNum>"
+      "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
+      "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"1\"/></w:num></w:numbering>";
+  const std::string ind = "<w:ind w:left=\"1440\" w:hanging=\"360\"/>";
+  std::string body = p("Quarterly report", "<w:pStyle w:val=\"Heading1\"/>") +
+                     p("Summary", "<w:pStyle w:val=\"Heading2\"/>" + ind) +
+                     p("numbered", "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"2\"/></w:numPr>" + ind) +
+                     p("unmarked", "<w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"2\"/></w:numPr>" + ind) +
+                     p("past the last", "<w:numPr><w:ilvl w:val=\"7\"/><w:numId w:val=\"2\"/></w:numPr>") +
+                     p("\xE2\x98\x90 task", "<w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"2\"/></w:numPr>" + ind);
+  auto doc = import(body, {{"word/styles.xml", styles}, {"word/numbering.xml", numbering}});
+  EXPECT_EQ(outline(doc),
+            "H1:Quarterly report | H2:Summary | P/o0:numbered | P:unmarked | P:past the last | P/c1:task");
+  std::vector<float> indents;
+  for (auto& b : doc.blocks) indents.push_back(b.as_para()->indent);
+  EXPECT_EQ(indents, (std::vector<float>{0, 96, 0, 96, 0, 0}));
 }
 
 TEST(DocxImport, StyleChainIsBounded) {

@@ -127,7 +127,9 @@ class Corpus {
     for (int i = 0; i < n; ++i) {
       if (i > 0) level = between(floor, std::min(8, level + 1));
       model::Para p;
-      fill(p, false);
+      p.ptype = pick({model::PType::P, model::PType::P, model::PType::P, model::PType::H1, model::PType::H2,
+                      model::PType::H3, model::PType::H4, model::PType::Quote, model::PType::Pre});
+      fill(p, p.ptype == model::PType::Pre);
       block_attrs(p);
       model::ListKind k = check_set ? pick({model::ListKind::check, model::ListKind::check, model::ListKind::ordered})
                                     : pick({model::ListKind::bullet, model::ListKind::ordered});

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "doc-core/html_entities.h"
 #include "doc-core/html_tree.h"
 
 namespace {
@@ -129,7 +130,7 @@ TEST(HtmlDecode, References) {
       {"&#;", "&#;"},
       {"&#+;", "&#+;"},
       {"&bogus;", "&bogus;"},
-      {"&amp", "&amp"},
+      {"&amp", "&"},
       {"&#1234567890;", "&#1234567890;"},
       {"&#x110000;", "&#x110000;"},
       {"&#x10FFFF;", "\xF4\x8F\xBF\xBF"},
@@ -143,6 +144,45 @@ TEST(HtmlDecode, References) {
       {"x&", "x&"},
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(html::decode(in), want) << "input: " << in;
+}
+
+// Every name of the standard's table, the legacy ones also without ";", and the attribute rule.
+TEST(HtmlDecode, NamedReferencesOfTheStandard) {
+  auto refs = html::named_refs();
+  EXPECT_EQ(refs.size(), 2125u);
+  std::size_t legacy = 0;
+  for (const html::NamedRef& r : refs) {
+    ASSERT_EQ(html::decode("<&" + std::string(r.name) + ";>"), "<" + std::string(r.chars) + ">") << r.name;
+    if (r.legacy) {
+      ++legacy;
+      ASSERT_EQ(html::decode("&" + std::string(r.name) + " x"), std::string(r.chars) + " x") << r.name;
+    } else {
+      // Without ";" only a shorter legacy name could be read, and in an attribute a letter or
+      // digit follows it.
+      ASSERT_EQ(html::decode_attr("&" + std::string(r.name) + " x"), "&" + std::string(r.name) + " x") << r.name;
+    }
+  }
+  EXPECT_EQ(legacy, 106u);
+  const std::pair<const char*, const char*> cases[] = {
+      {"Copyright &copy; 2001 &para;", "Copyright \xC2\xA9 2001 \xC2\xB6"},
+      {"&CounterClockwiseContourIntegral;", "\xE2\x88\xB3"},  // the longest name
+      {"&Lt;&LT;&Nbsp;&APOS;", "\xE2\x89\xAA<\xC2\xA0'"},     // the table first, then the old six in any case
+      {"&copy2021 &notit; &notin;",
+       "\xC2\xA9"
+       "2021 \xC2\xAC"
+       "it; \xE2\x88\x89"},                                           // the longest legacy name
+      {"&fjlig;&nGt;&eacute", "fj\xE2\x89\xAB\xE2\x83\x92\xC3\xA9"},  // several characters
+      {"&Copy &Amp &ZZZ; &;", "&Copy &Amp &ZZZ; &;"},
+      {"&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;", "&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;"},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(html::decode(in), want) << "input: " << in;
+  // In an attribute value a legacy name without ";" before "=" or a letter or digit stays.
+  EXPECT_EQ(html::decode_attr("?a=1&copy=2&not3&amp;x&lt &copy;"), "?a=1&copy=2&not3&x< \xC2\xA9");
+  html::El root = html::parse_tree("<a href=\"/p?x=1&para=2&amp;y\" title=\"&eacute\">&para=</a>");
+  const html::El& a = *root.children.at(0).el();
+  EXPECT_EQ(*a.attr("href"), "/p?x=1&para=2&y");
+  EXPECT_EQ(*a.attr("title"), "\xC3\xA9");
+  EXPECT_EQ(html::text_of(root.children.at(0)), "\xC2\xB6=");
 }
 
 // The lists of a parsed tree live in its root; a copied element owns its own and outlives it.

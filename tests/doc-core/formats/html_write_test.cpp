@@ -127,6 +127,27 @@ TEST(HtmlWrite, Lists) {
   EXPECT_EQ(body({styled}), "<ul><li style=\"text-align:right;margin-left:24px\">s</li></ul>");
 }
 
+// A list item of another kind than body text writes that kind as the one element inside the item;
+// the item's own attributes and its nested lists stay where they are for body text.
+TEST(HtmlWrite, ListItemsKeepTheirKind) {
+  const ListKind B = ListKind::bullet, O = ListKind::ordered, C = ListKind::check;
+  auto kind = [](model::Para p, PType t) {
+    p.ptype = t;
+    return p;
+  };
+  model::Para styled = kind(item("s", C, 0, true), PType::H2);
+  styled.align = model::Align::Center;
+  const std::pair<std::vector<model::Block>, const char*> cases[] = {
+      {{kind(item("Intro", O, 0), PType::H1), item("body", O, 1)},
+       "<ol><li><h1>Intro</h1><ol><li>body</li></ol></li></ol>"},
+      {{kind(item("", B, 0), PType::H3)}, "<ul><li><h3><br></h3></li></ul>"},
+      {{kind(item("q", B, 0), PType::Quote), kind(item("a\nb", B, 0), PType::Pre), kind(item("d", B, 0), PType::H4)},
+       "<ul><li><blockquote>q</blockquote></li><li><pre>a<br>b</pre></li><li><h4>d</h4></li></ul>"},
+      {{styled}, "<ul data-check><li data-checked style=\"text-align:center\"><h2>s</h2></li></ul>"},
+  };
+  for (const auto& [blocks, want] : cases) EXPECT_EQ(body(blocks), want);
+}
+
 TEST(HtmlWrite, TablesAndSeparators) {
   model::Table t;
   model::Cell a;

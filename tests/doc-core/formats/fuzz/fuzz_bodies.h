@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "doc-core/html.h"
+#include "doc-core/html_page.h"
 #include "doc-core/json.h"
 
 namespace fmt_fuzz {
@@ -40,7 +41,10 @@ inline void html_input(const std::uint8_t* data, std::size_t size) {
   check(src.size() <= 16 * size + 400);
   model::Doc again = html::parse_source(src);
   check(again.title == d.title && again.page == d.page);
+  model::Doc page = html::parse_source(html::to_page(d, {}));
+  check(page.title == d.title && page.page == d.page && page.blocks.size() == again.blocks.size());
   html::decode(in);
+  html::decode_attr(in);
   std::vector<std::string_view> names(html::kInlineNames.begin(), html::kInlineNames.end());
   names.insert(names.end(), html::kBlockNames.begin(), html::kBlockNames.end());
   html::css(in, names);
