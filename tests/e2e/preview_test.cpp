@@ -179,3 +179,23 @@ TEST_F(E2eTest, ARunawayPageIsStoppedAtTheMemoryLimitAndThePreviewShowsTheNotice
   xdo("key ctrl+q");
   EXPECT_EQ(app.wait_exit(10s), 0);
 }
+
+// The web engine is loaded only for a preview: a start on a page leaves it out, opening an HTML
+// page brings it in.
+TEST_F(E2eTest, TheWebEngineIsLoadedOnlyWhenAPreviewIsWanted) {
+  seed_item(data, "note", "# Plain page\n\nNo preview here.\n");
+  launch();
+  auto win = window_named("^Plain page");
+  ASSERT_TRUE(win);
+  auto engine_loaded = [&] {
+    std::ifstream maps("/proc/" + std::to_string(app.pid()) + "/maps");
+    std::string all((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    return all.find("libwebkit2gtk") != std::string::npos;
+  };
+  std::this_thread::sleep_for(1s);
+  EXPECT_FALSE(engine_loaded());
+  EXPECT_TRUE(web_processes(app.pid()).empty());
+  xdo("windowfocus --sync " + *win);
+  xdo("key ctrl+q");
+  EXPECT_EQ(app.wait_exit(5s), 0);
+}
