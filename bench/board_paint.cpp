@@ -199,6 +199,63 @@ void BM_BoardFramePangoFloor(benchmark::State& st) {
   cairo_surface_destroy(s);
 }
 BENCHMARK(BM_BoardFramePangoFloor)->Arg(100)->Arg(25)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// The floor of a pan frame: the same visible notes drawn with cairo and Pango layouts made once
+// and kept, the camera a pixel away each frame, so a frame only draws.
+void BM_BoardFramePangoKeptLayouts(benchmark::State& st) {
+  float zoom = static_cast<float>(st.range(0)) / 100;
+  BoardView v(board_text(), false);
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1280, 860);
+  PangoFontDescription* desc = pango_font_description_from_string("sans-serif 16px");
+  cairo_t* made = cairo_create(s);
+  struct Kept {
+    const doc::Node* n;
+    PangoLayout* layout;
+  };
+  std::vector<Kept> kept;
+  float x0 = -40 / zoom, y0 = -40 / zoom, x1 = x0 + 1300 / zoom, y1 = y0 + 880 / zoom;
+  for (const doc::Node& n : v.doc().nodes) {
+    if (n.ty() == "connector") continue;
+    if (!(n.x() < x1 && x0 < n.x() + n.w() && n.y() < y1 && y0 < n.y() + n.h())) continue;
+    std::string t = n.text("text");
+    PangoLayout* layout = nullptr;
+    if (!t.empty()) {
+      layout = pango_cairo_create_layout(made);
+      pango_layout_set_font_description(layout, desc);
+      pango_layout_set_width(layout, static_cast<int>((n.w() - 28) * PANGO_SCALE));
+      pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+      pango_layout_set_text(layout, t.c_str(), static_cast<int>(t.size()));
+    }
+    kept.push_back({&n, layout});
+  }
+  int k = 0;
+  for (auto _ : st) {
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 0.96, 0.96, 0.95);
+    cairo_paint(cr);
+    cairo_translate(cr, 20 + (k++ % 2), 20);
+    cairo_scale(cr, zoom, zoom);
+    for (const Kept& e : kept) {
+      const doc::Node& n = *e.n;
+      cairo_new_path(cr);
+      cairo_rectangle(cr, n.x(), n.y(), n.w(), n.h());
+      cairo_set_source_rgb(cr, 1, 0.9, 0.56);
+      cairo_fill(cr);
+      if (!e.layout) continue;
+      cairo_set_source_rgb(cr, 0.12, 0.12, 0.12);
+      cairo_move_to(cr, n.x() + 14, n.y() + 14);
+      pango_cairo_update_layout(cr, e.layout);
+      pango_cairo_show_layout(cr, e.layout);
+    }
+    cairo_destroy(cr);
+  }
+  for (const Kept& e : kept)
+    if (e.layout) g_object_unref(e.layout);
+  cairo_destroy(made);
+  pango_font_description_free(desc);
+  cairo_surface_destroy(s);
+}
+BENCHMARK(BM_BoardFramePangoKeptLayouts)->Arg(100)->Arg(25)->Arg(10)->Unit(benchmark::kMillisecond);
 #endif
 
 // --- pointer work ------------------------------------------------------------------------------

@@ -124,7 +124,9 @@ const std::vector<NodeGeom>& BoardView::geoms() const {
     if (!all && touched_at_[i] <= geoms_version_) continue;
     const Node& n = doc_.nodes[i];
     auto it = kinds.find(n.ty());
-    geoms_[i] = {it == kinds.end() ? NodeGeom::Other : it->second, doc::is_container(n), doc::box_of(n)};
+    const Json* parent = n.get("parent");
+    geoms_[i] = {it == kinds.end() ? NodeGeom::Other : it->second, doc::is_container(n), parent && parent->is_string(),
+                 doc::box_of(n)};
   }
   geoms_version_ = version_;
   geoms_list_version_ = list_version_;
