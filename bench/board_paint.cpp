@@ -353,6 +353,50 @@ void BM_DragFramePaintAll(benchmark::State& st) {
 }
 BENCHMARK(BM_DragFramePaintAll)->Unit(benchmark::kMillisecond);
 
+// One painted drag frame at zoom 1: a note moves a pixel; the rest of the board stays as the
+// kept layer shows it.
+void BM_DragFramePaintZoom1(benchmark::State& st) {
+  PaintedBoard b(1.0f, {0, 0});
+  BenchStore bs;
+  ViewCtx ctx{fonts(), *bs.store, "", false};
+  b.v.pointer_down(ctx, 80, 80, false, 1);  // the first note
+  b.v.pointer_move(ctx, 90, 80);
+  int k = 0;
+  for (auto _ : st) {
+    b.v.pointer_move(ctx, static_cast<float>(90 + (++k % 2)), 80);
+    b.paint();
+  }
+  if (!std::holds_alternative<drag::Move>(*b.v.current_drag())) st.SkipWithError("not a move");
+  b.v.pointer_up(ctx, 90, 80);
+}
+BENCHMARK(BM_DragFramePaintZoom1)->Unit(benchmark::kMillisecond);
+
+// The arrow key as the shell hands it to the view at the board's fitted zoom (the whole board in
+// view), then the frame: one selected note moves by a pixel.
+void BM_NudgeFrameFitted(benchmark::State& st) {
+  BoardView v(board_text(), false);
+  render::Image img(1280, 860);
+  render::ImageMap images;
+  BenchStore bs;
+  ViewCtx ctx{fonts(), *bs.store, "", false};
+  v.resize(1280, 860);
+  auto paint = [&] {
+    SkPainter p(img, fonts(), images, 1);
+    v.paint(ctx, p, false);
+    fonts().end_frame();
+  };
+  paint();  // fits the board
+  v.select({v.doc().nodes[40].id()});
+  paint();
+  int k = 0;
+  for (auto _ : st) {
+    v.key(ctx, (k++ % 2) ? "ArrowLeft" : "ArrowRight", Mods{});
+    paint();
+  }
+  st.counters["zoom"] = v.zoom();
+}
+BENCHMARK(BM_NudgeFrameFitted)->Unit(benchmark::kMillisecond);
+
 // 1,000 sticky-note texts of 2,000 characters, in paragraphs of about 40 words.
 const std::vector<std::string>& long_texts() {
   static const std::vector<std::string> t = [] {

@@ -36,7 +36,8 @@ bool overlaps(const doc::Bx& a, const doc::Bx& b) {
 // Kinds whose painting stays near their box and reads no other node, so that one of them can be
 // painted again on its own.
 bool alone(const NodeGeom& g) {
-  return !g.container && !g.child && (g.kind == K::Text || g.kind == K::Sticky || g.kind == K::Shape || g.kind == K::Connector);
+  return !g.container && !g.child &&
+         (g.kind == K::Text || g.kind == K::Sticky || g.kind == K::Shape || g.kind == K::Connector);
 }
 
 }  // namespace
@@ -78,15 +79,21 @@ doc::Bx BoardView::extent_at(Fonts& fonts, size_t i) const {
 }
 
 void BoardView::keep_layer_nodes(Fonts& fonts) {
+  // What a node paints is in board units: a layer painted again for another camera shows the
+  // nodes as the last one did.
+  if (layer_nodes_version_ == version_ && layer_nodes_list_ == list_version_ && layer_nodes_fonts_ == &fonts) return;
   const auto& gs = geoms();
   layer_nodes_.resize(gs.size());
   for (size_t i = 0; i < gs.size(); ++i) layer_nodes_[i] = {gs[i], extent_at(fonts, i)};
   layer_nodes_list_ = list_version_;
+  layer_nodes_version_ = version_;
+  layer_nodes_fonts_ = &fonts;
 }
 
 std::optional<doc::Bx> BoardView::layer_damage(Fonts& fonts, const std::vector<std::string>& kept_selection) {
   const size_t count = doc_.nodes.size();
-  if (layer_nodes_list_ != list_version_ || layer_nodes_.size() != count || touched_at_.size() != count)
+  if (layer_nodes_list_ != list_version_ || layer_nodes_.size() != count || touched_at_.size() != count ||
+      layer_nodes_fonts_ != &fonts || layer_nodes_version_ != layer_state_.version)
     return std::nullopt;
   const uint64_t since = layer_state_.version;
   const auto& gs = geoms();
@@ -132,6 +139,7 @@ std::optional<doc::Bx> BoardView::layer_damage(Fonts& fonts, const std::vector<s
     join(damage, now);
     layer_nodes_[i].extent = now;
   }
+  layer_nodes_version_ = version_;
   return damage;
 }
 

@@ -355,6 +355,8 @@ class BoardView final : public View {
   };
   std::vector<LayerNode> layer_nodes_;
   uint64_t layer_nodes_list_ = ~uint64_t{0};
+  uint64_t layer_nodes_version_ = ~uint64_t{0};
+  const Fonts* layer_nodes_fonts_ = nullptr;
   uint64_t layer_key_ = 0;
   render::Layer layer_;
   Pt view_size_;
