@@ -7,6 +7,10 @@
 //   vornic_compare mindmap-make OUT.md OUT.dot       the 10,000-idea map, and the same tree for dot
 //   vornic_compare mindmap-layout IN.md OUT.txt      lay a map out with the real fonts
 //   vornic_compare seed-html DATA PAGE.html          a data folder that reopens an HTML page
+//   vornic_compare seed-board DATA AT.txt            one that reopens the 5,000-node board; AT.txt
+//                                                    gets the content-area point of the sticky
+//                                                    note nearest the middle at the fitted zoom
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -15,11 +19,14 @@
 #include <sstream>
 #include <string>
 
+#include "bench/big_board.h"
 #include "doc-core/docx.h"
 #include "doc-core/html_read.h"
 #include "doc-core/html_write.h"
 #include "render/fonts.h"
+#include "render/sk_painter.h"
 #include "store/store.h"
+#include "views/board/board_view.h"
 #include "views/mindmap/doc.h"
 #include "views/mindmap/layout.h"
 #include "views/open.h"
@@ -77,6 +84,33 @@ int run(const std::string& cmd, const char* in, const char* out) {
     auto id = s->create_item(s->current_space()->id, std::nullopt, "html", page);
     if (!id || !s->set_meta("last", *id)) return 1;
     return write_file(out, page) ? 0 : 1;
+  }
+  if (cmd == "seed-board") {
+    std::string err;
+    auto s = Store::open_in(in, err);
+    if (!s) return std::fprintf(stderr, "%s\n", err.c_str()), 1;
+    const std::string board = bench::big_board();
+    auto id = s->create_item(s->current_space()->id, std::nullopt, "board", board);
+    if (!id || !s->set_meta("last", *id)) return 1;
+    // The view as the program opens it: the content area beside the sidebar, fitted.
+    constexpr float kWidth = 1280 - 264, kHeight = 860;
+    views::board::BoardView v(board, false);
+    v.resize(kWidth, kHeight);
+    Fonts fonts;
+    render::Image frame(static_cast<int>(kWidth), static_cast<int>(kHeight));
+    render::ImageMap images;
+    SkPainter p(frame, fonts, images, 1);
+    v.paint_all(fonts, p, false);
+    float best = 1e30f, bx = 0, by = 0;
+    for (const auto& n : v.doc().nodes) {
+      if (n.ty() != "sticky") continue;
+      const float x = v.pan().x + (n.x() + n.w() / 2) * v.zoom(), y = v.pan().y + (n.y() + n.h() / 2) * v.zoom();
+      const float d = std::hypot(x - kWidth / 2, y - kHeight / 2);
+      if (d < best) best = d, bx = x, by = y;
+    }
+    char line[64];
+    std::snprintf(line, sizeof line, "%.0f %.0f %.3f\n", bx, by, v.zoom());
+    return write_file(out, line) ? 0 : 1;
   }
   if (cmd == "mindmap-make") {
     auto m = make_map();

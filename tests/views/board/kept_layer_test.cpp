@@ -143,5 +143,19 @@ TEST(BoardKeptLayer, DragsNudgesAndSelectionPaintWhatAWholeFramePaints) {
   }
 }
 
+// Moving the camera shapes no text again: every node's text is kept laid out and shaped.
+TEST(BoardKeptLayer, APanFrameShapesNoTextAgain) {
+  Board b(kBoard);
+  paint(b.view);
+  b.view.set_pan({10, 10});
+  paint(b.view);
+  const uint64_t shaped = fonts().glyph_counter();
+  for (int k = 0; k < 4; ++k) {
+    b.view.scroll_by(k % 2 ? 1.0f : -1.0f, 0);
+    paint(b.view);
+  }
+  EXPECT_EQ(fonts().glyph_counter(), shaped);
+}
+
 }  // namespace
 }  // namespace board_test
