@@ -5,15 +5,7 @@
 # VORNIC_PROGRAM picks another build of the program. Run after `make bench` has built build-bench/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-need=()
-for p in libx11-dev libxtst-dev gcc xvfb xdotool; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -q && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${need[@]}"
-fi
+source bench/compare/install.sh libx11-dev libxtst-dev gcc xvfb xdotool
 dir=build-bench/compare-board
 rm -rf "$dir" && mkdir -p "$dir/data"
 cc -O2 -o "$dir/keys" bench/compare/board_keys.c -lX11 -lXtst

@@ -5,15 +5,7 @@
 # Run after `make bench` has built build-bench/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-need=()
-for p in libwebkit2gtk-4.1-dev gcc pkg-config xvfb python3; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -q && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${need[@]}"
-fi
+source bench/compare/install.sh libwebkit2gtk-4.1-dev gcc pkg-config xvfb python3
 dir=build-bench/compare-preview
 rm -rf "$dir" && mkdir -p "$dir/data"
 cc -O2 -o "$dir/peer" bench/compare/preview_peer.c $(pkg-config --cflags --libs webkit2gtk-4.1)
