@@ -124,9 +124,6 @@ void App::repaint() {
   View* view = content.view();
   if (view) view->resize(cw, ch);
   const std::string line = title_for_frame();
-  // The first preview's web view starts its page before this frame is painted, so that the web
-  // process loads it while the frame is painted and shown.
-  if (!web && view && view->has_preview()) sync_web();
 
   static const render::ImageMap no_images;
   std::vector<caret::Mark> marks;
