@@ -320,6 +320,7 @@ void BM_NudgeFrameFitted(benchmark::State& st) {
   ViewCtx ctx{fonts(), *bs.store, "", false};
   v.resize(1280, 860);
   auto paint = [&] {
+    v.resize(1280, 860);  // as the shell does before each frame
     SkPainter p(img, fonts(), images, 1);
     v.paint(ctx, p, false);
     fonts().end_frame();
