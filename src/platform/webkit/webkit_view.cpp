@@ -27,7 +27,7 @@ WebKitWebContext* new_context() {
   WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
   webkit_memory_pressure_settings_set_memory_limit(memory, kWebMemoryLimitMiB);
   webkit_memory_pressure_settings_set_kill_threshold(memory, 1.0);
-  webkit_memory_pressure_settings_set_poll_interval(memory, 0.5);
+  webkit_memory_pressure_settings_set_poll_interval(memory, 0.2);
   auto* context = WEBKIT_WEB_CONTEXT(
       g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, "memory-pressure-settings", memory, nullptr));
   webkit_memory_pressure_settings_free(memory);
