@@ -91,11 +91,18 @@ struct PaintedBoard {
 // kept text.
 void BM_BoardFramePan(benchmark::State& st) {
   PaintedBoard b(static_cast<float>(st.range(0)) / 100, {20, 20});
+  b.paint();
   int k = 0;
+  uint64_t shaped = 0;
   for (auto _ : st) {
     b.v.scroll_by((k++ % 2) ? 1.0f : -1.0f, 0);
+    const uint64_t before = fonts().glyph_counter();
     b.paint();
+    const uint64_t after = fonts().glyph_counter();
+    shaped += after >= before ? after - before : after;  // the count starts again when the cache is dropped
   }
+  // Glyphs shaped anew per frame: none when every text is kept.
+  st.counters["shaped_glyphs"] = benchmark::Counter(static_cast<double>(shaped), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_BoardFramePan)->Arg(100)->Arg(25)->Arg(10)->Unit(benchmark::kMillisecond);
 
