@@ -10,8 +10,9 @@ namespace bench {
 namespace doc = views::board::doc;
 
 inline const char* kWords[] = {"plan", "ship", "board", "idea",   "review", "customer", "launch", "metric", "design",
-                        "sync", "team", "goal",  "sprint", "risk",   "budget",   "tiếng",  "Việt",   "note"};
-inline const char* kShapes[] = {"round", "rect", "ellipse", "diamond", "triangle", "db", "para", "star", "hexagon", "cloud"};
+                               "sync", "team", "goal",  "sprint", "risk",   "budget",   "tiếng",  "Việt",   "note"};
+inline const char* kShapes[] = {"round", "rect", "ellipse", "diamond", "triangle",
+                                "db",    "para", "star",    "hexagon", "cloud"};
 
 inline std::string words(std::mt19937& rng, int n) {
   std::string s;

@@ -186,11 +186,11 @@ void BoardView::paint_all(Fonts& fonts, render::Canvas& p, bool caret) {
       LayerState same = now;
       same.version = layer_state_.version;
       same.selection = layer_state_.selection;
-      // Only nodes changed in place (a drag, a nudge) or the selection: what they painted before
-      // and paint now is painted again over the kept layer.
+      // Only nodes changed in place (a drag, a nudge) or the selection changed: what those nodes
+      // painted before and paint now is painted again over the kept layer, when that is less than
+      // half the view.
       std::optional<doc::Bx> damage;
       if (layer_.valid && same == layer_state_) damage = layer_damage(fonts, layer_state_.selection);
-      const std::vector<std::string> kept_selection = layer_state_.selection;
       const bool small = damage && damage->w * zoom_ * damage->h * zoom_ < 0.5f * view_size_.x * view_size_.y;
       layer_state_ = std::move(now);
       if (small) {
@@ -208,7 +208,6 @@ void BoardView::paint_all(Fonts& fonts, render::Canvas& p, bool caret) {
           return;
         }
       }
-      (void)kept_selection;
     }
     bool painted_whole = false;
     p.layer(layer_, layer_key_, view_size_.x, view_size_.y, [&] {
