@@ -115,9 +115,13 @@ class GtkWebView final : public WebViewHost {
   void load_html(std::string_view html) override {
     if (!view_) return;
     first_load_ = true;
+    notice_ = false;
     webkit_web_view_load_html(WEBKIT_WEB_VIEW(view_), std::string(html).c_str(), nullptr);
   }
-  void show_notice(std::string_view text) override { load_html(notice_page(text, dark_)); }
+  void show_notice(std::string_view text) override {
+    load_html(notice_page(text, dark_));
+    notice_ = true;
+  }
   void place(WebBounds b) override {
     if (!view_) return;
     gtk_widget_set_margin_start(view_, static_cast<int>(b.x + 0.5f));
@@ -192,7 +196,8 @@ class GtkWebView final : public WebViewHost {
 #if WEBKIT_CHECK_VERSION(2, 34, 0)
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
 #endif
-    if (!self->failed_) return;
+    // A notice whose own process ended is not shown again, so that nothing loops.
+    if (!self->failed_ || self->notice_) return;
     self->failed_(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? WebFailure::OutOfMemory : WebFailure::Crashed);
   }
   static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
@@ -209,6 +214,7 @@ class GtkWebView final : public WebViewHost {
   bool dark_ = false;
   bool first_load_ = false;
   bool loaded_ = false;
+  bool notice_ = false;  // the page shown is the failure notice
 };
 
 }  // namespace
