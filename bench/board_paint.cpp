@@ -10,6 +10,7 @@
 #include <random>
 #include <string_view>
 
+#include "big_board.h"
 #include "render/fonts.h"
 #include "render/sk_painter.h"
 #include "store/store.h"
@@ -28,72 +29,10 @@ Fonts& fonts() {
   return *f;
 }
 
-const char* kWords[] = {"plan", "ship", "board", "idea",   "review", "customer", "launch", "metric", "design",
-                        "sync", "team", "goal",  "sprint", "risk",   "budget",   "tiếng",  "Việt",   "note"};
-const char* kShapes[] = {"round", "rect", "ellipse", "diamond", "triangle", "db", "para", "star", "hexagon", "cloud"};
-
-std::string words(std::mt19937& rng, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += std::string(i ? " " : "") + kWords[rng() % 18];
-  return s;
-}
-
-// 3,000 stickies, 800 shapes, 500 texts, 500 connectors, 100 notation elements, 100 strokes.
-std::string big_board() {
-  std::mt19937 rng(11);
-  doc::Doc d;
-  auto place = [&](doc::Node& n, int i, float w, float h) {
-    n.set_num("x", (i % 80) * 220.0);
-    n.set_num("y", (i / 80) * 220.0);
-    n.set_num("w", w);
-    n.set_num("h", h);
-  };
-  int k = 0;
-  auto id = [&] { return std::to_string(100000000000 + k++); };
-  for (int i = 0; i < 3000; ++i) {
-    doc::Node n = doc::mk({{"id", id()}, {"type", "sticky"}, {"color", "yellow"}});
-    place(n, i, 160, 160);
-    n.set_str("text", words(rng, 5 + static_cast<int>(rng() % 56)));
-    d.nodes.push_back(std::move(n));
-  }
-  for (int i = 0; i < 800; ++i) {
-    doc::Node n = doc::mk({{"id", id()}, {"type", "shape"}, {"shape", kShapes[i % 10]}, {"color", "blue"}});
-    place(n, 3000 + i, 180, 100);
-    n.set_str("text", words(rng, 2));
-    d.nodes.push_back(std::move(n));
-  }
-  for (int i = 0; i < 500; ++i) {
-    doc::Node n = doc::mk({{"id", id()}, {"type", "text"}, {"auto", true}});
-    place(n, 3800 + i, 100, 28);
-    n.set_str("text", words(rng, 3));
-    d.nodes.push_back(std::move(n));
-  }
-  for (int i = 0; i < 100; ++i) {
-    doc::Node n = doc::mk({{"id", id()}, {"type", "el"}, {"el", i % 2 ? "bpmn.task" : "flow.decision"}});
-    place(n, 4300 + i, 160, 80);
-    n.set_str("text", words(rng, 2));
-    d.nodes.push_back(std::move(n));
-  }
-  for (int i = 0; i < 100; ++i) {
-    doc::Node n = doc::mk({{"id", id()}, {"type", "draw"}});
-    place(n, 4400 + i, 150, 80);
-    doc::Json pts = doc::Json::array();
-    for (int p = 0; p < 30; ++p) pts.push_back({p * 5, (p * 37) % 80});
-    n.set("points", pts);
-    d.nodes.push_back(std::move(n));
-  }
-  for (int i = 0; i < 500; ++i) {
-    doc::Node n = doc::mk({{"id", id()}, {"type", "connector"}});
-    n.set("from", doc::Json{{"node", std::to_string(100000000000 + i * 6)}});
-    n.set("to", doc::Json{{"node", std::to_string(100000000000 + i * 6 + 1)}});
-    if (i % 3 == 0) n.set_str("style", "elbow");
-    d.nodes.push_back(std::move(n));
-  }
-  return doc::serialize(d);
-}
+using bench::kWords;
 
 const std::string& board_text() {
-  static const std::string t = big_board();
+  static const std::string t = bench::big_board();
   return t;
 }
 
@@ -152,11 +91,18 @@ struct PaintedBoard {
 // kept text.
 void BM_BoardFramePan(benchmark::State& st) {
   PaintedBoard b(static_cast<float>(st.range(0)) / 100, {20, 20});
+  b.paint();
   int k = 0;
+  uint64_t shaped = 0;
   for (auto _ : st) {
     b.v.scroll_by((k++ % 2) ? 1.0f : -1.0f, 0);
+    const uint64_t before = fonts().glyph_counter();
     b.paint();
+    const uint64_t after = fonts().glyph_counter();
+    shaped += after >= before ? after - before : after;  // the count starts again when the cache is dropped
   }
+  // Glyphs shaped anew per frame: none when every text is kept.
+  st.counters["shaped_glyphs"] = benchmark::Counter(static_cast<double>(shaped), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_BoardFramePan)->Arg(100)->Arg(25)->Arg(10)->Unit(benchmark::kMillisecond);
 
@@ -199,6 +145,63 @@ void BM_BoardFramePangoFloor(benchmark::State& st) {
   cairo_surface_destroy(s);
 }
 BENCHMARK(BM_BoardFramePangoFloor)->Arg(100)->Arg(25)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// The floor of a pan frame: the same visible notes drawn with cairo and Pango layouts made once
+// and kept, the camera a pixel away each frame, so a frame only draws.
+void BM_BoardFramePangoKeptLayouts(benchmark::State& st) {
+  float zoom = static_cast<float>(st.range(0)) / 100;
+  BoardView v(board_text(), false);
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1280, 860);
+  PangoFontDescription* desc = pango_font_description_from_string("sans-serif 16px");
+  cairo_t* made = cairo_create(s);
+  struct Kept {
+    const doc::Node* n;
+    PangoLayout* layout;
+  };
+  std::vector<Kept> kept;
+  float x0 = -40 / zoom, y0 = -40 / zoom, x1 = x0 + 1300 / zoom, y1 = y0 + 880 / zoom;
+  for (const doc::Node& n : v.doc().nodes) {
+    if (n.ty() == "connector") continue;
+    if (!(n.x() < x1 && x0 < n.x() + n.w() && n.y() < y1 && y0 < n.y() + n.h())) continue;
+    std::string t = n.text("text");
+    PangoLayout* layout = nullptr;
+    if (!t.empty()) {
+      layout = pango_cairo_create_layout(made);
+      pango_layout_set_font_description(layout, desc);
+      pango_layout_set_width(layout, static_cast<int>((n.w() - 28) * PANGO_SCALE));
+      pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+      pango_layout_set_text(layout, t.c_str(), static_cast<int>(t.size()));
+    }
+    kept.push_back({&n, layout});
+  }
+  int k = 0;
+  for (auto _ : st) {
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 0.96, 0.96, 0.95);
+    cairo_paint(cr);
+    cairo_translate(cr, 20 + (k++ % 2), 20);
+    cairo_scale(cr, zoom, zoom);
+    for (const Kept& e : kept) {
+      const doc::Node& n = *e.n;
+      cairo_new_path(cr);
+      cairo_rectangle(cr, n.x(), n.y(), n.w(), n.h());
+      cairo_set_source_rgb(cr, 1, 0.9, 0.56);
+      cairo_fill(cr);
+      if (!e.layout) continue;
+      cairo_set_source_rgb(cr, 0.12, 0.12, 0.12);
+      cairo_move_to(cr, n.x() + 14, n.y() + 14);
+      pango_cairo_update_layout(cr, e.layout);
+      pango_cairo_show_layout(cr, e.layout);
+    }
+    cairo_destroy(cr);
+  }
+  for (const Kept& e : kept)
+    if (e.layout) g_object_unref(e.layout);
+  cairo_destroy(made);
+  pango_font_description_free(desc);
+  cairo_surface_destroy(s);
+}
+BENCHMARK(BM_BoardFramePangoKeptLayouts)->Arg(100)->Arg(25)->Arg(10)->Unit(benchmark::kMillisecond);
 #endif
 
 // --- pointer work ------------------------------------------------------------------------------
@@ -295,6 +298,51 @@ void BM_DragFramePaintAll(benchmark::State& st) {
   b.v.pointer_up(ctx, 10, 8);
 }
 BENCHMARK(BM_DragFramePaintAll)->Unit(benchmark::kMillisecond);
+
+// One painted drag frame at zoom 1: a note moves a pixel; the rest of the board stays as the
+// kept layer shows it.
+void BM_DragFramePaintZoom1(benchmark::State& st) {
+  PaintedBoard b(1.0f, {0, 0});
+  BenchStore bs;
+  ViewCtx ctx{fonts(), *bs.store, "", false};
+  b.v.pointer_down(ctx, 80, 80, false, 1);  // the first note
+  b.v.pointer_move(ctx, 90, 80);
+  int k = 0;
+  for (auto _ : st) {
+    b.v.pointer_move(ctx, static_cast<float>(90 + (++k % 2)), 80);
+    b.paint();
+  }
+  if (!std::holds_alternative<drag::Move>(*b.v.current_drag())) st.SkipWithError("not a move");
+  b.v.pointer_up(ctx, 90, 80);
+}
+BENCHMARK(BM_DragFramePaintZoom1)->Unit(benchmark::kMillisecond);
+
+// The arrow key as the shell hands it to the view at the board's fitted zoom (the whole board in
+// view), then the frame: one selected note moves by a pixel.
+void BM_NudgeFrameFitted(benchmark::State& st) {
+  BoardView v(board_text(), false);
+  render::Image img(1280, 860);
+  render::ImageMap images;
+  BenchStore bs;
+  ViewCtx ctx{fonts(), *bs.store, "", false};
+  v.resize(1280, 860);
+  auto paint = [&] {
+    v.resize(1280, 860);  // as the shell does before each frame
+    SkPainter p(img, fonts(), images, 1);
+    v.paint(ctx, p, false);
+    fonts().end_frame();
+  };
+  paint();  // fits the board
+  v.select({v.doc().nodes[40].id()});
+  paint();
+  int k = 0;
+  for (auto _ : st) {
+    v.key(ctx, (k++ % 2) ? "ArrowLeft" : "ArrowRight", Mods{});
+    paint();
+  }
+  st.counters["zoom"] = v.zoom();
+}
+BENCHMARK(BM_NudgeFrameFitted)->Unit(benchmark::kMillisecond);
 
 // 1,000 sticky-note texts of 2,000 characters, in paragraphs of about 40 words.
 const std::vector<std::string>& long_texts() {

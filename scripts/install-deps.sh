@@ -11,6 +11,9 @@ packages=(
 )
 case "${1:-}" in
   --test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool xauth xclip clang-format libx11-dev) ;;
+  # The benchmarks' yardsticks: cmark's library for the page benchmark, Pango for the painting floors.
+  --bench) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool xauth xclip clang-format libx11-dev
+                      libcmark0.30.2 libpango1.0-dev) ;;
   --fuzz) packages=(clang libclang-rt-14-dev) ;;
   --interop) packages=(pandoc libreoffice-writer-nogui graphviz) ;;
 esac

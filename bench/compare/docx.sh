@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Side by side: our Word import and export against pandoc on the same 10,000-line document.
-# Needs pandoc; run after `make bench` has built build-bench/.
+# Side by side: Word import and export of the same 10,000-line document, ours (vornic_compare)
+# against pandoc, each as a whole process from start to exit, reading and writing files;
+# interleaved runs, medians and spread. Run after `make bench` has built build-bench/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source bench/compare/install.sh pandoc python3
 dir=build-bench/compare-docx
 mkdir -p "$dir"
 python3 - "$dir/long.md" <<'PY'
@@ -15,9 +17,12 @@ with open(sys.argv[1], 'w') as f:
 PY
 pandoc "$dir/long.md" -o "$dir/long.docx"
 pandoc "$dir/long.md" -o "$dir/long.html"
-echo "== ours"
-VORNIC_BENCH_DOCX="$dir/long.docx" build-bench/bench/bench_docx --benchmark_min_time=1
-echo "== pandoc -f docx -t html (import)"
-/usr/bin/time -f "%e s, peak %M KB" pandoc -f docx -t html "$dir/long.docx" -o "$dir/out.html"
-echo "== pandoc -f html -t docx (export)"
-/usr/bin/time -f "%e s, peak %M KB" pandoc -f html -t docx "$dir/long.html" -o "$dir/out.docx"
+cmp=build-bench/bench/vornic_compare
+# Each side exports the same document from its own HTML form of it.
+$cmp docx-to-source "$dir/long.docx" "$dir/long.source.html"
+python3 bench/compare/timing.py --runs "${RUNS:-7}" --label "import: .docx to HTML" \
+  --ours "$cmp docx-to-source $dir/long.docx $dir/ours.html" \
+  --peer "pandoc -f docx -t html $dir/long.docx -o $dir/pandoc.html"
+python3 bench/compare/timing.py --runs "${RUNS:-7}" --label "export: HTML to .docx" \
+  --ours "$cmp source-to-docx $dir/long.source.html $dir/ours.docx" \
+  --peer "pandoc -f html -t docx $dir/long.html -o $dir/pandoc.docx"

@@ -1,23 +1,19 @@
 #!/usr/bin/env bash
-# Side by side: our reader and pandoc (Debian's package) reading the same 5 MB document source
-# as HTML. Run after `make bench` has built build-bench/.
+# Side by side: reading the same 5 MB document source as HTML and writing the document out again,
+# ours (vornic_compare read-source: our reader, then our source writer) against pandoc (Debian's
+# package, HTML to its JSON tree), each as a whole process from start to exit; interleaved runs,
+# medians and spread. Then our reader alone in process, for reference. Run after `make bench`
+# has built build-bench/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-command -v pandoc >/dev/null || { echo "pandoc is not installed (apt-get install pandoc)"; exit 1; }
+source bench/compare/install.sh pandoc python3
 dir=build-bench/formats
 mkdir -p "$dir"
 export VORNIC_BENCH_DOC_OUT="$PWD/$dir/big.html"
-ours=$(build-bench/bench/bench_formats --benchmark_filter=BM_ReadSource --benchmark_format=csv 2>/dev/null |
-  awk -F, '/^"BM_ReadSource"/ { print $3 }')  # real time in ms (the benchmark's unit)
-best=""
-for i in 1 2; do
-  t0=$(date +%s%N)
-  pandoc -f html -t json "$dir/big.html" -o /dev/null
-  t=$(( ($(date +%s%N) - t0) / 1000000 ))
-  [ -z "$best" ] || [ "$t" -lt "$best" ] && best=$t
-done
-size=$(stat -c %s "$dir/big.html")
-echo "document source: $size bytes"
-echo "ours (parse_source): ${ours} ms"
-echo "pandoc -f html -t json: ${best} ms (best of 2)"
-awk -v a="$best" -v b="$ours" 'BEGIN { printf "ratio: %.1f times faster\n", a / b }'
+inproc=$(build-bench/bench/bench_formats --benchmark_filter=BM_ReadSource --benchmark_format=csv 2>/dev/null |
+  awk -F, '/^"BM_ReadSource"/ { print $3 }')
+echo "document source: $(stat -c %s "$dir/big.html") bytes"
+python3 bench/compare/timing.py --runs "${RUNS:-7}" --label "read HTML, write the document (whole processes)" \
+  --ours "build-bench/bench/vornic_compare read-source $dir/big.html $dir/ours.html" \
+  --peer "pandoc -f html -t json $dir/big.html -o $dir/pandoc.json"
+echo "  (our reader alone, in process: ${inproc} ms; pandoc has no in-process form to set beside it)"

@@ -12,6 +12,10 @@ class FakeWebViewHost final : public WebViewHost {
     page = std::string(html);
     ++loads;
   }
+  void show_notice(std::string_view text) override {
+    notice = std::string(text);
+    ++notices;
+  }
   void place(WebBounds b) override {
     bounds = b;
     ++places;
@@ -24,7 +28,8 @@ class FakeWebViewHost final : public WebViewHost {
     visible = false;
     ++hides;
   }
-  std::string page;
+  std::string page, notice;
+  int notices = 0;
   int loads = 0, places = 0, shows = 0, hides = 0;
   WebBounds bounds;
   bool visible = false;

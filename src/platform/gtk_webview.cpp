@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <filesystem>
+#include <future>
 
 #include "platform/gtk_window.h"
 #include "platform/webkit/webkit_view.h"
@@ -33,6 +34,14 @@ VornicMakeWebview factory(std::string& error) {
 }
 
 }  // namespace
+
+void gtk_webview_preload() {
+  // Kept until the program ends, when its destruction waits for a load still under way.
+  static std::future<void> loading = std::async(std::launch::async, [] {
+    std::string error;
+    factory(error);
+  });
+}
 
 std::unique_ptr<WebViewHost> gtk_webview_for(Window& window, const WebInit& init, std::string& error) {
   GtkAppWindow* w = as_gtk(&window);

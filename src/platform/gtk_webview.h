@@ -14,4 +14,8 @@ namespace platform {
 // not a GTK window or WebKit cannot make the view.
 std::unique_ptr<WebViewHost> gtk_webview_for(Window& window, const WebInit& init, std::string& error);
 
+// Starts loading the web view's module (and WebKit with it) on a thread of its own, once; the
+// first `gtk_webview_for` then waits for it instead of loading it itself.
+void gtk_webview_preload();
+
 }  // namespace platform

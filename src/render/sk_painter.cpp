@@ -136,7 +136,7 @@ void SkPainter::clip(std::optional<paint::Rect> r) {
   apply_clip();
 }
 
-void SkPainter::layer(render::Layer& kept, uint64_t key, float w, float h, const std::function<void()>& draw) {
+IRect SkPainter::layer_rect(float w, float h) const {
   const double s = device_scale_;
   const IRect frame{0, 0, frame_.w, frame_.h};
   IRect at = render::intersect(
@@ -144,27 +144,32 @@ void SkPainter::layer(render::Layer& kept, uint64_t key, float w, float h, const
             clamp_i(std::ceil((double(origin_x_) + w) * s)), clamp_i(std::ceil((double(origin_y_) + h) * s))},
       frame);
   if (dev_clip_) at = render::intersect(at, *dev_clip_);
-  if (!cr_ || bound_ || at.empty() || !finite({w, h})) {
-    kept.valid = false;
-    draw();
-    return;
-  }
+  return at;
+}
+
+bool SkPainter::holds(const render::Layer& kept, IRect at) const {
   const size_t rw = size_t(at.r - at.l), rh = size_t(at.b - at.t);
-  if (kept.valid && kept.key == key && kept.at == at && kept.frame_w == frame_.w && kept.frame_h == frame_.h &&
-      kept.origin_x == origin_x_ && kept.origin_y == origin_y_ && kept.device_scale == device_scale_ &&
-      kept.px.size() == rw * rh) {
-    cairo_surface_flush(surface_);
-    for (size_t y = 0; y < rh; ++y)
-      std::copy_n(&kept.px[y * rw], rw, &frame_.px[(size_t(at.t) + y) * size_t(frame_.w) + size_t(at.l)]);
-    cairo_surface_mark_dirty(surface_);
-    transform(kept.scale, kept.dx, kept.dy);
-    if (marks_)
-      for (caret::Mark& m : *marks_) m.touch(float(at.l), float(at.t), float(at.r), float(at.b));
-    return;
-  }
+  return kept.valid && kept.at == at && kept.frame_w == frame_.w && kept.frame_h == frame_.h &&
+         kept.origin_x == origin_x_ && kept.origin_y == origin_y_ && kept.device_scale == device_scale_ &&
+         kept.px.size() == rw * rh;
+}
+
+void SkPainter::put_back(const render::Layer& kept) {
+  const IRect at = kept.at;
+  const size_t rw = size_t(at.r - at.l), rh = size_t(at.b - at.t);
+  cairo_surface_flush(surface_);
+  for (size_t y = 0; y < rh; ++y)
+    std::copy_n(&kept.px[y * rw], rw, &frame_.px[(size_t(at.t) + y) * size_t(frame_.w) + size_t(at.l)]);
+  cairo_surface_mark_dirty(surface_);
+  if (marks_)
+    for (caret::Mark& m : *marks_) m.touch(float(at.l), float(at.t), float(at.r), float(at.b));
+}
+
+// Draws with every clip confined to the device rectangle, then puts the clip back.
+void SkPainter::draw_bounded(IRect bound, const std::function<void()>& draw) {
   const std::optional<FRect> mask = clip_mask_;
   const std::optional<IRect> dev = dev_clip_;
-  bound_ = at;
+  bound_ = bound;
   drew_picture_ = false;
   clip(std::nullopt);
   draw();
@@ -172,6 +177,22 @@ void SkPainter::layer(render::Layer& kept, uint64_t key, float w, float h, const
   clip_mask_ = mask;
   dev_clip_ = dev;
   apply_clip();
+}
+
+void SkPainter::layer(render::Layer& kept, uint64_t key, float w, float h, const std::function<void()>& draw) {
+  const IRect at = layer_rect(w, h);
+  if (!cr_ || bound_ || at.empty() || !finite({w, h})) {
+    kept.valid = false;
+    draw();
+    return;
+  }
+  const size_t rw = size_t(at.r - at.l), rh = size_t(at.b - at.t);
+  if (kept.key == key && holds(kept, at)) {
+    put_back(kept);
+    transform(kept.scale, kept.dx, kept.dy);
+    return;
+  }
+  draw_bounded(at, draw);
   kept.valid = !drew_picture_ && cairo_status(cr_) == CAIRO_STATUS_SUCCESS;
   if (!kept.valid) return;
   cairo_surface_flush(surface_);
@@ -184,6 +205,37 @@ void SkPainter::layer(render::Layer& kept, uint64_t key, float w, float h, const
   kept.px.resize(rw * rh);
   for (size_t y = 0; y < rh; ++y)
     std::copy_n(&frame_.px[(size_t(at.t) + y) * size_t(frame_.w) + size_t(at.l)], rw, &kept.px[y * rw]);
+}
+
+bool SkPainter::layer_patch(render::Layer& kept, uint64_t old_key, uint64_t key, float w, float h, paint::Rect area,
+                            const std::function<void()>& draw) {
+  const IRect at = layer_rect(w, h);
+  if (!cr_ || bound_ || at.empty() || !finite({w, h, area.x, area.y, area.w, area.h}) || kept.key != old_key ||
+      !holds(kept, at))
+    return false;
+  put_back(kept);
+  // The area in whole device pixels, a pixel wider on each side for anti-aliased edges.
+  const double s = device_scale_;
+  const IRect part = render::intersect(IRect{clamp_i(std::floor((double(origin_x_) + area.x) * s)) - 1,
+                                             clamp_i(std::floor((double(origin_y_) + area.y) * s)) - 1,
+                                             clamp_i(std::ceil((double(origin_x_) + area.x + area.w) * s)) + 1,
+                                             clamp_i(std::ceil((double(origin_y_) + area.y + area.h) * s)) + 1},
+                                       at);
+  kept.key = key;
+  if (part.empty()) {
+    transform(kept.scale, kept.dx, kept.dy);
+    return true;
+  }
+  draw_bounded(part, draw);
+  kept.valid = !drew_picture_ && cairo_status(cr_) == CAIRO_STATUS_SUCCESS;
+  if (!kept.valid) return true;
+  cairo_surface_flush(surface_);
+  kept.scale = scale_, kept.dx = dx_, kept.dy = dy_;
+  const size_t rw = size_t(at.r - at.l);
+  for (int32_t y = part.t; y < part.b; ++y)
+    std::copy_n(&frame_.px[size_t(y) * size_t(frame_.w) + size_t(part.l)], size_t(part.r - part.l),
+                &kept.px[size_t(y - at.t) * rw + size_t(part.l - at.l)]);
+  return true;
 }
 
 void SkPainter::shadow(std::string_view color, float blur, float offset) {

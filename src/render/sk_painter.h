@@ -57,6 +57,8 @@ class SkPainter final : public render::Canvas {
   // Confines the drawing to the layer's device rectangle; pictures drawn in it keep it from being kept,
   // since they may still be loading.
   void layer(render::Layer& kept, uint64_t key, float w, float h, const std::function<void()>& draw) override;
+  bool layer_patch(render::Layer& kept, uint64_t old_key, uint64_t key, float w, float h, paint::Rect area,
+                   const std::function<void()>& draw) override;
   float device_scale() const override { return device_scale_; }
   float origin_x() const override { return origin_x_; }
   float origin_y() const override { return origin_y_; }
@@ -80,6 +82,11 @@ class SkPainter final : public render::Canvas {
 
  private:
   bool ready() const;
+  // The device rectangle of a layer of w × h CSS px at the origin, within the frame and clip.
+  render::IRect layer_rect(float w, float h) const;
+  bool holds(const render::Layer& kept, render::IRect at) const;
+  void put_back(const render::Layer& kept);
+  void draw_bounded(render::IRect bound, const std::function<void()>& draw);
   void heal();
   void apply_clip();
   void set_source(Color c);

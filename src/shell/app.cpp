@@ -146,7 +146,11 @@ void App::open_item(const std::string& id) {
   open_content(id, item.kind, source);
   const bool by_setting = store::kind(item.kind).open == store::OpenMode::Setting;
   edit = !by_setting || store.meta("open_mode") != std::optional<std::string>("view");
-  if (View* v = content.view(); v && v->has_preview()) edit = false;
+  if (View* v = content.view(); v && v->has_preview()) {
+    edit = false;
+    // The engine loads while the window and the page's first frame are made.
+    if (!web && services.preload_web) services.preload_web();
+  }
   current = id;
   set_save_failed(false);
   store.set_meta("last", id);  // a failure is ignored

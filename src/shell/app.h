@@ -44,6 +44,8 @@ struct Services {
   // Makes the preview web view in the window; null: no preview can be shown.
   std::function<std::unique_ptr<platform::WebViewHost>(platform::Window&, const platform::WebInit&, std::string&)>
       make_web;
+  // Starts loading the web engine ahead of the first preview; may be absent.
+  std::function<void()> preload_web;
   // Makes the menu bar host for the new window; null: no menu bar.
   std::function<std::unique_ptr<platform::MenuHost>(platform::Window&)> make_menu;
   // Makes the view of an item of `kind` from its source, with ctx.id the item's id; null for a

@@ -98,6 +98,7 @@ int start() {
     return l ? std::make_unique<GtkCaret>(std::move(l)) : nullptr;
   };
   services.make_web = platform::gtk_webview_for;
+  services.preload_web = platform::gtk_webview_preload;
   services.make_menu = [run = loop.get()](platform::Window& w) { return platform::gtk_menu_host(*run, w); };
   auto app = std::make_unique<App>(std::move(*store), loop->clock(), std::move(services));
   loop->run(*app);

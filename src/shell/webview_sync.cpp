@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/tr.h"
+
 namespace webview {
 
 namespace {
@@ -12,6 +14,22 @@ platform::WebBounds at_least_one(platform::WebBounds r) {
   return r;
 }
 }  // namespace
+
+namespace {
+std::string_view reason(platform::WebFailure why, bool vi) {
+  if (why == platform::WebFailure::OutOfMemory)
+    return vi ? "trang dùng quá 1 GB bộ nhớ nên đã bị dừng" : "the page used more than 1 GB of memory and was stopped";
+  return vi ? "tiến trình hiển thị trang đã dừng đột ngột" : "the process showing the page stopped unexpectedly";
+}
+}  // namespace
+
+std::string failure_notice(platform::WebFailure why) {
+  return std::string(tr("Không mở được", "Couldn't open")) + ": " + std::string(reason(why, shell::lang_vi()));
+}
+
+std::string failure_line(platform::WebFailure why) {
+  return "vornic: không mở được webview: " + std::string(reason(why, false)) + "\n";
+}
 
 bool may_open(std::string_view url, bool user_gesture) {
   if (!user_gesture || url.size() < 7) return false;
@@ -31,7 +49,12 @@ void sync(std::optional<WebHost>& host, const Make& make, const std::optional<Wa
   }
   if (!host) {
     if (!make) return;
-    platform::WebInit init{source(), at_least_one(wanted->rect), wanted->dark, open_outside, first_paint};
+    platform::WebInit init{source(), at_least_one(wanted->rect), wanted->dark, open_outside, first_paint, nullptr};
+    // The host lives in the shell for the rest of the run; the view calls this only while it exists.
+    init.failed = [&host](platform::WebFailure why) {
+      std::fputs(failure_line(why).c_str(), stderr);
+      if (host && host->view) host->view->show_notice(failure_notice(why));
+    };
     std::string error;
     std::unique_ptr<platform::WebViewHost> view = make(init, error);
     if (!view) {

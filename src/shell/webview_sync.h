@@ -35,11 +35,18 @@ using Make = std::function<std::unique_ptr<platform::WebViewHost>(const platform
 
 // Brings the preview in line with what is wanted. `source` gives the page text and is asked only
 // when a page must be loaded; `open_outside` receives the preview's requests to open addresses.
-// `first_paint`, when given, is called once the new web view has drawn its first page.
+// `first_paint`, when given, is called once the new web view has drawn its first page. When the
+// page's web process ends on its own, the failure line goes to standard error and the preview
+// shows the failure notice until the next page is loaded.
 void sync(std::optional<WebHost>& host, const Make& make, const std::optional<Wanted>& wanted,
           const std::function<std::string()>& source,
           const std::function<void(std::string_view url, bool user_gesture)>& open_outside,
           const std::function<void()>& first_paint = nullptr);
+
+// What the preview shows, and the line written to standard error, when the page's web process
+// ended on its own.
+std::string failure_notice(platform::WebFailure why);
+std::string failure_line(platform::WebFailure why);
 
 // Whether a request of the preview to open an address is honoured: a user's gesture, and an
 // address of at least seven bytes beginning with "http://", "https://" or "mailto:" in lower case.

@@ -3,6 +3,9 @@
 // between the preview and the source.
 #include <gdk/gdk.h>
 
+#include <fstream>
+#include <map>
+
 #include "harness.h"
 #include "seed_item.h"
 
@@ -60,4 +63,142 @@ TEST_F(E2eTest, AnHtmlPageOpensInItsPreviewThatStaysOnItsPageAndTheShortcutSwitc
   xdo("key ctrl+q");
   EXPECT_EQ(app.wait_exit(5s), 0);
   EXPECT_EQ(query("SELECT source FROM item WHERE kind = 'html'"), page);
+}
+
+namespace {
+
+// The processes below pid: each with its command name.
+std::vector<std::pair<pid_t, std::string>> descendants(pid_t pid) {
+  std::vector<std::pair<pid_t, pid_t>> all;  // pid, parent
+  std::map<pid_t, std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = e.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream f(e.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const size_t open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    char state = 0;
+    int ppid = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) != 2) continue;
+    const pid_t p = std::stoi(name);
+    all.emplace_back(p, ppid);
+    names[p] = stat.substr(open + 1, close - open - 1);
+  }
+  std::vector<std::pair<pid_t, std::string>> out;
+  std::vector<pid_t> todo{pid};
+  while (!todo.empty()) {
+    const pid_t parent = todo.back();
+    todo.pop_back();
+    for (auto [p, pp] : all)
+      if (pp == parent) {
+        out.emplace_back(p, names[p]);
+        todo.push_back(p);
+      }
+  }
+  return out;
+}
+
+// Whether a process is still running (a zombie has ended).
+bool alive(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z' && stat[close + 2] != 'X';
+}
+
+std::vector<pid_t> web_processes(pid_t app) {
+  std::vector<pid_t> out;
+  for (const auto& [p, name] : descendants(app))
+    if (name.find("WebKit") != std::string::npos) out.push_back(p);
+  return out;
+}
+
+}  // namespace
+
+// Quitting ends the preview's web processes with the program, also while the page is busy.
+TEST_F(E2eTest, QuittingWithThePreviewShowingLeavesNoWebProcessBehind) {
+  seed_item(data, "html",
+            "<!doctype html>\n<title>Busy page</title>\n"
+            "<h1 style=\"color:#ff00ff;font-size:96px\">Busy</h1>\n"
+            "<script>setTimeout(function () { for (;;) {} }, 300);</script>\n");
+  launch();
+  auto win = window_named("^Busy page");
+  ASSERT_TRUE(win);
+  ASSERT_TRUE(wait_for([&] { return magenta(display) > 500; }, 15s)) << "the preview shows no heading";
+  std::vector<pid_t> web = web_processes(app.pid());
+  ASSERT_FALSE(web.empty()) << "no web process found below the program";
+  std::this_thread::sleep_for(500ms);  // the page is in its endless loop now
+  xdo("windowfocus --sync " + *win);
+  xdo("key ctrl+q");
+  EXPECT_EQ(app.wait_exit(10s), 0);
+  EXPECT_TRUE(wait_for([&] { return std::none_of(web.begin(), web.end(), alive); }, 5s))
+      << "a web process outlived the program";
+  for (pid_t p : web)
+    if (alive(p)) kill(p, SIGKILL);
+}
+
+// A page that allocates without end is stopped at the preview's memory limit, the preview says
+// so, and the program goes on.
+TEST_F(E2eTest, ARunawayPageIsStoppedAtTheMemoryLimitAndThePreviewShowsTheNotice) {
+  seed_item(data, "html",
+            "<!doctype html>\n<title>Runaway page</title>\n"
+            "<script>var keep = []; var t = setInterval(function () { for (var i = 0; i < 8; ++i) "
+            "keep.push(new Float64Array(1 << 20).fill(i + 1)); if (keep.length >= 384) clearInterval(t); }, 10);"
+            "</script>\n");  // stops by itself at 3 GiB
+  launch();
+  auto win = window_named("^Runaway page");
+  ASSERT_TRUE(win);
+  ASSERT_TRUE(wait_for([&] { return !web_processes(app.pid()).empty(); }, 15s)) << "no web process";
+  // The notice is drawn in the notice colour on the page's area: red pixels appear.
+  auto red = [&] {
+    static bool ready = gdk_init_check(nullptr, nullptr);
+    if (!ready) return -1;
+    GdkDisplay* d = gdk_display_open(display.c_str());
+    if (!d) return -1;
+    GdkWindow* root = gdk_screen_get_root_window(gdk_display_get_default_screen(d));
+    int n = 0;
+    if (GdkPixbuf* pb =
+            gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root))) {
+      const int w = gdk_pixbuf_get_width(pb), h = gdk_pixbuf_get_height(pb), stride = gdk_pixbuf_get_rowstride(pb);
+      const int ch = gdk_pixbuf_get_n_channels(pb);
+      const guchar* px = gdk_pixbuf_get_pixels(pb);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const guchar* p = px + y * stride + x * ch;
+          if (p[0] == 0xd1 && p[1] == 0x24 && p[2] == 0x2f) ++n;
+        }
+      g_object_unref(pb);
+    }
+    gdk_display_close(d);
+    return n;
+  };
+  EXPECT_TRUE(wait_for([&] { return red() > 50; }, 60s)) << "no notice after the page ran away";
+  EXPECT_TRUE(app.running());
+  xdo("windowfocus --sync " + *win);
+  xdo("key ctrl+q");
+  EXPECT_EQ(app.wait_exit(10s), 0);
+}
+
+// The web engine is loaded only for a preview: a start on a page leaves it out, opening an HTML
+// page brings it in.
+TEST_F(E2eTest, TheWebEngineIsLoadedOnlyWhenAPreviewIsWanted) {
+  // The sanitizer build keeps every library it was linked with, WebKit among them.
+  if (output_of("readelf -d " + std::string(VORNIC_BINARY_DIR) + "/vornic").find("libwebkit2gtk") != std::string::npos)
+    GTEST_SKIP() << "this build of the program links the web engine itself";
+  seed_item(data, "note", "# Plain page\n\nNo preview here.\n");
+  launch();
+  auto win = window_named("^Plain page");
+  ASSERT_TRUE(win);
+  auto engine_loaded = [&] {
+    std::ifstream maps("/proc/" + std::to_string(app.pid()) + "/maps");
+    std::string all((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    return all.find("libwebkit2gtk") != std::string::npos;
+  };
+  std::this_thread::sleep_for(1s);
+  EXPECT_FALSE(engine_loaded());
+  EXPECT_TRUE(web_processes(app.pid()).empty());
+  xdo("windowfocus --sync " + *win);
+  xdo("key ctrl+q");
+  EXPECT_EQ(app.wait_exit(5s), 0);
 }

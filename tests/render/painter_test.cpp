@@ -390,6 +390,41 @@ TEST(SkPainter, LayersPutBackWhatTheyKept) {
   EXPECT_FALSE(kept.valid);
 }
 
+// A patch puts back the layer kept under the old key and draws only inside its area (a pixel
+// more on each side), keeping the result under the new key; it refuses another key or placement.
+TEST(SkPainter, ALayerPatchDrawsOnlyInsideItsArea) {
+  render::Layer kept;
+  Canvas first;
+  first.p.set_origin(10, 20);
+  first.p.layer(kept, 1, 50, 40, [&] { first.p.rect("red", 0, 0, 50, 40); });
+  auto blue = [](Canvas& c) {
+    return [&c] {
+      c.p.transform(1, 0, 0);
+      c.p.rect("blue", 0, 0, 50, 40);  // the whole layer asked, the area drawn
+    };
+  };
+  Canvas patched(100, 100, 0xFF000000);
+  patched.p.set_origin(10, 20);
+  EXPECT_FALSE(patched.p.layer_patch(kept, 7, 2, 50, 40, paint::Rect{10, 10, 5, 5}, blue(patched)));
+  EXPECT_EQ(pixel(patched.frame, 25, 35), (Rgba{0, 0, 0, 255}));  // refused: nothing drawn
+  ASSERT_TRUE(patched.p.layer_patch(kept, 1, 2, 50, 40, paint::Rect{10, 10, 5, 5}, blue(patched)));
+  EXPECT_EQ(pixel(patched.frame, 22, 32), (Rgba{0, 0, 255, 255}));  // inside the area
+  EXPECT_EQ(pixel(patched.frame, 19, 29), (Rgba{0, 0, 255, 255}));  // the pixel around it
+  EXPECT_EQ(pixel(patched.frame, 17, 27), (Rgba{255, 0, 0, 255}));  // the kept layer
+  EXPECT_EQ(pixel(patched.frame, 5, 5), (Rgba{0, 0, 0, 255}));      // outside the layer
+  // The patched pixels are what is kept now.
+  Canvas again(100, 100, 0xFF000000);
+  again.p.set_origin(10, 20);
+  int draws = 0;
+  again.p.layer(kept, 2, 50, 40, [&] { ++draws; });
+  EXPECT_EQ(draws, 0);
+  EXPECT_EQ(pixel(again.frame, 22, 32), (Rgba{0, 0, 255, 255}));
+  EXPECT_EQ(pixel(again.frame, 40, 50), (Rgba{255, 0, 0, 255}));
+  Canvas moved;
+  moved.p.set_origin(11, 20);
+  EXPECT_FALSE(moved.p.layer_patch(kept, 2, 3, 50, 40, paint::Rect{10, 10, 5, 5}, blue(moved)));
+}
+
 // Colour emoji from the system's bitmap font, scaled to the size asked for.
 TEST(SkPainter, ColourEmojiKeepTheirColoursInGreyText) {
   const char* noto = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";

@@ -19,20 +19,59 @@ constexpr const char* kLinkScript =
 
 std::string_view before_fragment(std::string_view uri) { return uri.substr(0, uri.find('#')); }
 
+// A context of its own: ephemeral website data, and (where WebKit has it) a memory limit past
+// which the page's web process is stopped instead of taking the machine's memory.
+WebKitWebContext* new_context() {
+#if WEBKIT_CHECK_VERSION(2, 34, 0)
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
+  WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(memory, kWebMemoryLimitMiB);
+  webkit_memory_pressure_settings_set_kill_threshold(memory, 1.0);
+  webkit_memory_pressure_settings_set_poll_interval(memory, 0.2);
+  auto* context = WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, "memory-pressure-settings", memory, nullptr));
+  webkit_memory_pressure_settings_free(memory);
+  g_object_unref(data);
+  return context;
+#else
+  return webkit_web_context_new_ephemeral();
+#endif
+}
+
+// The notice as a page of its own: plain text in the notice colour, no script.
+std::string notice_page(std::string_view text, bool dark) {
+  std::string esc;
+  for (char c : text) {
+    if (c == '<') esc += "&lt;";
+    else if (c == '>') esc += "&gt;";
+    else if (c == '&') esc += "&amp;";
+    else esc += c;
+  }
+  return std::string("<!doctype html><meta charset=\"utf-8\"><body style=\"margin:0;background:") +
+         (dark ? "#1b1b1d" : "#ffffff") +
+         "\"><p style=\"margin:24px;padding-left:12px;border-left:4px solid #d1242f;color:#d1242f;"
+         "font:bold 16px sans-serif\">" +
+         esc + "</p></body>";
+}
+
 class GtkWebView final : public WebViewHost {
  public:
   GtkWebView(GtkWidget* overlay, GtkWidget* content, const WebInit& init)
-      : overlay_(overlay), content_(content), open_outside_(init.open_outside), first_paint_(init.first_paint) {
-    WebKitWebContext* context = webkit_web_context_new_ephemeral();
+      : overlay_(overlay),
+        content_(content),
+        open_outside_(init.open_outside),
+        first_paint_(init.first_paint),
+        failed_(init.failed),
+        dark_(init.dark) {
+    context_ = new_context();
     WebKitSettings* settings = webkit_settings_new();
     g_object_set(settings, "enable-developer-extras", FALSE, "allow-file-access-from-file-urls", FALSE,
                  "allow-universal-access-from-file-urls", FALSE, "javascript-can-open-windows-automatically", FALSE,
                  "javascript-can-access-clipboard", FALSE, nullptr);
     // GDK's GL stays off (the program draws through cairo), so the page is composited in software.
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    view_ = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings, nullptr));
+    view_ = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "settings", settings, nullptr));
     g_object_unref(settings);
-    g_object_unref(context);
     g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
     g_object_add_weak_pointer(G_OBJECT(content_), reinterpret_cast<gpointer*>(&content_));
     WebKitWebView* wv = WEBKIT_WEB_VIEW(view_);
@@ -46,6 +85,7 @@ class GtkWebView final : public WebViewHost {
     g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
     g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission), this);
     g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), this);
+    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_terminated), this);
     if (first_paint_) {
       g_signal_connect(view_, "load-changed", G_CALLBACK(on_load), this);
       g_signal_connect_after(view_, "draw", G_CALLBACK(on_draw), this);
@@ -57,19 +97,30 @@ class GtkWebView final : public WebViewHost {
     load_html(init.html);
     gtk_widget_show(view_);
   }
+  // The web process goes with the view, even one whose page is busy and would not notice that
+  // the program left; the context goes last, so nothing keeps a process of it alive.
   ~GtkWebView() override {
     if (view_) {
       g_signal_handlers_disconnect_by_data(view_, this);
+#if WEBKIT_CHECK_VERSION(2, 34, 0)
+      webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(view_));
+#endif
       g_object_remove_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
       gtk_widget_destroy(view_);
     }
     if (content_) g_object_remove_weak_pointer(G_OBJECT(content_), reinterpret_cast<gpointer*>(&content_));
+    g_object_unref(context_);
   }
 
   void load_html(std::string_view html) override {
     if (!view_) return;
     first_load_ = true;
+    notice_ = false;
     webkit_web_view_load_html(WEBKIT_WEB_VIEW(view_), std::string(html).c_str(), nullptr);
+  }
+  void show_notice(std::string_view text) override {
+    load_html(notice_page(text, dark_));
+    notice_ = true;
   }
   void place(WebBounds b) override {
     if (!view_) return;
@@ -140,6 +191,15 @@ class GtkWebView final : public WebViewHost {
     if (self->loaded_ && self->first_paint_) std::exchange(self->first_paint_, nullptr)();
     return FALSE;
   }
+  static void on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer p) {
+    auto* self = static_cast<GtkWebView*>(p);
+#if WEBKIT_CHECK_VERSION(2, 34, 0)
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+#endif
+    // A notice whose own process ended is not shown again, so that nothing loops.
+    if (!self->failed_ || self->notice_) return;
+    self->failed_(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? WebFailure::OutOfMemory : WebFailure::Crashed);
+  }
   static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
     return TRUE;
   }
@@ -149,8 +209,12 @@ class GtkWebView final : public WebViewHost {
   GtkWidget* view_ = nullptr;
   std::function<void(std::string_view, bool)> open_outside_;
   std::function<void()> first_paint_;
+  std::function<void(WebFailure)> failed_;
+  WebKitWebContext* context_ = nullptr;
+  bool dark_ = false;
   bool first_load_ = false;
   bool loaded_ = false;
+  bool notice_ = false;  // the page shown is the failure notice
 };
 
 }  // namespace

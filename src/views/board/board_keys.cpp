@@ -116,7 +116,7 @@ void BoardView::nudge(float dx, float dy) {
       n->set_num("x", n->x() + dx);
       n->set_num("y", n->y() + dy);
     }
-  changed();
+  mark();  // the ids stay as they were: the index holds
   reparent();
 }
 

@@ -174,27 +174,63 @@ void BoardView::paint_all(Fonts& fonts, render::Canvas& p, bool caret) {
     fitted_ = true;
     fit(fonts, 1.0f);
   }
-  if (edit_ || drag_) {
-    // Edits and drags change the board from one frame to the next: nothing is kept.
+  if (edit_ || (drag_ && std::holds_alternative<drag::Connect>(*drag_))) {
+    // An edit, and the preview of a connector being drawn, change the board from one frame to
+    // the next: nothing is kept.
     layer_.valid = false;
     paint_board(fonts, p, pal);
   } else {
     LayerState now{version_, pan_, view_size_, zoom_, dark_, shell::lang_vi(), &fonts, selection_};
     if (!(now == layer_state_)) {
+      const uint64_t old_key = layer_key_++;
+      LayerState same = now;
+      same.version = layer_state_.version;
+      same.selection = layer_state_.selection;
+      // Only nodes changed in place (a drag, a nudge) or the selection changed: what those nodes
+      // painted before and paint now is painted again over the kept layer, when that is less than
+      // half the view.
+      std::optional<doc::Bx> damage;
+      if (layer_.valid && same == layer_state_) damage = layer_damage(fonts, layer_state_.selection);
+      const bool small = damage && damage->w * zoom_ * damage->h * zoom_ < 0.5f * view_size_.x * view_size_.y;
       layer_state_ = std::move(now);
-      ++layer_key_;
+      if (small) {
+        const doc::Bx d = *damage;
+        const paint::Rect area{pan_.x + d.x * zoom_, pan_.y + d.y * zoom_, d.w * zoom_, d.h * zoom_};
+        if (p.layer_patch(layer_, old_key, layer_key_, view_size_.x, view_size_.y, area, [&] {
+              // Everything that may show in the area, a margin of view pixels around it.
+              const float m = 2 / zoom_;
+              const doc::Bx only{d.x - m, d.y - m, d.w + 2 * m, d.h + 2 * m};
+              paint_board(fonts, p, pal, &only);
+            })) {
+          paint_marks(fonts, p, pal, caret);
+          p.transform(1, 0, 0);
+          paint_overlays(fonts, p, pal);
+          return;
+        }
+      }
     }
-    p.layer(layer_, layer_key_, view_size_.x, view_size_.y, [&] { paint_board(fonts, p, pal); });
+    bool painted_whole = false;
+    p.layer(layer_, layer_key_, view_size_.x, view_size_.y, [&] {
+      paint_board(fonts, p, pal);
+      painted_whole = true;
+    });
+    if (painted_whole) keep_layer_nodes(fonts);
   }
   paint_marks(fonts, p, pal, caret);
   p.transform(1, 0, 0);
   paint_overlays(fonts, p, pal);
 }
 
-void BoardView::paint_board(Fonts& fonts, render::Canvas& p, const Palette& pal) {
+void BoardView::paint_board(Fonts& fonts, render::Canvas& p, const Palette& pal, const doc::Bx* only) {
   const float vw = view_size_.x, vh = view_size_.y, z = zoom_;
   p.transform(1, 0, 0);
   p.rect(pal.bg, 0, 0, vw, vh);
+  // With `only`, what lies outside it is clipped away: it is not drawn at all. The dots keep the
+  // positions the whole grid gives them.
+  Cull view_only{-1e30f, -1e30f, 1e30f, 1e30f};
+  if (only)
+    view_only = {pan_.x + only->x * z, pan_.y + only->y * z, pan_.x + (only->x + only->w) * z,
+                 pan_.y + (only->y + only->h) * z};
 
   // Dot grid in view pixels; the spacing doubles until dots stand at least 12 pixels apart.
   float s = 24 * z;
@@ -203,14 +239,30 @@ void BoardView::paint_board(Fonts& fonts, render::Canvas& p, const Palette& pal)
   float ox = std::fmod(pan_.x, s), oy = std::fmod(pan_.y, s);
   if (ox < 0) ox += s;
   if (oy < 0) oy += s;
-  for (float y = oy; y < vh; y += s)
-    for (float x = ox; x < vw; x += s) p.rect(pal.dot, x - d / 2, y - d / 2, d, d);
+  for (float y = oy; y < vh; y += s) {
+    if (y + d < view_only.y0 || y - d > view_only.y1) continue;
+    for (float x = ox; x < vw; x += s)
+      if (view_only.x0 <= x + d && x - d <= view_only.x1) p.rect(pal.dot, x - d / 2, y - d / 2, d, d);
+  }
 
   p.transform(z, pan_.x, pan_.y);
   const float m = 40 / z;
   Cull cull{-pan_.x / z - m, -pan_.y / z - m, 0, 0};
   cull.x1 = cull.x0 + vw / z + 2 * m;
   cull.y1 = cull.y0 + vh / z + 2 * m;
+  // With `only`, a node is drawn as in a whole frame, and only when what it paints reaches into
+  // the rectangle: its box with the frame's margin, or the extent the kept layer knows of it.
+  const bool known = only && layer_nodes_.size() == doc_.nodes.size();
+  auto reaches = [&](size_t i) {
+    if (!known) return false;
+    const doc::Bx& e = layer_nodes_[i].extent;
+    return e.x < only->x + only->w && only->x < e.x + e.w && e.y < only->y + only->h && only->y < e.y + e.h;
+  };
+  auto near = [&](size_t i, float x, float y, float w, float h) {
+    if (!only) return true;
+    return (x - m < only->x + only->w && only->x < x + w + m && y - m < only->y + only->h && only->y < y + h + m) ||
+           reaches(i);
+  };
 
   using K = NodeGeom::Kind;
   const auto& gs = geoms();
@@ -219,16 +271,21 @@ void BoardView::paint_board(Fonts& fonts, render::Canvas& p, const Palette& pal)
     for (size_t i = 0; i < nodes.size(); ++i) pass(i, gs[i], gs[i].box);
   };
   each([&](size_t i, const NodeGeom& g, const doc::Bx& b) {
-    if (g.kind == K::Section && cull.overlaps(b.x, b.y - 34, b.w, b.h + 34)) paint_section(fonts, p, nodes[i]);
+    if (g.kind == K::Section && cull.overlaps(b.x, b.y - 34, b.w, b.h + 34) && near(i, b.x, b.y - 34, b.w, b.h + 34))
+      paint_section(fonts, p, nodes[i]);
   });
   each([&](size_t i, const NodeGeom& g, const doc::Bx& b) {
-    if (g.kind == K::Diagram && cull.overlaps(b.x, b.y, b.w, b.h)) paint_diagram(fonts, p, pal, nodes[i]);
+    if (g.kind == K::Diagram && cull.overlaps(b.x, b.y, b.w, b.h) && near(i, b.x, b.y, b.w, b.h))
+      paint_diagram(fonts, p, pal, nodes[i]);
   });
   each([&](size_t i, const NodeGeom& g, const doc::Bx& b) {
-    if (g.container && cull.overlaps(b.x, b.y, b.w, b.h)) paint_el(fonts, p, pal, nodes[i]);
+    if (g.container && cull.overlaps(b.x, b.y, b.w, b.h) && near(i, b.x, b.y, b.w, b.h))
+      paint_el(fonts, p, pal, nodes[i]);
   });
   each([&](size_t i, const NodeGeom& g, const doc::Bx&) {
     if (g.kind != K::Connector) return;
+    // Over the kept layer, a connector is routed only when what it paints reaches the rectangle.
+    if (only && !reaches(i)) return;
     const Node& n = nodes[i];
     auto r = route(n);
     if (!r) return;
@@ -253,15 +310,17 @@ void BoardView::paint_board(Fonts& fonts, render::Canvas& p, const Palette& pal)
         g.kind == K::Connector || g.container)
       return;
     doc::Bx b = nbox_at(fonts, i);
-    if (!cull.overlaps(b.x, b.y, b.w, b.h)) return;
+    if (!cull.overlaps(b.x, b.y, b.w, b.h) || !near(i, b.x, b.y, b.w, b.h)) return;
     paint_node(fonts, p, pal, nodes[i]);
     if (edit_ && edit_->id == nodes[i].id()) paint_edit_frame(fonts, p, pal, nodes[i]);
   });
   each([&](size_t i, const NodeGeom& g, const doc::Bx& b) {
-    if (g.kind == K::Draw && cull.overlaps(b.x, b.y, b.w, b.h)) paint_draw(p, nodes[i]);
+    if (g.kind == K::Draw && cull.overlaps(b.x, b.y, b.w, b.h) && near(i, b.x, b.y, b.w, b.h)) paint_draw(p, nodes[i]);
   });
   each([&](size_t i, const NodeGeom& g, const doc::Bx& b) {
-    if (g.kind == K::Stamp && cull.overlaps(b.x - 20, b.y, b.w + 40, b.h + 20)) paint_stamp(fonts, p, pal, nodes[i]);
+    if (g.kind == K::Stamp && cull.overlaps(b.x - 20, b.y, b.w + 40, b.h + 20) &&
+        near(i, b.x - 20, b.y, b.w + 40, b.h + 20))
+      paint_stamp(fonts, p, pal, nodes[i]);
   });
 }
 

@@ -17,10 +17,20 @@ bool strictly_inside(const doc::Bx& b, Pt c) { return b.x < c.x && c.x < b.x + b
 
 std::optional<doc::Bx> BoardView::bbox_of(Fonts& fonts, const std::vector<std::string>& ids) const {
   std::unordered_set<std::string> want(ids.begin(), ids.end());
+  // With every id listed once, the index finds the nodes; else every node is looked at.
+  std::vector<const Node*> found;
+  if (index_.size() == doc_.nodes.size()) {
+    for (const std::string& id : want)
+      if (const Node* n = node(id)) found.push_back(n);
+  } else {
+    for (const Node& n : doc_.nodes)
+      if (want.contains(n.id())) found.push_back(&n);
+  }
   bool any = false;
   float l = 0, t = 0, r = 0, b = 0;
-  for (const Node& n : doc_.nodes) {
-    if (n.ty() == "connector" || !want.contains(n.id())) continue;
+  for (const Node* np : found) {
+    const Node& n = *np;
+    if (n.ty() == "connector") continue;
     doc::Bx bx = nbox(fonts, n);
     if (!any) {
       l = bx.x, t = bx.y, r = bx.x + bx.w, b = bx.y + bx.h;
@@ -85,23 +95,26 @@ std::vector<std::string> BoardView::moving_set(const std::vector<std::string>& i
 }
 
 void BoardView::reparent() {
+  // Kinds, parents and boxes come from the kept node geometry, so that a board of many nodes
+  // with no section near what moved costs a walk over plain records.
+  const std::vector<NodeGeom>& gs = geoms();
   std::vector<std::pair<std::string, doc::Bx>> sections;
-  for (const Node& n : doc_.nodes)
-    if (n.ty() == "section") sections.emplace_back(n.id(), doc::box_of(n));
+  for (size_t i = 0; i < gs.size(); ++i)
+    if (gs[i].kind == NodeGeom::Section) sections.emplace_back(doc_.nodes[i].id(), gs[i].box);
   bool any = false;
   for (size_t i = 0; i < doc_.nodes.size(); ++i) {
-    const Node& n = doc_.nodes[i];
-    std::string ty = n.ty();
-    if (ty == "connector" || ty == "section") continue;
-    const Json* pv = n.get("parent");
-    if (ty == "el" && pv && pv->is_string()) continue;
-    Pt c = geom::center(n);
+    const NodeGeom& g = gs[i];
+    if (g.kind == NodeGeom::Connector || g.kind == NodeGeom::Section) continue;
+    if (g.kind == NodeGeom::El && g.child) continue;
+    const Pt c{g.box.x + g.box.w * 0.5f, g.box.y + g.box.h * 0.5f};
     const std::string* holder = nullptr;
     for (auto it = sections.rbegin(); it != sections.rend(); ++it)
       if (strictly_inside(it->second, c)) {
         holder = &it->first;
         break;
       }
+    if (!holder && !g.child) continue;
+    const Json* pv = doc_.nodes[i].get("parent");
     if (holder) {
       if (!pv || !pv->is_string() || pv->get_ref<const std::string&>() != *holder) {
         at_mut(i).set_str("parent", *holder);

@@ -92,7 +92,17 @@ std::optional<geom::Route> BoardView::route(const Node& conn) const {
   geom::Find find = [this](const std::string& id) { return node(id); };
   auto obstacles = [this]() -> const geom::ObstacleBoxes& {
     if (obstacles_version_ != version_) {
-      obstacles_ = geom::obstacle_boxes(doc_.nodes);
+      // What geom::obstacle_boxes reads of the nodes, from the kept geometry.
+      obstacles_.boxes.clear();
+      for (const NodeGeom& g : geoms()) {
+        using K = NodeGeom::Kind;
+        if (g.kind == K::Draw || g.kind == K::Stamp || g.kind == K::Section || g.kind == K::Diagram ||
+            g.kind == K::Connector || g.container || !(g.box.w > 0) || !(g.box.h > 0))
+          continue;
+        Pt a{g.box.x - 16, g.box.y - 16}, b{(g.box.x + g.box.w) + 16, (g.box.y + g.box.h) + 16};
+        if (!geom::routable(a) || !geom::routable(b)) continue;
+        obstacles_.boxes.push_back({a.x, a.y, b.x, b.y});
+      }
       obstacles_version_ = version_;
     }
     return obstacles_;
@@ -124,7 +134,9 @@ const std::vector<NodeGeom>& BoardView::geoms() const {
     if (!all && touched_at_[i] <= geoms_version_) continue;
     const Node& n = doc_.nodes[i];
     auto it = kinds.find(n.ty());
-    geoms_[i] = {it == kinds.end() ? NodeGeom::Other : it->second, doc::is_container(n), doc::box_of(n)};
+    const Json* parent = n.get("parent");
+    geoms_[i] = {it == kinds.end() ? NodeGeom::Other : it->second, doc::is_container(n), parent && parent->is_string(),
+                 doc::box_of(n)};
   }
   geoms_version_ = version_;
   geoms_list_version_ = list_version_;
@@ -202,8 +214,8 @@ std::string BoardView::source() const {
 
 std::string BoardView::status() const {
   size_t n = 0;
-  for (const Node& node : doc_.nodes)
-    if (node.ty() != "connector") ++n;
+  for (const NodeGeom& g : geoms())
+    if (g.kind != NodeGeom::Connector) ++n;
   std::string word = shell::lang_vi() ? "mục" : n == 1 ? "item" : "items";
   return " — " + std::to_string(n) + " " + word;
 }

@@ -89,6 +89,7 @@ struct Ui {
 struct NodeGeom {
   enum Kind : uint8_t { Other, Text, Sticky, Shape, Section, Diagram, Connector, Draw, Stamp, El } kind = Other;
   bool container = false;  // a notation element that holds others
+  bool child = false;      // the node names a parent
   doc::Bx box;             // the node's own box
 };
 
@@ -292,7 +293,15 @@ class BoardView final : public View {
   void paint_edit_frame(Fonts& fonts, render::Canvas& p, const Palette& pal, const Node& n) const;
   void paint_marks(Fonts& fonts, render::Canvas& p, const Palette& pal, bool caret);
   void paint_overlays(Fonts& fonts, render::Canvas& p, const Palette& pal);
-  void paint_board(Fonts& fonts, render::Canvas& p, const Palette& pal);
+  // Paints the board layer; with `only`, just what may show inside that board rectangle.
+  void paint_board(Fonts& fonts, render::Canvas& p, const Palette& pal, const doc::Bx* only = nullptr);
+  // What node i paints now, in board units; empty when it paints nothing.
+  doc::Bx extent_at(Fonts& fonts, size_t i) const;
+  // After the whole layer was painted: what it shows of each node.
+  void keep_layer_nodes(Fonts& fonts);
+  // The board rectangle to paint again over the kept layer for what changed since it was made
+  // (nothing: an empty one); none when the whole layer must be painted.
+  std::optional<doc::Bx> layer_damage(Fonts& fonts, const std::vector<std::string>& kept_selection);
 
   doc::Doc doc_;
   std::string loaded_;
@@ -338,6 +347,15 @@ class BoardView final : public View {
     bool operator==(const LayerState&) const = default;
   };
   LayerState layer_state_;
+  // What the kept layer shows of each node, for the list version it was made at.
+  struct LayerNode {
+    NodeGeom geom;
+    doc::Bx extent;
+  };
+  std::vector<LayerNode> layer_nodes_;
+  uint64_t layer_nodes_list_ = ~uint64_t{0};
+  uint64_t layer_nodes_version_ = ~uint64_t{0};
+  const Fonts* layer_nodes_fonts_ = nullptr;
   uint64_t layer_key_ = 0;
   render::Layer layer_;
   Pt view_size_;

@@ -131,6 +131,30 @@ TEST(WebSync, HiddenWhenNothingIsWantedAndShownAgainWithoutReload) {
   EXPECT_EQ(v.loads, 0);
 }
 
+TEST(WebSync, AStoppedPageShowsTheNoticeUntilTheNextPageIsLoaded) {
+  Sync s;
+  const Wanted w{"a", {0, 36, 800, 564}, 3, false};
+  s(w);
+  FakeWebViewHost& v = *s.factory.made;
+  ASSERT_TRUE(s.factory.init.failed);
+  testing::internal::CaptureStderr();
+  s.factory.init.failed(platform::WebFailure::OutOfMemory);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "vornic: không mở được webview: the page used more than 1 GB of memory and was stopped\n");
+  EXPECT_EQ(v.notice, "Couldn't open: the page used more than 1 GB of memory and was stopped");
+  s(w);  // the same page is not loaded again by itself
+  EXPECT_EQ(v.loads, 0);
+  testing::internal::CaptureStderr();
+  s.factory.init.failed(platform::WebFailure::Crashed);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(v.notice, "Couldn't open: the process showing the page stopped unexpectedly");
+  EXPECT_EQ(v.notices, 2);
+  Wanted next = w;
+  next.gen = 4;  // back from editing: the page is loaded again
+  s(next);
+  EXPECT_EQ(v.loads, 1);
+}
+
 TEST(WebSync, WhatThePreviewMayOpen) {
   struct Case {
     const char* url;

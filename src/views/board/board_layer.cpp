@@ -1,0 +1,146 @@
+// What changed over the kept board layer: what each node painted when the layer was made, and
+// the board rectangle a frame paints again when only some nodes changed in place since.
+#include <algorithm>
+#include <cmath>
+
+#include "render/fonts.h"
+#include "views/board/board_view.h"
+
+namespace views::board {
+
+namespace {
+
+using K = NodeGeom::Kind;
+
+bool empty(const doc::Bx& b) { return !(b.w > 0) || !(b.h > 0); }
+
+void join(doc::Bx& to, const doc::Bx& b) {
+  if (empty(b)) return;
+  if (empty(to)) {
+    to = b;
+    return;
+  }
+  const float l = std::min(to.x, b.x), t = std::min(to.y, b.y);
+  const float r = std::max(to.x + to.w, b.x + b.w), bt = std::max(to.y + to.h, b.y + b.h);
+  to = {l, t, r - l, bt - t};
+}
+
+void join(doc::Bx& to, Pt p) { join(to, doc::Bx{p.x, p.y, 1e-3f, 1e-3f}); }
+
+doc::Bx grown(const doc::Bx& b, float by) { return {b.x - by, b.y - by, b.w + 2 * by, b.h + 2 * by}; }
+
+bool overlaps(const doc::Bx& a, const doc::Bx& b) {
+  return !empty(a) && !empty(b) && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// Kinds whose painting stays near their box and reads no other node, so that one of them can be
+// painted again on its own.
+bool alone(const NodeGeom& g) {
+  return !g.container && !g.child &&
+         (g.kind == K::Text || g.kind == K::Sticky || g.kind == K::Shape || g.kind == K::Connector);
+}
+
+}  // namespace
+
+doc::Bx BoardView::extent_at(Fonts& fonts, size_t i) const {
+  const NodeGeom& g = geoms()[i];
+  const Node& n = doc_.nodes[i];
+  const doc::Bx& b = g.box;
+  switch (g.kind) {
+    case K::Connector: {
+      auto r = route(n);
+      if (!r) return {};
+      doc::Bx e;
+      for (Pt q : r->samples) join(e, q);
+      for (Pt q : r->points) join(e, q);
+      join(e, r->tip);
+      join(e, r->label);
+      e = grown(e, 16);  // the head and the stroke
+      std::string label = n.text("label");
+      if (!label.empty()) {
+        const float w = std::max(fonts.shape(font(true, 14), label).width, 8.0f) + 20;
+        join(e, doc::Bx{r->label.x - w / 2 - 2, r->label.y - 15, w + 4, 30});
+      }
+      return e;
+    }
+    case K::Section: return {b.x - 2, b.y - 34, b.w + 4, b.h + 36};
+    case K::Stamp: return {b.x - 20, b.y, b.w + 40, b.h + 20};
+    case K::Shape: {
+      doc::Bx e = b;
+      // A shape's text may stand out of a shape drawn smaller than it.
+      if (const PaintedText* t = painted(fonts, i); t && t->made && t->lay) {
+        const Lay& l = *t->lay;
+        join(e, doc::Bx{l.x, l.y, l.w, static_cast<float>(l.lines.size()) * l.line_height + l.size});
+      }
+      return grown(e, 4);
+    }
+    default: return grown(nbox_at(fonts, i), 8);  // shadows and strokes
+  }
+}
+
+void BoardView::keep_layer_nodes(Fonts& fonts) {
+  // What a node paints is in board units: a layer painted again for another camera shows the
+  // nodes as the last one did.
+  if (layer_nodes_version_ == version_ && layer_nodes_list_ == list_version_ && layer_nodes_fonts_ == &fonts) return;
+  const auto& gs = geoms();
+  layer_nodes_.resize(gs.size());
+  for (size_t i = 0; i < gs.size(); ++i) layer_nodes_[i] = {gs[i], extent_at(fonts, i)};
+  layer_nodes_list_ = list_version_;
+  layer_nodes_version_ = version_;
+  layer_nodes_fonts_ = &fonts;
+}
+
+std::optional<doc::Bx> BoardView::layer_damage(Fonts& fonts, const std::vector<std::string>& kept_selection) {
+  const size_t count = doc_.nodes.size();
+  if (layer_nodes_list_ != list_version_ || layer_nodes_.size() != count || touched_at_.size() != count ||
+      layer_nodes_fonts_ != &fonts || layer_nodes_version_ != layer_state_.version)
+    return std::nullopt;
+  const uint64_t since = layer_state_.version;
+  const auto& gs = geoms();
+  doc::Bx damage;
+  std::vector<std::string> moved_ids;
+  std::vector<doc::Bx> moved_boxes;  // old and new own boxes of the changed nodes
+  for (size_t i = 0; i < count; ++i) {
+    if (touched_at_[i] <= since) continue;
+    const LayerNode& was = layer_nodes_[i];
+    if (!alone(was.geom) || !alone(gs[i]) || (was.geom.kind == K::Connector) != (gs[i].kind == K::Connector))
+      return std::nullopt;
+    join(damage, was.extent);
+    doc::Bx now = extent_at(fonts, i);
+    join(damage, now);
+    layer_nodes_[i] = {gs[i], now};
+    moved_ids.push_back(doc_.nodes[i].id());
+    moved_boxes.push_back(was.geom.box);
+    moved_boxes.push_back(gs[i].box);
+  }
+  auto listed = [](const std::vector<std::string>& ids, const std::string& id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  };
+  // Connectors that did not change themselves still move with their ends, take another way
+  // round a node that moved near them (an elbow route sees the nodes within 400 of its ends), or
+  // change colour with the selection.
+  for (size_t i = 0; i < count; ++i) {
+    if (gs[i].kind != K::Connector || touched_at_[i] > since) continue;
+    const Node& n = doc_.nodes[i];
+    const LayerNode& was = layer_nodes_[i];
+    bool affected = listed(selection_, n.id()) != listed(kept_selection, n.id());
+    for (const char* key : {"from", "to"}) {
+      const End e = n.end(key);
+      if (e.kind == End::NodeRef && listed(moved_ids, e.id)) affected = true;
+    }
+    if (!affected && !moved_boxes.empty() && n.text("style") == "elbow") {
+      const doc::Bx window = empty(was.extent) ? doc::Bx{} : grown(was.extent, 450);
+      for (const doc::Bx& b : moved_boxes)
+        if (empty(window) || overlaps(window, grown(b, 17))) affected = true;
+    }
+    if (!affected) continue;
+    join(damage, was.extent);
+    doc::Bx now = extent_at(fonts, i);
+    join(damage, now);
+    layer_nodes_[i].extent = now;
+  }
+  layer_nodes_version_ = version_;
+  return damage;
+}
+
+}  // namespace views::board

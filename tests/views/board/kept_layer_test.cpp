@@ -1,0 +1,161 @@
+// Frames painted over the kept board layer (a drag, a nudge, a change of selection) are the
+// frames a whole repaint gives, to the shade of an edge, on a board where nodes overlap, connectors run
+// between them and around them, and a section, a stamp and a drawing stand near what moves.
+#include "fixture.h"
+#include "render/sk_painter.h"
+
+namespace board_test {
+namespace {
+
+const std::string kBoard = board_src({
+    R"({"id":"s","type":"section","x":20,"y":20,"w":260,"h":200,"text":"Area","color":"green"})",
+    R"({"id":"a","type":"sticky","x":40,"y":60,"w":120,"h":120,"color":"yellow","text":"Ship the board, then the long tail of notes"})",
+    R"({"id":"b","type":"sticky","x":120,"y":130,"w":120,"h":120,"color":"pink","text":"Overlaps the first"})",
+    R"({"id":"r","type":"shape","shape":"diamond","x":330,"y":60,"w":140,"h":90,"color":"blue","text":"Ready?"})",
+    R"({"id":"q","type":"shape","shape":"rect","x":330,"y":200,"w":60,"h":30,"color":"pink","text":"A shape far too small for all of its words"})",
+    R"({"id":"t","type":"text","x":520,"y":60,"w":100,"h":28,"text":"**Note** here","size":18})",
+    R"({"id":"st","type":"stamp","x":500,"y":220,"w":48,"h":48,"author":"Someone with a long name"})",
+    R"({"id":"d","type":"draw","x":430,"y":300,"w":120,"h":60,"points":[[0,0],[40,50],[90,10],[120,60]]})",
+    R"({"id":"c1","type":"connector","from":{"node":"a"},"to":{"node":"r"},"label":"yes"})",
+    R"({"id":"c2","type":"connector","style":"elbow","from":{"node":"r","side":"b"},"to":{"node":"t","side":"b"}})",
+    R"({"id":"c3","type":"connector","style":"straight","from":{"node":"b"},"to":{"node":"q"}})",
+    R"({"id":"c4","type":"connector","style":"elbow","from":{"node":"t","side":"r"},"to":{"node":"d","side":"r"}})",
+});
+
+render::Image paint(BoardView& v) {
+  static render::ImageMap images;
+  render::Image frame(800, 600, 0xff000000);
+  SkPainter p(frame, fonts(), images, 1);
+  v.paint_all(fonts(), p, false);
+  fonts().end_frame();
+  return frame;
+}
+
+// The raster painter without its kept layers: every frame is painted whole.
+class Whole final : public render::Canvas {
+ public:
+  explicit Whole(SkPainter& p) : p_(p) {}
+  void transform(float s, float dx, float dy) override { p_.transform(s, dx, dy); }
+  void rect(std::string_view c, float x, float y, float w, float h) override { p_.rect(c, x, y, w, h); }
+  void stroke_rect(std::string_view c, float x, float y, float w, float h, float width) override {
+    p_.stroke_rect(c, x, y, w, h, width);
+  }
+  void line(std::string_view c, float x1, float y1, float x2, float y2, float w) override {
+    p_.line(c, x1, y1, x2, y2, w);
+  }
+  void text(std::string_view t, std::string_view f, std::string_view c, float x, float y) override {
+    p_.text(t, f, c, x, y);
+  }
+  bool image(std::string_view src, float x, float y, float w, float h) override { return p_.image(src, x, y, w, h); }
+  void shadow(std::string_view c, float blur, float offset) override { p_.shadow(c, blur, offset); }
+  void clip(std::optional<paint::Rect> r) override { p_.clip(r); }
+  void caret(std::string_view c, float x, float y, float w, float h) override { p_.caret(c, x, y, w, h); }
+  void fill_path(std::span<const Seg> segs, std::string_view c) override { p_.fill_path(segs, c); }
+  void stroke_path(std::span<const Seg> segs, std::string_view c, float w, std::span<const float> d = {}) override {
+    p_.stroke_path(segs, c, w, d);
+  }
+  void round_rect(std::string_view c, float x, float y, float w, float h, float r) override {
+    p_.round_rect(c, x, y, w, h, r);
+  }
+  void stroke_round_rect(std::string_view c, float x, float y, float w, float h, float r, float width) override {
+    p_.stroke_round_rect(c, x, y, w, h, r, width);
+  }
+  void ellipse(std::string_view c, float x, float y, float w, float h) override { p_.ellipse(c, x, y, w, h); }
+  void pixmap(const render::Image& img, float x, float y, float w, float h) override { p_.pixmap(img, x, y, w, h); }
+  float device_scale() const override { return p_.device_scale(); }
+  float origin_x() const override { return p_.origin_x(); }
+  float origin_y() const override { return p_.origin_y(); }
+  void set_origin(float x, float y) override { p_.set_origin(x, y); }
+  void shaped_text(std::string_view t, const Shaped& sh, std::string_view f, std::string_view c, float x,
+                   float y) override {
+    p_.shaped_text(t, sh, f, c, x, y);
+  }
+
+ private:
+  SkPainter& p_;
+};
+
+// The view as it is, painted whole (the frame after it is painted whole too).
+render::Image whole(BoardView& v) {
+  static render::ImageMap images;
+  render::Image frame(800, 600, 0xff000000);
+  SkPainter p(frame, fonts(), images, 1);
+  Whole w(p);
+  v.paint_all(fonts(), w, false);
+  fonts().end_frame();
+  return frame;
+}
+
+// cairo may shade an anti-aliased edge a few levels apart when the clip around it differs; what
+// is missing, moved or drawn twice differs by far more.
+void expect_same(const render::Image& got, const render::Image& want, const std::string& step) {
+  int off = 0, worst = 0;
+  for (size_t i = 0; i < got.px.size(); ++i) {
+    int d = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+      d = std::max(d, std::abs(int((got.px[i] >> shift) & 0xff) - int((want.px[i] >> shift) & 0xff)));
+    worst = std::max(worst, d);
+    off += d > 0;
+  }
+  EXPECT_LE(worst, 16) << step;
+  EXPECT_LE(off, 64) << step;
+}
+
+// A frame as the view paints it over its kept layer, and the same frame painted whole.
+void check(BoardView& v, const std::string& step) {
+  const render::Image got = paint(v);
+  expect_same(got, whole(v), step);
+}
+
+TEST(BoardKeptLayer, DragsNudgesAndSelectionPaintWhatAWholeFramePaints) {
+  for (float zoom : {1.0f, 0.55f}) {
+    Board b(kBoard);
+    ViewCtx c = b.ctx();
+    paint(b.view);
+    b.view.zoom_at(0, 0, zoom / b.view.zoom());
+    b.view.set_pan({10, 10});
+    paint(b.view);
+    auto at = [&](float x, float y) { return std::pair{10 + x * zoom, 10 + y * zoom}; };
+    // Drag the sticky under the other one, across the elbow route's neighbourhood.
+    auto [px, py] = at(60, 80);
+    b.view.pointer_down(c, px, py, false, 1);
+    for (int k = 1; k <= 6; ++k) {
+      b.view.pointer_move(c, px + 23.0f * static_cast<float>(k), py + 7.0f * static_cast<float>(k));
+      check(b.view, "drag step " + std::to_string(k) + " at zoom " + std::to_string(zoom));
+    }
+    b.view.pointer_up(c, px + 138, py + 42);
+    check(b.view, "after the drop");
+    // Nudge a shape with arrow keys, then with Shift.
+    b.view.select({"r"});
+    check(b.view, "selection");
+    for (const char* key : {"ArrowDown", "ArrowDown", "ArrowLeft", "ArrowRight"}) {
+      b.key(key);
+      check(b.view, std::string("nudge ") + key);
+    }
+    b.key("ArrowUp", Mods{true, false, false});
+    check(b.view, "shift nudge");
+    // Select a connector (it changes colour), then the text node, and nudge it.
+    b.view.select({"c2"});
+    check(b.view, "connector selected");
+    b.view.select({"t"});
+    b.key("ArrowLeft");
+    check(b.view, "text nudged");
+  }
+}
+
+// Moving the camera shapes no text again: every node's text is kept laid out and shaped.
+TEST(BoardKeptLayer, APanFrameShapesNoTextAgain) {
+  Board b(kBoard);
+  paint(b.view);
+  b.view.set_pan({10, 10});
+  paint(b.view);
+  const uint64_t shaped = fonts().glyph_counter();
+  for (int k = 0; k < 4; ++k) {
+    b.view.scroll_by(k % 2 ? 1.0f : -1.0f, 0);
+    paint(b.view);
+  }
+  EXPECT_EQ(fonts().glyph_counter(), shaped);
+}
+
+}  // namespace
+}  // namespace board_test
