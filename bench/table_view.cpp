@@ -5,6 +5,7 @@
 // steps, and one painted frame in the middle of 1,000 and of 100,000 records with an open
 // drop-down of 500 options.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -118,6 +119,35 @@ void BM_CellCommit(benchmark::State& st) {
   st.counters["visible"] = static_cast<double>(v.vis_rows.size());
 }
 BENCHMARK(BM_CellCommit)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// Opening the stored 100,000-record table to its first painted frame, as the shell does it: the
+// data record read from the store, the table read from it, the order, one frame; with the heap
+// that the open view holds.
+void BM_OpenToFirstFrame(benchmark::State& st) {
+  Bench b;
+  Table t = make_table(100000, 5);
+  t.views[0].extra["filters"] = model::Json::array();
+  t.views[0].sort.clear();
+  b.store->set_data(b.id, t.to_json());
+  render::Image frame(1280, 860);
+  render::ImageMap images;
+  double heap_mb = 0;
+  for (auto _ : st) {
+    const double before = static_cast<double>(mallinfo2().uordblks);
+    ViewCtx c = b.ctx();
+    std::unique_ptr<View> v = open_table("Bench", c);
+    v->resize(1016, 800);
+    SkPainter p(frame, fonts(), images, 1);
+    v->paint(c, p, true);
+    fonts().end_frame();
+    heap_mb = (static_cast<double>(mallinfo2().uordblks) - before) / (1024.0 * 1024.0);
+    st.PauseTiming();
+    v.reset();
+    st.ResumeTiming();
+  }
+  st.counters["view_heap_MB"] = heap_mb;
+}
+BENCHMARK(BM_OpenToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The peer of a cell commit: one UPDATE of one cell of the same 100,000 records held as an SQL
 // table, committed with the file synced, in SQLite's default rollback journal and in the

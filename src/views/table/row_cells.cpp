@@ -1,0 +1,168 @@
+#include "views/table/row_cells.h"
+
+#include <stdexcept>
+
+#include "views/table/json_read.h"
+#include "views/table/json_text.h"
+
+namespace views::table::model {
+
+namespace {
+
+// Kept text is compact and well formed, so its members are found by skipping values: a string
+// ends at the first quote not escaped, an array or object at its matching bracket, any other
+// value at the next comma or closing bracket.
+size_t skip(std::string_view s, size_t i) {
+  if (s[i] == '"') {
+    for (++i; s[i] != '"'; ++i)
+      if (s[i] == '\\') ++i;
+    return i + 1;
+  }
+  if (s[i] == '{' || s[i] == '[') {
+    int depth = 0;
+    do {
+      const char c = s[i];
+      if (c == '"') {
+        i = skip(s, i);
+        continue;
+      }
+      if (c == '{' || c == '[') ++depth;
+      else if (c == '}' || c == ']') --depth;
+      ++i;
+    } while (depth > 0);
+    return i;
+  }
+  while (s[i] != ',' && s[i] != '}' && s[i] != ']') ++i;
+  return i;
+}
+
+// Calls f(key, value text) for each member of the kept object text, in order, until f answers
+// false. Kept keys hold no escapes.
+template <typename F>
+void members(std::string_view s, F&& f) {
+  if (s.size() <= 2) return;
+  size_t i = 1;
+  while (true) {
+    const size_t q = s.find('"', i + 1);
+    const std::string_view key = s.substr(i + 1, q - i - 1);
+    const size_t b = q + 2, e = skip(s, b);
+    if (!f(key, s.substr(b, e - b)) || s[e] == '}') return;
+    i = e + 1;
+  }
+}
+
+std::string_view find(std::string_view s, std::string_view pid) {
+  std::string_view found;
+  bool hit = false;
+  members(s, [&](std::string_view key, std::string_view value) {
+    if (key < pid) return true;
+    hit = key == pid;
+    if (hit) found = value;
+    return false;
+  });
+  return hit ? found : std::string_view();
+}
+
+Json value_of(std::string_view text) {
+  if (text.size() >= 2 && text.front() == '"' && text.find('\\') == std::string_view::npos)
+    return Json(std::string(text.substr(1, text.size() - 2)));
+  Json v;
+  read_value(text, v);  // kept text always reads
+  return v;
+}
+
+}  // namespace
+
+RowCells RowCells::kept(std::shared_ptr<const std::string> doc, std::string_view text) {
+  RowCells c;
+  c.doc_ = std::move(doc);
+  c.text_ = text;
+  return c;
+}
+
+Json RowCells::get(std::string_view pid) const {
+  if (!doc_) {
+    auto it = map_.find(pid);
+    return it == map_.end() ? Json() : it->second;
+  }
+  const std::string_view v = find(text_, pid);
+  return v.empty() ? Json() : value_of(v);
+}
+
+size_t RowCells::count(std::string_view pid) const {
+  if (!doc_) return map_.find(pid) == map_.end() ? 0 : 1;
+  return find(text_, pid).empty() ? 0 : 1;
+}
+
+bool RowCells::text_at(std::string_view pid, std::string_view& out) const {
+  if (!doc_) {
+    auto it = map_.find(pid);
+    if (it == map_.end() || !it->second.is_string()) return false;
+    out = it->second.get_ref<const std::string&>();
+    return true;
+  }
+  const std::string_view v = find(text_, pid);
+  if (v.size() < 2 || v.front() != '"' || v.find('\\') != std::string_view::npos) return false;
+  out = v.substr(1, v.size() - 2);
+  return true;
+}
+
+Json RowCells::at(std::string_view pid) const {
+  if (!count(pid)) throw std::out_of_range("no cell for the column");
+  return get(pid);
+}
+
+bool RowCells::empty() const { return doc_ ? text_.size() <= 2 : map_.empty(); }
+
+size_t RowCells::size() const {
+  if (!doc_) return map_.size();
+  size_t n = 0;
+  members(text_, [&](std::string_view, std::string_view) { return ++n, true; });
+  return n;
+}
+
+JsonMap RowCells::map() const {
+  if (!doc_) return map_;
+  Json v;
+  read_value(text_, v);
+  return std::move(v.get_ref<JsonMap&>());
+}
+
+JsonMap& RowCells::edit() {
+  if (doc_) {
+    map_ = map();
+    doc_.reset();
+    text_ = {};
+  }
+  return map_;
+}
+
+size_t RowCells::erase(const std::string& pid) {
+  if (!count(pid)) return 0;
+  return edit().erase(pid);
+}
+
+void RowCells::write(std::string& out) const {
+  if (doc_) {
+    out.append(text_);
+    return;
+  }
+  out += '{';
+  bool first = true;
+  for (const auto& [k, v] : map_) {
+    if (!first) out += ',';
+    first = false;
+    write_json_string(out, k);
+    out += ':';
+    write_json(out, v);
+  }
+  out += '}';
+}
+
+bool RowCells::operator==(const RowCells& o) const {
+  if (doc_ && o.doc_) return (text_.data() == o.text_.data() && text_.size() == o.text_.size()) || text_ == o.text_;
+  if (!doc_ && !o.doc_) return map_ == o.map_;
+  return map() == o.map();
+}
+
+}  // namespace views::table::model
