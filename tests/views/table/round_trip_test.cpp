@@ -95,9 +95,10 @@ void expect_readers_agree(std::string_view text) {
   auto streamed = Table::from_json(text, counting_ids(), false);
   auto tree = Table::from_json_tree(text, counting_ids(), false);
   ASSERT_EQ(streamed.has_value(), tree.has_value()) << text;
-  if (streamed) ASSERT_TRUE(*streamed == *tree) << text << "\n" << streamed->to_json() << "\n" << tree->to_json();
+  if (!streamed) return;
+  ASSERT_TRUE(*streamed == *tree) << text << "\n" << streamed->to_json() << "\n" << tree->to_json();
   // Cells the streaming reader keeps as their text are written back byte for byte as the tree's.
-  if (streamed) ASSERT_EQ(streamed->to_json(), tree->to_json()) << text;
+  ASSERT_EQ(streamed->to_json(), tree->to_json()) << text;
 }
 
 }  // namespace
