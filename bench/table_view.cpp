@@ -89,10 +89,13 @@ Table make_table(size_t rows, size_t opts) {
   return t;
 }
 
+// The large table as the shell opens it: written to the item's data record, then read back.
 TableView& big_view(Bench& b) {
   static std::unique_ptr<TableView> v = [&] {
-    auto view = std::make_unique<TableView>(make_table(100000, 5), "Bench");
-    view->refresh(false);
+    b.store->set_data(b.id, make_table(100000, 5).to_json());
+    ViewCtx c = b.ctx();
+    std::unique_ptr<View> opened = open_table("Bench", c);
+    auto view = std::unique_ptr<TableView>(static_cast<TableView*>(opened.release()));
     view->resize(1280, 860);
     return view;
   }();
@@ -270,7 +273,7 @@ void BM_CommitOrder(benchmark::State& st) {
   for (auto _ : st) v.refresh(true);
 }
 BENCHMARK(BM_CommitJson)->Unit(benchmark::kMillisecond)->Iterations(60);
-BENCHMARK(BM_CommitStore)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CommitStore)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_CommitOrder)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_BlockPasteAndUndo(benchmark::State& st) {

@@ -89,6 +89,19 @@ Json RowCells::get(std::string_view pid) const {
   return v.empty() ? Json() : value_of(v);
 }
 
+void RowCells::get_into(std::string_view pid, Json& out) const {
+  if (doc_) {
+    const std::string_view v = find(text_, pid);
+    if (v.size() >= 2 && v.front() == '"' && v.find('\\') == std::string_view::npos && out.is_string()) {
+      out.get_ref<std::string&>().assign(v.substr(1, v.size() - 2));
+      return;
+    }
+    out = v.empty() ? Json() : value_of(v);
+    return;
+  }
+  out = get(pid);
+}
+
 size_t RowCells::count(std::string_view pid) const {
   if (!doc_) return map_.find(pid) == map_.end() ? 0 : 1;
   return find(text_, pid).empty() ? 0 : 1;

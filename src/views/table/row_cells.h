@@ -25,6 +25,8 @@ class RowCells {
 
   // The cell for a column id; null when the record has none.
   Json get(std::string_view pid) const;
+  // The same into `out`, reusing its text's storage when both are texts (for loops over records).
+  void get_into(std::string_view pid, Json& out) const;
   size_t count(std::string_view pid) const;
   // Sets `out` to the bytes of a text cell where the cells hold them, which stay in place until
   // the cells change; false when the cell is not a text or its text is not held as it reads.

@@ -467,7 +467,7 @@ std::vector<size_t> order(const Table& t, size_t view) {
   size_t row = 0;
   auto get = [&](size_t s) -> const Json& {
     if (cell_of[s] != row) {
-      cell[s] = t.rows[row].get(slots[s]->id);
+      t.rows[row].v.get_into(slots[s]->id, cell[s]);
       cell_of[s] = row;
     }
     return cell[s];
