@@ -6,6 +6,10 @@
 #include <string>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "doc-core/utf8.h"
 #include "views/table/json_text.h"
 
@@ -115,8 +119,7 @@ struct Reader {
   bool plain_string(std::string_view& out, std::string& buf) {
     const std::size_t b = i;
     if (!eat('"')) return false;
-    std::size_t j = i;
-    while (j < s.size() && kPlain[static_cast<unsigned char>(s[j])]) ++j;
+    const std::size_t j = plain_end(i);
     if (j < s.size() && s[j] == '"') {
       out = s.substr(i, j - i);
       i = j + 1;
@@ -276,6 +279,27 @@ struct Reader {
     }
   }
 
+  // The first byte at or after j that is not plain inside a string (a quote, a backslash, a
+  // control byte or a byte of a longer UTF-8 character), or the end; sixteen bytes a step.
+  std::size_t plain_end(std::size_t j) const {
+    const std::size_t n = s.size();
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(0x20);
+    while (j + 16 <= n) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + j));
+      // Bytes from 0x80 up are negative as signed bytes, so one comparison finds them and the
+      // control bytes.
+      const __m128i special =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), _mm_cmplt_epi8(v, space));
+      const int mask = _mm_movemask_epi8(special);
+      if (mask) return j + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+      j += 16;
+    }
+#endif
+    while (j < n && kPlain[static_cast<unsigned char>(s[j])]) ++j;
+    return j;
+  }
+
   // Byte order of two short texts (keys), without a library call.
   static bool before(std::string_view a, std::string_view b) {
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();
@@ -290,7 +314,7 @@ struct Reader {
     if (!eat('"')) return false;
     const std::size_t n = s.size();
     while (true) {
-      while (i < n && kPlain[static_cast<unsigned char>(s[i])]) ++i;
+      i = plain_end(i);
       if (i >= n) return false;
       const unsigned char c = static_cast<unsigned char>(s[i]);
       if (c == '"') {

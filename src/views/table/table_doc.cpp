@@ -315,7 +315,7 @@ std::optional<Table> Table::from_json(std::shared_ptr<const std::string> doc, co
   // Text nested past the limit makes the streaming reader give up; the tree's path refuses it.
   JsonMap m;
   std::vector<Row> rows;
-  rows.reserve(text.size() / 160);  // about one record per 160 bytes; pages not reached cost nothing
+  rows.reserve(text.size() / 80);  // records take some 80 bytes or more; pages not reached cost nothing
   const bool read = read_document(text, m, [&](RecordText&& rec, size_t i) { add_row(rows, std::move(rec), i, doc); });
   if (!read) return from_json_tree(text, ids, vi);
   return table_from(std::move(m), std::move(rows), ids, vi);
