@@ -32,6 +32,9 @@ class Halvings {
   Halvings(int w, int h, std::deque<Image> levels);
   // Whether `source_for(w, h)` is the picture itself rather than one of its halvings.
   bool needs_full(int w, int h) const;
+  // The picture's own pixels for a chain made from halvings alone (the same w × h); the halvings
+  // made so far stay.
+  void set_full(const Image& full) { full_ = &full; }
   // The smallest of the picture and its halvings that is still at least w × h, so the cubic
   // filter spans at most a factor of two; empty when that is the picture and it is not held.
   const Image& source_for(int w, int h);

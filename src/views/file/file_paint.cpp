@@ -134,17 +134,13 @@ void FileView::paint_picture(render::Canvas& p, const FilePalette& pal) {
     const int tw = std::max(1, static_cast<int>(std::lround(static_cast<double>(dw) * ds)));
     const int th = std::max(1, static_cast<int>(std::lround(static_cast<double>(dh) * ds)));
     if (!scaled_ || scaled_->image().w != tw || scaled_->image().h != th) {
-      if (!halvings_ || (image_.empty() && halvings_->needs_full(tw, th))) {
-        picture();
-        halvings_ = std::make_unique<render::Halvings>(image_);
-      }
-      const bool first = !scaled_;
+      if (!halvings_) halvings_ = std::make_unique<render::Halvings>(picture());
+      else if (halvings_->needs_full(tw, th)) picture();
       if (scaled_) spare_ = scaled_->take().px;
-      // Once the picture is zoomed, the storage is made for the largest copy there can be (half
-      // the picture each way) and kept: fresh memory costs more to map in than the part of a copy
-      // that is rendered. The first copy is made alone, so the first frame holds no more.
-      const size_t largest = static_cast<size_t>(pic_w_ / 2 + 1) * static_cast<size_t>(pic_h_ / 2 + 1);
-      if (!first && spare_.size() < largest) spare_.resize(largest);
+      // The storage is reserved once, for the largest copy there can be (half the picture each
+      // way), and kept: growing into it costs less than fresh memory, and only the part a copy
+      // takes is ever touched.
+      if (spare_.capacity() == 0) spare_.reserve(static_cast<size_t>(pic_w_ / 2 + 1) * (pic_h_ / 2 + 1));
       scaled_.emplace(*halvings_, tw, th, std::move(spare_));
     }
     if (vr > vl && vb > vt) {

@@ -146,8 +146,14 @@ bool FileView::decode(bool whole) {
 }
 
 const render::Image& FileView::picture() {
-  if (body_ == BodyKind::Image && image_.empty() && decode(true))
-    halvings_ = std::make_unique<render::Halvings>(image_);
+  if (body_ == BodyKind::Image && image_.empty() && !whole_failed_) {
+    // The halvings already made stay: copies drawn from them refer to them.
+    if (decode(true)) {
+      if (halvings_) halvings_->set_full(image_);
+    } else {
+      whole_failed_ = true;
+    }
+  }
   return image_;
 }
 

@@ -97,6 +97,7 @@ class FileView final : public View {
 
   render::Image image_;  // the picture at its own size; a large one only once it is shown near it
   int pic_w_ = 0, pic_h_ = 0;
+  bool whole_failed_ = false;  // decoding the picture whole again failed: its halvings serve
   const render::ImageDecoder* decoder_ = nullptr;
   const render::RowDecoder* row_decoder_ = nullptr;
   std::unique_ptr<render::Halvings> halvings_;  // the picture's halvings, made when first zoomed far out
