@@ -4,8 +4,8 @@
 # the same records held as an SQL table. Both read the same SQLite engine's file from a warm page
 # cache; the shell's rows go to /dev/null. Prints medians and spread of interleaved runs, the ratio
 # and the peak resident memory of both (ours at its first frame).
-# The sort from the column menu and the cell edit against an UPDATE with fsync are in-process
-# benchmarks: build-bench/bench/bench_table_view --benchmark_filter='MenuSort|CellCommit|Update'.
+# Then, in process, the sort from a column's menu and a cell commit against SQLite's UPDATE of one
+# cell with its file synced (benchmarks of build-bench/bench/bench_table_view, run in turns).
 # Run after `make bench` has built build-bench/ (RUNS=9 by default).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -92,4 +92,32 @@ try:
 finally:
     xvfb.kill()
     xvfb.wait()
+PY
+# In process against in process: a cell commit (set, JSON text, store with its sync, re-order) and
+# a sort from a column's menu (undo step, JSON text, store, order, frame) on the same 100,000
+# records opened from their stored document, beside SQLite's own UPDATE of one cell of them with
+# the file synced; each benchmark in a process of its own, in turns.
+python3 - "${RUNS:-9}" <<'PY'
+import json, statistics, subprocess, sys
+runs = max(3, int(sys.argv[1]) // 2)
+names = {"BM_CellCommit/iterations:50": "cell commit", "BM_MenuSort/col:0/iterations:20": "sort by the title",
+         "BM_MenuSort/col:1/iterations:20": "sort by a number", "BM_PeerUpdateWithFsync/wal:0/iterations:50":
+         "UPDATE + sync (rollback journal)", "BM_PeerUpdateWithFsync/wal:1/iterations:50": "UPDATE + sync (WAL)"}
+times = {n: [] for n in names}
+for _ in range(runs):
+    for flt in ["BM_CellCommit$", "BM_PeerUpdateWithFsync", "BM_MenuSort"]:
+        out = subprocess.run(["build-bench/bench/bench_table_view", "--benchmark_filter=" + flt,
+                              "--benchmark_format=json"], capture_output=True, text=True, check=True).stdout
+        for b in json.loads(out)["benchmarks"]:
+            if b["name"] in times:
+                times[b["name"]].append(b["real_time"])
+print(f"== in process, {runs} interleaved runs of each (ms, wall)")
+for n, label in names.items():
+    v = times[n]
+    print(f"{label:34} median {statistics.median(v):7.2f}  min {min(v):7.2f}  max {max(v):7.2f}")
+cell = statistics.median(times["BM_CellCommit/iterations:50"])
+for n in ["BM_PeerUpdateWithFsync/wal:0/iterations:50", "BM_PeerUpdateWithFsync/wal:1/iterations:50"]:
+    print(f"ratio {names[n]} / cell commit (target at least 1.0): {statistics.median(times[n]) / cell:.2f}")
+for n in ["BM_MenuSort/col:0/iterations:20", "BM_MenuSort/col:1/iterations:20"]:
+    print(f"{names[n]} within 100 ms: {statistics.median(times[n]):.1f} ms")
 PY
