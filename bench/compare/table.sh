@@ -105,7 +105,7 @@ names = {"BM_CellCommit/iterations:50": "cell commit", "BM_MenuSort/col:0/iterat
          "UPDATE + sync (rollback journal)", "BM_PeerUpdateWithFsync/wal:1/iterations:50": "UPDATE + sync (WAL)"}
 times = {n: [] for n in names}
 for _ in range(runs):
-    for flt in ["BM_CellCommit$", "BM_PeerUpdateWithFsync", "BM_MenuSort"]:
+    for flt in ["^BM_CellCommit/", "BM_PeerUpdateWithFsync", "BM_MenuSort"]:
         out = subprocess.run(["build-bench/bench/bench_table_view", "--benchmark_filter=" + flt,
                               "--benchmark_format=json"], capture_output=True, text=True, check=True).stdout
         for b in json.loads(out)["benchmarks"]:
