@@ -73,6 +73,15 @@ Json value_of(std::string_view text) {
 
 }  // namespace
 
+RowCells::RowCells(JsonMap m) {
+  if (!m.empty()) map_ = std::make_shared<JsonMap>(std::move(m));
+}
+
+const JsonMap& RowCells::values() const {
+  static const JsonMap kNone;
+  return map_ ? *map_ : kNone;
+}
+
 RowCells RowCells::kept(std::shared_ptr<const std::string> doc, std::string_view text) {
   RowCells c;
   c.doc_ = std::move(doc);
@@ -82,8 +91,9 @@ RowCells RowCells::kept(std::shared_ptr<const std::string> doc, std::string_view
 
 Json RowCells::get(std::string_view pid) const {
   if (!doc_) {
-    auto it = map_.find(pid);
-    return it == map_.end() ? Json() : it->second;
+    const JsonMap& m = values();
+    auto it = m.find(pid);
+    return it == m.end() ? Json() : it->second;
   }
   const std::string_view v = find(text_, pid);
   return v.empty() ? Json() : value_of(v);
@@ -99,18 +109,23 @@ void RowCells::get_into(std::string_view pid, Json& out) const {
     out = v.empty() ? Json() : value_of(v);
     return;
   }
-  out = get(pid);
+  const JsonMap& m = values();
+  auto it = m.find(pid);
+  if (it != m.end() && it->second.is_string() && out.is_string())
+    out.get_ref<std::string&>() = it->second.get_ref<const std::string&>();
+  else out = it == m.end() ? Json() : it->second;
 }
 
 size_t RowCells::count(std::string_view pid) const {
-  if (!doc_) return map_.find(pid) == map_.end() ? 0 : 1;
+  if (!doc_) return values().count(pid);
   return find(text_, pid).empty() ? 0 : 1;
 }
 
 bool RowCells::text_at(std::string_view pid, std::string_view& out) const {
   if (!doc_) {
-    auto it = map_.find(pid);
-    if (it == map_.end() || !it->second.is_string()) return false;
+    const JsonMap& m = values();
+    auto it = m.find(pid);
+    if (it == m.end() || !it->second.is_string()) return false;
     out = it->second.get_ref<const std::string&>();
     return true;
   }
@@ -125,17 +140,17 @@ Json RowCells::at(std::string_view pid) const {
   return get(pid);
 }
 
-bool RowCells::empty() const { return doc_ ? text_.size() <= 2 : map_.empty(); }
+bool RowCells::empty() const { return doc_ ? text_.size() <= 2 : values().empty(); }
 
 size_t RowCells::size() const {
-  if (!doc_) return map_.size();
+  if (!doc_) return values().size();
   size_t n = 0;
   members(text_, [&](std::string_view, std::string_view) { return ++n, true; });
   return n;
 }
 
 JsonMap RowCells::map() const {
-  if (!doc_) return map_;
+  if (!doc_) return values();
   Json v;
   read_value(text_, v);
   return std::move(v.get_ref<JsonMap&>());
@@ -143,11 +158,15 @@ JsonMap RowCells::map() const {
 
 JsonMap& RowCells::edit() {
   if (doc_) {
-    map_ = map();
+    map_ = std::make_shared<JsonMap>(map());
     doc_.reset();
     text_ = {};
+  } else if (!map_) {
+    map_ = std::make_shared<JsonMap>();
+  } else if (map_.use_count() > 1) {
+    map_ = std::make_shared<JsonMap>(*map_);
   }
-  return map_;
+  return *map_;
 }
 
 size_t RowCells::erase(const std::string& pid) {
@@ -162,7 +181,7 @@ void RowCells::write(std::string& out) const {
   }
   out += '{';
   bool first = true;
-  for (const auto& [k, v] : map_) {
+  for (const auto& [k, v] : values()) {
     if (!first) out += ',';
     first = false;
     write_json_string(out, k);
@@ -174,7 +193,7 @@ void RowCells::write(std::string& out) const {
 
 bool RowCells::operator==(const RowCells& o) const {
   if (doc_ && o.doc_) return (text_.data() == o.text_.data() && text_.size() == o.text_.size()) || text_ == o.text_;
-  if (!doc_ && !o.doc_) return map_ == o.map_;
+  if (!doc_ && !o.doc_) return map_ == o.map_ || values() == o.values();  // shared cells are the same
   return map() == o.map();
 }
 

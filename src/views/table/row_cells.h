@@ -3,7 +3,9 @@
 // cells as their text in that document, when the text is exactly what the writer gives for them
 // (compact, keys in byte order, the writer's escapes and number forms): reading a cell picks it out
 // of the text, writing the record copies the text, and nothing is built for cells no one reads.
-// The first change turns them into a map of values.
+// The first change turns them into a map of values. Copies of a record share its cells (the text,
+// or the map until one of them changes it), so that the whole copies kept for undo cost little
+// and tell an unchanged record by its cells being the same ones.
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -19,7 +21,7 @@ using JsonMap = Json::object_t;  // keys iterate in byte order
 class RowCells {
  public:
   RowCells() = default;
-  RowCells(JsonMap m) : map_(std::move(m)) {}  // NOLINT: a map of cells is a record's cells
+  RowCells(JsonMap m);  // NOLINT: a map of cells is a record's cells
   // `text` lies inside *doc and is an object's text exactly as the writer writes its value.
   static RowCells kept(std::shared_ptr<const std::string> doc, std::string_view text);
 
@@ -36,7 +38,8 @@ class RowCells {
   size_t size() const;
   // A copy of every cell.
   JsonMap map() const;
-  // The cells to change, made a map first when they are still text.
+  // The cells to change, made a map of this record's own first (from the text, or from the map
+  // its copies share). The reference serves the one change at hand.
   JsonMap& edit();
   Json& operator[](const std::string& pid) { return edit()[pid]; }
   size_t erase(const std::string& pid);
@@ -45,9 +48,11 @@ class RowCells {
   bool operator==(const RowCells& o) const;
 
  private:
+  const JsonMap& values() const;  // the map, or an empty one
+
   std::shared_ptr<const std::string> doc_;  // set while the cells are text
   std::string_view text_;
-  JsonMap map_;
+  std::shared_ptr<JsonMap> map_;  // otherwise the cells, shared with copies; none when empty
 };
 
 }  // namespace views::table::model

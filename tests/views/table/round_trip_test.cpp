@@ -207,6 +207,30 @@ TEST(TableRoundTrip, CellsKeptAsTheirTextReadChangeAndWriteAsValues) {
     }
 }
 
+// Copies of a record share its cells, kept as text or made a map, and stay equal to it; a change
+// to one copy is that copy's own.
+TEST(TableRoundTrip, CopiedRecordsShareTheirCellsUntilOneChanges) {
+  auto t = Table::from_json(R"({"properties":[{"id":"a","type":"title"}],"rows":[{"id":"r","v":{"a":"x","b":1}}]})",
+                            counting_ids(), false);
+  ASSERT_TRUE(t);
+  for (int owned = 0; owned < 2; ++owned) {
+    Row original = t->rows[0];
+    if (owned) set_v(original.v, "c", Json(true));  // made a map
+    Row copy = original;
+    EXPECT_TRUE(copy == original);
+    set_v(copy.v, "a", Json("changed"));
+    copy.v.erase("b");
+    EXPECT_EQ(original.get("a"), Json("x")) << owned;
+    EXPECT_EQ(original.get("b"), Json(1)) << owned;
+    EXPECT_EQ(copy.get("a"), Json("changed")) << owned;
+    EXPECT_EQ(copy.v.count("b"), 0u) << owned;
+    EXPECT_FALSE(copy == original);
+    Row again = original;
+    again.v["b"] = 1;  // the same value written again: equal, though no longer shared
+    EXPECT_TRUE(again == original) << owned;
+  }
+}
+
 // Nesting up to the limit reads, one level more does not, by either reader.
 TEST(TableRoundTrip, NestingAtTheLimitReadsByBothReaders) {
   for (int extra : {-1, 0, 1}) {
