@@ -1,5 +1,7 @@
 #include "views/table/row_cells.h"
 
+#include <charconv>
+#include <cstdint>
 #include <stdexcept>
 
 #include "views/table/json_read.h"
@@ -66,6 +68,22 @@ std::string_view find(std::string_view s, std::string_view pid) {
 Json value_of(std::string_view text) {
   if (text.size() >= 2 && text.front() == '"' && text.find('\\') == std::string_view::npos)
     return Json(std::string(text.substr(1, text.size() - 2)));
+  // Numbers and literals as the reader reads them, straight from their text.
+  const char c = text.front();
+  if (c == 't') return Json(true);
+  if (c == 'f') return Json(false);
+  if (c == 'n') return Json();
+  if ((c == '-' || (c >= '0' && c <= '9')) && text.find_first_of(".eE") == std::string_view::npos) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (c == '-') {
+      std::int64_t x = 0;
+      if (std::from_chars(first, last, x).ec == std::errc()) return Json(x);
+    } else {
+      std::uint64_t x = 0;
+      if (std::from_chars(first, last, x).ec == std::errc()) return Json(x);
+    }
+  }
   Json v;
   read_value(text, v);  // kept text always reads
   return v;
