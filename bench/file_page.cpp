@@ -61,7 +61,11 @@ struct World {
     std::filesystem::remove_all(dir);
   }
   render::ImageDecoder decoder = shell::system_image_decoder();
-  ViewCtx ctx() { return ViewCtx{fonts, *store, id, false, nullptr, nullptr, nullptr, {}, false, &decoder}; }
+  render::RowDecoder row_decoder = shell::system_row_decoder();
+  // The context the shell gives: a large picture opens with its halvings, decoded row by row.
+  ViewCtx ctx() {
+    return ViewCtx{fonts, *store, id, false, nullptr, nullptr, nullptr, {}, false, &decoder, &row_decoder};
+  }
 };
 
 World& world() {

@@ -1,8 +1,12 @@
 // The table view at scale: one cell commit end to end on 100,000 records × 10 columns with two
-// filters and two sort keys (set, JSON, store, re-order), a block paste of 1,000 × 5 cells and
-// its undo, the memory of 100 whole-table undo steps, and one painted frame in the middle of
-// 1,000 and of 100,000 records with an open drop-down of 500 options.
+// filters and two sort keys (set, JSON, store, re-order), beside SQLite's own UPDATE of one cell
+// of the same records with its file synced; a sort chosen from a column's menu, write and frame
+// included; a block paste of 1,000 × 5 cells and its undo, the memory of 100 whole-table undo
+// steps, and one painted frame in the middle of 1,000 and of 100,000 records with an open
+// drop-down of 500 options.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -85,10 +89,13 @@ Table make_table(size_t rows, size_t opts) {
   return t;
 }
 
+// The large table as the shell opens it: written to the item's data record, then read back.
 TableView& big_view(Bench& b) {
   static std::unique_ptr<TableView> v = [&] {
-    auto view = std::make_unique<TableView>(make_table(100000, 5), "Bench");
-    view->refresh(false);
+    b.store->set_data(b.id, make_table(100000, 5).to_json());
+    ViewCtx c = b.ctx();
+    std::unique_ptr<View> opened = open_table("Bench", c);
+    auto view = std::unique_ptr<TableView>(static_cast<TableView*>(opened.release()));
     view->resize(1280, 860);
     return view;
   }();
@@ -115,6 +122,116 @@ void BM_CellCommit(benchmark::State& st) {
   st.counters["visible"] = static_cast<double>(v.vis_rows.size());
 }
 BENCHMARK(BM_CellCommit)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// Opening the stored 100,000-record table to its first painted frame, as the shell does it: the
+// data record read from the store, the table read from it, the order, one frame; with the heap
+// that the open view holds.
+void BM_OpenToFirstFrame(benchmark::State& st) {
+  Bench b;
+  Table t = make_table(100000, 5);
+  t.views[0].extra["filters"] = model::Json::array();
+  t.views[0].sort.clear();
+  b.store->set_data(b.id, t.to_json());
+  render::Image frame(1280, 860);
+  render::ImageMap images;
+  double heap_mb = 0;
+  for (auto _ : st) {
+    const double before = static_cast<double>(mallinfo2().uordblks);
+    ViewCtx c = b.ctx();
+    std::unique_ptr<View> v = open_table("Bench", c);
+    v->resize(1016, 800);
+    SkPainter p(frame, fonts(), images, 1);
+    v->paint(c, p, true);
+    fonts().end_frame();
+    heap_mb = (static_cast<double>(mallinfo2().uordblks) - before) / (1024.0 * 1024.0);
+    st.PauseTiming();
+    v.reset();
+    st.ResumeTiming();
+  }
+  st.counters["view_heap_MB"] = heap_mb;
+}
+BENCHMARK(BM_OpenToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The peer of a cell commit: one UPDATE of one cell of the same 100,000 records held as an SQL
+// table, committed with the file synced, in SQLite's default rollback journal and in the
+// write-ahead log our store uses (both with synchronous FULL).
+void BM_PeerUpdateWithFsync(benchmark::State& st) {
+  Bench b;
+  const Table t = make_table(100000, 5);
+  const std::string path = b.dir + "/peer.db";
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_exec(db, st.range(0) ? "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL" : "PRAGMA synchronous = FULL",
+               nullptr, nullptr, nullptr);
+  sqlite3_exec(db,
+               "CREATE TABLE t (id TEXT PRIMARY KEY, name TEXT, qty INTEGER, status TEXT, due TEXT, ok INTEGER,"
+               " x0 TEXT, x1 TEXT, x2 TEXT, x3 TEXT, x4 TEXT); BEGIN",
+               nullptr, nullptr, nullptr);
+  sqlite3_stmt* ins = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO t VALUES (?,?,?,?,?,?,?,?,?,?,?)", -1, &ins, nullptr);
+  for (const Row& r : t.rows) {
+    sqlite3_bind_text(ins, 1, r.id.c_str(), -1, SQLITE_TRANSIENT);
+    int k = 2;
+    for (const char* c : {"t", "n", "s", "d", "c", "x0", "x1", "x2", "x3", "x4"}) {
+      const Json v = r.get(c);
+      if (v.is_string()) sqlite3_bind_text(ins, k, v.get_ref<const std::string&>().c_str(), -1, SQLITE_TRANSIENT);
+      else if (v.is_boolean()) sqlite3_bind_int(ins, k, v.get<bool>());
+      else sqlite3_bind_int64(ins, k, v.get<int64_t>());
+      ++k;
+    }
+    sqlite3_step(ins);
+    sqlite3_reset(ins);
+  }
+  sqlite3_finalize(ins);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_stmt* up = nullptr;
+  sqlite3_prepare_v2(db, "UPDATE t SET qty = ? WHERE id = ?", -1, &up, nullptr);
+  int i = 0;
+  for (auto _ : st) {
+    sqlite3_bind_int(up, 1, 2000 + (++i % 5000));
+    sqlite3_bind_text(up, 2, "r10", -1, SQLITE_STATIC);
+    if (sqlite3_step(up) != SQLITE_DONE) st.SkipWithError("update failed");
+    sqlite3_reset(up);
+  }
+  sqlite3_finalize(up);
+  sqlite3_close(db);
+}
+BENCHMARK(BM_PeerUpdateWithFsync)->ArgName("wal")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// A sort chosen from a column's menu, as the pointer does it: a press on the header opens the
+// menu, a press on its sort entry sorts (undo step, JSON text, store, order), then one frame.
+// The direction alternates, so every run changes the view.
+void BM_MenuSort(benchmark::State& st) {
+  Bench b;
+  TableView& v = big_view(b);
+  ViewCtx c = b.ctx();
+  render::Image frame(1280, 860);
+  render::ImageMap images;
+  const size_t col = static_cast<size_t>(st.range(0));  // 0: the title (text), 1: a number column
+  bool desc = false;
+  for (auto _ : st) {
+    const float hx = v.col_x(col).first + v.col_w(col) / 2;
+    v.pointer_down(c, hx, 65, false, 1);
+    v.pointer_up(c, hx, 65);
+    if (!v.menu) {
+      st.SkipWithError("no column menu");
+      return;
+    }
+    size_t k = 0;
+    while (k < v.menu->entries.size() &&
+           !(v.menu->entries[k].action.kind == Act::SortBy && v.menu->entries[k].action.desc == desc))
+      ++k;
+    const float y = v.menu->y + 4 + kEntryH * (static_cast<float>(k) + 0.5f);
+    v.pointer_down(c, v.menu->x + 20, y, false, 1);
+    v.pointer_up(c, v.menu->x + 20, y);
+    SkPainter p(frame, fonts(), images, 1);
+    v.paint(c, p, true);
+    fonts().end_frame();
+    desc = !desc;
+  }
+  st.counters["undo"] = static_cast<double>(v.undo.size());
+}
+BENCHMARK(BM_MenuSort)->ArgName("col")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The first commit of a freshly opened view, before anything is kept from earlier writes.
 void BM_FirstCellCommit(benchmark::State& st) {
@@ -156,7 +273,7 @@ void BM_CommitOrder(benchmark::State& st) {
   for (auto _ : st) v.refresh(true);
 }
 BENCHMARK(BM_CommitJson)->Unit(benchmark::kMillisecond)->Iterations(60);
-BENCHMARK(BM_CommitStore)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CommitStore)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_CommitOrder)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_BlockPasteAndUndo(benchmark::State& st) {

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config make
   libgtk-3-dev libwebkit2gtk-4.1-dev libcairo2-dev libharfbuzz-dev libfreetype-dev
-  libfontconfig-dev libicu-dev libgdk-pixbuf-2.0-dev webp-pixbuf-loader
+  libfontconfig-dev libicu-dev libgdk-pixbuf-2.0-dev libpng-dev webp-pixbuf-loader
   nlohmann-json3-dev libsqlite3-dev zlib1g-dev libx11-dev
   fonts-dejavu-core fonts-noto-core fonts-noto-color-emoji xdg-utils
 )

@@ -15,7 +15,22 @@ struct RawImage {
   std::vector<uint32_t> px;
 };
 
-// Decodes `bytes` with the gdk-pixbuf loader of `type` ("png", "jpeg", "gif", "webp", "tiff");
+// Takes decoded rows one at a time, top to bottom.
+class RowSink {
+ public:
+  virtual ~RowSink() = default;
+  // The size, before any row; false refuses the picture.
+  virtual bool start(uint32_t w, uint32_t h) = 0;
+  // One row of w pixels as RawImage holds them; the sink may change them in place.
+  virtual void row(uint32_t* px) = 0;
+};
+
+// Decodes `bytes` of `type` into the sink, with the limits of pixbuf_decode. A PNG is decoded by
+// libpng with the conversions of gdk-pixbuf's PNG loader, row by row into the row the sink takes
+// (an interlaced one whole first); every other picture through gdk-pixbuf, then row by row.
+bool pixbuf_decode_rows(std::string_view type, std::span<const uint8_t> bytes, uint64_t max_pixels, RowSink& sink);
+
+// Decodes `bytes` of `type` ("png", "jpeg", "gif", "webp", "tiff") as pixbuf_decode_rows does;
 // an animation gives its first frame. None on any error, when the loader is missing, and when
 // the image has more than `max_pixels` pixels (refused before its pixels are allocated).
 std::optional<RawImage> pixbuf_decode(std::string_view type, std::span<const uint8_t> bytes, uint64_t max_pixels);

@@ -22,4 +22,19 @@ struct StraightImage {
 using ImageDecoder = std::function<std::optional<StraightImage>(std::string_view type, std::span<const uint8_t> bytes,
                                                                 uint64_t max_pixels)>;
 
+// Takes a decoded picture row by row, top to bottom, so that no whole copy of it need exist.
+class RowSink {
+ public:
+  virtual ~RowSink() = default;
+  // The picture's size, before any row; false refuses the picture and ends the decoding.
+  virtual bool start(uint32_t w, uint32_t h) = 0;
+  // One row of w pixels with straight alpha, as StraightImage holds them; the row may be changed.
+  virtual void row(uint32_t* px) = 0;
+};
+
+// Decodes image bytes of the given type into the sink, with the limits of ImageDecoder; false on
+// any error, also after some rows were given.
+using RowDecoder =
+    std::function<bool(std::string_view type, std::span<const uint8_t> bytes, uint64_t max_pixels, RowSink& sink)>;
+
 }  // namespace render

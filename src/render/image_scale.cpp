@@ -23,25 +23,27 @@ constexpr int kAlphaByte = std::endian::native == std::endian::little ? 3 : 0;
 // The even bytes of a pixel, spread into two 16-bit lanes so that sums of four stay apart.
 constexpr uint32_t kEven = 0x00FF00FF;
 
-// Each 2 × 2 block averaged into one pixel (premultiplied, so colours average correctly); an odd
-// last row or column repeats its edge.
+// Each 2 × 2 block of the rows r0 and r1 (sw pixels) averaged into one pixel of `o` (premultiplied,
+// so colours average correctly); an odd last column repeats its edge.
+void halve_row(const uint32_t* r0, const uint32_t* r1, int sw, uint32_t* o) {
+  const int w = std::max(1, (sw + 1) / 2);
+  const int pairs = sw / 2;  // output pixels with two source columns
+  auto average = [](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    const uint32_t lo = (a & kEven) + (b & kEven) + (c & kEven) + (d & kEven) + 0x00020002;
+    const uint32_t hi = ((a >> 8) & kEven) + ((b >> 8) & kEven) + ((c >> 8) & kEven) + ((d >> 8) & kEven) + 0x00020002;
+    return ((lo >> 2) & kEven) | ((hi >> 2) & kEven) << 8;
+  };
+  for (int x = 0; x < pairs; ++x) o[x] = average(r0[2 * x], r0[2 * x + 1], r1[2 * x], r1[2 * x + 1]);
+  if (pairs < w) o[pairs] = average(r0[sw - 1], r0[sw - 1], r1[sw - 1], r1[sw - 1]);
+}
+
+// The picture halved each way; an odd last row repeats its edge.
 Image halve(const Image& s) {
   const int w = std::max(1, (s.w + 1) / 2), h = std::max(1, (s.h + 1) / 2);
-  const int pairs = s.w / 2;  // output pixels with two source columns
   Image out(w, h);
-  for (int y = 0; y < h; ++y) {
-    const uint32_t* r0 = &s.px[static_cast<size_t>(std::min(2 * y, s.h - 1)) * s.w];
-    const uint32_t* r1 = &s.px[static_cast<size_t>(std::min(2 * y + 1, s.h - 1)) * s.w];
-    uint32_t* o = &out.px[static_cast<size_t>(y) * w];
-    auto average = [](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-      const uint32_t lo = (a & kEven) + (b & kEven) + (c & kEven) + (d & kEven) + 0x00020002;
-      const uint32_t hi =
-          ((a >> 8) & kEven) + ((b >> 8) & kEven) + ((c >> 8) & kEven) + ((d >> 8) & kEven) + 0x00020002;
-      return ((lo >> 2) & kEven) | ((hi >> 2) & kEven) << 8;
-    };
-    for (int x = 0; x < pairs; ++x) o[x] = average(r0[2 * x], r0[2 * x + 1], r1[2 * x], r1[2 * x + 1]);
-    if (pairs < w) o[pairs] = average(r0[s.w - 1], r0[s.w - 1], r1[s.w - 1], r1[s.w - 1]);
-  }
+  for (int y = 0; y < h; ++y)
+    halve_row(&s.px[static_cast<size_t>(std::min(2 * y, s.h - 1)) * s.w],
+              &s.px[static_cast<size_t>(std::min(2 * y + 1, s.h - 1)) * s.w], s.w, &out.px[static_cast<size_t>(y) * w]);
   return out;
 }
 
@@ -166,7 +168,7 @@ void row_pass(const int16_t* mid, const ScaleTaps& t, int sx0, int x0, int x1, u
   }
 }
 
-bool halvable(const Image& level, int w, int h) { return level.w >= 2 * w && level.h >= 2 * h && level.w > 1; }
+bool halvable(int lw, int lh, int w, int h) { return lw >= 2 * w && lh >= 2 * h && lw > 1; }
 
 }  // namespace
 
@@ -176,18 +178,29 @@ Image scaled(const Image& src, int w, int h) {
   return chain.scaled(w, h);
 }
 
+Halvings::Halvings(int w, int h, std::deque<Image> levels) : w_(w), h_(h), levels_(std::move(levels)) {}
+
+bool Halvings::needs_full(int w, int h) const { return !halvable(w_, h_, w, h); }
+
 const Image& Halvings::source_for(int w, int h) {
-  const Image* from = &full_;
+  static const Image kNone;
+  const Image* from = full_;
+  int fw = w_, fh = h_;
   size_t i = 0;
-  while (halvable(*from, w, h)) {
-    if (i == levels_.size()) levels_.push_back(halve(*from));
+  while (halvable(fw, fh, w, h)) {
+    if (i == levels_.size()) {
+      if (!from) return kNone;  // made from levels only, which end here
+      levels_.push_back(halve(*from));
+    }
     from = &levels_[i++];
+    fw = from->w;
+    fh = from->h;
   }
-  return *from;
+  return from ? *from : kNone;
 }
 
 Image Halvings::scaled(int w, int h) {
-  if (full_.empty()) return {};
+  if (w_ <= 0 || h_ <= 0) return {};
   ScaledCopy copy(*this, w, h);
   copy.prepare({0, 0, copy.image().w, copy.image().h});
   return copy.take();
@@ -266,6 +279,43 @@ void ScaledCopy::render(int x0, int y0, int x1, int y1) {
     column_pass(rows.data(), pairs.data(), pairs.size(), n, mid.data());
     row_pass(mid.data(), tx_, sx0, x0, x1, &img_.px[static_cast<size_t>(y) * img_.w]);
   }
+}
+
+HalvingStream::HalvingStream(int w, int h) {
+  int sw = w, sh = h;
+  while (sw >= 2 && sh >= 2) {
+    Level l;
+    l.src_w = sw;
+    l.src_h = sh;
+    l.img = Image(std::max(1, (sw + 1) / 2), std::max(1, (sh + 1) / 2));
+    l.pending.resize(static_cast<size_t>(sw));
+    sw = l.img.w;
+    sh = l.img.h;
+    levels_.push_back(std::move(l));
+  }
+}
+
+void HalvingStream::push(size_t i, const uint32_t* px) {
+  if (i >= levels_.size()) return;
+  Level& l = levels_[i];
+  if (l.seen >= l.src_h) return;
+  const int r = l.seen++;
+  if (r % 2 == 0 && r + 1 < l.src_h) {
+    std::copy(px, px + l.src_w, l.pending.begin());
+    return;
+  }
+  // An odd row completes its pair; an even last row pairs with itself.
+  const uint32_t* r0 = r % 2 == 0 ? px : l.pending.data();
+  uint32_t* out = &l.img.px[static_cast<size_t>(r / 2) * l.img.w];
+  halve_row(r0, px, l.src_w, out);
+  push(i + 1, out);
+}
+
+std::deque<Image> HalvingStream::finish() {
+  std::deque<Image> out;
+  for (Level& l : levels_) out.push_back(std::move(l.img));
+  levels_.clear();
+  return out;
 }
 
 }  // namespace render

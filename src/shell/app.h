@@ -128,8 +128,9 @@ class App final : public platform::LoopHandler, private ViewHost {
   // The context of a call to the open view, or to the view of the item `id` while it is built.
   ViewCtx ctx() { return ctx_for(current.value_or(std::string())); }
   ViewCtx ctx_for(const std::string& id) {
-    return ViewCtx{fonts,   store, id, dark, services.clipboard, services.dialogs, this, mods(), modifiers.control,
-                   &decoder};
+    return ViewCtx{
+        fonts,    store,       id, dark, services.clipboard, services.dialogs, this, mods(), modifiers.control,
+        &decoder, &row_decoder};
   }
   float content_x() const { return sidebar_shown ? kSidebarWidth : 0; }
 
@@ -164,6 +165,7 @@ class App final : public platform::LoopHandler, private ViewHost {
   float pointer_x = 0, pointer_y = 0;
   platform::Modifiers modifiers;
   render::ImageDecoder decoder = system_image_decoder();
+  render::RowDecoder row_decoder = system_row_decoder();
   bool sidebar_shown = true;
   bool caret_on = true;
   bool focused = true;

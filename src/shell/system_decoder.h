@@ -10,6 +10,8 @@
 namespace shell {
 
 render::ImageDecoder system_image_decoder();
+// The same decoder handing over rows as they are decoded.
+render::RowDecoder system_row_decoder();
 
 // Image file bytes to pixels through the platform's decoder.
 std::optional<Image> decode_image(std::span<const uint8_t> bytes);

@@ -1,4 +1,5 @@
 // Item data, uploaded file blobs and settings.
+#include "doc-core/utf8.h"
 #include "store/ids.h"
 #include "store/stmt.h"
 #include "store/store.h"
@@ -6,16 +7,33 @@
 using store::Stmt;
 
 store::DataRead Store::read_data(const std::string& item_id) {
-  Stmt st(conn, "SELECT data FROM item_data WHERE id = ?");
+  Stmt st(conn, "SELECT rowid, typeof(data) = 'text' FROM item_data WHERE id = ?");
   st.bind(1, item_id);
   int rc = st.step();
   if (rc == SQLITE_DONE) return {};
   if (rc != SQLITE_ROW) return {std::nullopt, true};
-  auto text = st.text(0);
-  return {std::move(text), !text};
+  const std::optional<int64_t> rowid = st.integer(0);
+  if (!rowid || st.integer(1) != std::optional<int64_t>(1)) return {std::nullopt, true};
+  // The bytes are read straight from the file's pages into the text, without the engine first
+  // putting the whole value together in a buffer of its own (a table's document runs to many
+  // megabytes).
+  sqlite3_blob* blob = nullptr;
+  if (sqlite3_blob_open(conn, "main", "item_data", "data", *rowid, 0, &blob) != SQLITE_OK) {
+    sqlite3_blob_close(blob);
+    return {std::nullopt, true};
+  }
+  std::string text(static_cast<size_t>(sqlite3_blob_bytes(blob)), '\0');
+  const bool ok = sqlite3_blob_read(blob, text.data(), static_cast<int>(text.size()), 0) == SQLITE_OK;
+  sqlite3_blob_close(blob);
+  if (!ok) return {std::nullopt, true};
+  return {std::move(text), false};
 }
 
-std::optional<std::string> Store::data(const std::string& item_id) { return read_data(item_id).text; }
+std::optional<std::string> Store::data(const std::string& item_id) {
+  std::optional<std::string> text = read_data(item_id).text;
+  if (text && !utf8::valid(*text)) return std::nullopt;
+  return text;
+}
 
 bool Store::set_data(const std::string& item_id, const std::string& text) {
   // The record and the mark on its item are written together or not at all.

@@ -40,7 +40,7 @@ struct Saved {
 
 // An item-data read that tells a missing record from one that could not be read.
 struct DataRead {
-  std::optional<std::string> text;  // the record's text when found
+  std::optional<std::string> text;  // the record's text when found, its bytes as stored (unchecked)
   bool failed = false;              // true when the read failed or the value is not text
 };
 

@@ -4,13 +4,18 @@
 
 namespace shell {
 
+void premultiply_row(uint32_t* px, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t v = px[i], a = v >> 24;
+    if (a == 255) continue;  // opaque pixels stay as they are
+    const uint32_t r = ((v >> 16) & 0xFF) * a / 255, g = ((v >> 8) & 0xFF) * a / 255, b = (v & 0xFF) * a / 255;
+    px[i] = a << 24 | r << 16 | g << 8 | b;
+  }
+}
+
 std::optional<Image> premultiply(uint32_t width, uint32_t height, std::vector<uint32_t> px) {
   if (width == 0 || height == 0 || px.size() != static_cast<uint64_t>(width) * height) return std::nullopt;
-  for (uint32_t& v : px) {
-    uint32_t a = v >> 24;
-    uint32_t r = ((v >> 16) & 0xFF) * a / 255, g = ((v >> 8) & 0xFF) * a / 255, b = (v & 0xFF) * a / 255;
-    v = a << 24 | r << 16 | g << 8 | b;
-  }
+  premultiply_row(px.data(), px.size());
   // Decoded sizes stay far below the int range: the decoder refuses more than kImageMaxBytes.
   if (width > (1u << 30) || height > (1u << 30)) return std::nullopt;
   Image im;

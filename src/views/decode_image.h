@@ -1,5 +1,6 @@
 #pragma once
 // Image file bytes to pixels.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -29,5 +30,7 @@ std::optional<Image> decode_image(const render::ImageDecoder& decoder, std::span
 // Straight-alpha pixels (A << 24 | R << 16 | G << 8 | B) made premultiplied in place: each
 // colour becomes floor(c × a / 255). None when a side is 0 or the pixel count does not match.
 std::optional<Image> premultiply(uint32_t width, uint32_t height, std::vector<uint32_t> px);
+// The same for n pixels in place.
+void premultiply_row(uint32_t* px, size_t n);
 
 }  // namespace shell

@@ -56,6 +56,8 @@ struct ViewCtx {
   bool control = false;
   // The system's image decoder; absent: pictures are measured but not decoded.
   const render::ImageDecoder* decoder = nullptr;
+  // The same decoder row by row, for pictures shown without a whole copy; absent: `decoder`.
+  const render::RowDecoder* row_decoder = nullptr;
 };
 
 // Pointer shapes a view's hover can ask for.

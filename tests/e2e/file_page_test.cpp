@@ -1,8 +1,13 @@
 // An uploaded picture in the real window: it opens fitted, zooms and pans from the keyboard, and
-// opens again after a restart with its item untouched. An uploaded program asks before it opens.
+// opens again after a restart with its item untouched; a picture too large to keep whole opens
+// fitted from its halvings and shows at its own size on a double click. An uploaded program asks
+// before it opens.
+#include <gdk/gdk.h>
 #include <zlib.h>
 
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <regex>
 
 #include "harness.h"
@@ -51,10 +56,27 @@ std::vector<uint8_t> png(uint32_t w, uint32_t h) {
 }
 
 // The zoom percentage in a file page's window title.
-std::optional<int> percent_in(const std::string& title) {
+std::optional<int> percent_in(const std::string& title, const std::string& size = "3000×2000") {
   std::smatch m;
-  if (!std::regex_search(title, m, std::regex("3000×2000 · ([0-9]+)%"))) return std::nullopt;
+  if (!std::regex_search(title, m, std::regex(size + " · ([0-9]+)%"))) return std::nullopt;
   return std::stoi(m[1].str());
+}
+
+// The colour of the display's pixel at (x, y), as red, green and blue.
+std::optional<std::array<int, 3>> screen_pixel(const std::string& display, int x, int y) {
+  static bool ready = gdk_init_check(nullptr, nullptr);
+  if (!ready) return std::nullopt;
+  GdkDisplay* d = gdk_display_open(display.c_str());
+  if (!d) return std::nullopt;
+  std::optional<std::array<int, 3>> out;
+  GdkWindow* root = gdk_screen_get_root_window(gdk_display_get_default_screen(d));
+  if (GdkPixbuf* pb = gdk_pixbuf_get_from_window(root, x, y, 1, 1)) {
+    const guchar* p = gdk_pixbuf_get_pixels(pb);
+    out = std::array<int, 3>{p[0], p[1], p[2]};
+    g_object_unref(pb);
+  }
+  gdk_display_close(d);
+  return out;
 }
 
 }  // namespace
@@ -114,6 +136,52 @@ TEST_F(E2eTest, AnUploadedPictureOpensFittedZoomsAndPansAndOpensAgain) {
   auto again = window_named("^gradient.png");
   ASSERT_TRUE(again);
   EXPECT_EQ(percent_in(xdo("getwindowname " + *again)), fit);
+}
+
+TEST_F(E2eTest, ALargePictureOpensFittedFromItsHalvingsAndShowsAtItsOwnSizeOnADoubleClick) {
+  launch();
+  auto first = window_named("^Welcome to Vornic");
+  ASSERT_TRUE(first);
+  xdo("windowfocus --sync " + *first);
+  xdo("key ctrl+q");
+  ASSERT_EQ(app.wait_exit(5s), 0);
+  std::string id;
+  {
+    std::string error;
+    auto store = Store::open_in(data, error);
+    ASSERT_TRUE(store) << error;
+    id = *store->create_item(store->current_space()->id, std::nullopt, "file", "large.png\n");
+    store->put_blob(id, "large.png", "image/png", png(5000, 4000));  // 20 million pixels
+    ASSERT_TRUE(store->set_meta("last", id));
+  }
+  launch();
+  auto win = window_named("^large.png");
+  ASSERT_TRUE(win) << "the picture's page did not open";
+  auto fit = percent_in(xdo("getwindowname " + *win), "5000×4000");
+  ASSERT_TRUE(fit) << xdo("getwindowname " + *win);
+  EXPECT_LT(*fit, 25);
+  // The middle of the picture area shows the middle of the gradient: red and green about half.
+  int wx = 0, wy = 0;
+  const std::string geo = xdo("getwindowgeometry " + *win);
+  const size_t at = geo.find("Position: ");
+  if (at != std::string::npos) std::sscanf(geo.c_str() + at + 10, "%d,%d", &wx, &wy);
+  const int cx = 264 + 508, cy = content_top(*win) + 430;
+  auto near_middle = [&] {
+    auto px = screen_pixel(display, wx + cx, wy + cy);
+    return px && std::abs((*px)[0] - 127) <= 24 && std::abs((*px)[1] - 127) <= 24 && std::abs((*px)[2] - 128) <= 2;
+  };
+  EXPECT_TRUE(wait_for(near_middle, 3s)) << "fitted";
+  // A double click there shows the picture at its own size (decoded whole now), the point kept.
+  xdo("mousemove --window " + *win + " " + std::to_string(cx) + " " + std::to_string(cy));
+  xdo("click --repeat 2 --delay 80 1");
+  EXPECT_TRUE(wait_for([&] { return percent_in(xdo("getwindowname " + *win), "5000×4000") == 100; }, 5s))
+      << xdo("getwindowname " + *win);
+  EXPECT_TRUE(wait_for(near_middle, 3s)) << "at its own size";
+  xdo("key 0");
+  EXPECT_TRUE(wait_for([&] { return percent_in(xdo("getwindowname " + *win), "5000×4000") == fit; }, 3s));
+  xdo("key ctrl+q");
+  ASSERT_EQ(app.wait_exit(5s), 0);
+  EXPECT_EQ(query("SELECT source FROM item WHERE id = '" + id + "'"), "large.png\n");
 }
 
 TEST_F(E2eTest, AProgramWithoutAProgramsNameAsksBeforeItIsOpened) {

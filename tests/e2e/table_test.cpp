@@ -156,3 +156,40 @@ TEST_F(TableE2e, AColumnTurnedIntoASelectKeepsTheOptionPickedFromTheDropDown) {
   EXPECT_EQ(d["rows"][1]["v"]["k"], (*fruit)["id"]);
   EXPECT_EQ(d["rows"][0]["v"]["k"], (*fruit)["id"]);
 }
+
+TEST_F(TableE2e, ASortFromAColumnMenuOfAStoredTableRewritesOnlyItsViewAndUndoingItRestoresTheBytes) {
+  // A stored table of 2,000 records as the writer writes it, one cell holding escapes.
+  Json d = {{"properties",
+             {{{"id", "t"}, {"name", "Name"}, {"type", "title"}}, {{"id", "n"}, {"name", "Qty"}, {"type", "number"}}}},
+            {"views",
+             {{{"id", "v"},
+               {"name", "Table"},
+               {"type", "table"},
+               {"filters", Json::array()},
+               {"sort", Json::array()},
+               {"hidden", Json::array()}}}},
+            {"rows", Json::array()}};
+  for (int i = 0; i < 2000; ++i)
+    d["rows"].push_back(
+        {{"id", "r" + std::to_string(i)},
+         {"body", ""},
+         {"position", i},
+         {"v", {{"t", i == 5 ? "tab\there \"q\" é" : "Item " + std::to_string(i)}, {"n", (i * 7919) % 1000}}}});
+  const std::string stored = d.dump();
+  seed(stored);
+  start();
+  auto rows_text = [](const std::string& text) {
+    const size_t b = text.find("\"rows\":"), e = text.find(",\"views\":");
+    return text.substr(b, e - b);
+  };
+  click(284 + 80, 65);                    // the header of "Qty": its menu
+  click(284 + 80, 84 + 4 + 30 * 3 + 15);  // "Sort descending"
+  ASSERT_TRUE(wait_for([&] { return doc()["views"][0]["sort"].size() == 1; }, 3s)) << "no sort was written";
+  const std::string sorted = query("SELECT data FROM item_data WHERE id = '" + item + "'");
+  EXPECT_EQ(Json::parse(sorted)["views"][0]["sort"][0], (Json{{"dir", "desc"}, {"pid", "n"}}));
+  EXPECT_EQ(rows_text(sorted), rows_text(stored));  // the records' text is left as it was
+  keys("ctrl+z");
+  EXPECT_TRUE(wait_for([&] { return query("SELECT data FROM item_data WHERE id = '" + item + "'") == stored; }, 3s))
+      << "undo did not restore the stored text";
+  quit();
+}

@@ -169,4 +169,24 @@ TEST(ImageScale, CopyRenderedPartByPartMatchesTheWholeOne) {
   EXPECT_TRUE(big.image().empty());
 }
 
+// Halvings made from the rows as they arrive are those made from the whole picture, for odd and
+// even sides down to one pixel, so every copy drawn from them is the same.
+TEST(ImageScale, HalvingsFromRowsMatchThoseOfTheWholePicture) {
+  const std::pair<int, int> sizes[] = {{700, 520}, {37, 23}, {64, 33}, {5, 1}, {1, 5}, {2, 2}, {3, 7}};
+  for (auto [w, h] : sizes) {
+    const render::Image pic = noise(w, h, 5);
+    render::HalvingStream stream(w, h);
+    for (int y = 0; y < h; ++y) stream.row(&pic.px[static_cast<size_t>(y) * w]);
+    render::Halvings whole(pic), from_rows(w, h, stream.finish());
+    for (int tw = 1; tw <= w / 2; tw += std::max(1, w / 7))
+      for (int th = 1; th <= h / 2; th += std::max(1, h / 5)) {
+        ASSERT_FALSE(from_rows.needs_full(tw, th)) << w << "x" << h << " to " << tw << "x" << th;
+        EXPECT_EQ(from_rows.scaled(tw, th).px, whole.scaled(tw, th).px) << w << "x" << h << " to " << tw << "x" << th;
+      }
+    // Past half the picture the picture itself is the source, which the rows' halvings lack.
+    EXPECT_TRUE(from_rows.needs_full(w, h));
+    EXPECT_TRUE(from_rows.source_for(w, h).empty());
+  }
+}
+
 }  // namespace

@@ -1,7 +1,10 @@
 // Image bytes to premultiplied pixels, with fixtures made by gdk-pixbuf's own savers.
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <zlib.h>
 
+#include <csetjmp>
 #include <cstring>
 #include <string>
 
@@ -170,4 +173,129 @@ TEST(Premultiply, FloorsEachChannelAndChecksTheSize) {
   EXPECT_EQ(pixel_at(*im, 2, 0), (Rgba8{9, 200, 255, 255}));
   EXPECT_FALSE(shell::premultiply(0, 1, {}));
   EXPECT_FALSE(shell::premultiply(4, 1, px)) << "too few pixels";
+}
+
+namespace {
+
+// A PNG of the given form written by libpng: a pattern that reaches every sample value.
+struct PngForm {
+  int colour, depth;
+  bool trns = false, gamma = false, interlaced = false;
+};
+
+void append_bytes(png_structp png, png_bytep data, png_size_t n) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + n);
+}
+
+std::vector<uint8_t> write_png(const PngForm& f, uint32_t w, uint32_t h) {
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  png_set_write_fn(png, &out, append_bytes, nullptr);
+  png_set_IHDR(png, info, w, h, f.depth, f.colour, f.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (f.colour == PNG_COLOR_TYPE_PALETTE) {
+    png_color pal[16];
+    for (int i = 0; i < 16; ++i)
+      pal[i] = {static_cast<png_byte>(i * 17), static_cast<png_byte>(255 - i * 13), static_cast<png_byte>(i * 5)};
+    png_set_PLTE(png, info, pal, 16);
+    if (f.trns) {
+      png_byte alpha[4] = {0, 64, 127, 200};
+      png_set_tRNS(png, info, alpha, 4, nullptr);
+    }
+  } else if (f.trns) {
+    png_color_16 key{};
+    key.red = key.green = key.blue = key.gray = 1;
+    png_set_tRNS(png, info, nullptr, 0, &key);
+  }
+  if (f.gamma) png_set_gAMA(png, info, 0.8);
+  png_write_info(png, info);
+  const int channels = f.colour == PNG_COLOR_TYPE_RGB_ALPHA    ? 4
+                       : f.colour == PNG_COLOR_TYPE_RGB        ? 3
+                       : f.colour == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                               : 1;
+  const size_t row_bytes = png_get_rowbytes(png, info);
+  std::vector<png_byte> rows(row_bytes * h);
+  for (uint32_t y = 0; y < h; ++y)
+    for (size_t b = 0; b < row_bytes; ++b)
+      rows[y * row_bytes + b] = static_cast<png_byte>((b * 7 + y * 31 + b * y) & 0xFF);
+  if (f.colour == PNG_COLOR_TYPE_PALETTE && f.depth == 8)
+    for (png_byte& b : rows) b &= 0x0F;  // indices within the palette
+  (void)channels;
+  std::vector<png_bytep> ptrs(h);
+  for (uint32_t y = 0; y < h; ++y) ptrs[y] = rows.data() + y * row_bytes;
+  png_write_image(png, ptrs.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// What gdk-pixbuf's own PNG loader gives for the bytes, as straight A << 24 | R << 16 | G << 8 | B.
+std::optional<std::vector<uint32_t>> gdk_pixels(const std::vector<uint8_t>& bytes) {
+  GdkPixbufLoader* l = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  const bool ok =
+      gdk_pixbuf_loader_write(l, bytes.data(), bytes.size(), nullptr) && gdk_pixbuf_loader_close(l, nullptr);
+  GdkPixbuf* pb = ok ? gdk_pixbuf_loader_get_pixbuf(l) : nullptr;
+  std::optional<std::vector<uint32_t>> out;
+  if (pb) {
+    const int w = gdk_pixbuf_get_width(pb), h = gdk_pixbuf_get_height(pb), n = gdk_pixbuf_get_n_channels(pb);
+    const int stride = gdk_pixbuf_get_rowstride(pb);
+    const guint8* px = gdk_pixbuf_read_pixels(pb);
+    out.emplace();
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const guint8* p = px + y * stride + x * n;
+        out->push_back(uint32_t(n == 4 ? p[3] : 255) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+      }
+  }
+  g_object_unref(l);
+  return out;
+}
+
+}  // namespace
+
+// PNG is decoded by libpng row by row; every form of the format gives exactly the pixels of
+// gdk-pixbuf's own PNG loader, and the decoder hands over the same rows whole or one at a time.
+TEST(PixbufDecode, PngGivesThePixelsOfThePixbufLoader) {
+  const PngForm forms[] = {
+      {PNG_COLOR_TYPE_RGB, 8},
+      {PNG_COLOR_TYPE_RGB_ALPHA, 8},
+      {PNG_COLOR_TYPE_GRAY, 8},
+      {PNG_COLOR_TYPE_GRAY_ALPHA, 8},
+      {PNG_COLOR_TYPE_GRAY, 1},
+      {PNG_COLOR_TYPE_GRAY, 2},
+      {PNG_COLOR_TYPE_GRAY, 4},
+      {PNG_COLOR_TYPE_PALETTE, 8},
+      {PNG_COLOR_TYPE_PALETTE, 4, true},
+      {PNG_COLOR_TYPE_PALETTE, 8, true},
+      {PNG_COLOR_TYPE_RGB, 16},
+      {PNG_COLOR_TYPE_RGB_ALPHA, 16},
+      {PNG_COLOR_TYPE_GRAY_ALPHA, 16},
+      {PNG_COLOR_TYPE_RGB, 8, true},
+      {PNG_COLOR_TYPE_GRAY, 8, true},
+      {PNG_COLOR_TYPE_RGB, 16, true},
+      {PNG_COLOR_TYPE_RGB, 8, false, true},
+      {PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, true},
+  };
+  for (const PngForm& f : forms) {
+    const std::vector<uint8_t> bytes = write_png(f, 37, 21);
+    ASSERT_FALSE(bytes.empty());
+    const auto want = gdk_pixels(bytes);
+    ASSERT_TRUE(want) << f.colour << "/" << f.depth;
+    const auto got = platform::pixbuf_decode("png", bytes, 1u << 20);
+    ASSERT_TRUE(got) << f.colour << "/" << f.depth;
+    EXPECT_EQ(got->width, 37u);
+    EXPECT_EQ(got->height, 21u);
+    EXPECT_EQ(got->px, *want) << "colour " << f.colour << ", depth " << f.depth << (f.trns ? ", tRNS" : "")
+                              << (f.gamma ? ", gAMA" : "") << (f.interlaced ? ", interlaced" : "");
+    // Cut anywhere inside its data, the file decodes to nothing.
+    for (size_t cut : {bytes.size() / 2, bytes.size() - 13})
+      EXPECT_FALSE(platform::pixbuf_decode("png", std::span(bytes).first(cut), 1u << 20))
+          << cut << " " << f.colour << "/" << f.depth;
+  }
 }

@@ -108,7 +108,7 @@ void FileView::paint_picture(render::Canvas& p, const FilePalette& pal) {
   p.clip(paint::Rect{0, kHeader, w_, ch});
   p.rect(pal.panel, 0, kHeader, w_, ch);
   const float s = current_scale();
-  const float dw = static_cast<float>(image_.w) * s, dh = static_cast<float>(image_.h) * s;
+  const float dw = static_cast<float>(pic_w_) * s, dh = static_cast<float>(pic_h_) * s;
   const float x0 = (w_ - dw) / 2 + pan_x_, y0 = kHeader + (ch - dh) / 2 + pan_y_;
   const float vl = std::max(x0, 0.0f), vt = std::max(y0, kHeader);
   const float vr = std::min(x0 + dw, w_), vb = std::min(y0 + dh, kHeader + ch);
@@ -134,11 +134,13 @@ void FileView::paint_picture(render::Canvas& p, const FilePalette& pal) {
     const int tw = std::max(1, static_cast<int>(std::lround(static_cast<double>(dw) * ds)));
     const int th = std::max(1, static_cast<int>(std::lround(static_cast<double>(dh) * ds)));
     if (!scaled_ || scaled_->image().w != tw || scaled_->image().h != th) {
-      if (!halvings_) halvings_ = std::make_unique<render::Halvings>(image_);
+      if (!halvings_) halvings_ = std::make_unique<render::Halvings>(picture());
+      else if (halvings_->needs_full(tw, th)) picture();
       if (scaled_) spare_ = scaled_->take().px;
-      // The storage is made once, for the largest copy there can be (half the picture each way),
-      // and kept: fresh memory costs more to map in than the part of a copy that is rendered.
-      if (spare_.capacity() == 0) spare_.resize(static_cast<size_t>(image_.w / 2 + 1) * (image_.h / 2 + 1));
+      // The storage is reserved once, for the largest copy there can be (half the picture each
+      // way), and kept: growing into it costs less than fresh memory, and only the part a copy
+      // takes is ever touched.
+      if (spare_.capacity() == 0) spare_.reserve(static_cast<size_t>(pic_w_ / 2 + 1) * (pic_h_ / 2 + 1));
       scaled_.emplace(*halvings_, tw, th, std::move(spare_));
     }
     if (vr > vl && vb > vt) {
@@ -153,7 +155,7 @@ void FileView::paint_picture(render::Canvas& p, const FilePalette& pal) {
   } else {
     if (scaled_) spare_ = scaled_->take().px;
     scaled_.reset();
-    p.pixmap(image_, x0, y0, dw, dh);
+    p.pixmap(picture(), x0, y0, dw, dh);
   }
   p.clip(std::nullopt);
 }
@@ -205,7 +207,7 @@ void FileView::paint(ViewCtx& ctx, render::Canvas& p, bool caret) {
 
   std::string info;
   if (body_ == BodyKind::Image)
-    info = std::to_string(image_.w) + "×" + std::to_string(image_.h) + " · " + size_label(data_.size(), vi);
+    info = std::to_string(pic_w_) + "×" + std::to_string(pic_h_) + " · " + size_label(data_.size(), vi);
   else if (body_ != BodyKind::Missing) info = size_label(data_.size(), vi);
   const float r = leftmost ? *leftmost - 8 : w_ - 12;
   const float room = r - 32 - width_of(ctx.fonts, "12px sans-serif", info);

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 
 #include "base/files.h"
 #include "base/tr.h"
 #include "doc-core/utf8.h"
+#include "md/md_images.h"
 #include "platform/dialogs.h"
 #include "store/store.h"
 #include "views/code/columns.h"
@@ -51,9 +53,9 @@ FileView::FileView(std::string_view source, ViewCtx& ctx) : source_(source) {
   data_ = std::move(blob->data);
   body_ = body_kind(name_, mime_);
   if (body_ == BodyKind::Image) {
-    std::optional<render::Image> img = ctx.decoder ? shell::decode_image(*ctx.decoder, data_) : std::nullopt;
-    if (img && !img->empty()) image_ = std::move(*img);
-    else body_ = BodyKind::Other;
+    decoder_ = ctx.decoder;
+    row_decoder_ = ctx.row_decoder;
+    if (!decode(false)) body_ = BodyKind::Other;
   } else if (body_ == BodyKind::Text) {
     // A text too large to hold whole in the viewer shows as the card with its size.
     if (data_.size() > kMaxTextBytes) {
@@ -68,11 +70,97 @@ FileView::FileView(std::string_view source, ViewCtx& ctx) : source_(source) {
   }
 }
 
+namespace {
+
+// Pictures of more pixels than this open with their halvings only (the first frame of such a
+// picture is drawn from a copy far below its size); the picture itself is decoded again when it
+// is shown near its own size.
+constexpr uint64_t kWholeAtOpen = 16u << 20;
+
+// Takes decoded rows premultiplied, into the whole picture or into its halvings.
+class PictureSink final : public render::RowSink {
+ public:
+  PictureSink(render::Image& whole, bool keep_whole) : whole_(whole), keep_whole_(keep_whole) {}
+  bool start(uint32_t w, uint32_t h) override {
+    // Decoded sizes stay far below the int range: the decoder refuses more than kImageMaxBytes.
+    if (w == 0 || h == 0 || w > (1u << 30) || h > (1u << 30)) return false;
+    w_ = static_cast<int>(w);
+    h_ = static_cast<int>(h);
+    keep_whole_ = keep_whole_ || static_cast<uint64_t>(w) * h <= kWholeAtOpen;
+    if (keep_whole_) {
+      whole_.px.clear();
+      whole_.px.reserve(static_cast<size_t>(w) * h);
+    } else {
+      stream_.emplace(w_, h_);
+    }
+    return true;
+  }
+  void row(uint32_t* px) override {
+    if (rows_ >= h_) return;
+    ++rows_;
+    shell::premultiply_row(px, static_cast<size_t>(w_));
+    if (keep_whole_) whole_.px.insert(whole_.px.end(), px, px + w_);
+    else stream_->row(px);
+  }
+  bool complete() const { return w_ > 0 && rows_ == h_; }
+  int w() const { return w_; }
+  int h() const { return h_; }
+  bool kept_whole() const { return keep_whole_; }
+  std::deque<render::Image> levels() { return stream_ ? stream_->finish() : std::deque<render::Image>{}; }
+
+ private:
+  render::Image& whole_;
+  bool keep_whole_;
+  int w_ = 0, h_ = 0, rows_ = 0;
+  std::optional<render::HalvingStream> stream_;
+};
+
+}  // namespace
+
+bool FileView::decode(bool whole) {
+  std::string_view type = md::media::sniff(data_);
+  if (row_decoder_ && *row_decoder_ && !type.empty()) {
+    PictureSink sink(image_, whole);
+    const bool ok = (*row_decoder_)(type, data_, shell::kImageMaxBytes / 4, sink) && sink.complete();
+    if (!ok || (pic_w_ && (sink.w() != pic_w_ || sink.h() != pic_h_))) {
+      image_ = {};
+      return false;
+    }
+    pic_w_ = sink.w();
+    pic_h_ = sink.h();
+    if (sink.kept_whole()) {
+      image_.w = pic_w_;
+      image_.h = pic_h_;
+    } else {
+      halvings_ = std::make_unique<render::Halvings>(pic_w_, pic_h_, sink.levels());
+    }
+    return true;
+  }
+  std::optional<render::Image> img = decoder_ ? shell::decode_image(*decoder_, data_) : std::nullopt;
+  if (!img || img->empty()) return false;
+  image_ = std::move(*img);
+  pic_w_ = image_.w;
+  pic_h_ = image_.h;
+  return true;
+}
+
+const render::Image& FileView::picture() {
+  if (body_ == BodyKind::Image && image_.empty() && !whole_failed_) {
+    // The halvings already made stay: copies drawn from them refer to them.
+    if (decode(true)) {
+      if (halvings_) halvings_->set_full(image_);
+    } else {
+      whole_failed_ = true;
+    }
+  }
+  return image_;
+}
+
 float FileView::content_h() const { return std::max(h_ - kHeader, 1.0f); }
 
 float FileView::fit_scale() const {
-  if (image_.empty()) return 1;
-  const float iw = static_cast<float>(image_.w), ih = static_cast<float>(image_.h);
+  if (pic_w_ <= 0 || pic_h_ <= 0) return 1;
+  const float iw = static_cast<float>(pic_w_), ih = static_cast<float>(pic_h_);
   float a = (w_ - 48) / iw, b = (content_h() - 48) / ih;
   float s = std::isnan(b) ? a : std::min(a, b);
   return std::min(std::max(s, 0.01f), 1.0f);
@@ -83,14 +171,14 @@ float FileView::current_scale() const { return zoom_ ? *zoom_ : fit_scale(); }
 bool FileView::pannable() const {
   if (body_ != BodyKind::Image) return false;
   const float s = current_scale();
-  return s * static_cast<float>(image_.w) > w_ || s * static_cast<float>(image_.h) > content_h();
+  return s * static_cast<float>(pic_w_) > w_ || s * static_cast<float>(pic_h_) > content_h();
 }
 
 void FileView::clamp_pan() {
   if (body_ != BodyKind::Image) return;
   const float s = current_scale();
-  const float mx = std::max((s * static_cast<float>(image_.w) - w_) / 2 + 24, 0.0f);
-  const float my = std::max((s * static_cast<float>(image_.h) - content_h()) / 2 + 24, 0.0f);
+  const float mx = std::max((s * static_cast<float>(pic_w_) - w_) / 2 + 24, 0.0f);
+  const float my = std::max((s * static_cast<float>(pic_h_) - content_h()) / 2 + 24, 0.0f);
   pan_x_ = std::clamp(pan_x_, -mx, mx);
   pan_y_ = std::clamp(pan_y_, -my, my);
 }
@@ -179,7 +267,7 @@ std::string FileView::status() const {
   switch (body_) {
     case BodyKind::Missing: return "";
     case BodyKind::Image:
-      return " — " + std::to_string(image_.w) + "×" + std::to_string(image_.h) + " · " +
+      return " — " + std::to_string(pic_w_) + "×" + std::to_string(pic_h_) + " · " +
              std::to_string(round_away(static_cast<double>(current_scale()) * 100)) + "%";
     case BodyKind::Text: {
       return " — " + size_label(data_.size(), vi) + " — " + std::to_string(lines_) + " " +

@@ -72,7 +72,9 @@ class FileView final : public View {
   const std::vector<Button>& buttons() const { return buttons_; }
   std::pair<float, float> pan() const { return {pan_x_, pan_y_}; }
   std::optional<float> zoom() const { return zoom_; }
-  const render::Image& picture() const { return image_; }
+  // The picture at its own size, decoded when first asked for when the page opened without it.
+  const render::Image& picture();
+  std::pair<int, int> picture_size() const { return {pic_w_, pic_h_}; }
   // The downscaled copy the last paint used, if any; only its pixels shown so far are rendered.
   const render::Image* scaled_copy() const { return scaled_ ? &scaled_->image() : nullptr; }
 
@@ -91,7 +93,15 @@ class FileView final : public View {
   std::vector<Button> buttons_;
   std::optional<std::string> notice_;
   BodyKind body_ = BodyKind::Missing;
-  render::Image image_;
+  // Decodes the picture into `image_` or, when it is large, only into its halvings; false when it
+  // does not decode.
+  bool decode(bool whole);
+
+  render::Image image_;  // the picture at its own size; a large one only once it is shown near it
+  int pic_w_ = 0, pic_h_ = 0;
+  bool whole_failed_ = false;  // decoding the picture whole again failed: its halvings serve
+  const render::ImageDecoder* decoder_ = nullptr;
+  const render::RowDecoder* row_decoder_ = nullptr;
   std::unique_ptr<render::Halvings> halvings_;  // the picture's halvings, made when first zoomed far out
   std::optional<render::ScaledCopy> scaled_;    // downscaled copy of the picture at its drawn device size
   std::vector<uint32_t> spare_;                 // storage for the next copy while there is none

@@ -215,6 +215,11 @@ void set_v(JsonMap& map, const std::string& id, Json value) {
   else map[id] = std::move(value);
 }
 
+void set_v(RowCells& cells, const std::string& id, Json value) {
+  if (is_empty(value)) cells.erase(id);
+  else cells[id] = std::move(value);
+}
+
 std::string plain(const Prop& col, const Json& v) {
   const std::string& ty = col.type;
   if (v.is_null()) return "";

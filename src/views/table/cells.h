@@ -24,6 +24,7 @@ std::string option_for(Prop& col, std::string_view name, const NewId& ids);
 
 // Stores the value, or removes the entry when it is null, an empty text or an empty array.
 void set_v(JsonMap& map, const std::string& id, Json value);
+void set_v(RowCells& cells, const std::string& id, Json value);
 bool is_empty(const Json& v);
 
 std::string plain(const Prop& col, const Json& v);

@@ -86,10 +86,10 @@ bool Table::retype(std::string_view id, const std::string& type, const NewId& id
   };
 
   for (auto& r : rows) {
-    auto c = r.v.find(old.id);
-    if (c == r.v.end() || c->second.is_null()) continue;
-    Json nv = convert(c->second);
-    set_v(r.v, old.id, std::move(nv));
+    if (!r.v.count(old.id)) continue;
+    const Json c = r.v.get(old.id);
+    if (c.is_null()) continue;
+    set_v(r.v, old.id, convert(c));
   }
   properties[*i] = std::move(np);
   return true;

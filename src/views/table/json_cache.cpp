@@ -45,6 +45,11 @@ void JsonCache::row_changed(const model::Table& t, size_t i) {
   const size_t grow = row_.size() - (end - begin);
   if (grow)
     for (size_t k = i + 1; k <= n; ++k) starts_[k] += grow;
+  frame_changed(t);
+}
+
+void JsonCache::frame_changed(const model::Table& t) {
+  const size_t n = t.rows.size();
   model::JsonFrame f = t.json_frame();
   if (f.tail != tail_) {
     text_.replace(starts_[n], tail_.size(), f.tail);
@@ -59,7 +64,14 @@ void JsonCache::row_changed(const model::Table& t, size_t i) {
 }
 
 void JsonCache::rows_changed(const model::Table& t, const std::vector<char>& same) {
-  if (valid_) build(t, &same);
+  if (!valid_) return;
+  // No record changed (a sort, a hidden column): only the text around them is written again.
+  if (same.size() == t.rows.size() && starts_.size() == same.size() + 1 &&
+      std::all_of(same.begin(), same.end(), [](char c) { return c != 0; })) {
+    frame_changed(t);
+    return;
+  }
+  build(t, &same);
 }
 
 const std::string& JsonCache::text(const model::Table& t) {

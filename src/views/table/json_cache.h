@@ -24,6 +24,8 @@ class JsonCache {
 
  private:
   void build(const model::Table& t, const std::vector<char>* same);
+  // Writes the text before the first record and after the last again (columns and views).
+  void frame_changed(const model::Table& t);
   size_t row_end(size_t i) const;
 
   std::string text_;

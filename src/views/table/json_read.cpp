@@ -1,18 +1,37 @@
 #include "views/table/json_read.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "doc-core/utf8.h"
+#include "views/table/json_text.h"
 
 namespace views::table::model {
 
 namespace {
 
+// Bytes that stand for themselves inside a string: printable ASCII but the quote and backslash.
+constexpr auto kPlain = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0x20; c < 0x80; ++c) t[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+  return t;
+}();
+
 struct Reader {
   std::string_view s;
   std::size_t i = 0;
+  int depth = 0;  // arrays and objects open around i
+
+  // Enters an array or object; false past the nesting limit, which the reader leaves to the
+  // JSON library's path.
+  bool enter() { return ++depth <= kMaxJsonDepth; }
 
   void ws() {
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
@@ -95,6 +114,23 @@ struct Reader {
     }
   }
 
+  // A string read where it stands when it holds only plain ASCII (record keys and ids), else
+  // decoded into `buf`.
+  bool plain_string(std::string_view& out, std::string& buf) {
+    const std::size_t b = i;
+    if (!eat('"')) return false;
+    const std::size_t j = plain_end(i);
+    if (j < s.size() && s[j] == '"') {
+      out = s.substr(i, j - i);
+      i = j + 1;
+      return true;
+    }
+    i = b;
+    if (!string(buf)) return false;
+    out = buf;
+    return true;
+  }
+
   static bool digit(char c) { return c >= '0' && c <= '9'; }
 
   // Integers as the JSON library keeps them: unsigned when not negative, signed otherwise; other
@@ -138,9 +174,9 @@ struct Reader {
   }
 
   bool object(JsonMap& m) {
-    if (!eat('{')) return false;
+    if (!eat('{') || !enter()) return false;
     ws();
-    if (eat('}')) return true;
+    if (eat('}')) return --depth, true;
     std::string key;
     while (true) {
       ws();
@@ -151,7 +187,7 @@ struct Reader {
       if (!value(v)) return false;
       if (!m.emplace(std::move(key), std::move(v)).second) return false;
       ws();
-      if (eat('}')) return true;
+      if (eat('}')) return --depth, true;
       if (!eat(',')) return false;
     }
   }
@@ -159,15 +195,246 @@ struct Reader {
   // One array, each element handed over as it is read.
   template <typename F>
   bool array(F&& each) {
-    if (!eat('[')) return false;
+    if (!eat('[') || !enter()) return false;
     ws();
-    if (eat(']')) return true;
+    if (eat(']')) return --depth, true;
     for (std::size_t n = 0;; ++n) {
       Json v;
       if (!value(v)) return false;
       each(std::move(v), n);
       ws();
-      if (eat(']')) return true;
+      if (eat(']')) return --depth, true;
+      if (!eat(',')) return false;
+    }
+  }
+
+  // Whether the value at i is written exactly as the writer writes the value it reads as
+  // (compact, object keys in byte order without repeats, the writer's escapes and number forms);
+  // moves past it when so. False also for text that does not read; the caller then reads the
+  // value from where it started.
+  bool canonical() {
+    if (i >= s.size()) return false;
+    switch (s[i]) {
+      case '"': return canonical_string();
+      case '{': {
+        ++i;
+        if (!enter()) return false;
+        if (eat('}')) return --depth, true;
+        std::string_view prev;
+        for (bool first = true;; first = false) {
+          const std::size_t k = i;
+          bool escaped = false;
+          if (!canonical_string(&escaped) || escaped) return false;
+          const std::string_view key = s.substr(k + 1, i - k - 2);
+          if (!first && !before(prev, key)) return false;
+          prev = key;
+          if (!eat(':') || !canonical()) return false;
+          if (eat('}')) return --depth, true;
+          if (!eat(',')) return false;
+        }
+      }
+      case '[': {
+        ++i;
+        if (!enter()) return false;
+        if (eat(']')) return --depth, true;
+        while (true) {
+          if (!canonical()) return false;
+          if (eat(']')) return --depth, true;
+          if (!eat(',')) return false;
+        }
+      }
+      case 't': return word("true");
+      case 'f': return word("false");
+      case 'n': return word("null");
+      default: {
+        const std::size_t b = i;
+        // Integers, the common case, are checked where they stand: no "-0", within range.
+        std::size_t j = i + (s[i] == '-');
+        if (j < s.size() && digit(s[j])) {
+          const std::size_t d0 = j;
+          if (s[j] == '0') ++j;
+          else
+            while (j < s.size() && digit(s[j])) ++j;
+          if (j >= s.size() || (s[j] != '.' && s[j] != 'e' && s[j] != 'E')) {
+            const char* first = s.data() + b;
+            const char* last = s.data() + j;
+            bool fits;
+            if (*first == '-') {
+              std::int64_t x = 0;
+              fits = std::from_chars(first, last, x).ec == std::errc() && !(j - d0 == 1 && s[d0] == '0');
+            } else {
+              std::uint64_t x = 0;
+              fits = std::from_chars(first, last, x).ec == std::errc();
+            }
+            i = j;
+            return fits;
+          }
+        }
+        Json v;
+        if (!number(v)) return false;
+        const std::string_view token = s.substr(b, i - b);
+        if (v.is_number_float()) return dump_json(v) == token;
+        return token != "-0";
+      }
+    }
+  }
+
+  // The first byte at or after j that is not plain inside a string (a quote, a backslash, a
+  // control byte or a byte of a longer UTF-8 character), or the end; sixteen bytes a step.
+  std::size_t plain_end(std::size_t j) const {
+    const std::size_t n = s.size();
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(0x20);
+    while (j + 16 <= n) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + j));
+      // Bytes from 0x80 up are negative as signed bytes, so one comparison finds them and the
+      // control bytes.
+      const __m128i special =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), _mm_cmplt_epi8(v, space));
+      const int mask = _mm_movemask_epi8(special);
+      if (mask) return j + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+      j += 16;
+    }
+#endif
+    while (j < n && kPlain[static_cast<unsigned char>(s[j])]) ++j;
+    return j;
+  }
+
+  // Byte order of two short texts (keys), without a library call.
+  static bool before(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t k = 0; k < n; ++k)
+      if (a[k] != b[k]) return static_cast<unsigned char>(a[k]) < static_cast<unsigned char>(b[k]);
+    return a.size() < b.size();
+  }
+
+  // A string holding only plain bytes (well-formed UTF-8) and the escapes the writer uses;
+  // `escaped` is set when it holds an escape.
+  bool canonical_string(bool* escaped = nullptr) {
+    if (!eat('"')) return false;
+    const std::size_t n = s.size();
+    while (true) {
+      i = plain_end(i);
+      if (i >= n) return false;
+      const unsigned char c = static_cast<unsigned char>(s[i]);
+      if (c == '"') {
+        ++i;
+        return true;
+      }
+      if (c >= 0x80) {
+        const std::size_t len = utf8_len(s, i);
+        if (!len) return false;
+        i += len;
+        continue;
+      }
+      if (s[i] != '\\' || ++i >= s.size()) return false;
+      if (escaped) *escaped = true;
+      const char e = s[i++];
+      if (e == '"' || e == '\\' || e == 'b' || e == 'f' || e == 'n' || e == 'r' || e == 't') continue;
+      // Other control bytes as the six-character escape with lower-case hexadecimal digits.
+      if (e != 'u' || s.size() - i < 4 || s[i] != '0' || s[i + 1] != '0' || (s[i + 2] != '0' && s[i + 2] != '1'))
+        return false;
+      const char d = s[i + 3];
+      const int lo = d >= '0' && d <= '9' ? d - '0' : d >= 'a' && d <= 'f' ? d - 'a' + 10 : -1;
+      if (lo < 0) return false;
+      const int code = (s[i + 2] - '0') * 16 + lo;
+      if (code == '\b' || code == '\f' || code == '\n' || code == '\r' || code == '\t') return false;
+      i += 4;
+    }
+  }
+
+  // The cells of a record ("v" or "values"): their text, and whether it can be kept as it is.
+  bool cells(RecordText::Cells& c) {
+    if (c.present) return false;  // a repeated key
+    c.present = true;
+    ws();
+    const std::size_t b = i;
+    const int d = depth;
+    if (canonical()) {
+      c.text = s.substr(b, i - b);
+      c.canonical = true;
+      return true;
+    }
+    i = b;
+    depth = d;
+    Json v;
+    if (!value(v)) return false;
+    c.text = s.substr(b, i - b);
+    return true;
+  }
+
+  enum class Known { Other, V, Values, Id, Body, Position };
+  static Known known_key(std::string_view k) {
+    switch (k.size()) {
+      case 1: return k[0] == 'v' ? Known::V : Known::Other;
+      case 2: return k[0] == 'i' && k[1] == 'd' ? Known::Id : Known::Other;
+      case 4: return k == std::string_view("body") ? Known::Body : Known::Other;
+      case 6: return k == std::string_view("values") ? Known::Values : Known::Other;
+      case 8: return k == std::string_view("position") ? Known::Position : Known::Other;
+      default: return Known::Other;
+    }
+  }
+
+  // A member of a record that the table reads itself; a repeated one gives up.
+  bool once(bool& seen) { return !std::exchange(seen, true); }
+
+  // The elements of "rows", each record handed over as it is read.
+  template <typename F>
+  bool records(F&& each) {
+    if (!eat('[') || !enter()) return false;
+    ws();
+    if (eat(']')) return --depth, true;
+    std::string key;
+    for (std::size_t n = 0;; ++n) {
+      RecordText rec;
+      ws();
+      if (i < s.size() && s[i] == '{') {
+        rec.object = true;
+        ++i;
+        if (!enter()) return false;
+        ws();
+        bool seen_id = false, seen_body = false, seen_pos = false;
+        if (!eat('}')) {
+          while (true) {
+            ws();
+            std::string_view k;
+            if (!plain_string(k, key)) return false;
+            ws();
+            if (!eat(':')) return false;
+            ws();
+            const bool text = i < s.size() && s[i] == '"';
+            const Known known = known_key(k);
+            Json v;
+            if (known == Known::V || known == Known::Values) {
+              if (!cells(known == Known::V ? rec.v : rec.values)) return false;
+            } else if (known == Known::Id && text) {
+              std::string_view id;
+              if (!once(seen_id) || !plain_string(id, rec.id)) return false;
+              if (id.data() != rec.id.data()) rec.id.assign(id);
+              rec.has_id = true;
+            } else if (known == Known::Body && text) {
+              if (!once(seen_body) || !string(rec.body)) return false;
+            } else if (known != Known::Other) {
+              if (!once(known == Known::Id ? seen_id : known == Known::Body ? seen_body : seen_pos) || !value(v))
+                return false;
+              if (known == Known::Position && v.is_number()) rec.position = v.get<double>();
+            } else {
+              if (!value(v)) return false;
+              if (!rec.members.emplace(std::string(k), std::move(v)).second) return false;
+            }
+            ws();
+            if (eat('}')) break;
+            if (!eat(',')) return false;
+          }
+        }
+        --depth;
+      } else {
+        Json ignored;
+        if (!value(ignored)) return false;
+      }
+      each(std::move(rec), n);
+      ws();
+      if (eat(']')) return --depth, true;
       if (!eat(',')) return false;
     }
   }
@@ -199,10 +466,17 @@ struct Reader {
 
 }  // namespace
 
-bool read_document(std::string_view text, JsonMap& top, const std::function<void(Json&&, std::size_t)>& row) {
+bool read_value(std::string_view text, Json& out) {
+  Reader r{text};
+  if (!r.value(out)) return false;
+  r.ws();
+  return r.i == text.size();
+}
+
+bool read_document(std::string_view text, JsonMap& top, const std::function<void(RecordText&&, std::size_t)>& row) {
   Reader r{text};
   r.ws();
-  if (!r.eat('{')) return false;
+  if (!r.eat('{') || !r.enter()) return false;
   r.ws();
   if (!r.eat('}')) {
     std::string key;
@@ -213,11 +487,11 @@ bool read_document(std::string_view text, JsonMap& top, const std::function<void
       r.ws();
       if (!r.eat(':')) return false;
       r.ws();
-      if (key == "rows") {
+      if (std::string_view(key) == std::string_view("rows")) {
         if (rows_seen) return false;
         rows_seen = true;
         if (r.i < text.size() && text[r.i] == '[') {
-          if (!r.array(row)) return false;
+          if (!r.records(row)) return false;
         } else {
           Json ignored;
           if (!r.value(ignored)) return false;

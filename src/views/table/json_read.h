@@ -6,15 +6,36 @@
 // then reads the text through the JSON library, so both ways agree on every text.
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "views/table/table_doc.h"
 
 namespace views::table::model {
 
+// One element of "rows" as read: when it is an object, its text "id" and "body", its number
+// "position", its other members (without "id", "body" and "position" of other kinds), and the
+// text of "v" and "values", with whether that text is exactly what the writer gives for the value
+// it reads as (then the record can keep it as its cells).
+struct RecordText {
+  bool object = false;
+  bool has_id = false;
+  std::string id, body;
+  std::optional<double> position;
+  JsonMap members;
+  struct Cells {
+    bool present = false;
+    bool canonical = false;
+    std::string_view text;  // inside the document
+  } v, values;
+};
+
 // Reads a document whose top level is an object: every member but "rows" into `top`; the
 // elements of a "rows" array are handed to `row` with their index as they are read. False when
 // the reader gives up (the text may still be valid JSON).
-bool read_document(std::string_view text, JsonMap& top, const std::function<void(Json&&, std::size_t)>& row);
+bool read_document(std::string_view text, JsonMap& top, const std::function<void(RecordText&&, std::size_t)>& row);
+
+// Reads text that holds one JSON value, by the same rules.
+bool read_value(std::string_view text, Json& out);
 
 }  // namespace views::table::model

@@ -7,8 +7,15 @@ namespace views::table::model {
 
 namespace {
 
-// Length of the well-formed UTF-8 character at s[i] (no overlong forms, surrogates or values past
-// U+10FFFF), or 0.
+// Bytes that go out as they are: printable ASCII other than the quote and the backslash.
+constexpr auto kPlain = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0x20; c < 0x80; ++c) t[static_cast<size_t>(c)] = c != '"' && c != '\\';
+  return t;
+}();
+
+}  // namespace
+
 size_t utf8_len(std::string_view s, size_t i) {
   auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
   const unsigned char c = b(i);
@@ -24,15 +31,6 @@ size_t utf8_len(std::string_view s, size_t i) {
   if (c == 0xF4) return cont(i + 1, 0x80, 0x8F) && cont(i + 2) && cont(i + 3) ? 4 : 0;
   return 0;
 }
-
-// Bytes that go out as they are: printable ASCII other than the quote and the backslash.
-constexpr auto kPlain = [] {
-  std::array<bool, 256> t{};
-  for (int c = 0x20; c < 0x80; ++c) t[static_cast<size_t>(c)] = c != '"' && c != '\\';
-  return t;
-}();
-
-}  // namespace
 
 void write_json_string(std::string& out, std::string_view s) {
   const size_t start = out.size();

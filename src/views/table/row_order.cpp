@@ -461,19 +461,16 @@ std::vector<size_t> order(const Table& t, size_t view) {
     }
 
   // The cells of the current record, fetched on first use, and fold of `plain` of each.
-  std::vector<const Json*> cell(ns);
+  std::vector<Json> cell(ns);
   std::vector<size_t> cell_of(ns, SIZE_MAX), fold_of(ns, SIZE_MAX);
   std::vector<std::string> fold_buf(ns);
-  static const Json kNull;
   size_t row = 0;
   auto get = [&](size_t s) -> const Json& {
     if (cell_of[s] != row) {
-      const JsonMap& v = t.rows[row].v;
-      auto it = v.find(slots[s]->id);
-      cell[s] = it == v.end() ? &kNull : &it->second;
+      t.rows[row].v.get_into(slots[s]->id, cell[s]);
       cell_of[s] = row;
     }
-    return *cell[s];
+    return cell[s];
   };
   auto folded_plain = [&](size_t s, Ty ty) -> const std::string& {
     if (fold_of[s] != row) {
@@ -525,8 +522,10 @@ std::vector<size_t> order(const Table& t, size_t view) {
             if (!empty && v.is_string()) f = v.get_ref<const std::string&>();  // dates sort by their stored text
           } else if (!empty) {
             f = folded_plain(lv.slot, lv.ty);
-            raw = v.is_string() ? std::string_view(v.get_ref<const std::string&>())
-                                : std::string_view(made.emplace_back(plain(*lv.col, v)));
+            // A text cell's own bytes stay where the record keeps them; other texts are made.
+            std::string_view own;
+            if (v.is_string() && t.rows[row].v.text_at(lv.col->id, own)) raw = own;
+            else raw = made.emplace_back(v.is_string() ? v.get_ref<const std::string&>() : plain(*lv.col, v));
           }
           const size_t j = idx.size() - 1;
           if (!empty) d.texts.push_back(text_key(f, raw, j));

@@ -14,8 +14,6 @@ namespace views::table::model {
 
 namespace {
 
-const Json kNull;
-
 // Takes the entry out of the map and gives its value (null when absent).
 Json take(JsonMap& m, const std::string& key) {
   auto it = m.find(key);
@@ -76,9 +74,37 @@ std::optional<Row> row_from(Json j, size_t index) {
   Json pos = take(m, "position");
   r.position = pos.is_number() ? pos.get<double>() : static_cast<double>(index);
   Json v = m.count("v") ? take(m, "v") : take(m, "values");
-  if (v.is_object()) r.v = std::move(v.get_ref<JsonMap&>());
+  if (v.is_object()) r.v = RowCells(std::move(v.get_ref<JsonMap&>()));
   r.extra = std::move(m);
   return r;
+}
+
+// A record as the streaming reader gives it, made in place at the end of `rows`; cells whose text
+// can be kept stay in `doc`.
+void add_row(std::vector<Row>& rows, RecordText&& rec, size_t index, const std::shared_ptr<const std::string>& doc) {
+  if (!rec.object || !rec.has_id) return;
+  JsonMap& m = rec.members;
+  Row& r = rows.emplace_back();
+  r.id = std::move(rec.id);
+  r.body = std::move(rec.body);
+  r.position = rec.position ? *rec.position : static_cast<double>(index);
+  // "v" is taken when present, else "values"; a "values" beside "v" is kept as another key.
+  const RecordText::Cells& cells = rec.v.present ? rec.v : rec.values;
+  if (cells.present && cells.text.front() == '{') {
+    if (cells.canonical) {
+      r.v = RowCells::kept(doc, cells.text);
+    } else {
+      Json v;
+      read_value(cells.text, v);
+      r.v = std::move(v.get_ref<JsonMap&>());
+    }
+  }
+  if (rec.v.present && rec.values.present) {
+    Json v;
+    read_value(rec.values.text, v);
+    m.emplace("values", std::move(v));
+  }
+  if (!m.empty()) r.extra = std::move(m);
 }
 
 std::optional<ViewDef> view_from(const Json& j) {
@@ -184,22 +210,15 @@ void write_row_json(std::string& out, const Row& r) {
   if (!std::isfinite(p)) out += "null";
   else if (p == std::floor(p) && std::fabs(p) < 9e15) write_json(out, Json(static_cast<int64_t>(p)));
   else out += dump_json(Json(p));
-  out += ",\"v\":{";
-  bool first = true;
-  for (const auto& [k, v] : r.v) {
-    if (!first) out += ',';
-    first = false;
-    write_json_string(out, k);
-    out += ':';
-    write_json(out, v);
-  }
-  out += "}}";
+  out += ",\"v\":";
+  r.v.write(out);
+  out += '}';
 }
 
 Json Row::to_json() const {
   Json o = Json::object();
   o["id"] = id;
-  o["v"] = Json(v);
+  o["v"] = Json(v.map());
   o["body"] = body;
   if (!std::isfinite(position)) o["position"] = nullptr;
   else if (position == std::floor(position) && std::fabs(position) < 9e15)
@@ -207,11 +226,6 @@ Json Row::to_json() const {
   else o["position"] = position;
   add_extra(o, extra);
   return o;
-}
-
-const Json& Row::get(std::string_view pid) const {
-  auto it = v.find(pid);
-  return it == v.end() ? kNull : it->second;
 }
 
 ViewDef ViewDef::make(std::string name, const NewId& ids) {
@@ -293,12 +307,16 @@ std::optional<Table> table_from(JsonMap m, std::vector<Row> rows, const NewId& i
 }  // namespace
 
 std::optional<Table> Table::from_json(std::string_view text, const NewId& ids, bool vi) {
-  if (::json::nesting_exceeds(text, kMaxJsonDepth)) return std::nullopt;
+  return from_json(std::make_shared<const std::string>(text), ids, vi);
+}
+
+std::optional<Table> Table::from_json(std::shared_ptr<const std::string> doc, const NewId& ids, bool vi) {
+  const std::string_view text = *doc;
+  // Text nested past the limit makes the streaming reader give up; the tree's path refuses it.
   JsonMap m;
   std::vector<Row> rows;
-  const bool read = read_document(text, m, [&](Json&& j, size_t i) {
-    if (auto r = row_from(std::move(j), i)) rows.push_back(std::move(*r));
-  });
+  rows.reserve(text.size() / 80);  // records take some 80 bytes or more; pages not reached cost nothing
+  const bool read = read_document(text, m, [&](RecordText&& rec, size_t i) { add_row(rows, std::move(rec), i, doc); });
   if (!read) return from_json_tree(text, ids, vi);
   return table_from(std::move(m), std::move(rows), ids, vi);
 }

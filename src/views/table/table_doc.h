@@ -8,12 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include <memory>
+
 #include <nlohmann/json.hpp>
 
-namespace views::table::model {
+#include "views/table/row_cells.h"
 
-using Json = nlohmann::json;
-using JsonMap = Json::object_t;  // keys iterate in byte order
+namespace views::table::model {
 
 // Source of fresh identifiers of 12 lower-case hexadecimal digits; the store's `new_id` plugs in.
 using NewId = std::function<std::string()>;
@@ -56,19 +57,19 @@ struct Prop {
 
 struct Row {
   std::string id;
-  JsonMap v;
+  RowCells v;
   std::string body;
   double position = 0;
   JsonMap extra;
 
   Json to_json() const;
   // The cell for a column id; null when the record has none.
-  const Json& get(std::string_view pid) const;
+  Json get(std::string_view pid) const { return v.get(pid); }
   bool operator==(const Row&) const = default;
 };
 
 // Appends the record's text as Row::to_json writes it, without building the JSON value first when
-// the record has no other keys.
+// the record has no other keys; cells kept as text are copied as they are.
 void write_row_json(std::string& out, const Row& r);
 
 struct Sort {
@@ -113,6 +114,8 @@ struct Table {
 
   // None when the text is not a table document. `vi` picks the language of names it adds.
   static std::optional<Table> from_json(std::string_view text, const NewId& ids, bool vi);
+  // The same for a document text that the records may keep their cells in.
+  static std::optional<Table> from_json(std::shared_ptr<const std::string> text, const NewId& ids, bool vi);
   // The same through the JSON library's tree, which `from_json` falls back to for text its
   // streaming reader does not take; both give the same table for every text.
   static std::optional<Table> from_json_tree(std::string_view text, const NewId& ids, bool vi);

@@ -42,7 +42,9 @@ std::unique_ptr<View> open_table(std::string_view source, ViewCtx& ctx) {
     const bool written = ctx.id.empty() || ctx.store.set_data(ctx.id, t.to_json());
     v = std::make_unique<TableView>(std::move(t), std::string(source));
     v->pending = !written;  // tried again with the first call that can write
-  } else if (std::optional<Table> t = read.text ? Table::from_json(*read.text, ids, vi) : std::nullopt) {
+  } else if (std::optional<Table> t =
+                 read.text ? Table::from_json(std::make_shared<const std::string>(std::move(*read.text)), ids, vi)
+                           : std::nullopt) {
     v = std::make_unique<TableView>(std::move(*t), std::string(source));
   } else {
     // Unreadable: show an empty grid, stay view-only and leave the stored text alone.

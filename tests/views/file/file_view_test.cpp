@@ -8,6 +8,7 @@
 
 #include "base/files.h"
 #include "platform/fake_dialogs.h"
+#include "platform/pixbuf_decode.h"
 #include "render/fonts.h"
 #include "render/sk_painter.h"
 #include "shell/system_decoder.h"
@@ -356,6 +357,43 @@ TEST_F(FilePage, DownscaledCopyShowsWhereverThePictureIsPannedOrZoomed) {
   v.set_scale(std::nullopt, 0.35f);
   v.scroll_by(v.pan().first, v.pan().second);  // centred, so the picture still covers the window
   EXPECT_TRUE(shows_picture());
+}
+
+// A picture too large to keep whole at opening (over 16 million pixels) opens with its halvings
+// only, decoded row by row; its fitted frame, and the frame at its own size once it is zoomed
+// there (decoded then), are those of the same picture opened whole.
+TEST_F(FilePage, LargePictureOpenedFromItsRowsLooksTheSameFittedAndAtFullSize) {
+  const uint32_t w = 4200, h = 4001;
+  platform::RawImage pic{w, h, std::vector<uint32_t>(size_t(w) * h)};
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      const uint32_t a = (x / 7 + y / 5) % 3 == 0 ? 0x80 : 0xFF;
+      pic.px[size_t(y) * w + x] = a << 24 | (x * 255 / w) << 16 | (y * 255 / h) << 8 | ((x ^ y) & 0xFF);
+    }
+  const std::optional<std::vector<uint8_t>> png = platform::pixbuf_encode("png", pic);
+  ASSERT_TRUE(png);
+  std::string id = add("big.png", "image/png", *png);
+  const render::RowDecoder rows = shell::system_row_decoder();
+  ViewCtx whole = ctx(id), streamed = ctx(id);
+  streamed.row_decoder = &rows;
+  FileView a("big.png\n", streamed), b("big.png\n", whole);
+  ASSERT_EQ(a.body(), BodyKind::Image);
+  EXPECT_EQ(a.picture_size(), (std::pair<int, int>{4200, 4001}));
+  EXPECT_EQ(a.status(), b.status());
+  const render::ImageMap none;
+  auto frame_of = [&](FileView& v, ViewCtx& c) {
+    render::Image frame(1016, 800);
+    SkPainter p(frame, fonts, none, 1);
+    v.paint(c, p, true);
+    return frame.px;
+  };
+  for (FileView* v : {&a, &b}) v->resize(1016, 800);
+  EXPECT_TRUE(frame_of(a, streamed) == frame_of(b, whole)) << "fitted";
+  for (FileView* v : {&a, &b}) v->set_scale(std::pair<float, float>{300, 300}, 0.3f);
+  EXPECT_TRUE(frame_of(a, streamed) == frame_of(b, whole)) << "zoomed out";
+  for (FileView* v : {&a, &b}) v->set_scale(std::pair<float, float>{300, 300}, 1);
+  EXPECT_TRUE(frame_of(a, streamed) == frame_of(b, whole)) << "at its own size";
+  EXPECT_TRUE(a.picture().px == b.picture().px);
 }
 
 }  // namespace

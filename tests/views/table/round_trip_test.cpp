@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "ids.h"
+#include "views/table/cells.h"
 #include "views/table/row_order.h"
 #include "views/table/table_doc.h"
 
@@ -93,7 +95,10 @@ void expect_readers_agree(std::string_view text) {
   auto streamed = Table::from_json(text, counting_ids(), false);
   auto tree = Table::from_json_tree(text, counting_ids(), false);
   ASSERT_EQ(streamed.has_value(), tree.has_value()) << text;
-  if (streamed) ASSERT_TRUE(*streamed == *tree) << text << "\n" << streamed->to_json() << "\n" << tree->to_json();
+  if (!streamed) return;
+  ASSERT_TRUE(*streamed == *tree) << text << "\n" << streamed->to_json() << "\n" << tree->to_json();
+  // Cells the streaming reader keeps as their text are written back byte for byte as the tree's.
+  ASSERT_EQ(streamed->to_json(), tree->to_json()) << text;
 }
 
 }  // namespace
@@ -145,6 +150,97 @@ TEST(TableRoundTrip, StreamingReaderAgreesWithTheTreeOnOddTexts) {
   for (const std::string& text : cases) {
     expect_readers_agree(text);
     if (HasFatalFailure()) return;
+  }
+}
+
+// A record's cells read from text that the writer would write the same way are kept as that text;
+// any other form (white space, key order, escapes the writer does not use, number forms) is read
+// into values. Either way every cell reads, changes and writes back as the tree's reading does.
+TEST(TableRoundTrip, CellsKeptAsTheirTextReadChangeAndWriteAsValues) {
+  const std::vector<std::string> kept = {
+      R"({})",
+      R"({"a":"x","b":1,"c":-2,"d":2.5,"e":true,"f":null,"g":["o1","o2"],"h":{"k":[1,{"z":"q\n"}]}})",
+      R"({"a":"tab\t\u0001\u001f\"\\","b":"Đà Nẵng 😀","c":18446744073709551615,"d":-9223372036854775808})",
+      R"({"a":1e+16,"b":0.1,"c":-0.0,"d":[],"e":{},"x0":"1","x1":"2"})",
+  };
+  const std::vector<std::string> read_as_values = {
+      R"({ "a":1})",
+      R"({"a" :1})",
+      R"({"a":[1, 2]})",
+      R"({"b":1,"a":2})",
+      R"({"a":"\/"})",
+      R"({"a":"\u00e9"})",
+      R"({"a":"\u000a"})",
+      R"({"a":"\u001F"})",
+      R"({"a":"\ud83d\ude00"})",
+      R"({"\u0061":1})",
+      R"({"a":-0})",
+      R"({"a":1.0E2})",
+      R"({"a":1e5})",
+      R"({"a":10.50})",
+      R"({"a":18446744073709551616})",
+      R"({"a":{"z":1,"y":2}})",
+  };
+  auto doc = [](const std::string& cells) {
+    return R"({"properties":[{"id":"a","type":"title"},{"id":"b","type":"text"}],"rows":[{"body":"","id":"r","position":0,"v":)" +
+           cells + R"(}],"views":[]})";
+  };
+  for (const std::vector<std::string>* list : {&kept, &read_as_values})
+    for (const std::string& cells : *list) {
+      const std::string text = doc(cells);
+      expect_readers_agree(text);
+      if (HasFatalFailure()) return;
+      auto streamed = Table::from_json(text, counting_ids(), false);
+      auto tree = Table::from_json_tree(text, counting_ids(), false);
+      if (list == &kept) {
+        EXPECT_NE(streamed->to_json().find("\"v\":" + cells + "}"), std::string::npos) << cells;
+      }
+      // Every cell reads as the tree's value, and a change on either side writes the same text.
+      for (const auto& [k, v] : tree->rows[0].v.map()) EXPECT_EQ(streamed->rows[0].get(k), v) << cells << " " << k;
+      EXPECT_EQ(streamed->rows[0].v.size(), tree->rows[0].v.size()) << cells;
+      EXPECT_EQ(streamed->rows[0].get("absent"), Json()) << cells;
+      set_v(streamed->rows[0].v, "b", Json("new"));
+      set_v(tree->rows[0].v, "b", Json("new"));
+      streamed->rows[0].v.erase("a");
+      tree->rows[0].v.erase("a");
+      EXPECT_EQ(streamed->to_json(), tree->to_json()) << cells;
+    }
+}
+
+// Copies of a record share its cells, kept as text or made a map, and stay equal to it; a change
+// to one copy is that copy's own.
+TEST(TableRoundTrip, CopiedRecordsShareTheirCellsUntilOneChanges) {
+  auto t = Table::from_json(R"({"properties":[{"id":"a","type":"title"}],"rows":[{"id":"r","v":{"a":"x","b":1}}]})",
+                            counting_ids(), false);
+  ASSERT_TRUE(t);
+  for (int owned = 0; owned < 2; ++owned) {
+    Row original = t->rows[0];
+    if (owned) set_v(original.v, "c", Json(true));  // made a map
+    Row copy = original;
+    EXPECT_TRUE(copy == original);
+    set_v(copy.v, "a", Json("changed"));
+    copy.v.erase("b");
+    EXPECT_EQ(original.get("a"), Json("x")) << owned;
+    EXPECT_EQ(original.get("b"), Json(1)) << owned;
+    EXPECT_EQ(copy.get("a"), Json("changed")) << owned;
+    EXPECT_EQ(copy.v.count("b"), 0u) << owned;
+    EXPECT_FALSE(copy == original);
+    Row again = original;
+    again.v["b"] = 1;  // the same value written again: equal, though no longer shared
+    EXPECT_TRUE(again == original) << owned;
+  }
+}
+
+// Nesting up to the limit reads, one level more does not, by either reader.
+TEST(TableRoundTrip, NestingAtTheLimitReadsByBothReaders) {
+  for (int extra : {-1, 0, 1}) {
+    // The document object, "rows", the record and "v" are four levels; the cell brings the rest.
+    const int levels = kMaxJsonDepth - 4 + extra;
+    std::string cell(static_cast<size_t>(levels), '['), close(static_cast<size_t>(levels), ']');
+    const std::string text =
+        R"({"properties":[{"id":"a","type":"title"}],"rows":[{"id":"r","v":{"a":)" + cell + close + "}}]}";
+    expect_readers_agree(text);
+    EXPECT_EQ(Table::from_json(text, counting_ids(), false).has_value(), extra <= 0) << extra;
   }
 }
 
