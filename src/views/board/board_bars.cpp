@@ -86,7 +86,7 @@ void tool_icon(render::Canvas& p, uint8_t tool, float cx, float cy, std::string_
 
 // The tool bar's left edge: centred, but moved left in a narrow view to stay 8 clear of the zoom
 // group, never closer than 8 to the view's left edge.
-float tool_x(Pt view) { return std::min((view.x - 328) / 2, std::max(8.0f, view.x - 176 - 8 - 328)); }
+float tool_x(Pt view) { return std::max(8.0f, std::min((view.x - 328) / 2, view.x - 176 - 8 - 328)); }
 
 doc::Bx tool_box(Pt view, int i) { return {tool_x(view) + 6 + 40 * static_cast<float>(i), view.y - 58, 36, 36}; }
 

@@ -328,7 +328,7 @@ TEST(BoardBars, NarrowViewsKeepTheToolBarAndTheZoomGroupApart) {
   };
   const float h = 600;
   for (Case c : {Case{1280, 476, h - 48}, Case{696, 184, h - 48}, Case{680, 168, h - 48}, Case{600, 88, h - 48},
-                 Case{520, 8, h - 48}, Case{519, 8, h - 104}, Case{400, 8, h - 104}}) {
+                 Case{520, 8, h - 48}, Case{519, 8, h - 104}, Case{400, 8, h - 104}, Case{296, 8, h - 104}}) {
     SCOPED_TRACE(c.w);
     Pointer b(board_src({}), 1);
     b.view.resize(c.w, h);
