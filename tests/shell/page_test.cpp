@@ -167,7 +167,9 @@ TEST_F(PageTest, StrikethroughIsDrawnStruckWithItsMarkersDimmed) {
     for (std::size_t k = 0; k < canvas.ops.size(); ++k) {
       const doc_test::Op& o = canvas.ops[k];
       if (o.name != "text" || std::abs(o.f[1] - base) > 0.01f) continue;
-      if (last_struck) EXPECT_FLOAT_EQ(last_struck->f[2], o.f[0]) << struck.back();
+      if (last_struck) {
+        EXPECT_FLOAT_EQ(last_struck->f[2], o.f[0]) << struck.back();
+      }
       last_struck = nullptr;
       texts.emplace_back(o.s[0], o.s[2]);
       if (k + 1 < canvas.ops.size() && canvas.ops[k + 1].name == "line" && canvas.ops[k + 1].f[1] == strike_y) {
