@@ -24,6 +24,16 @@ std::string strip_controls(std::string_view text) {
   return out;
 }
 
+std::string line_breaks_as_blanks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;  // CR LF is one break
+    out.push_back(text[i] == '\n' || text[i] == '\r' ? ' ' : text[i]);
+  }
+  return out;
+}
+
 std::string shortest_decimal(float v) {
   char buf[32];
   for (int digits = 1; digits <= 9; ++digits) {

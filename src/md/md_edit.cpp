@@ -134,6 +134,22 @@ std::optional<std::string> MdEditor::cut() {
   return t;
 }
 
+namespace {
+
+// Whether wrapping the text with a marker it begins and ends with takes that marker off. An
+// italic star comes off a run of one star (italic) or three (bold italic) on each side; from a
+// run of two (bold) it does not, so that italic is added to bold text instead of taking a star
+// of its bold marker.
+bool unwraps(std::string_view t, std::string_view marker) {
+  if (marker != "*") return true;
+  const std::size_t lead = std::min(t.find_first_not_of('*'), t.size());
+  const std::size_t trail = t.size() - std::min(t.find_last_not_of('*') + 1, t.size());
+  auto italic_run = [](std::size_t run) { return run == 1 || run == 3; };
+  return italic_run(lead) && italic_run(trail);
+}
+
+}  // namespace
+
 void MdEditor::wrap(std::string_view marker) {
   if (read_only) return;
   snapshot();
@@ -146,7 +162,7 @@ void MdEditor::wrap(std::string_view marker) {
   } else if (s.line == e.line) {
     std::string& line = lines.edit(s.line);
     std::string_view t = std::string_view(line).substr(s.column, e.column - s.column);
-    if (t.size() >= 2 * m && t.starts_with(marker) && t.ends_with(marker)) {
+    if (t.size() >= 2 * m && t.starts_with(marker) && t.ends_with(marker) && unwraps(t, marker)) {
       std::size_t len = t.size();
       line.erase(s.column + len - m, m);
       line.erase(s.column, m);

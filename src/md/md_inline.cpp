@@ -114,18 +114,20 @@ std::vector<Run> inline_runs_from(std::string_view text, std::size_t start, std:
   std::size_t pending = start, i = start;
   bool& italic = st.italic;
   bool& bold = st.bold;
+  bool& strike = st.strike;
   std::string cur = font_string(italic, bold, size, "sans-serif");
   auto restyle = [&] { cur = font_string(italic, bold, size, "sans-serif"); };
-  auto emit = [&](std::size_t a, std::size_t b, std::string font, const std::string& color) {
+  auto emit = [&](std::size_t a, std::size_t b, std::string font, const std::string& color, bool struck = false) {
     Run r;
     r.font = std::move(font);
     r.color = color;
     r.start = a;
     r.end = b;
+    r.strike = struck;
     runs.push_back(std::move(r));
   };
   auto flush = [&] {
-    if (pending < i) emit(pending, i, cur, tc);
+    if (pending < i) emit(pending, i, cur, tc, strike);
   };
   while (i < end && i < stop) {
     const char c = text[i];
@@ -194,6 +196,14 @@ std::vector<Run> inline_runs_from(std::string_view text, std::size_t start, std:
       i = pending = i + 1;
       continue;
     }
+    if (c == '~' && i + 1 < text.size() && text[i + 1] == '~') {
+      // Strikethrough: a pair flips it like a strong marker; the text between is drawn struck.
+      flush();
+      emit(i, std::min(i + 2, end), cur, mc);
+      strike = !strike;
+      i = pending = i + 2;
+      continue;
+    }
     if (c == '[') {
       if (i + 1 < text.size() && text[i + 1] == '^') {
         read(text.find(']', i + 2), 1);
@@ -226,7 +236,7 @@ std::vector<Run> inline_runs_from(std::string_view text, std::size_t start, std:
       if (p != std::string_view::npos && q != std::string_view::npos) {
         flush();
         emit(i, i + 1, cur, mc);
-        if (p > i + 1) emit(i + 1, p, cur, ctx.palette[5]);
+        if (p > i + 1) emit(i + 1, p, cur, ctx.palette[5], strike);
         emit(p, q + 1, font_string(false, false, 0.85f * size, "sans-serif"), mc);
         i = pending = q + 1;
         continue;

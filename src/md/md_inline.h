@@ -1,6 +1,6 @@
 #pragma once
-// Inline runs of a page line: the text split into styled pieces (emphasis, code spans, links,
-// inline math, citation references) with their markers kept and dimmed. Laid-out atoms stand
+// Inline runs of a page line: the text split into styled pieces (emphasis, strikethrough, code
+// spans, links, inline math, citation references) with their markers kept and dimmed. Laid-out atoms stand
 // in for the text of task boxes, citation numbers and formulas shown rendered.
 #include <cstddef>
 #include <cstdint>
@@ -60,9 +60,10 @@ struct InlineCtx {
 std::vector<Run> inline_runs(std::string_view text, std::size_t start, std::size_t end, bool bold, float size,
                              bool render, const InlineCtx& ctx);
 
-// The emphasis state of the scan at a byte, so that a line can be styled piece by piece.
+// The emphasis and strikethrough state of the scan at a byte, so that a line can be styled piece
+// by piece.
 struct InlineState {
-  bool italic = false, bold = false;
+  bool italic = false, bold = false, strike = false;
   bool operator==(const InlineState&) const = default;
 };
 // For styling a line piece by piece: where the scan stops (at the first byte at or past `stop`

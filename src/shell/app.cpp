@@ -57,6 +57,10 @@ App::App(Store s, const platform::Clock& c, Services sv)
       prof(std::getenv("VORNIC_PROF") != nullptr),
       press_at(c.now() - std::chrono::seconds(5)),
       blink_at(c.now() + kBlinkPhase) {
+  if (services.dialogs) {
+    framed_dialogs = std::make_unique<FramedDialogs>(*services.dialogs, [this] { repaint(); });
+    services.dialogs = framed_dialogs.get();
+  }
   reload_tree();
   // The first start opens the welcome page, also when both welcome items carry the same time
   // of change (the newest item would then be either).

@@ -18,6 +18,7 @@
 #include "render/fonts.h"
 #include "render/sk_painter.h"
 #include "shell/content.h"
+#include "shell/framed_dialogs.h"
 #include "shell/gfx.h"
 #include "shell/sidebar.h"
 #include "shell/system_decoder.h"
@@ -140,6 +141,8 @@ class App final : public platform::LoopHandler, private ViewHost {
 
   const platform::Clock& clock;
   Services services;
+  // The dialogs the services gave, each shown after a fresh frame; `services.dialogs` points here.
+  std::unique_ptr<FramedDialogs> framed_dialogs;
   // State. Declared in the order the start builds it.
   Store store;
   std::optional<std::string> welcome_;  // the welcome page made by a first start

@@ -261,7 +261,9 @@ void Sidebar::paint(Fonts& fonts, paint::Painter& p, float height) const {
     }
     row_icon(p, c.muted, row.kind, x0 + 20, m);
     const char* font = current && *current == row.id ? "bold 13px sans-serif" : "13px sans-serif";
-    p.text(fit(fonts, font, row.title, kSidebarWidth - (x0 + 34) - 12), font, c.text, x0 + 34, m + 4.5f);
+    // A title that holds a line break shows on one line.
+    p.text(fit(fonts, font, line_breaks_as_blanks(row.title), kSidebarWidth - (x0 + 34) - 12), font, c.text, x0 + 34,
+           m + 4.5f);
   }
 
   p.clip(paint::Rect{0, 0, kSidebarWidth, height});

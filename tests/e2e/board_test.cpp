@@ -238,3 +238,31 @@ TEST_F(BoardE2e, StickyNoteConnectedToAShapeSurvivesUndoRedoAndRestart) {
 }
 
 }  // namespace
+
+// In the narrowest window the tool bar moves left clear of the zoom group, which rises above it:
+// the Rectangle tool is pressed where it is drawn, and the zoom group still answers.
+TEST_F(BoardE2e, TheToolBarOfANarrowWindowIsPressedWhereItIsDrawn) {
+  std::string id = seed(true);
+  ASSERT_FALSE(id.empty());
+  launch();
+  auto win = window_named("^Plans");
+  ASSERT_TRUE(win);
+  const int top = content_top(*win);
+  xdo("windowsize --sync " + *win + " 560 " + std::to_string(860 + top));
+  std::this_thread::sleep_for(600ms);
+  xdo("windowfocus --sync " + *win);
+  // The content area is 560 - 264 = 296 wide: the tool bar starts 8 from its left edge.
+  const int bottom = top + 860, left = 264;
+  click(*win, left + 8 + 6 + 40 * 3 + 18, bottom - 58 + 18);  // Rectangle
+  click(*win, left + 150, top + 300);
+  keys("Escape");
+  ASSERT_TRUE(wait_for([&] { return of_type(id, "shape").size() == 1; }, 8s)) << board(id).dump();
+  EXPECT_EQ(of_type(id, "shape")[0]["shape"], "rect");
+  // Fit, in the zoom group above the tool bar, then the Select tool: a press on the rectangle
+  // selects it and Delete removes it.
+  click(*win, left + 296 - 176 + 144, bottom - 104 + 16);
+  click(*win, left + 8 + 6 + 18, bottom - 58 + 18);
+  click(*win, left + 296 / 2, top + 430);
+  keys("Delete");
+  EXPECT_TRUE(wait_for([&] { return of_type(id, "shape").empty(); }, 8s)) << board(id).dump();
+}

@@ -102,3 +102,21 @@ TEST_F(MindmapE2e, IdeasTypedAndDraggedOntoTheRootSurviveARestart) {
   EXPECT_EQ(outline(), moved);
   EXPECT_EQ(query("SELECT title FROM item WHERE kind = 'mindmap'"), "Plan");
 }
+
+// A new map has nothing selected: the first words typed go to the central idea and name the map.
+TEST_F(MindmapE2e, TheFirstWordsTypedOnANewMapNameItsCentralIdea) {
+  seed("# ");
+  launch();
+  auto win = window_named("— 0 ideas");
+  ASSERT_TRUE(win) << "the new mind map did not open in its view";
+  type(*win, "Roadmap 2025");
+  key(*win, "Return");
+  ASSERT_TRUE(wait_for([&] { return outline() == "# Roadmap 2025"; }, 4s)) << outline();
+  EXPECT_TRUE(window_named("^Roadmap 2025 — 0 ideas", 2s));
+  // Enter again (the idea is selected now) adds a child as before.
+  key(*win, "Return");
+  type(*win, "First step");
+  key(*win, "Return");
+  ASSERT_TRUE(wait_for([&] { return outline() == "# Roadmap 2025\n- First step"; }, 4s)) << outline();
+  EXPECT_EQ(query("SELECT title FROM item WHERE kind = 'mindmap'"), "Roadmap 2025");
+}

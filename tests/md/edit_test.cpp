@@ -147,9 +147,24 @@ TEST(WrapMarkers, ToggleAroundTheSelection) {
   EXPECT_EQ(ed.text(), "a w b");
   EXPECT_EQ(ed.selected_text(), "w");
   ed.wrap("**");
-  ed.wrap("*");
-  EXPECT_EQ(ed.text(), "a *w* b");
-  EXPECT_EQ(ed.selected_text(), "*w*");
+  ed.wrap("*");  // italic on bold text adds a star to each side
+  EXPECT_EQ(ed.text(), "a ***w*** b");
+  EXPECT_EQ(ed.selected_text(), "***w***");
+
+  // The star run on each side decides whether "*" takes a star off or adds one: a run of 1 or 3
+  // unwraps, any other run (bold's 2 above all) is wrapped. Other markers unwrap as before.
+  struct Case {
+    const char *text, *marker, *want, *selected;
+  };
+  for (const Case& c : {Case{"*w*", "*", "w", "w"}, Case{"***w***", "*", "**w**", "**w**"},
+                        Case{"**w*", "*", "***w**", "***w**"}, Case{"****w****", "*", "*****w*****", "*****w*****"},
+                        Case{"***", "*", "*", "*"}, Case{"**", "*", "****", "****"}, Case{"**w**", "**", "w", "w"},
+                        Case{"~~w~~", "~~", "w", "w"}, Case{"__w__", "_", "_w_", "_w_"}}) {
+    auto w = at(c.text, {0, std::string_view(c.text).size()}, Pos{0, 0});
+    w.wrap(c.marker);
+    EXPECT_EQ(w.text(), c.want) << c.text << " " << c.marker;
+    EXPECT_EQ(w.selected_text(), c.selected) << c.text << " " << c.marker;
+  }
 
   auto e2 = at("ab", {0, 1});
   e2.wrap("**");

@@ -201,3 +201,37 @@ TEST_F(OverlayInputTest, MenuCommandsNeverReachThePageBehindTheOverlayAndAPasteF
   wait(1000);
   EXPECT_EQ(source_of(fresh), "alpha beta");
 }
+
+// A dialog shows over a fresh frame: the trash list that "Delete forever…" closed is not left
+// painted behind the question, and neither is any panel behind the other dialogs.
+TEST_F(OverlayInputTest, ADialogShowsOverAFrameWithoutThePanelThatWasClosed) {
+  app->act(Cmd(Act::Trash, plan, false), "");
+  settle();
+  const std::vector<uint32_t> plain = loop->window()->frames.back().pixels;
+  std::vector<std::vector<uint32_t>> behind;  // the last frame presented as each dialog showed
+  dialogs.on_show = [&](const platform::FakeDialogs::Call&) { behind.push_back(loop->window()->frames.back().pixels); };
+  app->show_trash();
+  settle();
+  ASSERT_NE(loop->window()->frames.back().pixels, plain);  // the trash list is drawn
+  key("Enter");                                            // the entry's menu
+  key("ArrowDown");
+  key("Enter");  // "Delete forever…", answered No
+  ASSERT_EQ(dialogs.calls.size(), 1u);
+  EXPECT_EQ(dialogs.calls[0].title, "Delete forever?");
+  ASSERT_EQ(behind.size(), 1u);
+  EXPECT_EQ(behind[0], plain);
+  // The trash list came back. The footer menu's "Import file…" closes its menu before its file
+  // dialog shows.
+  ASSERT_TRUE(state().overlay);
+  key("Escape");
+  settle();
+  const std::vector<uint32_t> closed = loop->window()->frames.back().pixels;
+  app->footer_menu(20, 700);
+  settle();
+  ASSERT_NE(loop->window()->frames.back().pixels, closed);
+  key("ArrowDown");
+  key("Enter");
+  ASSERT_EQ(behind.size(), 2u);
+  EXPECT_EQ(dialogs.calls[1].kind, "open_file");
+  EXPECT_EQ(behind[1], closed);
+}

@@ -3,6 +3,7 @@
 #include "md/md_fold.h"
 #include "platform/fake_launcher.h"
 #include "shell/open_url.h"
+#include "support/recording_canvas.h"
 
 using namespace shell_test;
 namespace ev = platform::ev;
@@ -140,4 +141,51 @@ TEST_F(PageTest, ThePagePaintsInTheThemesPaletteAndPlacesTheInputMethodAtItsCare
     EXPECT_FLOAT_EQ(w->ime_areas.back().y, box->y);
     EXPECT_FLOAT_EQ(w->ime_areas.back().h, box->h);
   }
+}
+
+// "~~" marks text struck through: its markers are dimmed like those of "**", the text between
+// them is drawn with a line through it, on the caret's line as elsewhere; the text stays as typed.
+TEST_F(PageTest, StrikethroughIsDrawnStruckWithItsMarkersDimmed) {
+  const std::string src = "first\nsay ~~gone **bold**~~ kept ~single~ `~~code~~`";
+  open_page(src);
+  const md::Palette& pal = page()->ed.palette;
+  for (std::size_t caret_line : {0u, 1u}) {
+    SCOPED_TRACE(caret_line == 0 ? "another line" : "the caret's line");
+    page()->ed.caret = page()->ed.anchor = md::Pos{caret_line, 0};
+    ViewCtx c = app->ctx();
+    view_test::RecordingCanvas canvas;
+    page()->paint(c, canvas, true);
+    md::PageLayout& lay = page()->layout;
+    const md::LineCore& core = *lay.line(1).core;
+    const float base = lay.row(lay.line(1).first_row).y - page()->ed.scroll + core.baseline;
+    const float strike_y = std::round(base - 0.3f * 16) + 0.5f;
+    // The text ops of line 1, and those a line at the strike's height follows: from the text's
+    // start to where the next text starts, in the text's own colour.
+    std::vector<std::pair<std::string, std::string>> texts;  // text, colour
+    std::vector<std::string> struck;
+    const doc_test::Op* last_struck = nullptr;
+    for (std::size_t k = 0; k < canvas.ops.size(); ++k) {
+      const doc_test::Op& o = canvas.ops[k];
+      if (o.name != "text" || std::abs(o.f[1] - base) > 0.01f) continue;
+      if (last_struck) {
+        EXPECT_FLOAT_EQ(last_struck->f[2], o.f[0]) << struck.back();
+      }
+      last_struck = nullptr;
+      texts.emplace_back(o.s[0], o.s[2]);
+      if (k + 1 < canvas.ops.size() && canvas.ops[k + 1].name == "line" && canvas.ops[k + 1].f[1] == strike_y) {
+        last_struck = &canvas.ops[k + 1];
+        EXPECT_EQ(last_struck->s[0], o.s[2]) << o.s[0];
+        EXPECT_EQ(last_struck->f[0], o.f[0]) << o.s[0];
+        struck.push_back(o.s[0]);
+      }
+    }
+    EXPECT_EQ(struck, (std::vector<std::string>{"gone ", "bold"}));
+    const std::string& mc = pal[2];
+    std::vector<std::pair<std::string, std::string>> want{
+        {"say ", pal[1]}, {"~~", mc},           {"gone ", pal[1]}, {"**", mc},
+        {"bold", pal[1]}, {"**", mc},           {"~~", mc},        {" kept ~single~ ", pal[1]},
+        {"`", mc},        {"~~code~~", pal[1]}, {"`", mc}};
+    EXPECT_EQ(texts, want);
+  }
+  EXPECT_EQ(page()->source(), src);
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "render/fonts.h"
 #include "shell/sidebar.h"
+#include "tests/support/doc_doubles.h"
 
 using shell::Hit;
 using shell::Sidebar;
@@ -45,6 +48,24 @@ TEST(Sidebar, BlankTitlesShowUntitledAndKeepTheirStoredTitle) {
   sb.rebuild();
   EXPECT_EQ(sb.rows[0].title, "Untitled");
   EXPECT_EQ(sb.items[0].title, "   ");
+}
+
+// A title that holds line breaks is drawn on one line, each break a blank; what is stored stays.
+TEST(Sidebar, TitlesWithLineBreaksShowOnOneLine) {
+  Sidebar sb(Space{"s", "Mine"});
+  sb.folders = {folder("f", std::nullopt, "Plans\nfor May", 0)};
+  sb.items = {item("a", std::nullopt, "Two\nlines", 1), item("b", std::nullopt, "Old\rMac", 2),
+              item("c", std::nullopt, "Win\r\nbreak\n\nand more", 3)};
+  sb.rebuild();
+  static Fonts fonts;
+  doc_test::RecordingPainter p;
+  sb.paint(fonts, p, 600);
+  std::vector<std::string> texts;
+  for (const auto& o : p.named("text")) texts.push_back(o.s[0]);
+  for (const char* want : {"Plans for May", "Two lines", "Old Mac", "Win break  and more"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), want), texts.end()) << want;
+  EXPECT_EQ(sb.items[2].title, "Win\r\nbreak\n\nand more");
+  EXPECT_EQ(sb.rows[3].title, "Win\r\nbreak\n\nand more");
 }
 
 TEST(Sidebar, RevealExpandsEveryFolderAboveTheItemAndSurvivesALoop) {

@@ -1,4 +1,5 @@
 // The tool bar, the zoom group and the context bar that float over the board in view pixels.
+#include <algorithm>
 #include <cmath>
 
 #include "base/tr.h"
@@ -83,10 +84,22 @@ void tool_icon(render::Canvas& p, uint8_t tool, float cx, float cy, std::string_
   }
 }
 
-doc::Bx tool_box(Pt view, int i) { return {(view.x - 328) / 2 + 6 + 40 * static_cast<float>(i), view.y - 58, 36, 36}; }
+// The tool bar's left edge: centred, but moved left in a narrow view to stay 8 clear of the zoom
+// group, never closer than 8 to the view's left edge.
+float tool_x(Pt view) { return std::max(8.0f, std::min((view.x - 328) / 2, view.x - 176 - 8 - 328)); }
 
-std::vector<std::pair<doc::Bx, Ui>> zoom_entries(Pt view) {
-  float ox = view.x - 176, oy = view.y - 48;
+doc::Bx tool_box(Pt view, int i) { return {tool_x(view) + 6 + 40 * static_cast<float>(i), view.y - 58, 36, 36}; }
+
+// The zoom group's top left corner: at the bottom right, or above the tool bar when the view is
+// too narrow for both side by side.
+Pt zoom_origin(Pt view, bool tool_bar) {
+  const bool rise = tool_bar && tool_x(view) + 328 + 8 > view.x - 176;
+  return {view.x - 176, rise ? view.y - 64 - 8 - 32 : view.y - 48};
+}
+
+std::vector<std::pair<doc::Bx, Ui>> zoom_entries(Pt view, bool tool_bar) {
+  const Pt o = zoom_origin(view, tool_bar);
+  float ox = o.x, oy = o.y;
   return {{{ox, oy, 32, 32}, Ui{Ui::ZoomOut}},
           {{ox + 32, oy, 64, 32}, Ui{Ui::Zoom100}},
           {{ox + 96, oy, 32, 32}, Ui{Ui::ZoomIn}},
@@ -143,7 +156,7 @@ std::optional<Ui> BoardView::ui_at(Fonts& fonts, float x, float y) const {
   if (!read_only_)
     for (int i = 0; i < 8; ++i)
       if (inside(tool_box(view_size_, i), {x, y})) return Ui{Ui::Tool, static_cast<uint8_t>(i)};
-  for (auto& [b, ui] : zoom_entries(view_size_))
+  for (auto& [b, ui] : zoom_entries(view_size_, !read_only_))
     if (inside(b, {x, y})) return ui;
   for (auto& [b, ui] : ctxbar(fonts))
     if (inside(b, {x, y})) return ui;
@@ -172,9 +185,9 @@ void BoardView::press_ui(Fonts& fonts, const Ui& ui) {
 }
 
 void BoardView::paint_bars(Fonts& fonts, render::Canvas& p, const Palette& pal) const {
-  const float vw = view_size_.x, vh = view_size_.y;
+  const float vh = view_size_.y;
   if (!read_only_) {
-    float X = (vw - 328) / 2;
+    const float X = tool_x(view_size_);
     p.fill_path(round_rect_segs(X, vh - 64 + 2, 328, 48, 12), "rgba(0,0,0,0.08)");
     auto panel = round_rect_segs(X, vh - 64, 328, 48, 12);
     p.fill_path(panel, pal.surface);
@@ -196,10 +209,11 @@ void BoardView::paint_bars(Fonts& fonts, render::Canvas& p, const Palette& pal) 
       }
     }
   }
-  auto zpanel = round_rect_segs(vw - 176, vh - 48, 160, 32, 10);
+  const Pt zo = zoom_origin(view_size_, !read_only_);
+  auto zpanel = round_rect_segs(zo.x, zo.y, 160, 32, 10);
   p.fill_path(zpanel, pal.surface);
   p.stroke_path(zpanel, pal.line, 1);
-  for (auto& [b, ui] : zoom_entries(view_size_)) {
+  for (auto& [b, ui] : zoom_entries(view_size_, !read_only_)) {
     if (hover_ui_ && *hover_ui_ == ui)
       p.fill_path(round_rect_segs(b.x + 2, b.y + 2, b.w - 4, b.h - 4, 8), rgba(pal.ink, 0.06f));
     float cx = b.x + b.w / 2, cy = b.y + b.h / 2;

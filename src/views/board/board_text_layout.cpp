@@ -1,5 +1,6 @@
 #include "views/board/board_text_layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -26,9 +27,18 @@ float trimmed_width(Fonts& fonts, std::string_view font, std::string_view line) 
   return measure(fonts, font, line);
 }
 
+// A word's grapheme clusters are found this many bytes at a time, so that a huge word costs only
+// as much as the lines taken from it.
+constexpr size_t kClusterWindow = 4096;
+
+// Wraps one paragraph into `out`; stops once `out` holds `limit` lines.
 void wrap_para(Fonts& fonts, std::string_view font, std::string_view text, size_t ps, size_t pe, float width,
-               std::vector<std::pair<size_t, size_t>>& out) {
+               size_t limit, std::vector<std::pair<size_t, size_t>>& out) {
   auto fits = [&](size_t a, size_t b) { return measure(fonts, font, text.substr(a, b - a)) <= width; };
+  auto push = [&](size_t a, size_t b) {
+    out.emplace_back(a, b);
+    return out.size() >= limit;
+  };
   size_t ls = ps, i = ps;
   while (i < pe) {
     while (i < pe && blank(text[i])) ++i;
@@ -40,21 +50,32 @@ void wrap_para(Fonts& fonts, std::string_view font, std::string_view text, size_
     bool content = false;
     for (size_t k = ls; k < ws; ++k) content = content || !blank(text[k]);
     if (content) {
-      out.emplace_back(ls, ws);
+      if (push(ls, ws)) return;
       ls = ws;
     }
     if (fits(ws, we)) continue;
     // The word alone is too wide: split it between user-perceived characters (grapheme clusters,
     // so that a base letter keeps its marks and an emoji sequence stays whole), at least one to a
-    // line.
+    // line. The clusters come a window at a time; a window's last one may have been cut by the
+    // window's end and is taken again at the start of the next.
     ls = ws;
-    const std::vector<size_t> stops = utf8::grapheme_bounds(text.substr(ws, we - ws));
-    for (size_t k = 0; k + 1 < stops.size(); ++k) {
-      const size_t c = ws + stops[k], ce = ws + stops[k + 1];
-      if (c != ls && !fits(ls, ce)) {
-        out.emplace_back(ls, c);
-        ls = c;
+    for (size_t from = ws; from < we;) {
+      size_t to = we;
+      if (we - from > kClusterWindow) {
+        to = from + kClusterWindow;
+        while (to > from && (static_cast<unsigned char>(text[to]) & 0xC0) == 0x80) --to;
+        if (to == from) to = we;
       }
+      const std::vector<size_t> stops = utf8::grapheme_bounds(text.substr(from, to - from));
+      const size_t last = to == we || stops.size() < 3 ? stops.size() - 1 : stops.size() - 2;
+      for (size_t k = 0; k < last; ++k) {
+        const size_t c = from + stops[k], ce = from + stops[k + 1];
+        if (c != ls && !fits(ls, ce)) {
+          if (push(ls, c)) return;
+          ls = c;
+        }
+      }
+      from += stops[last];
     }
   }
   out.emplace_back(ls, pe);
@@ -91,14 +112,16 @@ std::string font(bool bold, float size) {
   return out;
 }
 
-std::vector<std::pair<size_t, size_t>> wrap(Fonts& fonts, std::string_view font, std::string_view text, float width) {
+std::vector<std::pair<size_t, size_t>> wrap(Fonts& fonts, std::string_view font, std::string_view text, float width,
+                                            size_t limit) {
   std::vector<std::pair<size_t, size_t>> out;
+  limit = std::max<size_t>(limit, 1);
   size_t ps = 0;
-  while (true) {
+  while (out.size() < limit) {
     size_t lf = text.find('\n', ps);
     size_t pe = lf == std::string_view::npos ? text.size() : lf;
     if (!std::isfinite(width) || pe == ps) out.emplace_back(ps, pe);
-    else wrap_para(fonts, font, text, ps, pe, width, out);
+    else wrap_para(fonts, font, text, ps, pe, width, limit, out);
     if (lf == std::string_view::npos) break;
     ps = lf + 1;
   }
@@ -106,12 +129,14 @@ std::vector<std::pair<size_t, size_t>> wrap(Fonts& fonts, std::string_view font,
 }
 
 const LineCache::Entry* LineCache::find(const std::string& id, std::string_view font, float width, bool wraps,
-                                        std::string_view text) const {
+                                        std::string_view text, size_t limit) const {
   auto it = entries_.find(id);
   if (it == entries_.end()) return nullptr;
   const Entry& e = it->second;
   bool same_width = e.width == width || (!std::isfinite(e.width) && !std::isfinite(width));
-  return e.font == font && e.wraps == wraps && (!wraps || same_width) && e.text == text ? &e : nullptr;
+  // Lines wrapped up to a limit are the first lines of the whole text, so they serve any smaller limit.
+  bool enough = e.lines.size() < e.limit || limit <= e.limit;
+  return e.font == font && e.wraps == wraps && (!wraps || same_width) && enough && e.text == text ? &e : nullptr;
 }
 
 void LineCache::put(const std::string& id, Entry e, size_t live_nodes) {
@@ -192,16 +217,25 @@ std::optional<Lay> lay_node(Fonts& fonts, const doc::Node& node, std::string_vie
   l.font = font(bold, size);
   l.size = size;
   l.line_height = 1.35f * size;
+  // A sticky note clips its text at its free area: lines are wrapped only while they start in it,
+  // and one more, so that a text taller than the area is still seen as taller.
+  size_t limit = kAllLines;
+  if (row == Row::Sticky) {
+    const float room = (h - 24 - author_room(node, meeting)) / l.line_height;
+    if (room <= 0) limit = 1;
+    else if (room < 1e6f) limit = static_cast<size_t>(std::ceil(room)) + 1;
+  }
   const std::string id = cache ? node.id() : std::string();
-  if (const LineCache::Entry* e = cache ? cache->find(id, l.font, wrap_w, wraps, text) : nullptr) {
-    l.lines = e->lines;
-    l.widths = e->widths;
+  if (const LineCache::Entry* e = cache ? cache->find(id, l.font, wrap_w, wraps, text, limit) : nullptr) {
+    const size_t n = std::min(e->lines.size(), limit);
+    l.lines.assign(e->lines.begin(), e->lines.begin() + static_cast<std::ptrdiff_t>(n));
+    l.widths.assign(e->widths.begin(), e->widths.begin() + static_cast<std::ptrdiff_t>(n));
   } else {
-    if (wraps) l.lines = wrap(fonts, l.font, text, wrap_w);
+    if (wraps) l.lines = wrap(fonts, l.font, text, wrap_w, limit);
     else l.lines.emplace_back(0, text.size());
     l.widths.reserve(l.lines.size());
     for (auto [a, b] : l.lines) l.widths.push_back(trimmed_width(fonts, l.font, text.substr(a, b - a)));
-    if (cache) cache->put(id, {l.font, wrap_w, wraps, std::string(text), l.lines, l.widths}, live_nodes);
+    if (cache) cache->put(id, {l.font, wrap_w, wraps, std::string(text), l.lines, l.widths, limit}, live_nodes);
   }
   const float n = static_cast<float>(l.lines.size());
 

@@ -34,9 +34,13 @@ struct Lay {
 // "bold 15px sans-serif": the size rounded to two decimals in its shortest form.
 std::string font(bool bold, float size);
 
+inline constexpr size_t kAllLines = static_cast<size_t>(-1);
+
 // Breaks the text into lines that fit the width: at line feeds, between words, and between
-// grapheme clusters inside a word that is wider than the width on its own.
-std::vector<std::pair<size_t, size_t>> wrap(Fonts& fonts, std::string_view font, std::string_view text, float width);
+// grapheme clusters inside a word that is wider than the width on its own. Stops after `limit`
+// lines (at least one): those are the first lines of the whole text.
+std::vector<std::pair<size_t, size_t>> wrap(Fonts& fonts, std::string_view font, std::string_view text, float width,
+                                            size_t limit = kAllLines);
 
 // Line breaks and widths already measured, per node, kept until the node's text, wrap width or
 // font changes; layouts from it equal layouts made afresh.
@@ -49,9 +53,12 @@ class LineCache {
     std::string text;
     std::vector<std::pair<size_t, size_t>> lines;
     std::vector<float> widths;
+    size_t limit = kAllLines;  // the most lines wrapped
   };
-  // The entry for the node when its inputs are unchanged, else null.
-  const Entry* find(const std::string& id, std::string_view font, float width, bool wraps, std::string_view text) const;
+  // The entry for the node when its inputs are unchanged and it holds the first `limit` lines,
+  // else null.
+  const Entry* find(const std::string& id, std::string_view font, float width, bool wraps, std::string_view text,
+                    size_t limit = kAllLines) const;
   void put(const std::string& id, Entry e, size_t live_nodes);
   size_t size() const { return entries_.size(); }
 

@@ -132,7 +132,8 @@ void CodeView::paint_header(ViewCtx& ctx, render::Canvas& p) {
   p.rect(pal.border, 0, 35, width, 1);
   std::string_view label = kind == Kind::HtmlPage ? tr("Trang HTML", "HTML page") : "Function · JavaScript";
   p.text(label, "bold 12px sans-serif", pal.text, 16, 23);
-  float x = 16 + text_w(ctx.fonts, "bold 12px sans-serif", label) + 12;
+  const float left = 16 + text_w(ctx.fonts, "bold 12px sans-serif", label) + 12;
+  float x = left;
   if (read_only && !preview) {
     std::string_view chip = tr("Chỉ xem", "View only");
     float w = text_w(ctx.fonts, "11px sans-serif", chip);
@@ -149,18 +150,32 @@ void CodeView::paint_header(ViewCtx& ctx, render::Canvas& p) {
     if (nx > x + 20) p.text(note, kFont, pal.muted, nx, 23);
     return;
   }
+  // The chips stand at the right; in a narrow view they never start left of the kind label's end
+  // + 12: the mode chip first drops its shortcut, then the run chip keeps only its symbol, and a
+  // chip that still has no room is left out.
   std::string_view run_label = tr("▶  Chạy trên trình duyệt", "▶  Run in browser");
+  // The shortcut is that of the shell's menu command that switches the mode.
+  std::string_view mode_label = preview ? tr("</>  Sửa mã   Ctrl+Shift+E", "</>  Edit code   Ctrl+Shift+E")
+                                        : tr("◉  Xem trang   Ctrl+Shift+E", "◉  View page   Ctrl+Shift+E");
   float rw = text_w(ctx.fonts, kFont, run_label) + 24;
-  float rx = width - 12 - rw;
+  float mw = text_w(ctx.fonts, kFont, mode_label) + 24;
+  auto fits = [&] { return width - 12 - rw - 8 - mw >= left; };
+  if (!fits()) {
+    mode_label = mode_label.substr(0, mode_label.find("   "));
+    mw = text_w(ctx.fonts, kFont, mode_label) + 24;
+  }
+  if (!fits()) {
+    run_label = "▶";
+    rw = text_w(ctx.fonts, kFont, run_label) + 24;
+  }
+  const float rx = width - 12 - rw;
+  if (rx < left) return;
   p.round_rect(run_hover ? pal.accent : pal.bg, rx, 6, rw, 24, 6);
   p.stroke_round_rect(run_hover ? pal.accent : pal.border, rx + 0.5f, 6.5f, rw - 1, 23, 6, 1);
   p.text(run_label, kFont, run_hover ? "#ffffff" : pal.text, rx + 12, 22.5f);
   run_chip = Box{rx, 6, rw, 24};
-  // The shortcut is that of the shell's menu command that switches the mode.
-  std::string_view mode_label = preview ? tr("</>  Sửa mã   Ctrl+Shift+E", "</>  Edit code   Ctrl+Shift+E")
-                                        : tr("◉  Xem trang   Ctrl+Shift+E", "◉  View page   Ctrl+Shift+E");
-  float mw = text_w(ctx.fonts, kFont, mode_label) + 24;
-  float mx = rx - 8 - mw;
+  const float mx = rx - 8 - mw;
+  if (mx < left) return;
   p.round_rect(mode_hover ? pal.chip : pal.bg, mx, 6, mw, 24, 6);
   p.stroke_round_rect(pal.border, mx + 0.5f, 6.5f, mw - 1, 23, 6, 1);
   p.text(mode_label, kFont, pal.text, mx + 12, 22.5f);

@@ -43,6 +43,68 @@ std::string size_text(float size) {
 
 float round_away(float x) { return std::round(x); }
 
+// The most lines an idea shows: taller than any window at the smallest zoom. The text past them
+// stays in the idea but is neither measured nor drawn, so that a huge idea opens in bounded time
+// and memory.
+constexpr size_t kMaxLines = 500;
+// Texts up to this many bytes are measured whole; a longer one is measured from its start, in a
+// piece that doubles until it holds the lines shown.
+constexpr size_t kWholeText = 64 * 1024;
+
+// The first `bytes` bytes of the text, backed off to a character start.
+std::string_view head_of(std::string_view t, size_t bytes) {
+  if (bytes >= t.size()) return t;
+  while (bytes > 0 && (static_cast<unsigned char>(t[bytes]) & 0xC0) == 0x80) --bytes;
+  return t.substr(0, bytes);
+}
+
+// Fills the idea's character starts, stops and lines from a non-empty text at the wrap width.
+// With more than kMaxLines lines, the lines after those and their characters are left out.
+void wrap_text(Geo& g, std::string_view text, float wrap, Measure& measure) {
+  for (size_t want = text.size() <= kWholeText ? text.size() : kWholeText / 4;; want *= 2) {
+    const std::string_view t = head_of(text, want);
+    g.starts.clear();
+    g.lines.clear();
+    for (size_t i = 0, len; i < t.size(); i += len) {
+      g.starts.push_back(i);
+      text::decode(t, i, len);
+    }
+    g.starts.push_back(t.size());
+    const size_t count = g.starts.size() - 1;
+    g.stops = measure.stops(g.font, t);
+    g.stops.resize(count + 1, g.stops.empty() ? 0.0f : g.stops.back());
+    auto blank = [&](size_t c) { return t[g.starts[c]] == ' '; };
+    size_t a = 0;
+    bool full = false;
+    for (size_t i = 0; i < count && !full; ++i) {
+      while (i > a && g.stops[i + 1] - g.stops[a] > wrap) {
+        size_t end = i;
+        for (size_t c = i; c > a; --c)
+          if (blank(c - 1)) {
+            end = c;
+            break;
+          }
+        g.lines.push_back({a, end});
+        a = end;
+        if (g.lines.size() == kMaxLines) {
+          full = true;
+          break;
+        }
+      }
+    }
+    if (full) {
+      // The shown part ends with the last line.
+      g.starts.resize(a + 1);
+      g.stops.resize(a + 1);
+      return;
+    }
+    if (t.size() == text.size()) {
+      g.lines.push_back({a, count});
+      return;
+    }
+  }
+}
+
 Geo measure_idea(const doc::Map& map, size_t idx, unsigned depth, Measure& measure, bool vi) {
   const doc::Node& n = map.nodes[idx];
   Geo g;
@@ -100,30 +162,7 @@ Geo measure_idea(const doc::Map& map, size_t idx, unsigned depth, Measure& measu
     g.starts = {0};
     g.stops = {0};
   } else {
-    const std::string& t = n.text;
-    for (size_t i = 0, len; i < t.size(); i += len) {
-      g.starts.push_back(i);
-      text::decode(t, i, len);
-    }
-    g.starts.push_back(t.size());
-    const size_t count = g.starts.size() - 1;
-    g.stops = measure.stops(g.font, t);
-    g.stops.resize(count + 1, g.stops.empty() ? 0.0f : g.stops.back());
-    auto blank = [&](size_t c) { return t[g.starts[c]] == ' '; };
-    size_t a = 0;
-    for (size_t i = 0; i < count; ++i) {
-      while (i > a && g.stops[i + 1] - g.stops[a] > wrap) {
-        size_t end = i;
-        for (size_t c = i; c > a; --c)
-          if (blank(c - 1)) {
-            end = c;
-            break;
-          }
-        g.lines.push_back({a, end});
-        a = end;
-      }
-    }
-    g.lines.push_back({a, count});
+    wrap_text(g, n.text, wrap, measure);
     for (auto [f, e] : g.lines) widest = std::max(widest, g.stops[e] - g.stops[f]);
   }
   g.text_w = std::ceil(std::max(widest, g.size / 2));

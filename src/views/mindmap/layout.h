@@ -28,7 +28,9 @@ class Measure {
 
 struct Geo {
   std::string font;
-  std::vector<size_t> starts;  // byte offset of every character start, then the text length
+  // Byte offset of every character start, then the text length; for an idea too long to show
+  // whole, those of the characters of the lines shown, then the end of the last one.
+  std::vector<size_t> starts;
   std::vector<float> stops;
   std::vector<std::pair<size_t, size_t>> lines;  // (first, end) character indices
   std::vector<std::string> badges;

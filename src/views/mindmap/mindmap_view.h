@@ -121,6 +121,9 @@ class MindmapView final : public View {
   void undo_redo(bool redo_it);
   void select(Fonts& fonts, size_t idx, bool scroll);
   void start_edit(Fonts& fonts, size_t idx, std::optional<std::string_view> initial, bool fresh);
+  // The idea that typed or composed text edits: the selected one, else the central idea, so
+  // that the first words typed on a new map are kept.
+  size_t typing_target() const { return selected.value_or(map.root); }
   bool commit_edit(bool cancel);
   void insert(std::string_view text);
   void new_child(Fonts& fonts, size_t idx);

@@ -149,14 +149,14 @@ bool MindmapView::paste_outline(Fonts& fonts, std::string_view text) {
 void MindmapView::type_text(ViewCtx& ctx, std::string_view text) {
   if (text.empty() || read_only) return;
   if (edit) insert(text);
-  else if (selected) start_edit(ctx.fonts, *selected, text, false);
+  else start_edit(ctx.fonts, typing_target(), text, false);
 }
 
 void MindmapView::compose_update(ViewCtx& ctx, std::string_view text) {
   if (read_only) return;
   if (!edit) {
-    if (text.empty() || !selected) return;
-    start_edit(ctx.fonts, *selected, std::string_view(), false);
+    if (text.empty()) return;
+    start_edit(ctx.fonts, typing_target(), std::string_view(), false);
     if (!edit) return;
   }
   std::string& t = map.nodes[edit->node].text;
@@ -188,7 +188,7 @@ void MindmapView::compose_end(ViewCtx& ctx, std::string_view text) {
   }
   if (text.empty() || read_only) return;
   if (edit) insert(text);
-  else if (selected) start_edit(ctx.fonts, *selected, text, false);
+  else start_edit(ctx.fonts, typing_target(), text, false);
 }
 
 bool MindmapView::command(ViewCtx& ctx, std::string_view name) {

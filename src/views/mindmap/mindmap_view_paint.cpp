@@ -210,7 +210,8 @@ void MindmapView::paint(ViewCtx& ctx, render::Canvas& p, bool caret_flag) {
       const float base = g.y + g.pad_top + g.line_h / 2 + 0.36f * g.size;
       p.text(ph, g.font, root ? mix(c.bg, c.text, 0.55f) : std::string(c.placeholder), x0, base);
     } else {
-      const bool one = g.lines.size() == 1;  // most ideas: the whole text, without a look at its lines
+      // Most ideas: the whole text, without a look at its lines.
+      const bool one = g.lines.size() == 1 && g.starts.back() == n.text.size();
       for (size_t k = 0; k < g.lines.size(); ++k) {
         const float x0 = g.text_x0(k);
         const float base = g.y + g.pad_top + k * g.line_h + g.line_h / 2 + 0.36f * g.size;

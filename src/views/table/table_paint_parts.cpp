@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 
 #include "render/fonts.h"
 #include "views/table/field.h"
@@ -68,10 +69,14 @@ float tag(render::Canvas& p, Fonts& fonts, const model::Opt& o, bool dark, float
   for (const auto& t : kTags)
     if (o.color == t.name) c = &t;
   float w = text_w(fonts, "12px sans-serif", o.name) + 12;
-  if (max < w) w = max;  // a max that is no number leaves the width
+  const bool narrowed = max < w;  // a max that is no number leaves the width
+  if (narrowed) w = max;
   if (!(w >= 14)) return 0;
   p.round_rect(dark ? c->dark_bg : c->light_bg, x, y + 8, w, 18, 4);
-  p.text(fit(fonts, "12px sans-serif", o.name, w - 12), "12px sans-serif", dark ? c->dark_fg : c->light_fg, x + 6,
+  // A pill sized to its name holds the whole name, though w - 12 may round below its width; a
+  // narrowed one cuts it, allowing the same round-off.
+  const float room = narrowed ? w - 12 + 0.01f : std::numeric_limits<float>::infinity();
+  p.text(fit(fonts, "12px sans-serif", o.name, room), "12px sans-serif", dark ? c->dark_fg : c->light_fg, x + 6,
          y + 21);
   return w;
 }

@@ -76,6 +76,50 @@ TEST(InlineRuns, Emphasis) {
   EXPECT_EQ(runs("ab**", true, false, 3).back(), (R{"*", P, "M"}));
 }
 
+// "~~" pairs flip the strike like "**" pairs flip bold: the text between is struck (link text
+// included), the markers and code spans are not; a lone "~" is ordinary text.
+TEST(InlineRuns, Strikethrough) {
+  static const md::MathLayout math = md::placeholder_boxes().math;
+  md::syntax::CiteNumbers nums;
+  md::InlineCtx ctx{md::light_palette(), nums, mdt::fonts(), math};
+  struct Case {
+    std::string line;
+    std::size_t end;
+    std::vector<std::pair<std::string, bool>> runs;  // text, struck
+  };
+  const Case cases[] = {
+      {"a ~~b~~ c", 9, {{"a ", false}, {"~~", false}, {"b", true}, {"~~", false}, {" c", false}}},
+      {"~a~ ~ b", 7, {{"~a~ ~ b", false}}},
+      {"x ~~ y", 6, {{"x ", false}, {"~~", false}, {" y", true}}},
+      {"~~**b**~~", 9, {{"~~", false}, {"**", false}, {"b", true}, {"**", false}, {"~~", false}}},
+      {"~~[l](t) `c`",
+       12,
+       {{"~~", false},
+        {"[", false},
+        {"l", true},
+        {"](t)", false},
+        {" ", true},
+        {"`", false},
+        {"c", false},
+        {"`", false}}},
+      {"~~~a~~~", 7, {{"~~", false}, {"~a", true}, {"~~", false}, {"~", false}}},
+      {"ab~~", 3, {{"ab", false}, {"~", false}}},  // a pair cut by the range's end
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<std::string, bool>> got;
+    for (const md::Run& r : md::inline_runs(c.line, 0, c.end, false, 16, true, ctx))
+      got.emplace_back(c.line.substr(r.start, r.end - r.start), r.strike);
+    EXPECT_EQ(got, c.runs) << c.line;
+  }
+  // Styling piece by piece carries the strike from one piece to the next.
+  md::InlineState st;
+  md::inline_runs_from("~~ab cd", 0, 4, st, 16, true, ctx);
+  EXPECT_TRUE(st.strike);
+  auto rest = md::inline_runs_from("~~ab cd", 4, 7, st, 16, true, ctx);
+  ASSERT_EQ(rest.size(), 1u);
+  EXPECT_TRUE(rest[0].strike);
+}
+
 TEST(InlineRuns, CodeLinksMathCitations) {
   EXPECT_EQ(
       runs("`a*b`"),

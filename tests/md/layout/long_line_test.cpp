@@ -77,7 +77,7 @@ std::string first_difference(const md::LineCore& part, const md::LineCore& whole
     if (p.runs.size() != q.runs.size()) return at + "run count differs";
     for (std::size_t j = 0; j < p.runs.size(); ++j)
       if (p.runs[j].start != q.runs[j].start || p.runs[j].end != q.runs[j].end || p.runs[j].font != q.runs[j].font ||
-          p.runs[j].color != q.runs[j].color)
+          p.runs[j].color != q.runs[j].color || p.runs[j].strike != q.runs[j].strike)
         return at + "run " + std::to_string(j) + " differs";
   }
   if (part.long_rows && part.laid != part.long_rows->end()) return "laid bytes differ from the rows";
@@ -144,6 +144,24 @@ TEST(LongLine, IsLaidOutAsFarAsItIsSeenAndAgreesWithTheWholeLayout) {
   EXPECT_EQ(first_difference(seen.core(1), typed.core(1), size + 1), "");
 }
 
+// A strikethrough opened at the start of a long line runs on through every row until it closes.
+TEST(LongLine, StrikethroughRunsOnFromRowToRow) {
+  std::string line = "~~";
+  while (line.size() < 200000) line += "several struck words, ";
+  Page page("# Long\n" + line + "~~ after\n", true);
+  const md::LongRows& rows = *page.core(1).long_rows;
+  ASSERT_GT(rows.rows.size(), 100u);
+  for (std::size_t k = 0; k < rows.rows.size(); ++k) {
+    const md::LongRow& row = *rows.rows[k];
+    const bool last = k + 1 == rows.rows.size();
+    for (const md::Run& r : row.runs) {
+      const bool marker = r.color == page.ed.palette[2];
+      const bool after = last && line.size() + 2 <= rows.starts[k] + r.start;
+      EXPECT_EQ(r.strike, !marker && !after) << "row " << k << " run at " << r.start;
+    }
+  }
+}
+
 // Random edits at random places of long lines (a paragraph with emphasis, whose state runs on
 // from row to row, and with links, code spans, formulas and citations, which look ahead; a code
 // line, a quote, a list item and a heading): typing (markers that open or close what looks ahead
@@ -165,6 +183,7 @@ TEST(LongLine, EditsAnywhereGiveTheRowsOfAFreshLayout) {
                                           "`some code` ",
                                           "$x^2$ ",
                                           "[^n] ",
+                                          "~~struck~~ ",
                                           "words "};
   std::string para, code, quote = "> ", item = "- ", head = "## ";
   while (para.size() < 90000) para += words[rng() % words.size()];
@@ -197,8 +216,8 @@ TEST(LongLine, EditsAnywhereGiveTheRowsOfAFreshLayout) {
     ASSERT_NO_FATAL_FAILURE(expect_as_fresh(page));
   }
 
-  const std::vector<std::string> typed = {"x",  " ", "*", "**", "_", "é", "word ",
-                                          "  ", "`", "[", "](", ")", "$", "[^n]"};
+  const std::vector<std::string> typed = {"x", " ", "*",  "**", "_", "é",    "word ", "  ",
+                                          "`", "[", "](", ")",  "$", "[^n]", "~~"};
   md::MdEditor& ed = page.ed;
   // Each step lays the whole page out afresh to compare; a checked build, whose allocations are
   // many times slower, takes fewer steps of the same sequence.

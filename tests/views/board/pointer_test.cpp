@@ -319,5 +319,46 @@ TEST(BoardBars, EntriesAndTheirEffects) {
   EXPECT_TRUE(b.view.ui_at(fonts(), 800 - 176 + 10, 600 - 48 + 10));
 }
 
+// In a narrow view the tool bar moves left to stay 8 clear of the zoom group, and when even
+// that is too little the zoom group stands above the tool bar; the boxes that take presses are
+// the ones painted, and wide views keep the centred bar.
+TEST(BoardBars, NarrowViewsKeepTheToolBarAndTheZoomGroupApart) {
+  struct Case {
+    float w, tool_x, zoom_y;
+  };
+  const float h = 600;
+  for (Case c : {Case{1280, 476, h - 48}, Case{696, 184, h - 48}, Case{680, 168, h - 48}, Case{600, 88, h - 48},
+                 Case{520, 8, h - 48}, Case{519, 8, h - 104}, Case{400, 8, h - 104}, Case{296, 8, h - 104}}) {
+    SCOPED_TRACE(c.w);
+    Pointer b(board_src({}), 1);
+    b.view.resize(c.w, h);
+    for (uint8_t i = 0; i < 8; ++i)
+      EXPECT_EQ(b.view.ui_at(fonts(), c.tool_x + 6 + 40 * i + 18, h - 58 + 18), (Ui{Ui::Tool, i, ""}));
+    const float zx = c.w - 176;
+    for (auto [dx, ui] : {std::pair{16.0f, Ui::ZoomOut}, std::pair{64.0f, Ui::Zoom100}, std::pair{112.0f, Ui::ZoomIn},
+                          std::pair{144.0f, Ui::Fit}})
+      EXPECT_EQ(b.view.ui_at(fonts(), zx + dx, c.zoom_y + 16), (Ui{ui, 0, ""})) << dx;
+    // The panels do not meet.
+    const bool apart = c.tool_x + 328 <= zx || c.zoom_y + 32 <= h - 64;
+    EXPECT_TRUE(apart);
+    // Painted where they are hit: the panels' outlines start at their top left corners.
+    view_test::RecordingCanvas canvas;
+    ViewCtx ctx = b.ctx();
+    b.view.paint(ctx, canvas, false);
+    auto panel_at = [&](float x, float y) {
+      for (const auto& o : canvas.named("fill_path"))
+        if (o.f.size() >= 2 && o.f[0] == x && o.f[1] == y) return true;
+      return false;
+    };
+    EXPECT_TRUE(panel_at(c.tool_x + 12, h - 64));
+    EXPECT_TRUE(panel_at(zx + 10, c.zoom_y));
+  }
+  // Viewing mode has no tool bar, so the zoom group keeps its place.
+  Pointer ro(board_src({}), 1);
+  ro.view.resize(400, h);
+  ro.view.set_read_only(true);
+  EXPECT_EQ(ro.view.ui_at(fonts(), 400 - 176 + 16, h - 48 + 16), (Ui{Ui::ZoomOut, 0, ""}));
+}
+
 }  // namespace
 }  // namespace board_test

@@ -110,6 +110,43 @@ TEST(BoardText, LayoutRowsGiveThePartsNumbers) {
   EXPECT_FALSE(b.view.lay(fonts(), Node(Json::parse(R"({"type":"connector"})")), "x"));
 }
 
+// A sticky note clips its text at its free area, so only the lines that start in it (and one
+// more) are wrapped and measured, however long the text: they are the first lines of the whole
+// text's layout. A taller note shows more of them; the note keeps its whole text.
+TEST(BoardText, AStickyNoteWrapsOnlyWhatItsFreeAreaShows) {
+  std::string words, word;
+  while (words.size() < (256u << 10)) words += "plan the board ";
+  while (word.size() < (256u << 10)) word += "mmmmmmmmmm";
+  for (const std::string* text : {&words, &word}) {
+    SCOPED_TRACE(text == &words ? "words" : "one long word");
+    Json node = Json::parse(R"({"id":"n","type":"sticky","x":10,"y":20,"w":160,"h":160,"color":"yellow"})");
+    node["text"] = *text;
+    Board b(board_src({node.dump()}));
+    view_test::RecordingCanvas canvas;
+    ViewCtx c = b.ctx();
+    b.view.paint(c, canvas, true);
+    for (float h : {160.0f, 400.0f}) {
+      SCOPED_TRACE(h);
+      b.view.select({"n"});
+      b.view.set_all("h", h);
+      const Node& n = *b.n("n");
+      auto kept = b.view.lay(fonts(), n, *text);
+      ASSERT_TRUE(kept);
+      const size_t want = static_cast<size_t>(std::ceil((h - 24) / kept->line_height)) + 1;
+      EXPECT_EQ(kept->lines.size(), want);
+      EXPECT_EQ(kept->y, 34);  // taller than the area: from its top
+      // The first lines of a piece of the text that holds more than those.
+      const auto first = wrap(fonts(), kept->font, std::string_view(*text).substr(0, 4000), 160 - 28);
+      ASSERT_GT(first.size(), want);
+      EXPECT_EQ(kept->lines, decltype(first)(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(want)));
+      auto fresh = lay_node(fonts(), n, *text, nullptr);
+      EXPECT_EQ(fresh->lines, kept->lines);
+      EXPECT_EQ(fresh->widths, kept->widths);
+    }
+    EXPECT_EQ(b.n("n")->text("text"), *text);
+  }
+}
+
 TEST(BoardText, KeptLinesEqualFreshLayoutsThroughRandomEdits) {
   Board b(board_src({sticky("a", 0, 0), R"({"id":"t","type":"text","x":0,"y":300,"w":120,"h":28,"text":"x"})",
                      R"({"id":"r","type":"shape","x":300,"y":0,"w":150,"h":80,"text":"y"})"}));

@@ -147,6 +147,46 @@ TEST_F(CodePaint, HeaderTextsAndChips) {
   EXPECT_FALSE(fn.web_rect());
 }
 
+// As the view narrows, the chips of an HTML page never start left of the kind label's end + 12:
+// first the mode chip drops its shortcut, then the run chip keeps only its symbol; the chips
+// that take the pointer are the ones drawn.
+TEST_F(CodePaint, HeaderChipsKeepClearOfTheKindLabelInNarrowViews) {
+  const float left = 16 + fonts().shape("bold 12px sans-serif", "HTML page").width + 12;
+  const std::vector<std::string> stages[] = {{"▶  Run in browser", "◉  View page   Ctrl+Shift+E"},
+                                             {"▶  Run in browser", "◉  View page"},
+                                             {"▶", "◉  View page"}};
+  size_t stage = 0;
+  for (float w = 900; w >= 296; w -= 4) {
+    SCOPED_TRACE(w);
+    CodeView page = CodeView::build(Kind::HtmlPage, Lang::Html, "<p>", true);
+    page.resize(w, 600);
+    std::vector<std::string> chips;
+    for (auto& op : paint(page))
+      if (op.name == "text" && op.s[1] == "12px sans-serif") chips.push_back(op.s[0]);
+    // Each step down keeps or shortens the labels, never lengthens them again.
+    while (stage < 3 && chips != stages[stage]) ++stage;
+    ASSERT_LT(stage, 3u) << "labels " << chips.size();
+    ASSERT_TRUE(page.run_chip && page.mode_chip);
+    EXPECT_GE(page.mode_chip->x, left);
+    EXPECT_FLOAT_EQ(page.run_chip->x + page.run_chip->w, w - 12);
+    ViewCtx c = ctx();
+    EXPECT_EQ(page.hover(c, page.mode_chip->x + 2, 18), Cursor::Hand);
+    EXPECT_EQ(page.hover(c, page.run_chip->x + page.run_chip->w - 2, 18), Cursor::Hand);
+    EXPECT_EQ(page.hover(c, page.mode_chip->x - 2, 18), Cursor::Arrow);
+  }
+  EXPECT_EQ(stage, 2u);  // the narrowest content area still shows both chips
+  // Narrower still, a chip that cannot keep clear is left out rather than drawn over the label.
+  CodeView tiny = CodeView::build(Kind::HtmlPage, Lang::Html, "<p>", true);
+  tiny.resize(150, 600);
+  paint(tiny);
+  EXPECT_FALSE(tiny.mode_chip);
+  ASSERT_TRUE(tiny.run_chip);
+  EXPECT_GE(tiny.run_chip->x, left);
+  tiny.resize(100, 600);
+  paint(tiny);
+  EXPECT_FALSE(tiny.run_chip || tiny.mode_chip);
+}
+
 TEST_F(CodePaint, OnlyVisibleLinesAreDrawnAndLexed) {
   CodeView v = CodeView::build(Kind::Script, Lang::Js, many_lines(20000, "let a = 1;"), true);
   v.scroll_y = 20 * 10000;

@@ -51,7 +51,9 @@ const Case kScripts[] = {
     {"command arrows reorder siblings", "# R\n- A\n- B\n- C", "<@B><C-ArrowUp>", "# R\n- B\n- A\n- C"},
     {"delete removes the selected idea", "# R\n- A\n- B\n- C", "<@B><Delete>X<Enter>", "# R\n- A\n- X"},
     {"the root cannot be removed", "# R\n- A", "<Enter><Backspace><Delete>", "# R\n- A"},
-    {"escape clears the selection", "# R\n- A", "<@A><Escape>x", "# R\n- A"},
+    {"escape clears the selection", "# R\n- A", "<@A><Escape><Delete>", "# R\n- A"},
+    {"typing with nothing selected edits the central idea", "# R\n- A", "<@A><Escape>x<Enter>", "# x\n- A"},
+    {"a new map keeps the first words typed", "# Main idea", "Hello world<Enter>", "# Hello world"},
     {"a line feed never reaches an idea", "# R\n- A", "<ArrowRight><ArrowRight>a\nb<Enter>", "# R\n- a b"},
 };
 
@@ -260,6 +262,32 @@ TEST(MindmapKeys, CompositionIsPartOfTheTextUntilItEnds) {
   EXPECT_EQ(r.text(), "# R\n- mới");
   r.keys("<C-z>");
   EXPECT_EQ(r.text(), "# R\n- việt nam");
+}
+
+TEST(MindmapKeys, TextWithNothingSelectedEditsTheCentralIdea) {
+  // A composition on a new map.
+  Rig r("# R\n- A");
+  ASSERT_FALSE(r.v->selected);
+  r.v->compose_update(*r.ctx, "vi");
+  ASSERT_TRUE(r.v->composing());
+  EXPECT_EQ(r.v->selected, r.v->map.root);
+  r.v->compose_end(*r.ctx, "việt");
+  r.keys(" nam<Enter>");
+  EXPECT_EQ(r.text(), "# việt nam\n- A");
+  // A committed text without a composition.
+  Rig c("# R");
+  c.v->compose_end(*c.ctx, "mới");
+  c.keys("<Enter>");
+  EXPECT_EQ(c.text(), "# mới");
+  // Viewing mode takes no text.
+  Rig ro("# R\n- A");
+  ro.v->set_read_only(true);
+  ro.keys("x");
+  ro.v->compose_update(*ro.ctx, "y");
+  ro.v->compose_end(*ro.ctx, "z");
+  EXPECT_FALSE(ro.v->edit);
+  EXPECT_FALSE(ro.v->selected);
+  EXPECT_EQ(ro.text(), "# R\n- A");
 }
 
 TEST(MindmapKeys, SourceStatusAndTheChangeFlag) {

@@ -196,6 +196,41 @@ TEST(MindmapLayout, Wrapping) {
   EXPECT_EQ(m.nodes[2].text[w.lines[1].first], 'e');
 }
 
+// An idea too long to show whole shows its first 500 lines; only a piece of the text from its
+// start is measured, and the layout is that of the same lines laid out from a text that ends there.
+TEST(MindmapLayout, AHugeIdeaShowsOnlyItsFirstLines) {
+  struct Counting : FixedMeasure {
+    size_t measured = 0;
+    std::vector<float> stops(std::string_view font, std::string_view t) override {
+      measured += t.size();
+      return FixedMeasure::stops(font, t);
+    }
+  };
+  std::string words;
+  while (words.size() < (1u << 20)) words += "word café ";
+  Map m = Map::parse("# R\n- " + words);
+  Counting fm;
+  Layout l = lay_out(m, fm, false, false);
+  const Geo& g = geo(l, 1);
+  ASSERT_EQ(g.lines.size(), 500u);
+  EXPECT_LT(fm.measured, 256u * 1024);
+  EXPECT_EQ(g.stops.size(), g.starts.size());
+  EXPECT_EQ(g.starts.size(), g.lines.back().second + 1);
+  EXPECT_EQ(g.h, std::ceil(500 * 21 + 8.5 + 9.5));
+  EXPECT_GE(m.nodes[1].text.size(), words.size() - 1);  // the idea keeps its whole text
+  // The same first lines as a text that ends with them, whose box holds them all.
+  Map shown = Map::parse("# R\n- " + m.nodes[1].text.substr(0, g.starts.back()));
+  const Layout shown_l = lay(shown);
+  const Geo& s = geo(shown_l, 1);
+  EXPECT_EQ(s.lines, g.lines);
+  EXPECT_EQ(s.w, g.w);
+  EXPECT_EQ(s.h, g.h);
+  // A text a line shorter than the limit is laid out whole.
+  Map fewer = Map::parse("# R\n- " + m.nodes[1].text.substr(0, g.starts[g.lines[499].first] - 1));
+  const Layout fewer_l = lay(fewer);
+  EXPECT_EQ(geo(fewer_l, 1).lines.size(), 499u);
+}
+
 TEST(MindmapLayout, BoxAndBadgesWidenTheIdea) {
   Map m = Map::parse("# R\n- plain\n- [ ] plain %% link=x\n  ![i](i.png)\n  a note");
   Layout l = lay(m);

@@ -261,3 +261,26 @@ TEST(MindmapPaint, FarAwayIdeasAndASparseGridAreLeftOut) {
   EXPECT_TRUE(c.named("text").empty());
   EXPECT_TRUE(c.named("stroke_path").empty());
 }
+
+// A huge idea opens with its first lines drawn; an edit at its end still changes the whole text.
+TEST(MindmapPaint, AHugeIdeaDrawsItsFirstLinesAndEditsTheWholeText) {
+  std::string words = "start";
+  while (words.size() < (2u << 20)) words += " Tiếng Việt words";
+  Rig r("# " + words + "\n- Child");
+  const Frame f = r.paint();
+  const Geo& g = *r.v->geo(r.v->map.root);
+  ASSERT_EQ(g.lines.size(), 500u);
+  size_t drawn = 0, root_lines = 0;
+  for (const Op& o : f.named("text"))
+    if (words.starts_with(o.s[0]) || words.find(o.s[0]) != std::string::npos) {
+      drawn += o.s[0].size();
+      ++root_lines;
+    }
+  EXPECT_EQ(root_lines, 500u);
+  EXPECT_EQ(drawn, g.starts.back());
+  EXPECT_TRUE(r.v->source().starts_with("# " + words + "\n"));
+  r.v->selected = r.v->map.root;
+  r.keys("<F2><End>!<Enter>");
+  EXPECT_EQ(r.text(), "# " + words + "!\n- Child");
+  EXPECT_EQ(r.v->geo(r.v->map.root)->lines.size(), 500u);
+}

@@ -242,3 +242,48 @@ TEST_F(TableViewTest, MenusAndTheDropDownPaintOnTop) {
     if (o.name == "text") seen.push_back(o.s[0]);
   EXPECT_NE(std::find(seen.begin(), seen.end(), "+ Create “new”"), seen.end());
 }
+
+// A pill sized to its name draws the whole name, whatever the round-off of its width; a pill its
+// cell narrowed cuts the name to what fits.
+TEST_F(TableViewTest, OptionPillsShowTheirWholeNameUnlessTheCellNarrowsThem) {
+  const std::vector<std::string> names = {"Xong",
+                                          "Đang làm",
+                                          "Chưa làm",
+                                          "Tạm dừng",
+                                          "Huỷ",
+                                          "Todo",
+                                          "Done",
+                                          "Blocked",
+                                          "Việc gấp",
+                                          "Ưu tiên",
+                                          "Ngày",
+                                          "Đã gửi",
+                                          "Cần xem lại và trả lời trước thứ sáu tuần này"};
+  Json doc = Json::parse(kTasks);
+  Json& opts = doc["properties"][2]["options"];
+  opts = Json::array();
+  doc["rows"] = Json::array();
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string oid = "o" + std::to_string(i);
+    opts.push_back({{"id", oid}, {"name", names[i]}, {"color", "green"}});
+    doc["rows"].push_back({{"id", "r" + std::to_string(i)}, {"v", {{"s", oid}}}, {"position", i}});
+  }
+  open(doc.dump().c_str(), 1400, 800);
+  auto texts = named(paint(), "text");
+  auto drawn = [&](const std::string& t) {
+    for (const auto& o : texts)
+      if (o.s[0] == t && o.s[1] == "12px sans-serif") return true;
+    return false;
+  };
+  for (size_t i = 0; i + 1 < names.size(); ++i) EXPECT_TRUE(drawn(names[i])) << names[i];
+  // The long name is cut in its 160 px column: the pill is 144 wide, its text room 132.
+  const std::string& longest = names.back();
+  const doc_test::Op* cut = nullptr;
+  for (const auto& o : texts)
+    if (o.s[1] == "12px sans-serif" && o.s[0].ends_with("…") &&
+        longest.starts_with(o.s[0].substr(0, o.s[0].size() - 3)))
+      cut = &o;
+  ASSERT_TRUE(cut);
+  EXPECT_LE(width(fonts(), "12px sans-serif", cut->s[0].c_str()), 132 + 0.01f);
+  EXPECT_GT(cut->s[0].size(), std::string("…").size());
+}
