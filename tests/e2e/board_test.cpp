@@ -253,10 +253,16 @@ TEST_F(BoardE2e, TheToolBarOfANarrowWindowIsPressedWhereItIsDrawn) {
   xdo("windowfocus --sync " + *win);
   // The content area is 560 - 264 = 296 wide: the tool bar starts 8 from its left edge.
   const int bottom = top + 860, left = 264;
-  click(*win, left + 8 + 6 + 40 * 3 + 18, bottom - 58 + 18);  // Rectangle
-  click(*win, left + 150, top + 300);
-  keys("Escape");
-  ASSERT_TRUE(wait_for([&] { return of_type(id, "shape").size() == 1; }, 8s)) << board(id).dump();
+  // A checked build may still be painting the narrow frame: the tool is pressed again until the
+  // rectangle is made.
+  bool made = false;
+  for (int attempt = 0; attempt < 4 && !made; ++attempt) {
+    click(*win, left + 8 + 6 + 40 * 3 + 18, bottom - 58 + 18);  // Rectangle
+    click(*win, left + 150, top + 300);
+    keys("Escape");
+    made = wait_for([&] { return of_type(id, "shape").size() == 1; }, 4s);
+  }
+  ASSERT_TRUE(made) << board(id).dump();
   EXPECT_EQ(of_type(id, "shape")[0]["shape"], "rect");
   // Fit, in the zoom group above the tool bar, then the Select tool: a press on the rectangle
   // selects it and Delete removes it.

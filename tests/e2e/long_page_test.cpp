@@ -49,7 +49,8 @@ TEST_F(E2eTest, TypingIntoTheMiddleOfAFiftyThousandLinePageSavesIt) {
   type(*win, " end");
   // 49,999 lines of 6 words (the dash is none), the heading's 2, "last" and the 3 words typed.
   const std::string words = std::to_string(49999 * 6 + 2 + 1 + 3) + " words";
-  EXPECT_TRUE(wait_for([&] { return xdo("getwindowname " + *win).find(words) != std::string::npos; }, 10s))
+  // Ctrl+End lays the whole page out first, which takes a checked build many seconds.
+  EXPECT_TRUE(wait_for([&] { return xdo("getwindowname " + *win).find(words) != std::string::npos; }, 90s))
       << xdo("getwindowname " + *win);
   xdo("key ctrl+q");
   ASSERT_EQ(app.wait_exit(30s), 0);
