@@ -31,6 +31,15 @@ class TransferE2e : public E2eTest {
   // The program's own windows before any dialog.
   size_t alone = 0;
 
+  // The file dropped on the window's content area.
+  ::testing::AssertionResult drop(const std::string& win, const fs::path& file) {
+    xdo("windowfocus --sync " + win);
+    const int top = content_top(win);
+    std::string why;
+    if (xdnd_drop(display, std::stoul(win), 700, top + 400, {"file://" + file.string()}, why))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << why;
+  }
   // The names of every window, for failure messages.
   std::string names() {
     std::string all;
@@ -73,10 +82,7 @@ TEST_F(TransferE2e, ADroppedWordFileBecomesADocumentThatExportsBackToWord) {
   launch();
   auto win = window_named("^Welcome to Vornic");
   ASSERT_TRUE(win);
-  xdo("windowfocus --sync " + *win);
-  const int top = content_top(*win);
-  std::string why;
-  ASSERT_TRUE(xdnd_drop(display, std::stoul(*win), 700, top + 400, {"file://" + dropped.string()}, why)) << why;
+  ASSERT_TRUE(drop(*win, dropped));
 
   // The document is made, shown (its title and page count in the window title) and stored.
   const std::string title = want->doc.title;
@@ -135,10 +141,7 @@ TEST_F(TransferE2e, ADroppedHtmlPageBringsItsPictureAndExportsTheSamePage) {
   launch();
   auto win = window_named("^Welcome to Vornic");
   ASSERT_TRUE(win);
-  xdo("windowfocus --sync " + *win);
-  const int top = content_top(*win);
-  std::string why;
-  ASSERT_TRUE(xdnd_drop(display, std::stoul(*win), 700, top + 400, {"file://" + dropped.string()}, why)) << why;
+  ASSERT_TRUE(drop(*win, dropped));
   ASSERT_TRUE(window_named("^Picture page — Page 1/"));
 
   // The picture is stored with the new item under the name its image refers to.
