@@ -1,12 +1,15 @@
 // Importing a 10,000-paragraph Word file through the shell (read, convert, create and open the
-// document) and exporting it again through the save dialog, beside pandoc on the same file.
+// document) and exporting it again through the save dialog, beside pandoc on the same file; and
+// importing the same document's exported HTML page, with and without its pictures.
 #include <benchmark/benchmark.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <sys/resource.h>
 
 #include <cstdlib>
 #include <fstream>
 
 #include "doc-core/docx.h"
+#include "doc-core/html_page.h"
 #include "doc-core/html_write.h"
 #include "long_doc.h"
 #include "platform/fake_clock.h"
@@ -33,6 +36,45 @@ struct Files {
 Files& files() {
   static Files f;
   return f;
+}
+
+// A 640 × 480 picture as PNG: a gradient with a pattern that `seed` shifts, so each one differs.
+std::string picture(int seed) {
+  constexpr int kW = 640, kH = 480;
+  GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, kW, kH);
+  guchar* px = gdk_pixbuf_get_pixels(pb);
+  const int stride = gdk_pixbuf_get_rowstride(pb);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      guchar* p = px + y * stride + x * 3;
+      p[0] = static_cast<guchar>(x * 255 / kW);
+      p[1] = static_cast<guchar>(y * 255 / kH);
+      p[2] = static_cast<guchar>(((x + seed) ^ y) & 0xFF);
+    }
+  gchar* buf = nullptr;
+  gsize len = 0;
+  gdk_pixbuf_save_to_buffer(pb, &buf, &len, "png", nullptr, "compression", "1", nullptr);
+  std::string out(buf, len);
+  g_free(buf);
+  g_object_unref(pb);
+  return out;
+}
+
+// The long document as the HTML export writes it, with `pictures` pictures spread over it (their
+// files in the page).
+fs::path page_with(int pictures) {
+  const fs::path path = files().ws.dir / ("page-" + std::to_string(pictures) + ".html");
+  if (fs::exists(path)) return path;
+  model::Doc doc = bench::long_doc();
+  std::map<std::string, std::string> images;
+  for (int k = 0; k < pictures; ++k) {
+    const std::string src = "docx-media:p" + std::to_string(k) + ".png";
+    model::Para& p = *doc.blocks[size_t(k) * doc.blocks.size() / size_t(pictures)].as_para();
+    p.runs.push_back(model::Run::image(model::Img{src, std::nullopt, ""}, {}));
+    images.emplace(src, picture(k));
+  }
+  std::ofstream(path, std::ios::binary) << html::to_page(doc, images);
+  return path;
 }
 
 double peak_mb(int who) {
@@ -70,6 +112,15 @@ void BM_ImportThroughShell(benchmark::State& state) {
   state.counters["peak_MB"] = peak_mb(RUSAGE_SELF);
 }
 BENCHMARK(BM_ImportThroughShell)->Unit(benchmark::kMillisecond);
+
+void BM_ImportHtmlPageThroughShell(benchmark::State& state) {
+  const fs::path path = page_with(int(state.range(0)));
+  Shell sh;
+  for (auto _ : state) sh.app->import_path(path.string());
+  state.counters["page_MB"] = double(fs::file_size(path)) / 1e6;
+  state.counters["peak_MB"] = peak_mb(RUSAGE_SELF);
+}
+BENCHMARK(BM_ImportHtmlPageThroughShell)->ArgName("pictures")->Arg(0)->Arg(20)->Unit(benchmark::kMillisecond);
 
 void BM_ExportThroughShell(benchmark::State& state) {
   Shell sh;

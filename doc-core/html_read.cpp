@@ -540,16 +540,16 @@ void blocks_into(const Nodes& nodes, int depth, std::vector<Block>& out) {
   blocks_into(nodes, depth, out, walk);
 }
 
-std::vector<Block> parse_body(std::string_view text) {
-  El root = parse_tree(text);
+std::vector<Block> blocks_of(const El& root) {
   std::vector<Block> out;
   blocks_into(root.children, 0, out);
   if (out.empty()) out.emplace_back(Para{});
   return out;
 }
 
-model::Doc parse_source(std::string_view source) {
-  model::Doc doc;
+std::vector<Block> parse_body(std::string_view text) { return blocks_of(parse_tree(text)); }
+
+std::string_view split_source(std::string_view source, model::Doc& doc) {
   std::string_view body = source;
   std::string_view lead = text::trim_start(source);
   if (lead.size() >= 13 && lead.starts_with(kMarker)) {
@@ -581,7 +581,12 @@ model::Doc parse_source(std::string_view source) {
         doc.page = model::PageSize::Letter;
     }
   }
-  doc.blocks = parse_body(body);
+  return body;
+}
+
+model::Doc parse_source(std::string_view source) {
+  model::Doc doc;
+  doc.blocks = parse_body(split_source(source, doc));
   return doc;
 }
 

@@ -22,6 +22,11 @@ using NodeRefs = std::vector<const Node*>;
 model::Doc parse_source(std::string_view text);
 // The blocks of an HTML fragment; never empty.
 std::vector<model::Block> parse_body(std::string_view text);
+// The same for a tree already parsed.
+std::vector<model::Block> blocks_of(const El& root);
+// Sets `doc`'s title and page size from a source text's header comment and gives the body after
+// it (the whole text when there is no header).
+std::string_view split_source(std::string_view source, model::Doc& doc);
 
 // Appends the blocks for a sequence of sibling nodes.
 void blocks_into(const Nodes& nodes, int depth, std::vector<model::Block>& out);

@@ -10,6 +10,19 @@ const char* web_ext(std::string_view b) {
   return nullptr;
 }
 
+namespace {
+
+bool is_tiff(std::string_view b) {
+  return b.starts_with(std::string_view("II*\0", 4)) || b.starts_with(std::string_view("MM\0*", 4));
+}
+
+}  // namespace
+
+const char* decoded_ext(std::string_view b) {
+  if (const char* ext = web_ext(b)) return ext;
+  return is_tiff(b) ? "tiff" : nullptr;
+}
+
 std::string_view media_type(std::string_view b) {
   if (const char* ext = web_ext(b)) {
     std::string_view e = ext;
@@ -19,7 +32,7 @@ std::string_view media_type(std::string_view b) {
     return "image/webp";
   }
   if (b.starts_with("BM")) return "image/bmp";
-  if (b.starts_with(std::string_view("II*\0", 4)) || b.starts_with(std::string_view("MM\0*", 4))) return "image/tiff";
+  if (is_tiff(b)) return "image/tiff";
   if (b.starts_with(std::string_view("\0\0\1\0", 4))) return "image/vnd.microsoft.icon";
   // An SVG drawing is text: its root element follows an optional declaration and comments.
   std::string_view head = b.substr(0, 1024);

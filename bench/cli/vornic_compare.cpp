@@ -1,6 +1,8 @@
 // The side-by-side scripts' program: each command does as a whole process what the peer program
 // it is compared with does (read a file, do the work, write a file), on our libraries.
 //
+//   vornic_compare convert IN OUT                    import a Word file or HTML page, export it by
+//                                                    OUT's extension, print what it kept (convert.h)
 //   vornic_compare read-source IN.html OUT.html      read a document source, write it again
 //   vornic_compare docx-to-source IN.docx OUT.html   import a Word file as a document source
 //   vornic_compare source-to-docx IN.html OUT.docx   export a document source as a Word file
@@ -20,6 +22,7 @@
 #include <string>
 
 #include "bench/big_board.h"
+#include "bench/cli/convert.h"
 #include "doc-core/docx.h"
 #include "doc-core/html_read.h"
 #include "doc-core/html_write.h"
@@ -76,6 +79,7 @@ float px_of(const std::string& font) {
 
 int run(const std::string& cmd, const char* in, const char* out) {
   std::string bytes;
+  if (cmd == "convert") return convert(in, out);
   if (cmd == "seed-html") {
     std::string err;
     auto s = Store::open_in(in, err);

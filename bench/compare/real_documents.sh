@@ -2,7 +2,8 @@
 # Real-document sweep: a corpus made from what installed Debian packages carry (LibreOffice's
 # templates converted to .docx by LibreOffice, pandoc-made .docx from the packages' Markdown, the
 # packages' HTML pages under /usr/share/doc), each file imported and exported by our code (the
-# vornic_convert program, built from our libraries) and by pandoc, process against process.
+# convert command of vornic_compare, built from our libraries) and by pandoc, process against
+# process.
 # Reports crashes and failures, times, and what each side kept (headings, list items, tables,
 # pictures, links, words).
 #
@@ -28,8 +29,8 @@ if [ ! -f build-bench/build.ninja ]; then
   bash scripts/install-deps.sh --test
   cmake -S . -B build-bench -G Ninja -DVORNIC_BENCH=ON -DCMAKE_BUILD_TYPE=Release
 fi
-cmake --build build-bench --target vornic_convert
-convert=$root/build-bench/bench/vornic_convert
+cmake --build build-bench --target vornic_compare
+cmp=$root/build-bench/bench/vornic_compare
 
 out=$root/build-bench/real-documents
 corpus=$out/corpus
@@ -68,10 +69,10 @@ if [ ! -d "$corpus" ]; then
   rm -rf "$out/tmp"
 fi
 
-/usr/bin/python3 - "$convert" "$corpus" "$out" "${VORNIC_SWEEP_JOBS:-4}" <<'PY'
+/usr/bin/python3 - "$cmp" "$corpus" "$out" "${VORNIC_SWEEP_JOBS:-4}" <<'PY'
 import concurrent.futures, json, os, statistics, subprocess, sys, tempfile, time
 
-convert, corpus, out, jobs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+cmp, corpus, out, jobs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
 KINDS = ["headings", "list_items", "tables", "images", "links", "words"]
 
 def run(cmd, timeout=300):
@@ -113,8 +114,8 @@ def one(path, group):
     fmt = "docx" if path.endswith(".docx") else "html"
     with tempfile.TemporaryDirectory() as tmp:
         o = lambda ext: os.path.join(tmp, "out." + ext)
-        ours_word = run([convert, path, o("docx")])
-        ours_page = run([convert, path, o("html")])
+        ours_word = run([cmp, "convert", path, o("docx")])
+        ours_page = run([cmp, "convert", path, o("html")])
         theirs_word = run(["pandoc", "-f", fmt, path, "-o", o("docx")])
         theirs_page = run(["pandoc", "-s", "-f", fmt, path, "-o", o("html")])
         tree = run(["pandoc", "-f", fmt, "-t", "json", path])

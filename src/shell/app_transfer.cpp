@@ -58,24 +58,27 @@ void App::import_path(const std::string& path) {
     create("note", page_source(as_text(*bytes), names.stem));
     return;
   }
+  // A document: an HTML page, or a Word package. Either may bring pictures.
+  docx::Imported made;
   if (as == ImportAs::HtmlDoc) {
-    create("doc", html_doc_source(as_text(*bytes), names.stem));
-    return;
+    made = html_doc(as_text(*bytes), names.stem);
+  } else {
+    Result<docx::Imported> word = docx::read(as_text(*bytes));
+    if (!word) {
+      tell(couldnt, word.error);
+      return;
+    }
+    made = std::move(*word);
+    title_by_stem(made.doc, names.stem);
   }
-  Result<docx::Imported> word = docx::read(as_text(*bytes));
   bytes.reset();
-  if (!word) {
-    tell(couldnt, word.error);
-    return;
-  }
-  title_by_stem(word->doc, names.stem);
   const std::optional<std::string> before = current;
-  create("doc", html::to_source(word->doc));
+  create("doc", html::to_source(made.doc));
   View* v = content.view();
   if (!v || !current || current == before) return;
   // The pictures go to the new document, which keeps them with the item.
   ViewCtx c = ctx();
-  for (auto& [name, data] : word->media) {
+  for (auto& [name, data] : made.media) {
     std::vector<uint8_t> file(data.begin(), data.end());
     std::string().swap(data);
     v->adopt_media(c, "docx-media:" + name, std::move(file));

@@ -1,7 +1,6 @@
 #include "shell/import_rules.h"
 
-#include "doc-core/html_read.h"
-#include "doc-core/html_write.h"
+#include "doc-core/html_import.h"
 #include "doc-core/utf8.h"
 #include "shell/path_names.h"
 #include "store/titles.h"
@@ -29,10 +28,10 @@ void title_by_stem(model::Doc& doc, std::string_view stem) {
   if (doc.title.empty()) doc.title = std::string(stem);
 }
 
-std::string html_doc_source(std::string_view bytes, std::string_view stem) {
-  model::Doc doc = html::parse_source(utf8::lossy(bytes));
-  title_by_stem(doc, stem);
-  return html::to_source(doc);
+docx::Imported html_doc(std::string_view bytes, std::string_view stem) {
+  docx::Imported page = html::parse_import(utf8::lossy(bytes));
+  title_by_stem(page.doc, stem);
+  return page;
 }
 
 std::string upload_name(std::string_view path) {

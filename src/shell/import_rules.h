@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "doc-core/docx.h"
 #include "doc-core/model.h"
 
 namespace shell {
@@ -25,8 +26,9 @@ std::string page_source(std::string_view bytes, std::string_view stem);
 // A document without a title takes the stem.
 void title_by_stem(model::Doc& doc, std::string_view stem);
 
-// The source of a document from HTML bytes, titled by the stem when the HTML has no title.
-std::string html_doc_source(std::string_view bytes, std::string_view stem);
+// A document from HTML bytes, titled by the stem when the HTML has no title, with the pictures
+// its page carries in data addresses.
+docx::Imported html_doc(std::string_view bytes, std::string_view stem);
 
 // The name an uploaded file keeps: its file name, "file" when the path has no usable one.
 std::string upload_name(std::string_view path);

@@ -64,12 +64,12 @@ TEST(ImportRules, PageSourceTitlesByStemOnlyWhenNoTitle) {
   EXPECT_EQ(shell::page_source("", "empty"), "# empty\n");
   EXPECT_EQ(shell::page_source("\n\n   \n", "blank"), "# blank\n\n\n   \n");
   EXPECT_EQ(shell::page_source("caf\xe9", "f"), "caf\xef\xbf\xbd");
-  EXPECT_EQ(shell::html_doc_source("<p>body</p>", "stem").find("stem") != std::string::npos, true);
+  EXPECT_EQ(shell::html_doc("<p>body</p>", "stem").doc.title, "stem");
   // The title is the one a document source carries; an HTML page's own title element is not one.
   model::Doc own = html::parse_source("<p>x</p>");
   own.title = "Own";
-  EXPECT_EQ(html::parse_source(shell::html_doc_source(html::to_source(own), "stem")).title, "Own");
-  EXPECT_EQ(html::parse_source(shell::html_doc_source("<title>Web</title><p>x</p>", "stem")).title, "stem");
+  EXPECT_EQ(shell::html_doc(html::to_source(own), "stem").doc.title, "Own");
+  EXPECT_EQ(shell::html_doc("<title>Web</title><p>x</p>", "stem").doc.title, "stem");
 }
 
 TEST(ExportRules, WordOnlyForADocxName) {
@@ -387,18 +387,20 @@ TEST_F(TransferTest, ExportOffersOneFileNameAndWritesWhereTheDialogSays) {
 }
 
 // An ".html" name gets a page a browser shows as it is, with the pictures the document keeps;
-// importing that page gives the document back.
+// importing that page gives the document back, its pictures included.
 TEST_F(TransferTest, DocumentExportToHtmlWritesAPageThatImportsBack) {
   // The small picture python-docx's file holds.
   const std::string png = docx::read(slurp(kCorpus / "python-docx.docx"))->media.at(0).second;
+  const std::vector<uint8_t> png_file(png.begin(), png.end());
   std::string id;
   {
     Store s = open_store();
     id = *s.create_item(s.current_space()->id, std::nullopt, "doc",
                         "<!--vorn:doc {\"title\":\"Báo cáo & kế hoạch\",\"size\":\"letter\"}-->\n"
                         "<ol><li><h1>Tiếng Việt</h1><ol><li>mục</li></ol></li></ol>\n"
-                        "<p><img src=\"docx-media:dot.png\" alt=\"dot\"></p>");
-    s.put_image(id, "docx-media:dot.png", std::vector<uint8_t>(png.begin(), png.end()));
+                        "<p><img src=\"docx-media:dot.png\" alt=\"dot\"> and <img src=\"https://e.com/far.png\"></p>"
+                        "<table><tr><td><img src=\"docx-media:dot.png\" width=\"20\"></td></tr></table>");
+    s.put_image(id, "docx-media:dot.png", png_file);
     s.set_meta("last", id);
   }
   start();
@@ -413,17 +415,34 @@ TEST_F(TransferTest, DocumentExportToHtmlWritesAPageThatImportsBack) {
   // The stored document keeps its own source.
   EXPECT_NE(source_of(id).find("src=\"docx-media:dot.png\""), std::string::npos);
 
-  // The page imports as the same document; only the picture, whose file the page carries in its
-  // address, is not taken in.
+  // The page imports as the same document; the picture, whose file the page carries in its
+  // address, becomes a file of the new document under a name of its own, shown and stored.
   app->import_path(files + "/report.HTML");
-  ASSERT_NE(*state().current, id);
-  ASSERT_TRUE(doc_view());
-  model::Doc back = doc_view()->editor().doc;
+  const std::string back_id = state().current.value_or("");
+  ASSERT_NE(back_id, id);
+  views::DocView* view = doc_view();
+  ASSERT_TRUE(view);
+  model::Doc back = view->editor().doc;
   EXPECT_EQ(back.title, doc.title);
   EXPECT_EQ(back.page, model::PageSize::Letter);
-  ASSERT_EQ(back.blocks.size(), doc.blocks.size());
-  EXPECT_EQ(back.blocks[0], doc.blocks[0]);
-  EXPECT_EQ(back.blocks[1], doc.blocks[1]);
+  const std::string key = "docx-media:image1.png";
+  EXPECT_EQ(view->image_files(), (views::DocView::ImageFiles{{key, png_file}}));
+  EXPECT_EQ(view->image_pixels().count(key), 1u);
+  EXPECT_EQ(state().store.images(back_id), (std::vector<store::ItemImage>{{key, png_file}}));
+  EXPECT_NE(source_of(back_id).find("src=\"" + key + "\""), std::string::npos);
+  for (model::Block& b : back.blocks) {
+    auto rename = [&](model::Para& p) {
+      for (model::Run& r : p.runs)
+        if (r.img && r.img->src == key) r.img->src = "docx-media:dot.png";
+    };
+    if (model::Para* p = b.as_para()) rename(*p);
+    if (model::Table* t = b.as_table()) rename(t->rows.at(0).at(0).para);
+  }
+  EXPECT_EQ(back.blocks, doc.blocks) << html::to_body(back);
+  // Exported again, it writes the same page.
+  dialogs.path_answers.push_back(files + "/again.html");
+  app->export_file();
+  EXPECT_EQ(slurp(files + "/again.html"), page);
 }
 
 TEST_F(TransferTest, FileExportOffersItsOwnNameAndNothingOpenOffersNoDialog) {

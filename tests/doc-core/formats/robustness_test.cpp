@@ -45,6 +45,7 @@ TEST(FormatsRobustness, RandomAndTruncatedHtml) {
                                  "<span style='color:red;font-size:12pt'>",
                                  "</span>",
                                  "<img src=/a.png width=12>",
+                                 "<img src='data:image/gif;base64,R0lGODlhAQ=='>",
                                  "<a href=https://x>",
                                  "</a>",
                                  "<!--",

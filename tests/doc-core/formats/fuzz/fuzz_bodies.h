@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "doc-core/html.h"
+#include "doc-core/html_import.h"
 #include "doc-core/html_page.h"
 #include "doc-core/json.h"
 
@@ -43,6 +44,17 @@ inline void html_input(const std::uint8_t* data, std::size_t size) {
   check(again.title == d.title && again.page == d.page);
   model::Doc page = html::parse_source(html::to_page(d, {}));
   check(page.title == d.title && page.page == d.page && page.blocks.size() == again.blocks.size());
+  // As a file imported, with the pictures of its data addresses: the same header, and every file
+  // taken in is one the document's images name.
+  docx::Imported file = html::parse_import(in);
+  check(file.doc.title == d.title && file.doc.page == d.page);
+  const std::string file_src = html::to_source(file.doc);
+  std::size_t named = 0;
+  for (const auto& [name, bytes] : file.media) {
+    check(!bytes.empty());
+    named += file_src.find("docx-media:" + name + "\"") != std::string::npos;
+  }
+  check(named == file.media.size());
   html::decode(in);
   html::decode_attr(in);
   std::vector<std::string_view> names(html::kInlineNames.begin(), html::kInlineNames.end());

@@ -1,8 +1,5 @@
-// vornic_convert IN OUT: imports IN as the program does (a Word package, or an HTML page read as a
-// document source) and exports it to OUT as the program does (".docx" a Word package, ".html" the
-// standalone page, any other name the document source text). Prints one JSON line on standard
-// output that counts what the document kept, and the time of each step in milliseconds; a failed
-// import prints its message on standard error and exits with 1. Used by real_documents.sh.
+#include "bench/cli/convert.h"
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -13,8 +10,9 @@
 #include <string>
 
 #include "doc-core/docx.h"
-#include "doc-core/html.h"
+#include "doc-core/html_import.h"
 #include "doc-core/html_page.h"
+#include "doc-core/html_write.h"
 #include "doc-core/utf8.h"
 
 namespace {
@@ -75,12 +73,7 @@ double ms_since(std::chrono::steady_clock::time_point t0) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: vornic_convert IN OUT\n";
-    return 2;
-  }
-  const std::string in = argv[1], out = argv[2];
+int convert(const std::string& in, const std::string& out) {
   std::ifstream f(in, std::ios::binary);
   if (!f) {
     std::cerr << in << ": cannot be read\n";
@@ -89,19 +82,20 @@ int main(int argc, char** argv) {
   const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 
   auto t0 = std::chrono::steady_clock::now();
-  model::Doc doc;
-  std::map<std::string, std::string> images;
+  docx::Imported imported;
   if (ext_of(in) == "docx") {
     Result<docx::Imported> r = docx::read(bytes);
     if (!r) {
       std::cerr << in << ": " << r.error << "\n";
       return 1;
     }
-    doc = std::move(r->doc);
-    for (auto& [name, data] : r->media) images.emplace("docx-media:" + name, std::move(data));
+    imported = std::move(*r);
   } else {
-    doc = html::parse_source(utf8::lossy(bytes));
+    imported = html::parse_import(utf8::lossy(bytes));
   }
+  const model::Doc& doc = imported.doc;
+  std::map<std::string, std::string> images;
+  for (auto& [name, data] : imported.media) images.emplace("docx-media:" + name, std::move(data));
   const double import_ms = ms_since(t0);
 
   t0 = std::chrono::steady_clock::now();
