@@ -32,7 +32,7 @@ struct Draw {
 
 struct Scene {
   std::vector<Draw> draws;
-  render::ImageMap images;                            // "pic", drawn by Picture
+  render::ImageMap images;                           // "pic", drawn by Picture
   std::map<uint64_t, std::vector<uint32_t>> copies;  // 20 × 10 pixels per key
   render::Image pixmap{8, 8, 0xFF20C020};
   render::Layer layer;
@@ -98,17 +98,17 @@ Draw random_draw(std::mt19937& rng) {
   static const char* texts[] = {"Hello", "Xin chào", "a", "Typing one more", "ĐẸP"};
   Draw d;
   const int k = std::uniform_int_distribution<int>(0, 40)(rng);
-  d.kind = k < 8 ? Draw::Rect
-         : k < 16 ? Draw::Text
-         : k < 19 ? Draw::Line
-         : k < 22 ? Draw::RoundRect
-         : k < 24 ? Draw::Dashed
-         : k < 27 ? Draw::Ellipse
-         : k < 30 ? Draw::Picture
-         : k < 33 ? Draw::Outline
-         : k < 37 ? Draw::Copy
-         : k < 39 ? Draw::Pixmap
-                  : Draw::Layer;
+  d.kind = k < 8    ? Draw::Rect
+           : k < 16 ? Draw::Text
+           : k < 19 ? Draw::Line
+           : k < 22 ? Draw::RoundRect
+           : k < 24 ? Draw::Dashed
+           : k < 27 ? Draw::Ellipse
+           : k < 30 ? Draw::Picture
+           : k < 33 ? Draw::Outline
+           : k < 37 ? Draw::Copy
+           : k < 39 ? Draw::Pixmap
+                    : Draw::Layer;
   d.x = num(-10, kW), d.y = num(-10, kH), d.w = num(0, 60), d.h = num(0, 30);
   d.color = colors[rng() % 5];
   d.text = texts[rng() % 5];
