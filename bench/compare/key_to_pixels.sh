@@ -95,7 +95,12 @@ make_doc() {
 # Times keys into a window: finds the band of rows the typed line covers, then the samples.
 time_keys() {
   local win=$1 label=$2 band top bottom
-  band=$("$dir/key_to_pixels" "$win" band)
+  # A loaded machine may take longer than the tool waits for the first key: try again.
+  for _ in 1 2 3; do
+    band=$("$dir/key_to_pixels" "$win" band) && break
+    sleep 1
+  done
+  [ "${band%% *}" -ge 0 ] || { echo "$label: no change seen after a key"; exit 1; }
   read -r top bottom <<< "$band"
   echo "$label: rows $top to $bottom" >&2
   "$dir/key_to_pixels" "$win" "$top" "$bottom" "$samples" > "$dir/$label.txt"
