@@ -168,9 +168,9 @@ TEST(Present, OnlyTheChangedRectanglesAreDrawnAgain) {
   ASSERT_TRUE(present);
   Clip clip;
   g_signal_connect_after(area, "draw", G_CALLBACK(record_clip), &clip);
+  // The bottom-left corner: the blink test keeps to the bottom-right one.
   GdkWindow* root = gdk_get_default_root_window();
-  gtk_window_move(GTK_WINDOW(win), std::max(0, gdk_window_get_width(root) - kW - 10),
-                  std::max(0, gdk_window_get_height(root) - kH - 10));
+  gtk_window_move(GTK_WINDOW(win), 10, std::max(0, gdk_window_get_height(root) - kH - 10));
   gtk_window_set_keep_above(GTK_WINDOW(win), TRUE);
   gtk_widget_show_all(win);
 
