@@ -208,6 +208,23 @@ void BM_PageKey(benchmark::State& st) {
 }
 BENCHMARK(BM_PageKey)->Arg(100)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
+// A wheel step down and one back up, each with its frame: every row of the content changes, so
+// this is the frame that draws everything.
+void BM_PageScroll(benchmark::State& st) {
+  Shell sh;
+  auto v = sh.open("note", page_source(static_cast<int>(st.range(0))));
+  settle(sh, *v);
+  for (auto _ : st) {
+    v->scroll_by(0, 75);
+    sh.frame_of(*v);
+    v->scroll_by(0, -75);
+    sh.frame_of(*v);
+  }
+  st.counters["per_step"] = benchmark::Counter(static_cast<double>(st.iterations() * 2),
+                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PageScroll)->Arg(100)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
 void BM_DocumentKey(benchmark::State& st) {
   Shell sh;
   auto v = sh.open("doc", doc_source(static_cast<int>(st.range(0))));
