@@ -67,7 +67,7 @@ struct OpenPage {
     ed.reveal_caret = true;
     screen.paint(ed, lay);
     // Then every line, as the idle steps after the first frame leave it.
-    lay.ensure_layout(ed);
+    md::ensure_layout(lay, ed);
   }
 };
 

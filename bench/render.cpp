@@ -170,7 +170,7 @@ void BM_CaretBlinkLayer(benchmark::State& st) {
     auto present = platform::GtkPresent::create(area);
     auto layer = platform::GtkCaretLayer::create(area);
     gtk_widget_show_all(win);
-    present->present(frame.px.data(), 1280, 860, 1);
+    present->present(frame.px.data(), 1280, 860, 1, {});
     const caret::Patch& r = blink->patch;
     layer->set(blink->lit, platform::DeviceRect{r.x, r.y, r.w, r.h}, true, 1);
     for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, FALSE);

@@ -2,13 +2,14 @@
 // lines, paragraphs, nodes, rows or ideas: the view is opened by kind as the shell opens it, then
 // each iteration is a typed character or a Backspace (alternately, so the item keeps its size)
 // followed by what a repaint asks of the view: resize to the content area, the status for the
-// title, paint into the window's frame beside the sidebar, the caret patch and the caret's place
-// for the input method.
+// title, paint into the window's frame beside the sidebar (drawing only the rows that changed,
+// as the shell does), the caret patch and the caret's place for the input method.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "doc-core/html_write.h"
@@ -136,6 +137,8 @@ struct Shell {
   bench::TempStore ts;
   Fonts fonts;
   render::Image frame{static_cast<int>(kWinW), static_cast<int>(kWinH)};
+  SkRetained kept;
+  bool shown = false;
   render::ImageMap images;
   std::string id;
 
@@ -154,8 +157,10 @@ struct Shell {
     v.resize(cw, ch);
     benchmark::DoNotOptimize(v.status());
     std::vector<caret::Mark> marks;
+    kept.damage.begin(frame.w, frame.h, std::exchange(shown, true));
     {
       SkPainter p(frame, fonts, images, 1);
+      p.retain(kept);
       p.set_origin(kSidebar, 0);
       ViewCtx c = ctx();
       v.paint(c, p, true);
@@ -202,6 +207,23 @@ void BM_PageKey(benchmark::State& st) {
   sh.keys(st, *v);
 }
 BENCHMARK(BM_PageKey)->Arg(100)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+// A wheel step down and one back up, each with its frame: every row of the content changes, so
+// this is the frame that draws everything.
+void BM_PageScroll(benchmark::State& st) {
+  Shell sh;
+  auto v = sh.open("note", page_source(static_cast<int>(st.range(0))));
+  settle(sh, *v);
+  for (auto _ : st) {
+    v->scroll_by(0, 75);
+    sh.frame_of(*v);
+    v->scroll_by(0, -75);
+    sh.frame_of(*v);
+  }
+  st.counters["per_step"] = benchmark::Counter(static_cast<double>(st.iterations() * 2),
+                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PageScroll)->Arg(100)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 void BM_DocumentKey(benchmark::State& st) {
   Shell sh;

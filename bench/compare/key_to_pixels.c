@@ -2,7 +2,8 @@
 // pixels first change, for any X program. Built and run by key_to_pixels.sh.
 //
 //   key_to_pixels WINDOW band           presses x, then BackSpace, and prints the rows "top bottom"
-//                                       that changed (where the typed line is)
+//                                       of the block of rows where the most pixels changed (the
+//                                       typed line, not a status line or a tool bar button)
 //   key_to_pixels WINDOW TOP BOTTOM N   N samples, alternately x and BackSpace, each a key pressed
 //                                       after the window has been still for a while; prints one
 //                                       time in milliseconds a line
@@ -97,13 +98,24 @@ int main(int argc, char** argv) {
     usleep(600000);
     XImage* after = grab(d, w, 0, at.height, at.width);
     press(d, XK_BackSpace);
-    int top = -1, bottom = -1;
-    for (int y = 0; y < at.height; ++y) {
+    // Blocks of changed rows less than 16 rows apart; the one with the most changed pixels.
+    int top = -1, bottom = -1, block_top = -1, block_bottom = -1;
+    long most = 0, pixels = 0;
+    for (int y = 0; y <= at.height; ++y) {
       int changed = 0;
-      for (int x = 0; x < at.width && !changed; ++x) changed = XGetPixel(before, x, y) != XGetPixel(after, x, y);
-      if (changed) {
-        if (top < 0) top = y;
-        bottom = y + 1;
+      if (y < at.height)
+        for (int x = 0; x < at.width; ++x) changed += XGetPixel(before, x, y) != XGetPixel(after, x, y);
+      if (changed && (block_top < 0 || y - block_bottom < 16)) {
+        if (block_top < 0) block_top = y;
+        block_bottom = y + 1;
+        pixels += changed;
+        continue;
+      }
+      if (block_top >= 0 && (changed || y - block_bottom >= 16 || y == at.height)) {
+        if (pixels > most) most = pixels, top = block_top, bottom = block_bottom;
+        block_top = changed ? y : -1;
+        block_bottom = y + 1;
+        pixels = changed;
       }
     }
     printf("%d %d\n", top, bottom);

@@ -66,6 +66,14 @@ std::string MdEditor::selected_text() const {
   return out;
 }
 
+void MdEditor::apply(const LayoutAnswer& a) {
+  bool unfolded = false;
+  for (const auto& k : a.unfold) unfolded |= folded.erase(k) > 0;
+  if (unfolded) ++edit_gen;
+  scroll = a.scroll;
+  if (a.revealed) reveal_caret = false;
+}
+
 void MdEditor::select_all() {
   anchor = {0, 0};
   caret = {lines.size() - 1, lines.back().size()};

@@ -15,13 +15,12 @@
 
 #include "doc-core/undo_history.h"
 #include "keys.h"
+#include "md/md_geometry.h"
 #include "md/md_lines.h"
 #include "md/md_pos.h"
 #include "md/md_words.h"
 
 namespace md {
-
-class PageGeometry;
 
 // Input-method preedit text shown in a line at bytes start..start+len.
 struct Composing {
@@ -88,6 +87,9 @@ struct MdEditor {
   }
   void set_focus(bool f) { focused = f; }
   void end_drag() { dragging = false; }
+  // Follows what a layout pass answered: opens the sections it names (a change of the folds),
+  // takes its scroll, and the caret no longer waits to be revealed when the pass revealed it.
+  void apply(const LayoutAnswer& a);
 
   // Undo.
   void snapshot();

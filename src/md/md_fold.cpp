@@ -4,15 +4,15 @@
 
 namespace md {
 
-void unfold_caret(MdEditor& ed, const Analysis& an) {
-  if (ed.folded.empty()) return;
-  bool removed = false;
+std::vector<HeadingKey> folds_holding_caret(const MdEditor& ed, const Analysis& an) {
+  std::vector<HeadingKey> keys;
+  if (ed.folded.empty()) return keys;
   const std::size_t c = ed.caret.line;
   for (std::size_t i = 0; i < c && i < an.heading_of.size(); ++i) {
     if (c >= an.section_end[i]) continue;
-    if (const HeadingKey* k = an.heading_key(i)) removed |= ed.folded.erase(*k) > 0;
+    if (const HeadingKey* k = an.heading_key(i); k && ed.folded.count(*k)) keys.push_back(*k);
   }
-  if (removed) ++ed.edit_gen;
+  return keys;
 }
 
 bool has_section(const Analysis& an, std::size_t l) {

@@ -3,6 +3,9 @@
 // same or a higher rank) can be hidden; folds are kept by heading key so that they survive
 // edits elsewhere, and a caret that enters a folded section unfolds it.
 #include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "md/md_editor.h"
 
@@ -10,8 +13,8 @@ namespace md {
 
 struct Analysis;
 
-// Unfolds every section that holds the caret's line; bumps edit_gen when it unfolded any.
-void unfold_caret(MdEditor& ed, const Analysis& an);
+// The keys of the folded sections that hold the caret's line (which the caret opens).
+std::vector<std::pair<std::string, std::size_t>> folds_holding_caret(const MdEditor& ed, const Analysis& an);
 // Whether line l heads a section with lines in it.
 bool has_section(const Analysis& an, std::size_t l);
 bool is_folded(const MdEditor& ed, const Analysis& an, std::size_t l);

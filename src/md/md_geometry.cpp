@@ -32,17 +32,18 @@ float scroll_bottom(const PageGeometry& g) {
   return last.y + last.h + 160.0f;
 }
 
-void finish_layout(const PageGeometry& g, MdEditor& ed) {
-  if (ed.reveal_caret) {
-    ed.reveal_caret = false;
+float settled_scroll(const PageGeometry& g, const MdEditor& ed, float scroll, bool reveal) {
+  if (reveal) {
     if (auto box = caret_xy(g, ed)) {
-      if (box->y < ed.scroll + 24) ed.scroll = std::max(box->y - 24, 0.0f);
-      else if (box->y + box->h > ed.scroll + ed.view_h - 24) ed.scroll = box->y + box->h - ed.view_h + 24;
+      if (box->y < scroll + 24) scroll = std::max(box->y - 24, 0.0f);
+      else if (box->y + box->h > scroll + ed.view_h - 24) scroll = box->y + box->h - ed.view_h + 24;
     }
   }
   const float bottom = scroll_bottom(g);
-  ed.scroll = std::min(std::max(ed.scroll, 0.0f), std::max(bottom - ed.view_h * 0.5f, 0.0f));
+  return std::min(std::max(scroll, 0.0f), std::max(bottom - ed.view_h * 0.5f, 0.0f));
 }
+
+void ensure_layout(PageGeometry& g, MdEditor& ed) { ed.apply(g.lay_out(ed)); }
 
 std::size_t row_break(std::string_view line, std::span<const Stop> s, std::size_t r, float width) {
   const std::size_t n = s.size();
@@ -73,7 +74,7 @@ std::vector<RowSpan> wrap_stops(std::string_view line, const std::vector<Stop>& 
   return out;
 }
 
-void GridGeometry::ensure_layout(MdEditor& ed) {
+LayoutAnswer GridGeometry::lay_out(const MdEditor& ed) {
   const float w = column_width(ed.view_w);
   rows_.clear();
   line_rows_.clear();
@@ -98,7 +99,10 @@ void GridGeometry::ensure_layout(MdEditor& ed) {
     line_rows_.emplace_back(first, rows_.size());
     stops_.push_back(std::move(st));
   }
-  finish_layout(*this, ed);
+  LayoutAnswer a;
+  a.revealed = ed.reveal_caret;
+  a.scroll = settled_scroll(*this, ed, ed.scroll, a.revealed);
+  return a;
 }
 
 std::pair<std::size_t, std::size_t> GridGeometry::line_rows(std::size_t line) const {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -15,13 +16,22 @@ namespace md {
 
 struct MdEditor;
 
+// What a layout pass answers and the editor then applies (MdEditor::apply): the folded sections
+// to open because the caret is inside them, and the scroll the pass ends with (the caret
+// scrolled into view when it was to be revealed, kept within the page).
+struct LayoutAnswer {
+  std::vector<std::pair<std::string, std::size_t>> unfold;  // heading keys
+  float scroll = 0;
+  bool revealed = false;  // the caret was to be revealed and the pass has done it
+};
+
 class PageGeometry {
  public:
   virtual ~PageGeometry() = default;
-  // Brings the layout up to date with the editor's text, caret and view size. The layout finds
-  // what changed from the lines' revision and changed range and its own record of the last pass;
-  // a pass ends with finish_layout.
-  virtual void ensure_layout(MdEditor& ed) = 0;
+  // Brings the layout up to date with the editor's text, caret, folds and view size, reading the
+  // editor only: the layout finds what changed from the lines' revision and changed range and
+  // its own record of the last pass, and answers what the editor must change.
+  [[nodiscard]] virtual LayoutAnswer lay_out(const MdEditor& ed) = 0;
   // Results of the last layout: the rows of the whole page in order (their count and one of
   // them), the number of lines laid out, and the rows [first, end) of one line.
   virtual std::size_t row_count() const = 0;
@@ -46,8 +56,11 @@ std::size_t caret_row(const PageGeometry& g, Pos p);
 std::optional<CaretBox> caret_xy(const PageGeometry& g, const MdEditor& ed);
 // The page y below which nothing scrolls into view: 160 below the last row.
 float scroll_bottom(const PageGeometry& g);
-// Last steps of a layout pass: scroll the caret into view when asked, then clamp the scroll.
-void finish_layout(const PageGeometry& g, MdEditor& ed);
+// The last step of a layout pass: the scroll with the caret scrolled into view when `reveal`,
+// then kept between the top and half a view past the end.
+float settled_scroll(const PageGeometry& g, const MdEditor& ed, float scroll, bool reveal);
+// Lays the page out and has the editor follow the answer.
+void ensure_layout(PageGeometry& g, MdEditor& ed);
 
 // Row breaking over caret stops (byte offset, x, no-break flag) at a width: the byte ranges
 // of the rows and the x at which each starts.
@@ -71,7 +84,7 @@ class GridGeometry final : public PageGeometry {
   explicit GridGeometry(float char_w = 8, float row_h = 25) : char_w_(char_w), row_h_(row_h) {}
   std::vector<bool> hidden;
 
-  void ensure_layout(MdEditor& ed) override;
+  LayoutAnswer lay_out(const MdEditor& ed) override;
   std::size_t row_count() const override { return rows_.size(); }
   Row row(std::size_t i) const override { return rows_[i]; }
   std::size_t line_count() const override { return line_rows_.size(); }

@@ -53,7 +53,7 @@ Pos MdEditor::word_left(Pos p) const {
 Pos MdEditor::pos_in_row(PageGeometry& geom, std::size_t row, float x) const { return geom.pos_in_row(row, x); }
 
 Pos MdEditor::vertical(PageGeometry& geom, long n) {
-  geom.ensure_layout(*this);
+  apply(geom.lay_out(*this));
   const std::size_t rows = geom.row_count();
   if (rows == 0 || geom.line_count() != lines.size()) return caret;
   std::size_t d = caret_row(geom, caret);
@@ -75,7 +75,7 @@ Pos MdEditor::vertical(PageGeometry& geom, long n) {
 }
 
 Pos MdEditor::row_edge(PageGeometry& geom, bool to_start) {
-  geom.ensure_layout(*this);
+  apply(geom.lay_out(*this));
   if (geom.row_count() == 0 || geom.line_count() != lines.size()) return caret;
   const std::size_t i = caret_row(geom, caret);
   const Row r = geom.row(i);
@@ -86,7 +86,7 @@ Pos MdEditor::row_edge(PageGeometry& geom, bool to_start) {
 }
 
 std::optional<CaretBox> MdEditor::caret_view(PageGeometry& geom) {
-  geom.ensure_layout(*this);
+  apply(geom.lay_out(*this));
   auto box = caret_xy(geom, *this);
   if (box) box->y -= scroll;
   return box;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -150,15 +151,14 @@ class PageLayout final : public PageGeometry {
   explicit PageLayout(Fonts& fonts, std::optional<BoxServices> boxes = std::nullopt);
   ~PageLayout() override;
 
-  void ensure_layout(MdEditor& ed) override;
-  // As ensure_layout, for a caller that needs only what the view shows (painting): a pass over
-  // the whole page (the first, or after a change of width or colours, without folds) lays out
-  // the lines from the top down to two view heights below the view and the caret's lines, and
-  // leaves the others waiting with an estimated height for layout_more or the next
-  // ensure_layout. Later passes keep them waiting, laying out what an edit touches and what the
-  // view or the caret has moved to; every line from the top to there is then as a full layout
-  // places it.
-  void ensure_view(MdEditor& ed);
+  LayoutAnswer lay_out(const MdEditor& ed) override;
+  // As lay_out, for a caller that needs only what the view shows (painting): a pass over the
+  // whole page (the first, or after a change of width or colours, without folds) lays out the
+  // lines from the top down to two view heights below the view and the caret's lines, and
+  // leaves the others waiting with an estimated height for layout_more or the next lay_out.
+  // Later passes keep them waiting, laying out what an edit touches and what the view or the
+  // caret has moved to; every line from the top to there is then as a full layout places it.
+  [[nodiscard]] LayoutAnswer lay_out_view(const MdEditor& ed);
   // Lays out up to `lines` more of the lines left waiting; true while some still wait.
   bool layout_more(const MdEditor& ed, std::size_t lines);
   // Lays out the waiting lines down to a page y (the scroll position plus a view height).
@@ -205,12 +205,12 @@ class PageLayout final : public PageGeometry {
 
   // The pass, in its steps: the changed lines found and analysed, the pass begun, the lines whose
   // keys may change marked, and the lines restacked.
-  void pass(MdEditor& ed, bool lazy);
+  LayoutAnswer pass(const MdEditor& ed, bool lazy);
   TextEdit find_edit(const Lines& old, bool first, const MdEditor& ed);
   TextEdit take_text(const MdEditor& ed, bool first, Changes& ch);
   Changes analyse(const Lines& old, std::size_t lo, std::size_t old_hi, std::size_t new_hi);
   void note_long_edit(const Lines& old, bool first, const TextEdit& edit);
-  void keep(MdEditor& ed, bool lazy);
+  void keep(const MdEditor& ed, bool lazy, LayoutAnswer& answer);
   void begin_pass(const MdEditor& ed, float width, uint64_t theme, Active active);
   void mark_dirty(std::size_t n, bool full, const Changes& ch, const std::vector<std::size_t>& unseen,
                   const std::optional<TextEdit>& edit, Active old_active);
@@ -225,7 +225,8 @@ class PageLayout final : public PageGeometry {
   void stack_view(const MdEditor& ed);
   void lay_waiting(const MdEditor& ed, float page_y, std::size_t min_line);
   void finish_waiting(const MdEditor& ed);
-  void settle(MdEditor& ed);
+  void settle(const MdEditor& ed, LayoutAnswer& answer);
+  void reach_from(const MdEditor& ed, float page_y);
   // Waiting lines are laid out as the last pass analysed them, in its width and colours: after a
   // change of either, only the next pass (which lays the page out anew) lays them out.
   bool waiting_current(const MdEditor& ed) const;
@@ -245,6 +246,14 @@ class PageLayout final : public PageGeometry {
   std::unordered_map<uint64_t, std::shared_ptr<const TableGeom>> table_cache_;
   uint64_t built_ = 0;
   bool whole_ = false;
+  // What the running call sees of the editor's view: its scroll (the editor's, then as the pass
+  // scrolls the caret into view) and its folds (the editor's, less those the caret opens).
+  float scroll_ = 0;
+  const std::set<HeadingKey>* folds_ = nullptr;
+  std::set<HeadingKey> open_folds_;
 };
+
+// Lays out what the view shows and has the editor follow the answer.
+inline void ensure_view(PageLayout& lay, MdEditor& ed) { ed.apply(lay.lay_out_view(ed)); }
 
 }  // namespace md

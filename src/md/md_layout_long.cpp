@@ -206,7 +206,7 @@ std::size_t PageLayout::seen_bytes(const MdEditor& ed, std::size_t i) const {
     if (p.line == i) want = std::max(want, p.column);
   if (i < stack_.size() && stack_.core(i) && !stack_.hidden(i)) {
     const LineCore& c = *stack_.core(i);
-    const float need = ed.scroll + 2 * ed.view_h - stack_.top(i);
+    const float need = scroll_ + 2 * ed.view_h - stack_.top(i);
     if (need > 0) {
       auto it = std::find_if(c.rows.begin(), c.rows.end(), [&](const CoreRow& r) { return r.y >= need; });
       if (it != c.rows.end()) want = std::max(want, it->start);
@@ -231,8 +231,8 @@ void PageLayout::mark_unseen(const MdEditor& ed, const std::function<void(std::s
   check(ed.caret.line);
   check(ed.anchor.line);
   if (stack_.row_count() == 0) return;
-  const std::size_t a = stack_.row(row_at(ed.scroll - ed.view_h)).line;
-  const std::size_t b = stack_.row(row_at(ed.scroll + 2 * ed.view_h)).line;
+  const std::size_t a = stack_.row(row_at(scroll_ - ed.view_h)).line;
+  const std::size_t b = stack_.row(row_at(scroll_ + 2 * ed.view_h)).line;
   for (std::size_t l = a; l <= b && l < stack_.size(); ++l) check(l);
 }
 

@@ -51,8 +51,8 @@ void PageLayout::stack_all(const MdEditor& ed) {
       stack_.set_hidden(i, hidden_core, st.lines[i].size());
       continue;
     }
-    if (!ed.folded.empty()) {
-      if (const HeadingKey* hk = an_.heading_key(i); hk && ed.folded.count(*hk)) fold_end = an_.section_end[i];
+    if (!folds_->empty()) {
+      if (const HeadingKey* hk = an_.heading_key(i); hk && folds_->count(*hk)) fold_end = an_.section_end[i];
     }
     if (st.dirty[i] || stack_.hidden(i) || !stack_.core(i)) {
       stack_.set(i, core_for(ed, i));
@@ -103,11 +103,17 @@ bool PageLayout::waiting_current(const MdEditor& ed) const {
 }
 
 void PageLayout::reach(const MdEditor& ed, float page_y) {
+  scroll_ = ed.scroll;
+  reach_from(ed, page_y);
+}
+
+void PageLayout::reach_from(const MdEditor& ed, float page_y) {
   if (!complete() && waiting_current(ed)) lay_waiting(ed, page_y, 0);
 }
 
 bool PageLayout::layout_more(const MdEditor& ed, std::size_t lines) {
   if (complete()) return false;
+  scroll_ = ed.scroll;
   if (!waiting_current(ed)) return true;
   st_->last_block = static_cast<std::size_t>(-1);
   st_->last_geom.reset();
@@ -118,8 +124,8 @@ bool PageLayout::layout_more(const MdEditor& ed, std::size_t lines) {
   return !complete();
 }
 
-void PageLayout::ensure_layout(MdEditor& ed) { pass(ed, false); }
-void PageLayout::ensure_view(MdEditor& ed) { pass(ed, true); }
+LayoutAnswer PageLayout::lay_out(const MdEditor& ed) { return pass(ed, false); }
+LayoutAnswer PageLayout::lay_out_view(const MdEditor& ed) { return pass(ed, true); }
 
 PageLayout::TextEdit PageLayout::find_edit(const Lines& old, bool first, const MdEditor& ed) {
   TextEdit e;
@@ -182,19 +188,22 @@ PageLayout::TextEdit PageLayout::take_text(const MdEditor& ed, bool first, Chang
   return e;
 }
 
-void PageLayout::keep(MdEditor& ed, bool lazy) {
+void PageLayout::keep(const MdEditor& ed, bool lazy, LayoutAnswer& answer) {
   // Nothing to lay out, but a caret moved within its line may still need scrolling to, and a
   // view scrolled past the lines laid out needs them.
   if (!lazy) finish_waiting(ed);
-  if (!complete()) settle(ed);
-  else if (ed.reveal_caret) finish_layout(*this, ed);
+  if (!complete()) {
+    settle(ed, answer);
+  } else if (ed.reveal_caret) {
+    scroll_ = settled_scroll(*this, ed, scroll_, true);
+    answer.revealed = true;
+  }
 }
 
 void PageLayout::begin_pass(const MdEditor& ed, float width, uint64_t theme, Active active) {
   State& st = *st_;
   layout_w_ = width;
   active_ = active;
-  st.fold_gen = ed.edit_gen;
   st.theme = theme;
   st.laid_out = true;
   st.last_block = static_cast<std::size_t>(-1);
@@ -236,8 +245,10 @@ void PageLayout::mark_dirty(std::size_t n, bool full, const Changes& ch, const s
   std::sort(st.marked.begin(), st.marked.end());
 }
 
-void PageLayout::pass(MdEditor& ed, bool lazy) {
+LayoutAnswer PageLayout::pass(const MdEditor& ed, bool lazy) {
   State& st = *st_;
+  LayoutAnswer answer;
+  scroll_ = ed.scroll;
   const float W = column_width(ed.view_w);
   const std::size_t n = ed.lines.size();
   const bool first = !st.laid_out;
@@ -247,18 +258,27 @@ void PageLayout::pass(MdEditor& ed, bool lazy) {
   Changes ch;
   std::optional<TextEdit> edit;
   if (text_changed) edit = take_text(ed, first, ch);
-  unfold_caret(ed, an_);
+  // A caret inside a folded section opens it: the pass lays the page out with it open.
+  answer.unfold = folds_holding_caret(ed, an_);
+  folds_ = &ed.folded;
+  if (!answer.unfold.empty()) {
+    open_folds_ = ed.folded;
+    for (const HeadingKey& k : answer.unfold) open_folds_.erase(k);
+    folds_ = &open_folds_;
+  }
+  const bool folds_changed = *folds_ != st.folds;
   const Active new_active = active_range(ed, an_);
   // Long lines laid out only as far as they were seen, that the caret or the view now passes.
   std::vector<std::size_t> unseen;
   if (!text_changed && stack_.size() == n) mark_unseen(ed, [&](std::size_t i) { unseen.push_back(i); });
-  if (!text_changed && std::fabs(W - layout_w_) < 0.5f && new_active == active_ && ed.edit_gen == st.fold_gen &&
+  if (!text_changed && std::fabs(W - layout_w_) < 0.5f && new_active == active_ && !folds_changed &&
       stack_.size() == n && theme == st.theme && unseen.empty()) {
-    keep(ed, lazy);
-    return;
+    keep(ed, lazy, answer);
+    answer.scroll = scroll_;
+    return answer;
   }
 
-  const bool folds_changed = ed.edit_gen != st.fold_gen;
+  if (folds_changed) st.folds = *folds_;
   const Active old_active = active_;
   begin_pass(ed, W, theme, new_active);
   if (edit && !first && edit->old_hi != edit->new_hi) {
@@ -270,9 +290,9 @@ void PageLayout::pass(MdEditor& ed, bool lazy) {
   }
   if (first) stack_.reset(n);
   mark_dirty(n, full, ch, unseen, edit, old_active);
-  if (lazy && full && ed.folded.empty()) {
+  if (lazy && full && folds_->empty()) {
     stack_view(ed);
-  } else if (full || folds_changed || !ed.folded.empty()) {
+  } else if (full || folds_changed || !folds_->empty()) {
     // Folds are resolved from the top, and a full pass re-keys every line anyway.
     stack_all(ed);
     laid_end_ = n;
@@ -284,18 +304,21 @@ void PageLayout::pass(MdEditor& ed, bool lazy) {
   // Every changed line has its core now; lines laid out later keep the rows of their own core.
   st.edit.reset();
   if (!lazy) finish_waiting(ed);
-  settle(ed);
+  settle(ed, answer);
+  answer.scroll = scroll_;
+  return answer;
 }
 
-void PageLayout::settle(MdEditor& ed) {
+void PageLayout::settle(const MdEditor& ed, LayoutAnswer& answer) {
   State& st = *st_;
   // The caret's lines and everything above them, so that the caret's place is exact.
   std::size_t need = std::max(ed.caret.line, ed.anchor.line) + 1;
   if (active_) need = std::max(need, active_->second);
-  if (!complete()) lay_waiting(ed, ed.scroll + 2 * ed.view_h, need);
+  if (!complete()) lay_waiting(ed, scroll_ + 2 * ed.view_h, need);
   const bool reveal = ed.reveal_caret;
-  finish_layout(*this, ed);
-  reach(ed, ed.scroll + 2 * ed.view_h);
+  answer.revealed = reveal;
+  scroll_ = settled_scroll(*this, ed, scroll_, reveal);
+  reach_from(ed, scroll_ + 2 * ed.view_h);
   // A long line cut short may now need more of itself: the view or the caret moved past it (a
   // few rounds at most, since each one at least doubles what is laid out). A caret to be shown
   // is shown again after each, since the rows of a long line above it push it down.
@@ -308,8 +331,7 @@ void PageLayout::settle(MdEditor& ed) {
     if (st.marked.empty()) break;
     std::sort(st.marked.begin(), st.marked.end());
     rekey_marked(ed);
-    ed.reveal_caret = reveal;
-    finish_layout(*this, ed);
+    scroll_ = settled_scroll(*this, ed, scroll_, reveal);
   }
 }
 

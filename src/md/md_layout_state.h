@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,9 +20,9 @@ namespace md {
 // editor's unchanged lines, so an edit shows as the few lines whose storage differs), the
 // fence state before each line, and the inputs every key depends on.
 struct PageLayout::State {
-  Lines lines;            // the lines last analysed, shared with the editor's until it writes
-  uint64_t revision = 0;  // the editor's lines' revision then
-  uint64_t fold_gen = 0;  // the editor's fold counter the last pass used
+  Lines lines;                 // the lines last analysed, shared with the editor's until it writes
+  uint64_t revision = 0;       // the editor's lines' revision then
+  std::set<HeadingKey> folds;  // the folds the last pass laid out
   std::vector<uint8_t> fence_before;
   std::vector<std::size_t> heading_lines;  // the lines that are headings, in order
   uint64_t theme = 0;

@@ -106,7 +106,7 @@ void paint_runs(render::Canvas& p, Fonts& fonts, const Palette& pal, std::string
 }
 
 void paint(MdEditor& ed, PageLayout& lay, render::Canvas& p, bool caret_flag) {
-  lay.ensure_view(ed);
+  ensure_view(lay, ed);
   const Palette& pal = ed.palette;
   Fonts& fonts = lay.fonts();
   const BoxServices& boxes = lay.boxes();

@@ -21,7 +21,7 @@ namespace md {
 class PageLayout;
 struct BoxServices;
 
-// Paints the view's part of the page; lines below it may be left waiting (PageLayout::ensure_view).
+// Paints the view's part of the page; lines below it may be left waiting (md::ensure_view).
 void paint(MdEditor& ed, PageLayout& layout, render::Canvas& painter, bool caret_flag);
 
 // Draws the runs of one row or table cell: text clipped to bytes [a, z), atoms starting there.

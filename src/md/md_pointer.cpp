@@ -12,7 +12,7 @@ namespace {
 // A press needs the lines under it laid out, not the whole page: the view's lines, and the lines
 // down to a drag below the view.
 void lay_out_to(MdEditor& ed, PageLayout& lay, float y) {
-  lay.ensure_view(ed);
+  ensure_view(lay, ed);
   lay.reach(ed, y + ed.scroll);
 }
 }  // namespace

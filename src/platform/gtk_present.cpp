@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace platform {
@@ -25,9 +26,12 @@ GtkPresent::~GtkPresent() {
   g_object_unref(area_);
 }
 
-bool GtkPresent::present(const uint32_t* pixels, uint32_t w, uint32_t h, double scale) {
+bool GtkPresent::present(const uint32_t* pixels, uint32_t w, uint32_t h, double scale,
+                         std::span<const DeviceRect> changed) {
   if (!pixels || w == 0 || h == 0 || w > 32767 || h > 32767 || !(scale > 0)) return false;
+  bool whole = scale != scale_;
   if (!surface_ || pixels != data_ || w != w_ || h != h_) {
+    whole = true;
     if (surface_) cairo_surface_destroy(surface_);
     // Our frames are ARGB32 with a stride of w × 4, which is also RGB24's stride.
     surface_ = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels)),
@@ -46,7 +50,18 @@ bool GtkPresent::present(const uint32_t* pixels, uint32_t w, uint32_t h, double 
   scale_ = scale;
   // The pixels changed behind cairo's back: drop any copy a backend keeps of them.
   cairo_surface_mark_dirty(surface_);
-  gtk_widget_queue_draw(area_);
+  if (whole) {
+    gtk_widget_queue_draw(area_);
+    return true;
+  }
+  // Only what changed goes to the window: GTK then draws (and uploads) just those rectangles.
+  for (const DeviceRect& r : changed) {
+    if (r.w == 0 || r.h == 0) continue;
+    const int x0 = static_cast<int>(std::floor(r.x / scale)), y0 = static_cast<int>(std::floor(r.y / scale));
+    const int x1 = static_cast<int>(std::ceil((r.x + double(r.w)) / scale)),
+              y1 = static_cast<int>(std::ceil((r.y + double(r.h)) / scale));
+    gtk_widget_queue_draw_area(area_, x0, y0, x1 - x0, y1 - y0);
+  }
   return true;
 }
 

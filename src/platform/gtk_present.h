@@ -4,6 +4,9 @@
 // no copy pass and no allocation per frame.
 #include <cstdint>
 #include <memory>
+#include <span>
+
+#include "platform/window.h"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _cairo cairo_t;
@@ -24,9 +27,11 @@ class GtkPresent {
   GtkPresent& operator=(const GtkPresent&) = delete;
 
   // Shows the frame: w × h pixels, stride w × 4 bytes, in device pixels; scale is the window's
-  // scale factor. The memory is read when GTK draws, so it must stay valid until the next
-  // present (or until this presenter is dropped). False when the frame cannot be shown.
-  bool present(const uint32_t* pixels, uint32_t w, uint32_t h, double scale);
+  // scale factor. Only the `changed` rectangles (device pixels) are drawn again, unless the
+  // frame's memory, size or scale is new. The memory is read when GTK draws, so it must stay
+  // valid until the next present (or until this presenter is dropped). False when the frame
+  // cannot be shown.
+  bool present(const uint32_t* pixels, uint32_t w, uint32_t h, double scale, std::span<const DeviceRect> changed);
 
   // How many times the area drew a frame; for diagnostics and tests.
   uint64_t draws() const { return draws_; }

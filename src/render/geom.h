@@ -12,6 +12,7 @@ struct Transform {
 // Float rectangle by its edges.
 struct FRect {
   float l = 0, t = 0, r = 0, b = 0;
+  bool operator==(const FRect&) const = default;
 };
 
 // Integer rectangle by its edges, right and bottom exclusive.

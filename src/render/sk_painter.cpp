@@ -11,6 +11,7 @@ namespace {
 
 using render::FRect;
 using render::IRect;
+using Op = SkRetained::Op;
 
 bool finite(std::initializer_list<float> v) {
   for (float f : v)
@@ -25,6 +26,20 @@ constexpr double kFar = 4.0e6;
 
 int32_t clamp_i(double v) { return static_cast<int32_t>(std::clamp(v, -1073741824.0, 1073741824.0)); }
 
+uint64_t color_bits(Color c) { return uint64_t(c.r) << 24 | uint64_t(c.g) << 16 | uint64_t(c.b) << 8 | c.a; }
+
+uint64_t two(int32_t a, int32_t b) { return uint64_t(uint32_t(a)) << 32 | uint32_t(b); }
+
+void digest_segs(render::OpDigest& d, std::span<const Seg> segs) {
+  d.u64(segs.size());
+  for (const Seg& s : segs) {
+    d.u64(s.tag);
+    for (float v : s.a) d.f32(v);
+  }
+}
+
+uint32_t u32(std::size_t v) { return static_cast<uint32_t>(v); }
+
 }  // namespace
 
 SkPainter::SkPainter(render::Image& frame, Fonts& fonts, const render::ImageMap& images, float device_scale)
@@ -38,11 +53,72 @@ SkPainter::SkPainter(render::Image& frame, Fonts& fonts, const render::ImageMap&
 }
 
 SkPainter::~SkPainter() {
+  finish();
   if (cr_) cairo_destroy(cr_);
   if (surface_) {
     cairo_surface_flush(surface_);
     cairo_surface_destroy(surface_);
   }
+}
+
+void SkPainter::retain(SkRetained& kept) {
+  kept_ = &kept;
+  kept.ops.clear();
+  kept.segs.clear();
+  kept.dashes.clear();
+  kept.glyphs.clear();
+  recording_ = cr_ != nullptr;
+}
+
+void SkPainter::flush() {
+  if (!recording_) return;
+  recording_ = false;
+  replay({});
+}
+
+void SkPainter::finish() {
+  if (finished_) return;
+  finished_ = true;
+  if (!recording_) return;
+  recording_ = false;
+  // Every row counts as changed on a first frame, so the recorded ops are all drawn then.
+  const std::span<const IRect> rows = kept_->damage.changed();
+  if (!rows.empty()) replay(kept_->damage.all() ? std::span<const IRect>{} : rows);
+}
+
+void SkPainter::replay(std::span<const IRect> rows) {
+  // The live state, put back after the ops have been drawn in theirs.
+  const float scale = scale_, dx = dx_, dy = dy_, ox = origin_x_, oy = origin_y_;
+  const std::optional<FRect> mask = clip_mask_;
+  const std::optional<IRect> dev = dev_clip_;
+  const bool shadow = shadow_on_;
+  const float blur = shadow_blur_, offset = shadow_offset_;
+  const Color shadow_color = shadow_color_;
+  rows_ = rows;
+  clip_dirty_ = true;
+  for (const Op& op : kept_->ops) {
+    if (!rows.empty()) {
+      bool reaches = false;
+      for (const IRect& r : rows) reaches |= op.top < r.b && op.bottom > r.t;
+      if (!reaches) continue;
+    }
+    scale_ = op.scale, dx_ = op.dx, dy_ = op.dy, origin_x_ = op.origin_x, origin_y_ = op.origin_y;
+    if (op.clip_mask != clip_mask_ || op.dev_clip != dev_clip_) {
+      clip_mask_ = op.clip_mask;
+      dev_clip_ = op.dev_clip;
+      clip_dirty_ = true;
+    }
+    shadow_on_ = op.shadow, shadow_blur_ = op.shadow_blur, shadow_offset_ = op.shadow_offset;
+    shadow_color_ = op.shadow_color;
+    draw_op(op);
+  }
+  rows_ = {};
+  scale_ = scale, dx_ = dx, dy_ = dy, origin_x_ = ox, origin_y_ = oy;
+  clip_mask_ = mask;
+  dev_clip_ = dev;
+  shadow_on_ = shadow, shadow_blur_ = blur, shadow_offset_ = offset, shadow_color_ = shadow_color;
+  clip_dirty_ = true;
+  kept_->ops.clear();
 }
 
 render::Transform SkPainter::device_transform() const {
@@ -90,14 +166,21 @@ void SkPainter::heal() {
 
 void SkPainter::set_source(Color c) { cairo_set_source_rgba(cr_, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0); }
 
-void SkPainter::apply_clip() {
+void SkPainter::apply_clip(bool with_mask) {
   if (!cr_) return;
+  clip_dirty_ = !with_mask;
   cairo_reset_clip(cr_);
-  if (clip_mask_) {
+  if (clip_mask_ && with_mask) {
     cairo_identity_matrix(cr_);
     cairo_new_path(cr_);
     cairo_rectangle(cr_, clip_mask_->l, clip_mask_->t, double(clip_mask_->r) - clip_mask_->l,
                     double(clip_mask_->b) - clip_mask_->t);
+    cairo_clip(cr_);
+  }
+  if (!rows_.empty()) {
+    cairo_identity_matrix(cr_);
+    cairo_new_path(cr_);
+    for (const IRect& r : rows_) cairo_rectangle(cr_, 0, r.t, frame_.w, double(r.b) - r.t);
     cairo_clip(cr_);
   }
   if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
@@ -133,7 +216,8 @@ void SkPainter::clip(std::optional<paint::Rect> r) {
     clip_mask_ = FRect{std::max(m.l, b.l), std::max(m.t, b.t), std::min(m.r, b.r), std::min(m.b, b.b)};
     dev_clip_ = render::intersect(dev_clip_.value_or(*bound_), *bound_);
   }
-  apply_clip();
+  // cairo's clip is set when something is drawn under it.
+  clip_dirty_ = true;
 }
 
 IRect SkPainter::layer_rect(float w, float h) const {
@@ -152,6 +236,11 @@ bool SkPainter::holds(const render::Layer& kept, IRect at) const {
   return kept.valid && kept.at == at && kept.frame_w == frame_.w && kept.frame_h == frame_.h &&
          kept.origin_x == origin_x_ && kept.origin_y == origin_y_ && kept.device_scale == device_scale_ &&
          kept.px.size() == rw * rh;
+}
+
+// What a put-back layer adds to the damage: the same key puts back the same pixels.
+void SkPainter::note_copy(uint64_t key, IRect at) {
+  note(Op::Copy, at.t, at.b, render::OpDigest(Op::Copy).u64(key).u64(two(at.l, at.r)).u64(two(at.t, at.b)), true);
 }
 
 void SkPainter::put_back(const render::Layer& kept) {
@@ -180,6 +269,8 @@ void SkPainter::draw_bounded(IRect bound, const std::function<void()>& draw) {
 }
 
 void SkPainter::layer(render::Layer& kept, uint64_t key, float w, float h, const std::function<void()>& draw) {
+  // The layer's pixels are read back from the frame.
+  flush();
   const IRect at = layer_rect(w, h);
   if (!cr_ || bound_ || at.empty() || !finite({w, h})) {
     kept.valid = false;
@@ -188,6 +279,7 @@ void SkPainter::layer(render::Layer& kept, uint64_t key, float w, float h, const
   }
   const size_t rw = size_t(at.r - at.l), rh = size_t(at.b - at.t);
   if (kept.key == key && holds(kept, at)) {
+    note_copy(key, at);
     put_back(kept);
     transform(kept.scale, kept.dx, kept.dy);
     return;
@@ -209,10 +301,13 @@ void SkPainter::layer(render::Layer& kept, uint64_t key, float w, float h, const
 
 bool SkPainter::layer_patch(render::Layer& kept, uint64_t old_key, uint64_t key, float w, float h, paint::Rect area,
                             const std::function<void()>& draw) {
+  // The layer's pixels are read back from the frame.
+  flush();
   const IRect at = layer_rect(w, h);
   if (!cr_ || bound_ || at.empty() || !finite({w, h, area.x, area.y, area.w, area.h}) || kept.key != old_key ||
       !holds(kept, at))
     return false;
+  note_copy(old_key, at);
   put_back(kept);
   // The area in whole device pixels, a pixel wider on each side for anti-aliased edges.
   const double s = device_scale_;
@@ -235,6 +330,18 @@ bool SkPainter::layer_patch(render::Layer& kept, uint64_t old_key, uint64_t key,
   for (int32_t y = part.t; y < part.b; ++y)
     std::copy_n(&frame_.px[size_t(y) * size_t(frame_.w) + size_t(part.l)], size_t(part.r - part.l),
                 &kept.px[size_t(y - at.t) * rw + size_t(part.l - at.l)]);
+  return true;
+}
+
+bool SkPainter::put(IRect at, std::span<const uint32_t> pixels, uint64_t key) {
+  if (at.empty() || at.l < 0 || at.t < 0 || at.r > frame_.w || at.b > frame_.h ||
+      pixels.size() < size_t(at.r - at.l) * size_t(at.b - at.t) || !cr_)
+    return false;
+  Op op =
+      note(Op::Copy, at.t, at.b, render::OpDigest(Op::Copy).u64(key).u64(two(at.l, at.r)).u64(two(at.t, at.b)), true);
+  op.pixels = pixels.data();
+  op.at = at;
+  emit(op);
   return true;
 }
 
@@ -266,6 +373,70 @@ void SkPainter::touch(std::optional<FRect> r, float outset) {
   if (!(rr > l && b > top)) return;
   for (caret::Mark& m : *marks_)
     m.touch(static_cast<float>(l), static_cast<float>(top), static_cast<float>(rr), static_cast<float>(b));
+}
+
+Op SkPainter::note(Op::Kind kind, double top, double bottom, render::OpDigest d, bool unclipped, bool changing) {
+  Op op;
+  op.kind = kind;
+  op.scale = scale_, op.dx = dx_, op.dy = dy_, op.origin_x = origin_x_, op.origin_y = origin_y_;
+  op.clip_mask = clip_mask_;
+  op.dev_clip = dev_clip_;
+  if (!unclipped && dev_clip_) {
+    top = std::max(top, double(dev_clip_->t));
+    bottom = std::min(bottom, double(dev_clip_->b));
+  }
+  // A pixel of anti-aliasing either way, cut to the frame.
+  top = std::max(std::floor(top) - 1, 0.0);
+  bottom = std::min(std::ceil(bottom) + 1, double(frame_.h));
+  op.top = top < bottom ? static_cast<int32_t>(top) : 0;
+  op.bottom = top < bottom ? static_cast<int32_t>(bottom) : 0;
+  if (!kept_ || op.top >= op.bottom) return op;
+  const render::Transform t = device_transform();
+  d.f32(t.sx).f32(t.tx).f32(t.ty);
+  if (clip_mask_) d.u64(1).f32(clip_mask_->l).f32(clip_mask_->t).f32(clip_mask_->r).f32(clip_mask_->b);
+  kept_->damage.add(op.top, op.bottom, d.value());
+  if (changing) kept_->damage.add_changing(op.top, op.bottom);
+  return op;
+}
+
+std::pair<double, double> SkPainter::path_rows(const Path& p, double grow) const {
+  const render::Transform m = device_transform();
+  const double y0 = double(m.sy) * p.top + m.ty, y1 = double(m.sy) * p.bottom + m.ty;
+  return {std::min(y0, y1) - grow, std::max(y0, y1) + grow};
+}
+
+void SkPainter::emit(Op op) {
+  if (op.top >= op.bottom) return;
+  if (recording_) kept_->ops.push_back(op);
+  else draw_op(op);
+}
+
+void SkPainter::draw_op(const Op& op) {
+  switch (op.kind) {
+    case Op::Rect: draw_rect(op.color, op.visible, op.x, op.y, op.w, op.h); break;
+    case Op::Stroke:
+      if (auto p = build_path(std::span<const Seg>(kept_->segs).subspan(op.from, op.count)))
+        stroke(*p, op.color, op.width, op.round,
+               std::span<const float>(kept_->dashes).subspan(op.dash_from, op.dash_count));
+      break;
+    case Op::Fill:
+      if (auto p = build_path(std::span<const Seg>(kept_->segs).subspan(op.from, op.count))) fill(*p, op.color);
+      break;
+    case Op::Picture: draw_picture(*op.image, op.x, op.y, op.w, op.h); break;
+    case Op::Glyphs:
+      // The frame's memory is written beside cairo.
+      cairo_surface_flush(surface_);
+      for (const SkRetained::GlyphAt& g :
+           std::span<const SkRetained::GlyphAt>(kept_->glyphs).subspan(op.from, op.count))
+        if (const GlyphImage* im = fonts_.glyph_image(g.key)) draw_glyph(*im, g.x + im->left, g.y - im->top, op.color);
+      cairo_surface_mark_dirty(surface_);
+      break;
+    case Op::Copy:
+      cairo_surface_flush(surface_);
+      draw_copy(op.at, op.pixels);
+      cairo_surface_mark_dirty(surface_);
+      break;
+  }
 }
 
 // Fills an axis-aligned device rectangle, cut to a little beyond the frame so that huge
@@ -302,7 +473,9 @@ void SkPainter::draw_shadow(float x, float y, float w, float h, bool opaque) {
              clamp_i(std::floor(b)) - 1};
     if (!in.empty()) inner = in;
   }
-  if (clip_mask_) cairo_reset_clip(cr_);
+  // The shadow is not clipped.
+  if (clip_mask_) apply_clip(false);
+  else sync_clip();
   set_source(c);
   for (int i = 4; i >= 1; --i) {
     double s = i * double(shadow_blur_) / 4 / scale_;
@@ -327,29 +500,66 @@ void SkPainter::rect(std::string_view color, float x, float y, float w, float h)
   auto c = css_color(color);
   if (!ready() || !finite({x, y, w, h})) return;
   bool vis = visible(c);
-  if (vis || shadow_on_) {
-    float out = 0;
-    if (shadow_on_) {
-      // The shadow keeps its screen size under zoom, so at a scale below 1 it reaches further
-      // in CSS px than its blur and offset.
-      out = std::fabs(shadow_offset_) + shadow_blur_;
-      if (std::fabs(scale_) < 1) out /= std::fabs(scale_);
-    }
-    touch(FRect{x, y, x + std::max(w, 0.0f), y + std::max(h, 0.0f)}, out);
+  if (!vis && !shadow_on_) return;
+  float out = 0;
+  if (shadow_on_) {
+    // The shadow keeps its screen size under zoom, so at a scale below 1 it reaches further
+    // in CSS px than its blur and offset.
+    out = std::fabs(shadow_offset_) + shadow_blur_;
+    if (std::fabs(scale_) < 1) out /= std::fabs(scale_);
   }
-  if (shadow_on_) draw_shadow(x, y, w, h, vis && c->a == 255);
+  touch(FRect{x, y, x + std::max(w, 0.0f), y + std::max(h, 0.0f)}, out);
+  // The shadow ignores the clip.
+  const render::Transform m = device_transform();
+  const double g = double(out) * std::fabs(m.sx) + 2;
+  const double y0 = double(m.sy) * y + m.ty, y1 = double(m.sy) * (y + std::max(h, 0.0f)) + m.ty;
+  render::OpDigest d(Op::Rect);
+  d.f32(x).f32(y).f32(w).f32(h).u64(vis ? color_bits(*c) : 0);
+  if (shadow_on_) d.f32(shadow_blur_).f32(shadow_offset_).u64(color_bits(shadow_color_));
+  Op op = note(Op::Rect, std::min(y0, y1) - g, std::max(y0, y1) + g, d, shadow_on_);
+  op.visible = vis;
+  if (vis) op.color = *c;
+  op.shadow = shadow_on_, op.shadow_blur = shadow_blur_, op.shadow_offset = shadow_offset_;
+  op.shadow_color = shadow_color_;
+  op.x = x, op.y = y, op.w = w, op.h = h;
+  emit(op);
+}
+
+void SkPainter::draw_rect(Color c, bool vis, float x, float y, float w, float h) {
+  if (shadow_on_) draw_shadow(x, y, w, h, vis && c.a == 255);
   if (!vis) return;
+  sync_clip();
   render::Transform m = device_transform();
   w = std::max(w, 0.0f);
   h = std::max(h, 0.0f);
-  set_source(*c);
+  set_source(c);
   fill_device_rect(double(m.sx) * x + m.tx, double(m.sy) * y + m.ty, double(m.sx) * (x + w) + m.tx,
                    double(m.sy) * (y + h) + m.ty);
 }
 
-void SkPainter::stroke(const std::vector<Seg>& segs, Color c, float width, bool round, std::span<const float> dashes) {
+void SkPainter::stroke_segs(std::span<const Seg> segs, Color c, float width, bool round,
+                            std::span<const float> dashes) {
   auto p = build_path(segs);
-  if (p) stroke(*p, c, width, round, dashes);
+  if (!p) return;
+  const render::Transform m = device_transform();
+  const double g = std::max(double(width), 1.0 / std::fabs(m.sx)) * std::fabs(m.sx);
+  // Mitred corners reach up to twice the width from the path.
+  render::OpDigest d(Op::Stroke);
+  digest_segs(d, segs);
+  d.u64(color_bits(c)).f32(width).u64(round).u64(dashes.size());
+  for (float v : dashes) d.f32(v);
+  const auto [top, bottom] = path_rows(*p, 2 * g + 2);
+  Op op = note(Op::Stroke, top, bottom, d);
+  if (!recording_) {
+    if (op.top < op.bottom) stroke(*p, c, width, round, dashes);
+    return;
+  }
+  op.color = c, op.width = width, op.round = round;
+  op.from = u32(kept_->segs.size()), op.count = u32(segs.size());
+  kept_->segs.insert(kept_->segs.end(), segs.begin(), segs.end());
+  op.dash_from = u32(kept_->dashes.size()), op.dash_count = u32(dashes.size());
+  kept_->dashes.insert(kept_->dashes.end(), dashes.begin(), dashes.end());
+  emit(op);
 }
 
 void SkPainter::stroke(const Path& path, Color c, float width, bool round, std::span<const float> dashes) {
@@ -361,6 +571,7 @@ void SkPainter::stroke(const Path& path, Color c, float width, bool round, std::
   double l = std::min(x0, x1) - g, r = std::max(x0, x1) + g, t = std::min(y0, y1) - g, b = std::max(y0, y1) + g;
   if (far_off(l, t, r, b)) return;
   if (std::fabs(l) > kFar || std::fabs(r) > kFar || std::fabs(t) > kFar || std::fabs(b) > kFar) return;
+  sync_clip();
   cairo_matrix_t mx;
   cairo_matrix_init(&mx, m.sx, 0, 0, m.sy, m.tx, m.ty);
   cairo_set_matrix(cr_, &mx);
@@ -392,8 +603,8 @@ void SkPainter::stroke_rect(std::string_view color, float x, float y, float w, f
   auto c = css_color(color);
   if (!visible(c) || !ready() || !finite({x, y, w, h, width}) || w < 0 || h < 0 || width < 0) return;
   touch(FRect{x, y, x + w, y + h}, width);
-  stroke({Seg::move(x, y), Seg::line(x + w, y), Seg::line(x + w, y + h), Seg::line(x, y + h), Seg::close()}, *c, width,
-         false, {});
+  const Seg segs[] = {Seg::move(x, y), Seg::line(x + w, y), Seg::line(x + w, y + h), Seg::line(x, y + h), Seg::close()};
+  stroke_segs(segs, *c, width, false, {});
 }
 
 void SkPainter::line(std::string_view color, float x1, float y1, float x2, float y2, float width) {
@@ -423,7 +634,8 @@ void SkPainter::line(std::string_view color, float x1, float y1, float x2, float
   float ux1 = static_cast<float>(x1 + t0 * (double(x2) - x1)), uy1 = static_cast<float>(y1 + t0 * (double(y2) - y1));
   float ux2 = static_cast<float>(x1 + t1 * (double(x2) - x1)), uy2 = static_cast<float>(y1 + t1 * (double(y2) - y1));
   // A cut end keeps its butt cap off-screen, so nothing visible changes.
-  stroke({Seg::move(ux1, uy1), Seg::line(ux2, uy2)}, *c, width, false, {});
+  const Seg segs[] = {Seg::move(ux1, uy1), Seg::line(ux2, uy2)};
+  stroke_segs(segs, *c, width, false, {});
 }
 
 void SkPainter::fill_path(std::span<const Seg> segs, std::string_view color) {
@@ -432,18 +644,35 @@ void SkPainter::fill_path(std::span<const Seg> segs, std::string_view color) {
   auto p = build_path(segs);
   if (!p) return;
   touch(FRect{p->left, p->top, p->right, p->bottom}, 0);
+  render::OpDigest d(Op::Fill);
+  digest_segs(d, segs);
+  const auto [top, bottom] = path_rows(*p, 1);
+  Op op = note(Op::Fill, top, bottom, d.u64(color_bits(*c)));
+  if (!recording_) {
+    if (op.top < op.bottom) fill(*p, *c);
+    return;
+  }
+  op.color = *c;
+  op.from = u32(kept_->segs.size()), op.count = u32(segs.size());
+  kept_->segs.insert(kept_->segs.end(), segs.begin(), segs.end());
+  emit(op);
+}
+
+void SkPainter::fill(const Path& path, Color c) {
+  const Path* p = &path;
   render::Transform m = device_transform();
   double x0 = double(m.sx) * p->left + m.tx, x1 = double(m.sx) * p->right + m.tx;
   double y0 = double(m.sy) * p->top + m.ty, y1 = double(m.sy) * p->bottom + m.ty;
   double l = std::min(x0, x1), r = std::max(x0, x1), t = std::min(y0, y1), b = std::max(y0, y1);
   if (far_off(l, t, r, b)) return;
   if (std::fabs(l) > kFar || std::fabs(r) > kFar || std::fabs(t) > kFar || std::fabs(b) > kFar) return;
+  sync_clip();
   cairo_matrix_t mx;
   cairo_matrix_init(&mx, m.sx, 0, 0, m.sy, m.tx, m.ty);
   cairo_set_matrix(cr_, &mx);
   cairo_new_path(cr_);
   append_path(cr_, *p);
-  set_source(*c);
+  set_source(c);
   cairo_fill(cr_);
   heal();
 }
@@ -455,7 +684,7 @@ void SkPainter::stroke_path(std::span<const Seg> segs, std::string_view color, f
   auto p = build_path(segs);
   if (!p) return;
   touch(FRect{p->left, p->top, p->right, p->bottom}, width);
-  stroke(*p, *c, width, true, dashes);
+  stroke_segs(segs, *c, width, true, dashes);
 }
 
 void SkPainter::round_rect(std::string_view color, float x, float y, float w, float h, float radius) {
@@ -481,6 +710,26 @@ void SkPainter::draw_image(const render::Image& img, float x, float y, float w, 
   if (L > R) std::swap(L, R);
   if (T > B) std::swap(T, B);
   if (far_off(L, T, R, B)) return;
+  // A picture's pixels may change under the same name and size (one still loading).
+  Op op = note(Op::Picture, T, B,
+               render::OpDigest(Op::Picture)
+                   .f32(x)
+                   .f32(y)
+                   .f32(w)
+                   .f32(h)
+                   .u64(reinterpret_cast<uintptr_t>(img.px.data()))
+                   .u64(two(img.w, img.h)),
+               false, true);
+  op.image = &img;
+  op.x = x, op.y = y, op.w = w, op.h = h;
+  emit(op);
+}
+
+void SkPainter::draw_picture(const render::Image& img, float x, float y, float w, float h) {
+  render::Transform m = device_transform();
+  double L = double(m.sx) * x + m.tx, R = double(m.sx) * (x + w) + m.tx;
+  double T = double(m.sy) * y + m.ty, B = double(m.sy) * (y + h) + m.ty;
+  sync_clip();
   cairo_surface_t* s =
       cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(img.px.data())),
                                           CAIRO_FORMAT_ARGB32, img.w, img.h, img.w * 4);
@@ -502,12 +751,15 @@ bool SkPainter::image(std::string_view src, float x, float y, float w, float h) 
   drew_picture_ = true;
   auto it = images_.find(src);
   if (it == images_.end()) return false;
+  // The map outlives the painter, so the picture can be drawn when the painter finishes.
   draw_image(it->second, x, y, w, h);
   return true;
 }
 
 void SkPainter::pixmap(const render::Image& img, float x, float y, float w, float h) {
   drew_picture_ = true;
+  // The caller's picture may be gone when the painter finishes: draw it now.
+  flush();
   draw_image(img, x, y, w, h);
 }
 
@@ -554,8 +806,13 @@ void SkPainter::shaped_text(std::string_view text, const Shaped& sh, std::string
   if (area.empty()) return;
   double reach = 2.0 * double(sh.glyphs.front().size) * s + 2;
   if (oy - reach > area.b || oy + reach < area.t) return;
-  cairo_surface_flush(surface_);
+  if (!recording_) cairo_surface_flush(surface_);
   bool rec = marks_ && !marks_->empty();
+  // The glyphs drawn and the rows they reach; while recording they are kept for the replay.
+  render::OpDigest d(Op::Glyphs);
+  d.u64(color_bits(*c));
+  double top = INFINITY, bottom = -INFINITY;
+  const std::size_t from = recording_ ? kept_->glyphs.size() : 0;
   for (const Glyph& g : sh.glyphs) {
     Glyph::Physical ph = g.physical(ox, oy, s);
     if (ph.x - reach > area.r || ph.x + reach < area.l) continue;
@@ -573,7 +830,48 @@ void SkPainter::shaped_text(std::string_view text, const Shaped& sh, std::string
       for (caret::Mark& m : *marks_)
         m.touch(static_cast<float>(l), static_cast<float>(t), static_cast<float>(r), static_cast<float>(b));
     }
-    render::blit_glyph(frame_, *im, gx, gy, *c, dev_clip_);
+    if (kept_) {
+      const GlyphKey& k = ph.key;
+      d.u64(uint64_t(k.font) << 32 | uint64_t(k.glyph_id) << 16 | k.weight)
+          .f32(k.size)
+          .u64(uint64_t(k.flags) << 16 | uint64_t(k.x_bin) << 8 | k.y_bin)
+          .u64(two(gx, gy));
+      top = std::min(top, double(gy));
+      bottom = std::max(bottom, double(gy) + im->h);
+    }
+    if (recording_) kept_->glyphs.push_back({ph.key, ph.x, ph.y});
+    else render::blit_glyph(frame_, *im, gx, gy, *c, dev_clip_);
   }
-  cairo_surface_mark_dirty(surface_);
+  if (!recording_) {
+    cairo_surface_mark_dirty(surface_);
+    if (kept_ && top < bottom) note(Op::Glyphs, top, bottom, d);
+    return;
+  }
+  if (!(top < bottom)) return;
+  Op op = note(Op::Glyphs, top, bottom, d);
+  op.color = *c;
+  op.from = u32(from), op.count = u32(kept_->glyphs.size() - from);
+  emit(op);
+}
+
+void SkPainter::draw_glyph(const GlyphImage& im, int32_t x, int32_t y, Color c) {
+  // Only replays draw glyphs one by one: the frame's cairo surface is flushed around the replay.
+  if (rows_.empty()) {
+    render::blit_glyph(frame_, im, x, y, c, dev_clip_);
+    return;
+  }
+  for (const IRect& r : rows_) {
+    if (y >= r.b || y + int32_t(im.h) <= r.t) continue;
+    const IRect band{INT32_MIN / 2, r.t, INT32_MAX / 2, r.b};
+    render::blit_glyph(frame_, im, x, y, c, render::intersect(dev_clip_.value_or(band), band));
+  }
+}
+
+void SkPainter::draw_copy(IRect at, const uint32_t* px) {
+  const size_t rw = size_t(at.r - at.l);
+  for (int32_t y = at.t; y < at.b; ++y) {
+    bool in = rows_.empty();
+    for (const IRect& r : rows_) in |= y >= r.t && y < r.b;
+    if (in) std::copy_n(px + size_t(y - at.t) * rw, rw, &frame_.px[size_t(y) * size_t(frame_.w) + size_t(at.l)]);
+  }
 }

@@ -81,15 +81,20 @@ void App::paint_sidebar(SkPainter& painter, render::Image& frame, double s, floa
   r.h = std::min(round_u32(ch * s), h > ry ? h - ry : 0);
   const uint64_t key = sidebar.paint_key(ch, static_cast<float>(s), oy);
   if (side_cache && side_cache->key == key && side_cache->x == 0 && side_cache->y == ry && side_cache->w == r.w &&
-      side_cache->h == r.h && caret::copy_in(frame, r, side_cache->pixels)) {
+      side_cache->h == r.h &&
+      painter.put(render::IRect{0, r.y, static_cast<int32_t>(r.w), r.y + static_cast<int32_t>(r.h)}, side_cache->pixels,
+                  key)) {
     painter.transform(1, 0, 0);
     painter.clip(std::nullopt);
     painter.touch(render::FRect{0, oy, kSidebarWidth, oy + ch}, 0);
   } else {
     sidebar.paint(fonts, painter, ch);
-    if (whole(oy * s) && whole(kSidebarWidth * s) && whole(ch * s) && r.w > 0 && r.h > 0)
+    if (whole(oy * s) && whole(kSidebarWidth * s) && whole(ch * s) && r.w > 0 && r.h > 0) {
+      painter.flush();
       side_cache = SideCache{0, ry, r.w, r.h, key, caret::copy_out(frame, r)};
-    else side_cache.reset();
+    } else {
+      side_cache.reset();
+    }
   }
 }
 
@@ -98,7 +103,15 @@ void App::paint_sidebar(SkPainter& painter, render::Image& frame, double s, floa
 void App::present_with_carets(const std::vector<caret::Mark>& marks, double s) {
   render::Image& frame = *gfx->frame;
   std::optional<caret::Blink> patch = caret::build(frame, marks);
-  if (patch && !gfx->layer && caret_on) caret::copy_in(frame, patch->patch, patch->lit);
+  gfx->changed.clear();
+  for (const render::IRect& r : gfx->kept.damage.changed())
+    gfx->changed.push_back(
+        platform::DeviceRect{r.l, r.t, static_cast<uint32_t>(r.r - r.l), static_cast<uint32_t>(r.b - r.t)});
+  if (!gfx->layer && patch) {
+    // The carets are drawn into the frame: their patch changes with the phase.
+    gfx->changed.push_back(platform::DeviceRect{patch->patch.x, patch->patch.y, patch->patch.w, patch->patch.h});
+    if (caret_on) caret::copy_in(frame, patch->patch, patch->lit);
+  }
   present();
   if (gfx->layer) {
     if (patch) gfx->layer->set(patch->lit, patch->patch, s, caret_on);
@@ -117,6 +130,9 @@ void App::repaint() {
   if (!gfx->frame || gfx->frame->w != static_cast<int>(w) || gfx->frame->h != static_cast<int>(h))
     gfx->frame.emplace(static_cast<int>(w), static_cast<int>(h));
   render::Image& frame = *gfx->frame;
+  gfx->kept.damage.begin(frame.w, frame.h, gfx->shown);
+  // A caret drawn into the frame (when there is no caret layer) is painted over again.
+  if (!gfx->layer && blink) gfx->kept.damage.add_changing(blink->patch.y, double(blink->patch.y) + blink->patch.h);
 
   const float lw = static_cast<float>(w / s), lh = static_cast<float>(h / s);
   const float ox = content_x(), oy = 0;
@@ -129,6 +145,7 @@ void App::repaint() {
   std::vector<caret::Mark> marks;
   {
     SkPainter painter(frame, fonts, no_images, static_cast<float>(s));
+    painter.retain(gfx->kept);
     painter.set_origin(ox, oy);
     paint_content(painter, cw, ch);
     const Instant t1 = now();
@@ -193,9 +210,10 @@ void App::present() {
   render::Image& f = *gfx->frame;
   const uint32_t w = static_cast<uint32_t>(f.w), h = static_cast<uint32_t>(f.h);
   const double s = gfx->window->scale_factor();
-  bool shown = gfx->present && gfx->present->present(f.px.data(), w, h, s);
+  bool shown = gfx->present && gfx->present->present(f.px.data(), w, h, s, gfx->changed);
   // Frame pixels are 0xAARRGGBB: the plain buffer reads the colour bytes and ignores the top one.
-  if (!shown) gfx->window->present_pixels(f.px.data(), w, h);
+  if (!shown) shown = gfx->window->present_pixels(f.px.data(), w, h);
+  gfx->shown = shown;
   if (prof) {
     std::fprintf(stderr, "[prof] present %.2f ms\n", ms_between(t, now()));
     static bool first = true;
@@ -213,6 +231,7 @@ void App::blink_step(Instant t) {
     gfx->layer->show(caret_on);
   } else if (gfx && gfx->frame && blink) {
     caret::copy_in(*gfx->frame, blink->patch, caret_on ? blink->lit : blink->dark);
+    gfx->changed.assign(1, platform::DeviceRect{blink->patch.x, blink->patch.y, blink->patch.w, blink->patch.h});
     present();
   }
 }

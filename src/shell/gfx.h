@@ -7,18 +7,22 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "platform/window.h"
 #include "render/caret.h"
 #include "render/image.h"
+#include "render/sk_painter.h"
 
 namespace shell {
 
 class Presenter {
  public:
   virtual ~Presenter() = default;
-  // Hands the frame (w × h device pixels) to the window; false when it could not.
-  virtual bool present(const uint32_t* pixels, uint32_t w, uint32_t h, double scale) = 0;
+  // Hands the frame (w × h device pixels) to the window, where only the `changed` rectangles
+  // differ from the frame it was handed last; false when it could not.
+  virtual bool present(const uint32_t* pixels, uint32_t w, uint32_t h, double scale,
+                       std::span<const platform::DeviceRect> changed) = 0;
 };
 
 class CaretLayer {
@@ -31,7 +35,10 @@ class CaretLayer {
 
 struct Gfx {
   std::shared_ptr<platform::Window> window;
-  std::optional<render::Image> frame;  // device size; made by the first repaint
+  std::optional<render::Image> frame;         // device size; made by the first repaint
+  SkRetained kept;                            // what a repaint keeps to draw only what changed
+  bool shown = false;                         // whether the last frame reached the window
+  std::vector<platform::DeviceRect> changed;  // what the last repaint or blink changed
   std::unique_ptr<Presenter> present;
   std::unique_ptr<CaretLayer> layer;
 };

@@ -19,8 +19,9 @@ namespace {
 class GtkFrames final : public Presenter {
  public:
   GtkFrames(std::unique_ptr<platform::GtkPresent> p, platform::Window& w) : p_(std::move(p)), w_(w) {}
-  bool present(const uint32_t* pixels, uint32_t w, uint32_t h, double scale) override {
-    if (!p_->present(pixels, w, h, scale)) return false;
+  bool present(const uint32_t* pixels, uint32_t w, uint32_t h, double scale,
+               std::span<const platform::DeviceRect> changed) override {
+    if (!p_->present(pixels, w, h, scale, changed)) return false;
     platform::gtk_drop_soft_frame(w_);
     return true;
   }

@@ -74,7 +74,7 @@ void PageView::set_dark(bool dark) { ed.palette = dark ? md::dark_palette() : md
 
 std::optional<CaretView> PageView::caret_view(ViewCtx& ctx) {
   // The caret's line is always laid out, even while lines below the view wait.
-  layout.ensure_view(ed);
+  md::ensure_view(layout, ed);
   if (auto box = md::caret_xy(layout, ed)) return CaretView{box->x, box->y - ed.scroll, box->h};
   return std::nullopt;
 }

@@ -326,7 +326,7 @@ TEST(CaretView, FollowsTheScrollAndTheRevealedCaret) {
 
 TEST(ScrollBy, StaysBetweenTheTopAndHalfAViewPastTheEnd) {
   Page p("a\nb");
-  p.geom.ensure_layout(p.ed);
+  md::ensure_layout(p.geom, p.ed);
   p.ed.scroll_by(p.geom, -50);
   EXPECT_EQ(p.ed.scroll, 0);
   p.ed.view_h = 100;
@@ -363,7 +363,7 @@ TEST(RowWrapping, BreaksAfterTheLastSpaceThatFits) {
 
 TEST(GridLayout, SetsEveryCharacterInACell) {
   Page p("one two\nthree");
-  p.geom.ensure_layout(p.ed);
+  md::ensure_layout(p.geom, p.ed);
   EXPECT_EQ(p.ed.words(), 3u);
   ASSERT_EQ(p.geom.row_count(), 2u);
   EXPECT_EQ(p.geom.row(1), (md::Row{1, 0, 5, 0, 81, 25}));

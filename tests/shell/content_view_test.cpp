@@ -68,7 +68,7 @@ TEST_F(ContentViewTest, ALongPageLaysOutTheViewFirstAndTheRestInIdleSteps) {
     }
     v->scroll_by(0, 1e7);
     const float at_end = pv->ed.scroll;
-    pv->layout.ensure_layout(pv->ed);
+    md::ensure_layout(pv->layout, pv->ed);
     EXPECT_TRUE(pv->layout.complete());
     EXPECT_EQ(at_end, md::scroll_bottom(pv->layout) - 300) << idle;
   }

@@ -16,6 +16,32 @@ struct FakeLayer final : shell::CaretLayer {
   void show(bool visible) override { log->push_back(visible ? "show" : "hide patch"); }
 };
 
+// A window that shows only what each present says changed, over what it showed before.
+struct FakeScreen final : shell::Presenter {
+  uint32_t w = 0, h = 0;
+  std::vector<uint32_t> screen, last;  // what the window shows; the last frame handed over
+  int presents = 0, wrong = 0;         // presents after which the screen differed from the frame
+  uint64_t drawn = 0;                  // pixels of the last present
+  bool present(const uint32_t* pixels, uint32_t fw, uint32_t fh, double,
+               std::span<const platform::DeviceRect> changed) override {
+    if (fw != w || fh != h) screen.assign(size_t(fw) * fh, 0xFFFF00FFu);  // nothing shown yet
+    w = fw, h = fh;
+    drawn = 0;
+    for (const platform::DeviceRect& r : changed) {
+      for (uint32_t y = 0; y < r.h; ++y)
+        for (uint32_t x = 0; x < r.w; ++x) {
+          const size_t i = size_t(uint32_t(r.y) + y) * w + uint32_t(r.x) + x;
+          screen[i] = pixels[i];
+        }
+      drawn += uint64_t(r.w) * r.h;
+    }
+    ++presents;
+    last.assign(pixels, pixels + size_t(w) * h);
+    wrong += screen != last;
+    return true;
+  }
+};
+
 uint32_t at(const platform::FakeWindow::Frame& f, uint32_t x, uint32_t y) {
   return f.pixels[static_cast<size_t>(y) * f.width + x] & 0xffffff;
 }
@@ -143,4 +169,72 @@ TEST_F(FrameTest, TimingLinesWriteTheFirstFrameOnce) {
   EXPECT_EQ(count("[prof] first frame "), 1u);
   EXPECT_EQ(count("[prof] paint "), 2u);
   EXPECT_EQ(count("[prof] content "), 2u);
+}
+
+// Through typing, Enter, scrolling, the command overlay, hover, blinks, saves and a resize, the
+// window that draws only the changed rectangles always shows the frame, with or without a caret
+// layer; a typed character changes a small part of it.
+TEST_F(FrameTest, PresentingWhatChangedAlwaysShowsTheWholeFrame) {
+  std::string text = "# Notes\n";
+  for (int i = 0; i < 80; ++i) text += "A line of ordinary words, number " + std::to_string(i) + "\n";
+  add("note", text);
+  for (const bool with_layer : {true, false}) {
+    SCOPED_TRACE(with_layer);
+    std::vector<std::string> log;
+    FakeScreen* screen = nullptr;
+    app.reset();
+    loop = std::make_unique<platform::FakeLoop>(clock);
+    shell::Services sv;
+    sv.make_presenter = [&](platform::Window&) {
+      auto p = std::make_unique<FakeScreen>();
+      screen = p.get();
+      return p;
+    };
+    if (with_layer) sv.make_layer = [&](platform::Window&) { return std::make_unique<FakeLayer>(&log); };
+    app = std::make_unique<shell::App>(open_store(), clock, std::move(sv));
+    loop->attach(*app);
+    settle();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(page());
+    const uint64_t whole = uint64_t(screen->w) * screen->h;
+    page()->ed.caret = page()->ed.anchor = {5, 3};
+    emit(ev::Key{"ArrowRight", "", {}, false});
+    type("x");
+    EXPECT_LT(screen->drawn, whole / 10) << "a typed character";
+    // The caret moves to another line and nothing else changes: it leaves the frame as it was
+    // under the old caret.
+    ASSERT_TRUE(state().blink);
+    const caret::Blink old = *state().blink;
+    emit(ev::Key{"ArrowDown", "", {}, false});
+    ASSERT_TRUE(state().blink);
+    EXPECT_NE(state().blink->patch.y, old.patch.y);
+    for (uint32_t y = 0; y < old.patch.h; ++y)
+      for (uint32_t x = 0; x < old.patch.w; ++x)
+        ASSERT_EQ(screen->last[size_t(uint32_t(old.patch.y) + y) * screen->w + uint32_t(old.patch.x) + x],
+                  old.dark[size_t(y) * old.patch.w + x]);
+    emit(ev::Key{"Enter", "\r", {}, false});
+    type("new line");
+    emit(ev::Key{"Backspace", "", {}, false});
+    wait(530);  // a blink
+    wait(800);  // the save
+    emit(ev::Wheel{true, 0, -5});
+    emit(ev::Wheel{true, 0, 2});
+    emit(ev::PointerMoved{100, 60});  // over the sidebar
+    emit(ev::PointerMoved{600, 300});
+    platform::Modifiers ctrl;
+    ctrl.control = ctrl.command = true;
+    emit(ev::ModifiersChanged{ctrl});
+    emit(ev::Key{"k", "k", ctrl, false});
+    emit(ev::ModifiersChanged{});
+    ASSERT_TRUE(state().overlay);
+    type("line");
+    emit(ev::Key{"Escape", "", {}, false});
+    EXPECT_FALSE(state().overlay);
+    loop->window()->size = {1000, 700};
+    emit(ev::Resized{1000, 700});
+    type("y");
+    wait(530);
+    EXPECT_GT(screen->presents, 15);
+    EXPECT_EQ(screen->wrong, 0);
+  }
 }

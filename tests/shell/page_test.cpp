@@ -33,7 +33,7 @@ class PageTest : public AppTest {
   // Window position of the middle of a line's first row, `dx` right of the column's left edge.
   std::pair<float, float> on_line(std::size_t line, float dx) {
     md::PageLayout& lay = page()->layout;
-    lay.ensure_layout(page()->ed);
+    md::ensure_layout(lay, page()->ed);
     const md::Row& r = lay.row(lay.line(line).first_row);
     return {264 + md::column_left(page()->ed.view_w) + dx, r.y + r.h / 2 - page()->ed.scroll};
   }
@@ -81,7 +81,7 @@ TEST_F(PageTest, PressesTickTaskBoxesAndFoldSectionsOnlyWhileEditing) {
   // The fold marker left of the heading hides its section; a second press shows it again.
   press_at(on_line(2, -10));
   EXPECT_TRUE(md::is_folded(ed, page()->layout.analysis(), 2));
-  page()->layout.ensure_layout(ed);
+  md::ensure_layout(page()->layout, ed);
   EXPECT_TRUE(page()->layout.line(3).hidden);
   press_at(on_line(2, -10));
   EXPECT_FALSE(md::is_folded(ed, page()->layout.analysis(), 2));

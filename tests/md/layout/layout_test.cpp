@@ -18,7 +18,7 @@ struct Page {
   explicit Page(std::string_view src, float w = 800) : ed(src), lay(mdt::fonts(), mdt::test_boxes()) {
     ed.view_w = w;
     ed.view_h = 600;
-    lay.ensure_layout(ed);
+    md::ensure_layout(lay, ed);
   }
   md::LineLayout line(std::size_t i) const { return lay.line(i); }
 };
@@ -56,7 +56,7 @@ TEST(PageLayout, HeadingMetricsAndGaps) {
                         Case{"#### A", 12, 22, 17}, Case{"###### A", 12, 22, 17}}) {
     Page p("x\n" + c.head + "\ny");
     p.ed.caret = p.ed.anchor = {2, 0};
-    p.lay.ensure_layout(p.ed);
+    md::ensure_layout(p.lay, p.ed);
     EXPECT_EQ(p.line(1).top, 56 + 25 + c.gap) << c.head;
     EXPECT_EQ(p.line(1).core->height, c.height) << c.head;
     EXPECT_EQ(p.line(1).core->size, c.size) << c.head;
@@ -87,7 +87,7 @@ TEST(PageLayout, WrapsAtSpacesAndKeepsAtomsWhole) {
   for (int i = 0; i < 30; ++i) cites += " [^a]";
   Page cp(cites + "\n[^a]: https://x.org", 400);
   cp.ed.caret = cp.ed.anchor = {1, 0};
-  cp.lay.ensure_layout(cp.ed);
+  md::ensure_layout(cp.lay, cp.ed);
   for (const auto& r : cp.line(0).core->rows) EXPECT_NE(cites[r.start], '^');
 }
 
@@ -128,10 +128,10 @@ TEST(PageLayout, TablesAndBlocks) {
   EXPECT_EQ(p.line(10).core->height, 64);
   // The caret's line shows its source.
   p.ed.caret = p.ed.anchor = {4, 0};
-  p.lay.ensure_layout(p.ed);
+  md::ensure_layout(p.lay, p.ed);
   EXPECT_TRUE(p.line(4).core->block.text());
   p.ed.caret = p.ed.anchor = {2, 0};
-  p.lay.ensure_layout(p.ed);
+  md::ensure_layout(p.lay, p.ed);
   EXPECT_TRUE(p.line(1).core->block.text());
   EXPECT_TRUE(p.line(3).core->block.text());
 }
@@ -153,7 +153,7 @@ TEST(PageLayout, FoldingHidesSectionsAndCaretUnfolds) {
   Page p("# A\na1\n## B\nb1\n# C\nc1\n# C\nc2");
   auto fold = [&](std::size_t l) {
     EXPECT_TRUE(md::toggle_fold(p.ed, p.lay.analysis(), l));
-    p.lay.ensure_layout(p.ed);
+    md::ensure_layout(p.lay, p.ed);
   };
   fold(2);  // ## B
   EXPECT_TRUE(p.line(3).hidden);
@@ -170,7 +170,7 @@ TEST(PageLayout, FoldingHidesSectionsAndCaretUnfolds) {
   EXPECT_EQ(p.lay.row(p.line(7).first_row).h, 0);
   // Moving the caret into a folded section unfolds it before the next paint.
   p.ed.caret = p.ed.anchor = {3, 0};
-  p.lay.ensure_layout(p.ed);
+  md::ensure_layout(p.lay, p.ed);
   EXPECT_FALSE(p.line(3).hidden);
   EXPECT_TRUE(p.line(7).hidden);
   // A heading with nothing under it has no section.
@@ -178,26 +178,63 @@ TEST(PageLayout, FoldingHidesSectionsAndCaretUnfolds) {
   EXPECT_FALSE(md::toggle_fold(q.ed, q.lay.analysis(), 0));
 }
 
+// The pass only reads the editor: the folds the caret opens and the scroll that shows it come
+// back in the answer, and the editor takes them when it applies the answer.
+TEST(PageLayout, APassAnswersWhatTheEditorThenApplies) {
+  std::string text = "# A\n## B\n";
+  for (int i = 0; i < 60; ++i) text += "line " + std::to_string(i) + "\n";
+  Page p(text);
+  ASSERT_TRUE(md::toggle_fold(p.ed, p.lay.analysis(), 1));
+  md::ensure_layout(p.lay, p.ed);
+  ASSERT_TRUE(p.line(40).hidden);
+  p.ed.caret = p.ed.anchor = {50, 2};
+  p.ed.reveal_caret = true;
+  const auto folded = p.ed.folded;
+  const uint64_t gen = p.ed.edit_gen;
+  const md::LayoutAnswer a = p.lay.lay_out(p.ed);
+  EXPECT_EQ(p.ed.folded, folded);
+  EXPECT_EQ(p.ed.edit_gen, gen);
+  EXPECT_EQ(p.ed.scroll, 0);
+  EXPECT_TRUE(p.ed.reveal_caret);
+  EXPECT_EQ(a.unfold, (std::vector<md::HeadingKey>{{"## B", 0}}));
+  EXPECT_TRUE(a.revealed);
+  EXPECT_FALSE(p.line(40).hidden);  // laid out with the section open
+  const md::Row caret_row = p.lay.row(md::caret_row(p.lay, p.ed.caret));
+  EXPECT_FLOAT_EQ(a.scroll, caret_row.y + caret_row.h - 600 + 24);
+  p.ed.apply(a);
+  EXPECT_TRUE(p.ed.folded.empty());
+  EXPECT_EQ(p.ed.edit_gen, gen + 1);
+  EXPECT_EQ(p.ed.scroll, a.scroll);
+  EXPECT_FALSE(p.ed.reveal_caret);
+  // Once applied, the next pass has nothing to change and nothing to lay out.
+  const uint64_t built = p.lay.cores_built();
+  const md::LayoutAnswer again = p.lay.lay_out(p.ed);
+  EXPECT_TRUE(again.unfold.empty());
+  EXPECT_FALSE(again.revealed);
+  EXPECT_EQ(again.scroll, a.scroll);
+  EXPECT_EQ(p.lay.cores_built(), built);
+}
+
 TEST(PageLayout, SkipsUnchangedPassesAndReusesCachedLines) {
   Page p("# Head\npara one\n- item\n\n| a |\n|---|\n| b |");
   const auto built = p.lay.cores_built();
-  p.lay.ensure_layout(p.ed);
+  md::ensure_layout(p.lay, p.ed);
   EXPECT_EQ(p.lay.cores_built(), built);
   // Moving the caret rebuilds the two lines whose active state changed, once.
   p.ed.caret = p.ed.anchor = {2, 0};
-  p.lay.ensure_layout(p.ed);
+  md::ensure_layout(p.lay, p.ed);
   const auto after_move = p.lay.cores_built();
   EXPECT_EQ(after_move, built + 2);
   p.ed.caret = p.ed.anchor = {0, 0};
-  p.lay.ensure_layout(p.ed);
+  md::ensure_layout(p.lay, p.ed);
   EXPECT_EQ(p.lay.cores_built(), after_move);  // both found in the cache
   // Dark and back: everything once, then the cache serves.
   p.ed.palette = md::dark_palette();
-  p.lay.ensure_layout(p.ed);
+  md::ensure_layout(p.lay, p.ed);
   const auto dark = p.lay.cores_built();
   EXPECT_GT(dark, after_move);
   p.ed.palette = md::light_palette();
-  p.lay.ensure_layout(p.ed);
+  md::ensure_layout(p.lay, p.ed);
   EXPECT_EQ(p.lay.cores_built(), dark);
   EXPECT_LE(p.lay.line_cache_size(), 3 * 7 + 2000u);
 }
@@ -210,7 +247,7 @@ struct Laid {
 void expect_same(const Laid& a, const MdEditor& ed) {
   PageLayout fresh(mdt::fonts(), mdt::test_boxes());
   MdEditor copy = ed;
-  fresh.ensure_layout(copy);
+  md::ensure_layout(fresh, copy);
   ASSERT_EQ(a.lay.row_count(), fresh.row_count());
   for (std::size_t i = 0; i < fresh.row_count(); ++i) ASSERT_EQ(a.lay.row(i), fresh.row(i)) << "row " << i;
   ASSERT_EQ(a.lay.line_count(), fresh.line_count());
@@ -287,7 +324,7 @@ TEST(PageLayout, IncrementalPassesMatchAFreshLayout) {
         break;
       case 6: p.ed.undo(); break;
     }
-    p.lay.ensure_layout(p.ed);
+    md::ensure_layout(p.lay, p.ed);
     ASSERT_NO_FATAL_FAILURE(expect_same({p.lay}, p.ed)) << "step " << step;
   }
 }
@@ -330,9 +367,9 @@ TEST(PageLayout, PassesAfterSeveralEditsAndAnotherLayoutMatchAFreshLayout) {
     }
     if (step % 17 == 0) {
       PageLayout other(mdt::fonts(), mdt::test_boxes());
-      other.ensure_layout(p.ed);  // a second layout of the same editor takes nothing from the first
+      md::ensure_layout(other, p.ed);  // a second layout of the same editor takes nothing from the first
     }
-    p.lay.ensure_layout(p.ed);
+    md::ensure_layout(p.lay, p.ed);
     ASSERT_NO_FATAL_FAILURE(expect_same({p.lay}, p.ed)) << "step " << step;
   }
 }
@@ -384,7 +421,7 @@ TEST(PageLayout, LongPageEditsAcrossBlocksMatchAFreshLayout) {
       }
       case 5: p.ed.undo(); break;
     }
-    p.lay.ensure_layout(p.ed);
+    md::ensure_layout(p.lay, p.ed);
     ASSERT_NO_FATAL_FAILURE(expect_same({p.lay}, p.ed)) << "step " << step;
   }
 }
@@ -394,7 +431,7 @@ TEST(PageLayout, LongPageEditsAcrossBlocksMatchAFreshLayout) {
 void expect_same_view(const PageLayout& lay, const MdEditor& ed) {
   PageLayout fresh(mdt::fonts(), mdt::test_boxes());
   MdEditor copy = ed;
-  fresh.ensure_layout(copy);
+  md::ensure_layout(fresh, copy);
   ASSERT_EQ(lay.line_count(), fresh.line_count());
   ASSERT_EQ(lay.line_from(ed.scroll), fresh.line_from(ed.scroll));
   for (std::size_t l = fresh.line_from(ed.scroll); l < fresh.line_count(); ++l) {
@@ -421,7 +458,7 @@ struct ViewFirst {
   explicit ViewFirst(std::string_view src) : ed(src), lay(mdt::fonts(), mdt::test_boxes()) {
     ed.view_w = 700;
     ed.view_h = 600;
-    lay.ensure_view(ed);
+    md::ensure_view(lay, ed);
   }
 };
 
@@ -450,7 +487,7 @@ TEST(PageLayout, APageLaidOutFromTheViewMatchesTheFullLayout) {
   EXPECT_FALSE(lay.complete());
 
   ed.scroll = 30000;
-  lay.ensure_view(ed);
+  md::ensure_view(lay, ed);
   EXPECT_FALSE(lay.complete());
   ASSERT_NO_FATAL_FAILURE(expect_same_view(lay, ed));
 
@@ -458,7 +495,7 @@ TEST(PageLayout, APageLaidOutFromTheViewMatchesTheFullLayout) {
   while (lay.layout_more(ed, 500)) ++steps;
   EXPECT_GE(steps, 3);
   EXPECT_TRUE(lay.complete());
-  lay.ensure_view(ed);
+  md::ensure_view(lay, ed);
   Page full(ed.text(), 700);
   EXPECT_EQ(md::scroll_bottom(lay), md::scroll_bottom(full.lay));
   ASSERT_NO_FATAL_FAILURE(expect_same({lay}, ed));
@@ -473,7 +510,7 @@ TEST(PageLayout, EditsWhileLinesWaitMatchTheFullLayout) {
   ASSERT_FALSE(lay.complete());
   ed.key(lay, "ArrowDown", {.command = true});
   ed.reveal_caret = true;
-  lay.ensure_view(ed);
+  md::ensure_view(lay, ed);
   EXPECT_TRUE(lay.complete());  // the caret's line is the last: every line above it is laid out
   ASSERT_NO_FATAL_FAILURE(expect_same_view(lay, ed));
 
@@ -483,7 +520,7 @@ TEST(PageLayout, EditsWhileLinesWaitMatchTheFullLayout) {
       ed.caret = ed.anchor = {rng() % 50, 0};
       ed.scroll = 0;
       ed.view_w = step % 4 ? 700 : 640;
-      lay.ensure_view(ed);
+      md::ensure_view(lay, ed);
       ASSERT_FALSE(lay.complete());
     }
     const std::size_t n = ed.lines.size();
@@ -503,10 +540,10 @@ TEST(PageLayout, EditsWhileLinesWaitMatchTheFullLayout) {
       case 5: ed.scroll += 2000; break;
       case 6: md::pointer_down(ed, lay, 200, 100, false, 1); break;
     }
-    lay.ensure_view(ed);
+    md::ensure_view(lay, ed);
     ASSERT_NO_FATAL_FAILURE(expect_same_view(lay, ed)) << "step " << step;
   }
-  lay.ensure_layout(ed);
+  md::ensure_layout(lay, ed);
   EXPECT_TRUE(lay.complete());
   ASSERT_NO_FATAL_FAILURE(expect_same({lay}, ed));
 }
@@ -546,11 +583,11 @@ TEST(PageLayout, LineCoresByKind) {
   EXPECT_EQ(p.line(7).core->runs[0].end, 2u);
   // On the caret's line markers stay source: the task box is text, no check_x.
   p.ed.caret = p.ed.anchor = {2, 0};
-  p.lay.ensure_layout(p.ed);
+  md::ensure_layout(p.lay, p.ed);
   EXPECT_FALSE(p.line(2).core->check_x);
   EXPECT_TRUE(p.line(2).core->runs[1].strike);  // still struck while checked
   p.ed.caret = p.ed.anchor = {3, 0};
-  p.lay.ensure_layout(p.ed);
+  md::ensure_layout(p.lay, p.ed);
   EXPECT_FALSE(p.line(3).core->runs[0].atom);
   EXPECT_EQ(p.line(3).core->runs[0].font, "14.4px sans-serif");
 }
@@ -561,14 +598,14 @@ TEST(PageLayout, CaretInViewAndScrollClamp) {
   Page p(src);
   p.ed.caret = p.ed.anchor = {150, 0};
   p.ed.reveal_caret = true;
-  p.lay.ensure_layout(p.ed);
+  md::ensure_layout(p.lay, p.ed);
   const auto box = md::caret_xy(p.lay, p.ed);
   ASSERT_TRUE(box);
   EXPECT_FLOAT_EQ(p.ed.scroll, box->y + box->h - 600 + 24);
   p.ed.scroll = 1e6;
   p.ed.caret = p.ed.anchor = {150, 2};  // same line: the pass is skipped but the scroll still clamps
   p.ed.reveal_caret = true;
-  p.lay.ensure_layout(p.ed);
+  md::ensure_layout(p.lay, p.ed);
   EXPECT_LE(p.ed.scroll, box->y + 24);
 }
 

@@ -44,7 +44,7 @@ struct Page {
     ed.view_w = 800;
     ed.view_h = 600;
     lay.set_whole(whole);
-    lay.ensure_layout(ed);
+    md::ensure_layout(lay, ed);
   }
   const md::LineCore& core(std::size_t i) const { return *lay.line(i).core; }
 };
@@ -90,7 +90,7 @@ void expect_as_fresh(const Page& page) {
   // With the caret on the same line, which shows its formulas and citations as source.
   fresh.ed.caret = page.ed.caret;
   fresh.ed.anchor = page.ed.anchor;
-  fresh.lay.ensure_layout(fresh.ed);
+  md::ensure_layout(fresh.lay, fresh.ed);
   ASSERT_EQ(page.lay.line_count(), fresh.lay.line_count());
   for (std::size_t i = 0; i < page.lay.line_count(); ++i)
     ASSERT_EQ(first_difference(page.core(i), fresh.core(i), page.ed.lines[i].size()), "")
@@ -117,7 +117,7 @@ TEST(LongLine, IsLaidOutAsFarAsItIsSeenAndAgreesWithTheWholeLayout) {
   // The caret far into the line: the line is laid out past it, and its row is there.
   seen.ed.caret = seen.ed.anchor = {1, 200000};
   seen.ed.reveal_caret = true;
-  seen.lay.ensure_layout(seen.ed);
+  md::ensure_layout(seen.lay, seen.ed);
   EXPECT_GT(seen.core(1).laid, 200000u);
   EXPECT_EQ(first_difference(seen.core(1), whole.core(1), size), "");
   EXPECT_GT(seen.ed.scroll, 0);
@@ -127,7 +127,7 @@ TEST(LongLine, IsLaidOutAsFarAsItIsSeenAndAgreesWithTheWholeLayout) {
   seen.ed.caret = seen.ed.anchor = {1, 0};
   seen.ed.scroll = 0;
   seen.ed.type_text("x");
-  seen.lay.ensure_layout(seen.ed);
+  md::ensure_layout(seen.lay, seen.ed);
   Page typed(seen.ed.text(), true);
   EXPECT_EQ(first_difference(seen.core(1), typed.core(1), size + 1), "");
   const auto& after = *seen.core(1).long_rows;
@@ -138,7 +138,7 @@ TEST(LongLine, IsLaidOutAsFarAsItIsSeenAndAgreesWithTheWholeLayout) {
   // Scrolling down to the end of what is laid out lays out more, and so on down to the end.
   for (int k = 0; k < 200 && seen.core(1).laid < size + 1; ++k) {
     seen.ed.scroll = seen.lay.line(1).top + seen.core(1).height - 300;
-    seen.lay.ensure_layout(seen.ed);
+    md::ensure_layout(seen.lay, seen.ed);
   }
   EXPECT_EQ(seen.core(1).laid, size + 1);
   EXPECT_EQ(first_difference(seen.core(1), typed.core(1), size + 1), "");
@@ -195,7 +195,7 @@ TEST(LongLine, EditsAnywhereGiveTheRowsOfAFreshLayout) {
   // Laid out to the end first, so that an edit has rows after it to keep.
   page.ed.caret = page.ed.anchor = {1, para.size()};
   page.ed.reveal_caret = true;
-  page.lay.ensure_layout(page.ed);
+  md::ensure_layout(page.lay, page.ed);
   ASSERT_EQ(page.core(1).laid, para.size());
   ASSERT_NO_FATAL_FAILURE(expect_as_fresh(page));
   for (std::size_t i : {1u, 3u, 5u, 6u, 8u}) EXPECT_TRUE(page.core(i).long_rows) << i;
@@ -210,7 +210,7 @@ TEST(LongLine, EditsAnywhereGiveTheRowsOfAFreshLayout) {
     if (*key) page.ed.key(page.lay, key, {});
     else page.ed.type_text("w");
     page.ed.reveal_caret = true;
-    page.lay.ensure_layout(page.ed);
+    md::ensure_layout(page.lay, page.ed);
     EXPECT_LE(page.core(1).long_rows->fresh, 12u) << key;
     EXPECT_EQ(page.core(1).laid, page.ed.lines[1].size()) << key;
     ASSERT_NO_FATAL_FAILURE(expect_as_fresh(page));
@@ -258,7 +258,7 @@ TEST(LongLine, EditsAnywhereGiveTheRowsOfAFreshLayout) {
       ed.key(page.lay, "Backspace", {});
     }
     ed.reveal_caret = true;
-    page.lay.ensure_layout(ed);
+    md::ensure_layout(page.lay, ed);
     SCOPED_TRACE("step " + std::to_string(step) + ": " + what + " at " + std::to_string(at) + " of line " +
                  std::to_string(l));
     ASSERT_NO_FATAL_FAILURE(expect_as_fresh(page));
@@ -330,7 +330,7 @@ TEST(LongLine, CtrlEndBelowItShowsTheCaretAndTypingThereKeepsIt) {
   Page page(long_page());
   md::MdEditor& ed = page.ed;
   ed.key(page.lay, "ArrowDown", Mods{false, false, true});  // Ctrl+End
-  page.lay.ensure_layout(ed);
+  md::ensure_layout(page.lay, ed);
   EXPECT_EQ(ed.caret, (md::Pos{3, 0}));
   EXPECT_EQ(page.core(1).laid, ed.lines[1].size());
   const float y = page.lay.line(3).top;
@@ -338,7 +338,7 @@ TEST(LongLine, CtrlEndBelowItShowsTheCaretAndTypingThereKeepsIt) {
   EXPECT_LE(y + 25, ed.scroll + ed.view_h);
   const auto before = page.lay.line(1).core;
   ed.type_text("z");
-  page.lay.ensure_layout(ed);
+  md::ensure_layout(page.lay, ed);
   EXPECT_EQ(page.lay.line(1).core, before);
 }
 
@@ -353,6 +353,6 @@ TEST(LongLine, APasteOverItAndTheLinesAroundItLaysItOutAnew) {
   ed.caret = {2, ed.lines[2].size()};
   ed.paste("# Lon\n" + replaced + "\nafte");
   ASSERT_EQ(ed.lines.size(), 4u);
-  page.lay.ensure_layout(ed);
+  md::ensure_layout(page.lay, ed);
   ASSERT_NO_FATAL_FAILURE(expect_as_fresh(page));
 }

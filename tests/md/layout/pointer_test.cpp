@@ -13,11 +13,11 @@ struct Page {
   explicit Page(std::string_view src) : ed(src), lay(mdt::fonts(), mdt::test_boxes()) {
     ed.view_w = 800;
     ed.view_h = 600;
-    lay.ensure_layout(ed);
+    md::ensure_layout(lay, ed);
   }
   // View y of the middle of a line's first row.
   float mid(std::size_t l) {
-    lay.ensure_layout(ed);
+    md::ensure_layout(lay, ed);
     const auto& r = lay.row(lay.line(l).first_row);
     return r.y + r.h * 0.5f - ed.scroll;
   }
@@ -32,7 +32,7 @@ TEST(PagePointer, FoldMarkerFoldsAndUnfolds) {
   EXPECT_EQ(p.ed.caret, (md::Pos{1, 4}));  // the caret left the hidden section
   EXPECT_EQ(p.ed.anchor, p.ed.caret);
   EXPECT_FALSE(p.ed.dragging);
-  p.lay.ensure_layout(p.ed);
+  md::ensure_layout(p.lay, p.ed);
   EXPECT_TRUE(p.lay.line(2).hidden);
   md::pointer_down(p.ed, p.lay, Page::L - 10, p.mid(1), false, 1);
   EXPECT_FALSE(md::is_folded(p.ed, p.lay.analysis(), 1));

@@ -96,12 +96,13 @@ TEST(Blink, TwoScreenshotsABlinkApartDifferOnlyInTheCaretRectangle) {
     blink = caret::build(frame, p.take_marks());
   }
   ASSERT_TRUE(blink);
-  ASSERT_TRUE(present->present(frame.px.data(), kW, kH, 1));
+  const platform::DeviceRect whole[] = {{0, 0, kW, kH}};
+  ASSERT_TRUE(present->present(frame.px.data(), kW, kH, 1, whole));
   layer->set(blink->lit, rect_of(blink->patch), true, 1);
   ASSERT_TRUE(pump_until(clip, 1));
   // Let the window settle (map, configure) before the first picture.
   for (int i = 0; i < 3; ++i) {
-    present->present(frame.px.data(), kW, kH, 1);
+    present->present(frame.px.data(), kW, kH, 1, whole);
     pump_until(clip, 1);
   }
   render::Image lit = screenshot(area);
@@ -148,6 +149,61 @@ TEST(Blink, TwoScreenshotsABlinkApartDifferOnlyInTheCaretRectangle) {
   EXPECT_EQ(screenshot(area).px, caret::compose(frame, &*moved, true).px);
 
   layer.reset();
+  present.reset();
+  gtk_widget_destroy(win);
+}
+
+// A present draws only the rectangles it is told changed: pixels changed elsewhere stay off the
+// screen until a present names them.
+TEST(Present, OnlyTheChangedRectanglesAreDrawnAgain) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  unsetenv("VORNIC_SOFTBUFFER");
+  if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no GTK display";
+  GtkWidget* win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_decorated(GTK_WINDOW(win), FALSE);
+  GtkWidget* area = gtk_drawing_area_new();
+  gtk_widget_set_size_request(area, kW, kH);
+  gtk_container_add(GTK_CONTAINER(win), area);
+  auto present = platform::GtkPresent::create(area);
+  ASSERT_TRUE(present);
+  Clip clip;
+  g_signal_connect_after(area, "draw", G_CALLBACK(record_clip), &clip);
+  // The bottom-left corner: the blink test keeps to the bottom-right one.
+  GdkWindow* root = gdk_get_default_root_window();
+  gtk_window_move(GTK_WINDOW(win), 10, std::max(0, gdk_window_get_height(root) - kH - 10));
+  gtk_window_set_keep_above(GTK_WINDOW(win), TRUE);
+  gtk_widget_show_all(win);
+
+  render::Image frame(kW, kH, 0xFFF0F0F0);
+  const platform::DeviceRect whole[] = {{0, 0, kW, kH}};
+  ASSERT_TRUE(present->present(frame.px.data(), kW, kH, 1, whole));
+  ASSERT_TRUE(pump_until(clip, 1));
+  for (int i = 0; i < 3; ++i) {
+    present->present(frame.px.data(), kW, kH, 1, whole);
+    pump_until(clip, 1);
+  }
+  const render::Image before = frame;
+  // Two bands change in the frame's memory; only the first is reported.
+  for (int y = 30; y < 50; ++y)
+    for (int x = 0; x < kW; ++x) frame.px[size_t(y) * kW + x] = 0xFF204080;
+  for (int y = 90; y < 100; ++y)
+    for (int x = 0; x < kW; ++x) frame.px[size_t(y) * kW + x] = 0xFF802040;
+  const platform::DeviceRect band[] = {{0, 30, kW, 20}};
+  ASSERT_TRUE(present->present(frame.px.data(), kW, kH, 1, band));
+  ASSERT_TRUE(pump_until(clip, 1));
+  EXPECT_GE(clip.y0, 30);
+  EXPECT_LE(clip.y1, 50);
+  const render::Image shown = screenshot(area);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      ASSERT_EQ(shown.px[size_t(y) * kW + x] & 0xFFFFFF,
+                (y >= 30 && y < 50 ? frame : before).px[size_t(y) * kW + x] & 0xFFFFFF)
+          << x << "," << y;
+  // A new frame memory is drawn whole, whatever is reported.
+  render::Image other(kW, kH, 0xFF102030);
+  ASSERT_TRUE(present->present(other.px.data(), kW, kH, 1, {}));
+  ASSERT_TRUE(pump_until(clip, 1));
+  EXPECT_EQ(screenshot(area).px, other.px);
   present.reset();
   gtk_widget_destroy(win);
 }
