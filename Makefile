@@ -11,6 +11,13 @@ else
   TEST_DIR := build
   SAN_FLAGS := -DVORNIC_SAN=OFF -DCMAKE_BUILD_TYPE=Release
 endif
+# Warnings fail the builds of the tests, benchmarks and fuzz targets in CI (CI=true) or with
+# WERROR=1; `make build` and `make run` never fail on them.
+ifneq ($(filter true,$(CI))$(filter 1,$(WERROR)),)
+  WERROR_FLAGS := -DVORNIC_WERROR=ON
+else
+  WERROR_FLAGS := -DVORNIC_WERROR=OFF
+endif
 
 .PHONY: deps test-deps build run test bench fuzz format format-check clean
 
@@ -21,7 +28,7 @@ test-deps:
 	@bash scripts/install-deps.sh --test
 
 build: deps
-	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNIC_WERROR=OFF
 	cmake --build build --target vornic -j $(JOBS)
 
 run: build
@@ -30,14 +37,14 @@ run: build
 # A test that fails is run once more before the run counts as failed: under full load a display
 # without a window manager now and then drops a synthetic key of a real-window test.
 test: test-deps
-	cmake -S . -B $(TEST_DIR) -G Ninja -DVORNIC_TESTS=ON $(SAN_FLAGS)
+	cmake -S . -B $(TEST_DIR) -G Ninja -DVORNIC_TESTS=ON $(SAN_FLAGS) $(WERROR_FLAGS)
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure -j $(JOBS) --timeout 300 \
 	  --repeat until-pass:2
 
 bench:
 	@bash scripts/install-deps.sh --bench
-	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNIC_BENCH=ON
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNIC_BENCH=ON $(WERROR_FLAGS)
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
@@ -48,7 +55,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := $(patsubst fuzz/%_fuzz.cpp,%,$(wildcard fuzz/*_fuzz.cpp))
 fuzz: test-deps
 	@bash scripts/install-deps.sh --fuzz
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNIC_FUZZ=ON
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNIC_FUZZ=ON $(WERROR_FLAGS)
 	cmake --build build-fuzz --target $(addprefix fuzz_,$(FUZZ_TARGETS)) -j $(JOBS)
 	@for t in $(FUZZ_TARGETS); do \
 	  seeds=fuzz/seeds; [ -d fuzz/seeds/$$t ] && seeds=fuzz/seeds/$$t; \

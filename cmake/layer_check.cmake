@@ -1,12 +1,21 @@
 # Checks the includes of one layer's sources against the layers it may use.
-# -DLAYER=<folder> -DALLOWED=<folders, or single headers of other folders, separated by ,>
+# -DLAYER=<folder> -DNAME=<what is checked, for the messages; the layer by default>
+# -DALLOWED=<folders, or single headers of other folders, separated by ,>
+# -DUSES=<layers whose outside libraries' headers the sources may include, by ,; the layer by default>
 # -DLAYERS=<every checked folder, by ,> -DOWNED=<regex=layer pairs for outside headers, by ,>
 # -DROOT=<the tree's root> -DFILES=<file holding the source paths>
 # -DSTAMP=<file touched when the check passes>
 # A quoted include is found as the compiler finds it: beside the including file first, then from
 # the include roots (src/ and the tree's root), so "../shell/app.h" and "src/shell/app.h" are
-# checked as the header they name.
+# checked as the header they name. A header under tests/ belongs to its test folder ("tests/md").
 cmake_minimum_required(VERSION 3.25)
+if(NOT NAME)
+  set(NAME "${LAYER}")
+endif()
+if(NOT DEFINED USES)
+  set(USES "${LAYER}")
+endif()
+string(REPLACE "," ";" uses "${USES}")
 string(REPLACE "," ";" allowed "${ALLOWED}")
 string(REPLACE "," ", " allowed_text "${ALLOWED}")
 string(REPLACE "," ";" layers "${LAYERS}")
@@ -29,7 +38,10 @@ function(layer_of path out_layer out_header)
   if(rel MATCHES "^src/(.*)$")
     set(inner "${CMAKE_MATCH_1}")
   endif()
-  if(inner MATCHES "^([^/]+)/")
+  if(inner MATCHES "^tests/([^/]+)/")
+    set(${out_layer} "tests/${CMAKE_MATCH_1}" PARENT_SCOPE)
+    set(${out_header} "${inner}" PARENT_SCOPE)
+  elseif(inner MATCHES "^([^/]+)/")
     list(FIND layers "${CMAKE_MATCH_1}" known)
     if(known GREATER -1)
       set(${out_layer} "${CMAKE_MATCH_1}" PARENT_SCOPE)
@@ -82,7 +94,7 @@ foreach(src IN LISTS sources)
       list(FIND allowed "${inc_layer}" ok)
       list(FIND allowed "${header}" ok_header)
       if(ok EQUAL -1 AND ok_header EQUAL -1)
-        string(APPEND faults "\n  ${src}: ${inc}\n    layer rule: ${LAYER} may include only ${allowed_text} (a folder never includes one above it or beside it)")
+        string(APPEND faults "\n  ${src}: ${inc}\n    layer rule: ${NAME} may include only ${allowed_text} (a folder never includes one above it or beside it)")
       endif()
     else()
       foreach(pair IN LISTS owned)
@@ -90,7 +102,8 @@ foreach(src IN LISTS sources)
         string(SUBSTRING "${pair}" 0 ${eq} pattern)
         math(EXPR after "${eq} + 1")
         string(SUBSTRING "${pair}" ${after} -1 owner)
-        if(name MATCHES "${pattern}" AND NOT owner STREQUAL LAYER)
+        list(FIND uses "${owner}" owner_used)
+        if(name MATCHES "${pattern}" AND owner_used EQUAL -1)
           string(APPEND faults "\n  ${src}: ${inc}\n    layer rule: only ${owner} includes this library's headers")
         endif()
       endforeach()

@@ -39,8 +39,8 @@ struct CaretArea {
 struct Reply {
   enum Kind : uint8_t { Pass, Stay, Close, Run };
   Kind kind = Stay;
-  std::string text;        // Run: the typed text, exactly as typed
-  std::optional<Cmd> act;  // Run: the command
+  std::string text{};        // Run: the typed text, exactly as typed
+  std::optional<Cmd> act{};  // Run: the command
 };
 
 // Where the panel lies in a window of a given size.

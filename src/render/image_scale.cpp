@@ -17,8 +17,10 @@ constexpr int kWeightBits = 14;
 constexpr int kMidBits = 6;
 constexpr int kMidShift = kWeightBits - kMidBits;
 constexpr int kOutShift = kWeightBits + kMidBits;
+#if !defined(__SSE2__)
 // The byte of a pixel in memory that holds its alpha.
 constexpr int kAlphaByte = std::endian::native == std::endian::little ? 3 : 0;
+#endif
 
 // The even bytes of a pixel, spread into two 16-bit lanes so that sums of four stay apart.
 constexpr uint32_t kEven = 0x00FF00FF;

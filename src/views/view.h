@@ -45,7 +45,7 @@ class ViewHost {
 struct ViewCtx {
   Fonts& fonts;
   Store& store;
-  std::string id;  // the open item's id, empty when none
+  std::string id{};  // the open item's id, empty when none
   bool dark = false;
   platform::Clipboard* clipboard = nullptr;
   platform::Dialogs* dialogs = nullptr;

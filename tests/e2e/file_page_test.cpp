@@ -8,7 +8,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <regex>
 
 #include "harness.h"
 #include "store/store.h"
@@ -57,9 +56,14 @@ std::vector<uint8_t> png(uint32_t w, uint32_t h) {
 
 // The zoom percentage in a file page's window title.
 std::optional<int> percent_in(const std::string& title, const std::string& size = "3000×2000") {
-  std::smatch m;
-  if (!std::regex_search(title, m, std::regex(size + " · ([0-9]+)%"))) return std::nullopt;
-  return std::stoi(m[1].str());
+  const std::string lead = size + " · ";
+  for (size_t at = title.find(lead); at != std::string::npos; at = title.find(lead, at + 1)) {
+    const size_t from = at + lead.size();
+    size_t to = from;
+    while (to < title.size() && title[to] >= '0' && title[to] <= '9') ++to;
+    if (to > from && to < title.size() && title[to] == '%') return std::stoi(title.substr(from, to - from));
+  }
+  return std::nullopt;
 }
 
 // The colour of the display's pixel at (x, y), as red, green and blue.

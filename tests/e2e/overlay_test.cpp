@@ -1,5 +1,5 @@
 // Quick open, the trash list and the folder prompt, driven through the real window.
-#include <regex>
+#include <cstdio>
 
 #include "harness.h"
 
@@ -18,10 +18,11 @@ class OverlayE2e : public E2eTest {
     xdo("windowfocus --sync " + win);
     std::this_thread::sleep_for(300ms);
     // Anything above the drawing area (a menu bar) moves our points down by its height.
-    std::smatch m;
     std::string geo = xdo("getwindowgeometry " + win);
-    static const std::regex size(R"(Geometry: (\d+)x(\d+))");
-    if (std::regex_search(geo, m, size)) top = std::max(0, std::stoi(m[2]) - 860);
+    const size_t at = geo.find("Geometry: ");
+    int gw = 0, gh = 0;
+    if (at != std::string::npos && std::sscanf(geo.c_str() + at, "Geometry: %dx%d", &gw, &gh) == 2)
+      top = std::max(0, gh - 860);
     return true;
   }
   void key(const std::string& k) {

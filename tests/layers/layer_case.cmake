@@ -20,7 +20,19 @@ set(cases
   "gtk-in-platform|platform|#include <gtk/gtk.h>|passes"
   "cairo-outside-render|md|#include <cairo.h>|only render includes"
   "zlib-outside-doc-core|store|#include <zlib.h>|only doc-core includes"
-  "shared-libraries|views|#include <unicode/uchar.h>|passes")
+  "shared-libraries|views|#include <unicode/uchar.h>|passes"
+  # A test folder (tests/<layer>, the end-to-end tests the shell's) has its layer's rules, and may
+  # also include tests/support, the test folders of the layers below, the fakes of the platform's
+  # services, and the outside libraries of its layer and those below.
+  "test-reaches-up|tests/render|#include \"shell/app.h\"|tests/render may include only"
+  "test-folder-above|tests/md|#include \"tests/shell/fixture.h\"|tests/md may include only"
+  "test-folder-below|tests/views|#include \"tests/md/fixture.h\"|passes"
+  "test-support|tests/base|#include \"tests/support/doubles.h\"|passes"
+  "test-platform-fake|tests/views|#include \"platform/fake_clipboard.h\"|passes"
+  "test-platform-inside|tests/views|#include \"platform/gtk_window.h\"|tests/views may include only"
+  "test-sqlite-above-store|tests/views|#include <sqlite3.h>|passes"
+  "test-gtk-below-platform|tests/views|#include <gtk/gtk.h>|only platform includes"
+  "test-e2e-is-shell|tests/e2e|#include \"shell/app.h\"|passes")
 
 set(found "")
 foreach(c IN LISTS cases)
@@ -39,21 +51,29 @@ list(GET found 3 expect)
 
 file(REMOVE_RECURSE "${WORK}")
 # Headers the includes can find, so each is checked as the header it names.
-foreach(h src/shell/app.h src/overlay/overlay.h src/base/text.h src/views/other.h doc-core/model.h)
+foreach(h src/shell/app.h src/overlay/overlay.h src/base/text.h src/views/other.h doc-core/model.h
+          src/platform/fake_clipboard.h src/platform/gtk_window.h tests/shell/fixture.h tests/md/fixture.h
+          tests/support/doubles.h)
   file(WRITE "${WORK}/${h}" "#pragma once\n")
 endforeach()
-if(layer STREQUAL "doc-core")
-  set(dir "${WORK}/doc-core")
+if(layer MATCHES "^tests/(.*)$")
+  set(top "${CMAKE_MATCH_1}")
+  set(dir "${WORK}/${layer}")
+  set(check "vornic_check_tests(${top} \"${dir}\" \"${WORK}\")\nadd_custom_target(check ALL DEPENDS vornic_tests-${top}_layers)")
 else()
-  set(dir "${WORK}/src/${layer}")
+  if(layer STREQUAL "doc-core")
+    set(dir "${WORK}/doc-core")
+  else()
+    set(dir "${WORK}/src/${layer}")
+  endif()
+  set(check "vornic_check_layer(${layer} \"${dir}\" \"${WORK}\")\nadd_custom_target(check ALL DEPENDS vornic_${layer}_layers)")
 endif()
 file(WRITE "${dir}/case.cpp" "${include}\n")
 file(WRITE "${WORK}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
 project(layer_case NONE)
 set(VORNIC_ROOT \"${VORNIC_ROOT}\")
 include(\"${VORNIC_ROOT}/cmake/layers.cmake\")
-vornic_check_layer(${layer} \"${dir}\" \"${WORK}\")
-add_custom_target(check ALL DEPENDS vornic_${layer}_layers)
+${check}
 ")
 execute_process(COMMAND ${CMAKE_COMMAND} -S "${WORK}" -B "${WORK}/build" -G "${GENERATOR}"
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)

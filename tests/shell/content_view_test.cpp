@@ -3,7 +3,7 @@
 #include "fixture.h"
 #include "platform/pixbuf_decode.h"
 #include "store/store.h"
-#include "support/recording_canvas.h"
+#include "tests/support/recording_canvas.h"
 #include "views/open.h"
 #include "views/seeds.h"
 

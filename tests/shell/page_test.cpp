@@ -3,7 +3,7 @@
 #include "md/md_fold.h"
 #include "platform/fake_launcher.h"
 #include "shell/open_url.h"
-#include "support/recording_canvas.h"
+#include "tests/support/recording_canvas.h"
 
 using namespace shell_test;
 namespace ev = platform::ev;

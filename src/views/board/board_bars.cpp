@@ -253,8 +253,8 @@ void BoardView::paint_bars(Fonts& fonts, render::Canvas& p, const Palette& pal) 
   std::string style = first->text("style");
   if (!first->get("style")) style = "curve";
   for (auto& [b, ui] : entries) {
-    bool current = (ui.kind == Ui::Color && cv && cv->is_string() && *cv == ui.name) ||
-                   (ui.kind == Ui::Shape && sv && sv->is_string() && *sv == ui.name) ||
+    bool current = (ui.kind == Ui::Color && cv && cv->is_string() && cv->get_ref<const std::string&>() == ui.name) ||
+                   (ui.kind == Ui::Shape && sv && sv->is_string() && sv->get_ref<const std::string&>() == ui.name) ||
                    (ui.kind == Ui::Style && style == ui.name);
     if (current) p.fill_path(round_rect_segs(b.x, b.y, b.w, b.h, 6), rgba(pal.select, 0.18f));
     else if (hover_ui_ && *hover_ui_ == ui)

@@ -340,7 +340,6 @@ void BoardView::copy_beside(const Node& src, char side, Pt centre, std::string& 
   copy.remove("locked");
   if (copy.get("text")) copy.set_str("text", "");
   if (copy.get("t")) copy.set("t", doc::now_ms());
-  copy.raw.reset();
   insert_node(doc_.nodes.size(), std::move(copy));
   changed();
 }

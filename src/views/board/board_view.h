@@ -80,8 +80,8 @@ using Drag = std::variant<drag::Pan, drag::Move, drag::Resize, drag::Marquee, dr
 // One clickable entry of the tool bar, the zoom group or the context bar.
 struct Ui {
   enum Kind : uint8_t { Tool, ZoomOut, ZoomIn, Zoom100, Fit, Color, Shape, Style } kind = Tool;
-  uint8_t tool = 0;  // Tool
-  std::string name;  // Color, Shape, Style
+  uint8_t tool = 0;    // Tool
+  std::string name{};  // Color, Shape, Style
   bool operator==(const Ui&) const = default;
 };
 

@@ -12,7 +12,6 @@ using namespace doc_test;
 using layout::relayout;
 
 constexpr float kBody = 16.866667f;  // one line of 11 pt body text
-constexpr float kHc = 931;           // A4 content height
 
 // A paragraph holding one image of the given height (and 100 px wide): a line of exactly h px.
 model::Para image_para(float h, FixedMetrics& m) {

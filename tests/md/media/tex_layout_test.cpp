@@ -335,7 +335,7 @@ TEST(MdTexLayout, BoxesMoveTheirItems) {
   a.ascent = 3;
   a.depth = 1;
   TexBox b;
-  b.items.push_back(Item{Item::Glyph{"x", "16px serif", 0, 0}});
+  b.items = {Item{Item::Glyph{"x", "16px serif", 0, 0}}};
   b.ascent = 4;
   b.depth = 2;
   a.put(std::move(b), 7, -2);

@@ -323,8 +323,9 @@ TEST(BoardPaint, KeptFramesMatchFreshViewsThroughEditsAndCameraSteps) {
     const render::Image kept = frame_of(b.view);
     EXPECT_EQ(kept.px, fresh_like(b.view).px) << name;
     EXPECT_EQ(frame_of(b.view).px, kept.px) << name << ": painted again";
-    if (std::string_view(name) != "unchanged" && std::string_view(name) != "redo after undo")
+    if (std::string_view(name) != "unchanged" && std::string_view(name) != "redo after undo") {
       EXPECT_NE(kept.px, last.px) << name << ": the step shows";
+    }
     last = kept;
   }
 }

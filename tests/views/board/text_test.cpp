@@ -269,7 +269,9 @@ TEST(BoardEdit, EditKeysMoveByParagraph) {
     while (e.view.edit()->caret < c.caret_before) e.key("ArrowRight");
     e.key(c.key, c.mods);
     EXPECT_EQ(e.view.edit()->caret, c.caret_after);
-    if (!c.text_after.empty()) EXPECT_EQ(e.view.edit()->text, c.text_after);
+    if (!c.text_after.empty()) {
+      EXPECT_EQ(e.view.edit()->text, c.text_after);
+    }
   }
 }
 

@@ -51,8 +51,11 @@ TEST(ChromeModel, CompactCollapsesByPriorityAndRestoresWhatFits) {
   EXPECT_EQ(seen[1], (std::vector<bool>{false, false, false, false, true}));
   EXPECT_EQ(seen.back(), std::vector<bool>(5, true));
   // Every choice is one of Styles collapsed alone, or a prefix of the order plus what fits again.
-  for (const auto& f : seen)
-    if (f[0]) EXPECT_TRUE(f[1]) << "Undo collapses only after Clipboard";
+  for (const auto& f : seen) {
+    if (f[0]) {
+      EXPECT_TRUE(f[1]) << "Undo collapses only after Clipboard";
+    }
+  }
   for (unsigned tab : {0u, 2u, 3u, 4u, 5u})
     for (bool f : DocChrome::compact(fonts(), docui::groups(tab), 50)) EXPECT_FALSE(f) << tab;
 }

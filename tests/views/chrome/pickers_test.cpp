@@ -39,7 +39,9 @@ TEST(ChromePickers, PlacementInsideTheView) {
     docui::Rect r = panel(t.c);
     EXPECT_FLOAT_EQ(r.x, c.want.x) << int(c.picker);
     EXPECT_FLOAT_EQ(r.y, c.want.y) << int(c.picker);
-    if (c.want.w > 0) EXPECT_FLOAT_EQ(r.w, c.want.w);
+    if (c.want.w > 0) {
+      EXPECT_FLOAT_EQ(r.w, c.want.w);
+    }
     EXPECT_NEAR(r.h, c.want.h, 1e-3) << int(c.picker);
   }
 }

@@ -73,6 +73,8 @@ TEST(MindmapRandom, EditsKeepTheLayoutAndTheTextInStep) {
     for (size_t i : want.order) ASSERT_EQ(*r.v->lay.geos[i], *want.geos[i]) << "idea " << i;
     for (int k = 0; k < 4; ++k) ASSERT_EQ(r.v->lay.bounds[k], want.bounds[k]);
     ASSERT_EQ(r.v->source(), r.text());
-    if (r.v->selected) ASSERT_TRUE(r.v->geo(*r.v->selected) || r.v->map.nodes[*r.v->selected].parent);
+    if (r.v->selected) {
+      ASSERT_TRUE(r.v->geo(*r.v->selected) || r.v->map.nodes[*r.v->selected].parent);
+    }
   }
 }

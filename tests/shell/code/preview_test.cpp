@@ -5,9 +5,9 @@
 #include <iterator>
 
 #include "base/files.h"
-#include "fixture.h"
 #include "shell/open_url.h"
 #include "tests/support/recording_canvas.h"
+#include "tests/views/code/fixture.h"
 
 using namespace code_test;
 
