@@ -130,25 +130,35 @@ TEST_F(MenusTest, ADocumentKeepsItsInsertedImageAcrossARestart) {
   // Insert › Image… through the menu bar's keyboard navigation, then the file chooser.
   keys("F10 Right Right Right Down Down Down Down Return");
   // The chooser: a large window, unlike the menus that share its name.
-  ASSERT_TRUE(wait_for(
-      [&] {
-        for (const std::string& w : windows("^Vornic$")) {
-          const std::string geo = xdo("getwindowgeometry " + w);
-          const size_t at = geo.find("Geometry: ");
-          if (at != std::string::npos && std::atoi(geo.c_str() + at + 10) > 500) return true;
-        }
-        return false;
-      },
-      5s))
-      << "no file chooser";
-  // The location field takes the path; a busy machine gets time to show it.
-  std::this_thread::sleep_for(1s);
-  keys("ctrl+l");
-  std::this_thread::sleep_for(700ms);
-  xdo("type --delay 30 '" + path + "'");
-  std::this_thread::sleep_for(700ms);
-  keys("Return");
-  ASSERT_TRUE(wait_for([&] { return query("SELECT count(*) FROM item_image") == "1"; }, 8s));
+  std::string chooser;
+  auto chooser_open = [&] {
+    for (const std::string& w : windows("^Vornic$")) {
+      const std::string geo = xdo("getwindowgeometry " + w);
+      const size_t at = geo.find("Geometry: ");
+      if (at != std::string::npos && std::atoi(geo.c_str() + at + 10) > 500) {
+        chooser = w;
+        return true;
+      }
+    }
+    return false;
+  };
+  ASSERT_TRUE(wait_for(chooser_open, 5s)) << "no file chooser";
+  // The location field takes the path; a busy machine (or a checked build, whose every allocation
+  // is slow) gets time to show it, and the path is given again while the chooser stays open.
+  bool inserted = false;
+  for (int attempt = 0; attempt < 3 && !inserted; ++attempt) {
+    xdo("windowfocus --sync " + chooser);
+    std::this_thread::sleep_for(1s);
+    keys("ctrl+l");
+    std::this_thread::sleep_for(700ms);
+    keys("ctrl+a");
+    xdo("type --delay 30 '" + path + "'");
+    std::this_thread::sleep_for(700ms);
+    keys("Return");
+    inserted = wait_for([&] { return query("SELECT count(*) FROM item_image") == "1"; }, 8s);
+    if (!inserted && !chooser_open()) break;
+  }
+  ASSERT_TRUE(inserted);
   EXPECT_TRUE(source_has("src=\"docx-media:red.png\""));
   keys("ctrl+q");
   ASSERT_EQ(app.wait_exit(5s), 0);
