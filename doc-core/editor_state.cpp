@@ -265,8 +265,10 @@ void Editor::touched(const Touch& t) {
   layout::Unchanged here;
   if (t.blocks > 0) {
     here.prefix = t.first;
-    // An edit may append a paragraph when the document does not end with one.
-    here.suffix = t.last_para ? t.blocks - 1 - t.last : 0;
+    // An edit may append a paragraph when the document does not end with one; one that still
+    // does not end with a paragraph had none appended.
+    const bool appended = !t.last_para && !doc.blocks.empty() && doc.blocks.back().is_para();
+    here.suffix = appended ? 0 : t.blocks - 1 - t.last;
   }
   hint_ = {std::min(t.before.prefix, here.prefix), std::min(t.before.suffix, here.suffix)};
   hint_version_ = version;

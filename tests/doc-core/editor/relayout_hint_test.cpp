@@ -80,6 +80,11 @@ TEST(EditorRelayoutHint, NoSuffixWhenTheDocumentDoesNotEndWithAParagraph) {
   blocks.push_back(table_of({{"a", "b"}}));
   Editor e = editor_of(std::move(blocks));
   e.fresh(m);
+  // Typing appends nothing: the blocks after the typed one's neighbour are named unchanged.
+  e.move_to({2, 1}, false, false, false);
+  e.type_text("x");
+  EXPECT_EQ(e.layout_hint(), (layout::Unchanged{1, 3}));
+  e.fresh(m);
   e.move_to({1, 2}, false, false, false);
   e.move_to({2, 2}, false, true, false);
   ASSERT_TRUE(e.key(m, "Delete", {}));
