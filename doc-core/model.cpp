@@ -6,6 +6,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -242,37 +243,128 @@ bool is_space(char32_t c) { return utf8::is_space(c); }
 
 namespace {
 
-std::size_t paras_chars(const std::vector<Run>& runs, Stats& into) {
-  std::string s;
-  for (const Run& r : runs) s += r.text;
-  Stats st = text_stats(s);
-  into.words += st.words;
-  into.chars += st.chars;
-  return st.chars;
+// Word and character counting over a text read in pieces, character by character.
+class Counter {
+ public:
+  Stats st;
+
+  void put(char32_t c) {
+    if (c != U'\n' && c != U'\r') ++st.chars;
+    put_class(c < 0x80 ? kAscii[c] : is_alnum(c) ? kAlnum : (c == 0x2019 ? kJoiner : kOther));
+  }
+
+  // Counts a text as its characters one after the other; false (counting nothing) when the text
+  // would join a character left unfinished before it, which only counting the joined text gets
+  // right.
+  bool text(std::string_view s) {
+    std::size_t i = 0;
+    if (!seen_) {
+      // A text that starts with continuation bytes skips them, as decoding does.
+      while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+    } else if (!s.empty() && (static_cast<unsigned char>(s[0]) & 0xC0) == 0x80) {
+      return false;
+    }
+    if (!s.empty()) seen_ = true;
+    if (is_ascii(s)) {
+      ascii(s);
+      return true;
+    }
+    while (i < s.size()) {
+      const unsigned char b = static_cast<unsigned char>(s[i]);
+      if (b < 0x80 && (i + 1 == s.size() || (static_cast<unsigned char>(s[i + 1]) & 0xC0) != 0x80)) {
+        if (b != '\n' && b != '\r') ++st.chars;
+        put_class(kAscii[b]);
+        ++i;
+        continue;
+      }
+      // Every byte that is not a continuation byte starts one character; a malformed sequence is
+      // one U+FFFD (as `to_u32` reads it).
+      std::size_t j = i + 1;
+      while (j < s.size() && (static_cast<unsigned char>(s[j]) & 0xC0) == 0x80) ++j;
+      const std::size_t len = j - i;
+      const std::size_t want = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+      char32_t v = 0xFFFD;
+      if (want == len) {
+        v = want == 2 ? (b & 0x1F) : want == 3 ? (b & 0x0F) : (b & 0x07);
+        for (std::size_t k = i + 1; k < j; ++k) v = (v << 6) | (static_cast<unsigned char>(s[k]) & 0x3F);
+        static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (v < kMin[want] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) v = 0xFFFD;
+      }
+      if (v != kObjChar) put(v);
+      i = j;
+    }
+    return true;
+  }
+
+ private:
+  enum Class : std::uint8_t { kOther, kAlnum, kJoiner };
+  static constexpr std::array<Class, 128> kAscii = [] {
+    std::array<Class, 128> t{};
+    for (int c = 0; c < 128; ++c)
+      t[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? kAlnum
+             : c == '\'' || c == '-'                                                    ? kJoiner
+                                                                                        : kOther;
+    return t;
+  }();
+
+  // A joiner inside a word keeps the word going only when an alphanumeric character follows it:
+  // after one the word is still open but "joined", and anything but an alphanumeric ends it.
+  void put_class(Class k) {
+    const unsigned a = k == kAlnum, j = k == kJoiner;
+    st.words += a & ~in_word_ & 1u;
+    joined_ = j & in_word_ & ~joined_ & 1u;
+    in_word_ = a | joined_;
+  }
+
+  // A text of ASCII characters only.
+  void ascii(std::string_view s) {
+    std::size_t feeds = 0;
+    for (char ch : s) {
+      const unsigned char b = static_cast<unsigned char>(ch);
+      feeds += (b == '\n') | (b == '\r');
+      put_class(kAscii[b]);
+    }
+    st.chars += s.size() - feeds;
+  }
+
+  static bool is_ascii(std::string_view s) {
+    std::size_t i = 0;
+    std::uint64_t any = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      any |= w;
+    }
+    for (; i < s.size(); ++i) any |= static_cast<unsigned char>(s[i]);
+    return (any & 0x8080808080808080ull) == 0;
+  }
+
+  unsigned in_word_ = 0;
+  unsigned joined_ = 0;  // in a word, just after a joiner
+  bool seen_ = false;    // some byte was read
+};
+
+void paras_chars(const std::vector<Run>& runs, Stats& into) {
+  Counter c;
+  bool whole = true;
+  for (const Run& r : runs)
+    if (!(whole = c.text(r.text))) break;
+  if (!whole) {
+    std::string s;
+    for (const Run& r : runs) s += r.text;
+    c = Counter();
+    c.text(s);
+  }
+  into.words += c.st.words;
+  into.chars += c.st.chars;
 }
+
 }  // namespace
 
 Stats text_stats(std::string_view text) {
-  std::u32string all = to_u32(text);
-  std::u32string cs;
-  cs.reserve(all.size());
-  for (char32_t c : all)
-    if (c != kObjChar) cs += c;
-  Stats st;
-  bool in_word = false;
-  for (std::size_t i = 0; i < cs.size(); ++i) {
-    char32_t c = cs[i];
-    if (c != U'\n' && c != U'\r') ++st.chars;
-    if (is_alnum(c)) {
-      if (!in_word) ++st.words;
-      in_word = true;
-    } else if (in_word && (c == U'\'' || c == U'-' || c == U'\u2019') && i + 1 < cs.size() && is_alnum(cs[i + 1])) {
-      // joins the two parts of the word
-    } else {
-      in_word = false;
-    }
-  }
-  return st;
+  Counter c;
+  c.text(text);
+  return c.st;
 }
 
 Stats Block::stats() const {

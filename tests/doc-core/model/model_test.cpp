@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "doc-core/model.h"
 
 using namespace model;
@@ -209,6 +211,67 @@ TEST(ModelStats, BlockStats) {
   EXPECT_EQ(Block(para_of({})).stats(), (Stats{0, 0}));
   EXPECT_EQ(Block(Separator{true}).stats(), (Stats{0, 0}));
   EXPECT_EQ(Block(table_of({{"one", "two three"}, {"x"}})).stats(), (Stats{4, 13}));
+}
+
+// The counting rules read literally: the text decoded whole, images dropped, then one scan.
+Stats reference_stats(const std::string& text) {
+  std::u32string cs;
+  for (char32_t c : to_u32(text))
+    if (c != kObjChar) cs += c;
+  Stats st;
+  bool in_word = false;
+  for (std::size_t i = 0; i < cs.size(); ++i) {
+    const char32_t c = cs[i];
+    if (c != U'\n' && c != U'\r') ++st.chars;
+    if (is_alnum(c)) {
+      if (!in_word) ++st.words;
+      in_word = true;
+    } else if (!(in_word && (c == U'\'' || c == U'-' || c == U'\u2019') && i + 1 < cs.size() && is_alnum(cs[i + 1]))) {
+      in_word = false;
+    }
+  }
+  return st;
+}
+
+TEST(ModelStats, CountsOfTextsInRunsEqualTheWholeTextsCounts) {
+  // Pieces that meet across runs: joiners, images, line ends, letters of several scripts and
+  // malformed sequences (stray continuation bytes, a cut sequence, an overlong form, a surrogate).
+  const std::vector<std::string> pieces = {"a",
+                                           "Z",
+                                           "7",
+                                           " ",
+                                           "\t",
+                                           "'",
+                                           "-",
+                                           "\xE2\x80\x99",
+                                           "\n",
+                                           "\r",
+                                           std::string(kObj),
+                                           "\xE1\xBA\xBF",
+                                           "\xE6\x97\xA5",
+                                           "\xF0\x9F\x98\x80",
+                                           "\x80",
+                                           "\xBF\x80",
+                                           "\xC3",
+                                           "\xE2\x80",
+                                           "\xC0\xAF",
+                                           "\xED\xA0\x80",
+                                           ",",
+                                           "x-y"};
+  std::mt19937 rng(11);
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<model::Run> runs;
+    std::string all;
+    const int n = static_cast<int>(rng() % 5);
+    for (int r = 0; r < n; ++r) {
+      std::string t;
+      for (int k = static_cast<int>(rng() % 6); k > 0; --k) t += pieces[rng() % pieces.size()];
+      all += t;
+      runs.push_back(model::Run::text_run(t, r % 2 ? bold() : Marks{}));
+    }
+    ASSERT_EQ(text_stats(all), reference_stats(all)) << testing::PrintToString(all);
+    ASSERT_EQ(Block(para_of(runs)).stats(), n == 0 ? Stats{} : reference_stats(all)) << testing::PrintToString(all);
+  }
 }
 
 TEST(ModelDoc, SlotsAndAccess) {
