@@ -113,12 +113,13 @@ Format Editor::format() const {
 }
 
 bool Editor::command(std::string_view name, std::string_view arg) {
-  // Formatting changes only the paragraphs and cells of the selection: the next relayout is told
-  // which blocks those are.
-  static constexpr std::array<std::string_view, 20> kInPlace = {
-      "bold", "italic", "underline", "strike", "sup",  "sub",   "code",  "clear",      "color",  "bg",
-      "size", "font",   "link",      "type",   "list", "check", "align", "lineHeight", "indent", "outdent"};
-  if (std::find(kInPlace.begin(), kInPlace.end(), name) != kInPlace.end()) {
+  // Formatting changes only the paragraphs and cells of the selection, and the block commands
+  // insert or change blocks there: the next relayout is told which blocks those are.
+  static constexpr std::array<std::string_view, 25> kAtSelection = {
+      "bold",   "italic",  "underline", "strike",    "sup",   "sub",     "code",  "clear", "color",
+      "bg",     "size",    "font",      "link",      "type",  "list",    "check", "align", "lineHeight",
+      "indent", "outdent", "rule",      "pageBreak", "table", "tableOp", "cellBg"};
+  if (std::find(kAtSelection.begin(), kAtSelection.end(), name) != kAtSelection.end()) {
     const Touch t = will_touch(sel.anchor, sel.focus);
     const std::uint64_t v = version;
     const bool done = run_command(name, arg);

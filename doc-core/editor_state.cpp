@@ -291,7 +291,6 @@ void Editor::lay_out_view(layout::Metrics& m) {
 
 const layout::Layout& Editor::fresh(layout::Metrics& m) {
   sync_layout();
-  scroll = std::clamp(scroll, 0.0f, max_scroll());
   lay_out_view(m);
   if (reveal) {
     reveal = false;

@@ -128,9 +128,9 @@ void cut(LayoutPair& front, Rest& rest, std::size_t at) {
   c.stats.resize(at);
   c.recs.resize(at + 1);
   // The moved blocks lie where the flow from the new end puts them, and so do the settled ones
-  // behind them; when those were settled, all of them form one chain.
+  // behind them; when those reach into the chain, all of them form one.
   rest.settled = moved + settled;
-  rest.chain = had == 0 || (settled > 0 && chain <= settled) ? 0 : chain + moved;
+  rest.chain = settled == had || chain < settled ? 0 : chain + moved;
 }
 
 // Replaces `removed` waiting blocks, from the `at`-th block of the document on, with `added` new

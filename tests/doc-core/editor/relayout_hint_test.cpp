@@ -54,10 +54,23 @@ TEST(EditorRelayoutHint, TextEditsNameTheirBlocks) {
   EXPECT_EQ(e.layout_hint(), (layout::Unchanged{4, 12}));
   e.fresh(m);
 
+  // Pasting and cutting name the blocks of the selection too.
+  std::size_t had = e.doc.blocks.size();
+  e.move_to({3, 1}, false, false, false);
+  e.paste("<p>a</p><p>b</p>", "");
+  EXPECT_EQ(e.layout_hint(), (layout::Unchanged{2, had - 5}));
+  e.fresh(m);
+  had = e.doc.blocks.size();
+  e.move_to({3, 0}, false, false, false);
+  e.move_to({4, 1}, false, true, false);
+  ASSERT_TRUE(e.cut());
+  EXPECT_EQ(e.layout_hint(), (layout::Unchanged{2, had - 6}));
+  e.fresh(m);
+
   // A change that does not say which blocks it touched voids the hint.
   e.move_to({5, 0}, false, false, false);
   e.type_text("z");
-  ASSERT_TRUE(e.command("rule", ""));
+  ASSERT_TRUE(e.command("title", "Renamed"));
   EXPECT_EQ(e.layout_hint(), (layout::Unchanged{}));
   e.fresh(m);
   e.type_text("w");

@@ -47,7 +47,7 @@ class Steps {
 
   // One random user action; returns what it did.
   std::string act(Editor& e, FixedMetrics& m) {
-    const std::size_t k = pick(16);
+    const std::size_t k = pick(18);
     if (k < 3) {
       static const char* kTexts[] = {"x", " ", "word", "\n", "two\nlines", "\t"};
       const char* t = kTexts[pick(std::size(kTexts))];
@@ -99,6 +99,18 @@ class Steps {
     if (k == 14) {
       e.key(m, "Tab", {});
       return "tab";
+    }
+    if (k == 16) {
+      if (pick(2) == 0) {
+        e.paste("<p>pasted <b>one</b></p><p>two</p><hr><p>three</p>", "");
+      } else {
+        e.paste("", "plain\ntext");
+      }
+      return "paste";
+    }
+    if (k == 17) {
+      e.cut();
+      return "cut";
     }
     e.key(m, pick(2) ? "ArrowDown" : "ArrowRight", pick(4) == 0 ? shift() : KeyMods{});
     return "arrow";

@@ -46,6 +46,21 @@ void expect_front(const LayoutPair& front, const LayoutPair& want, const std::st
   ASSERT_EQ(front.first.page_height, want.first.page_height) << why;
 }
 
+// The blocks the rest calls settled lie where the whole layout puts them, and when all are, the
+// page count is the whole layout's.
+void expect_settled(const LayoutPair& front, const Rest& rest, const LayoutPair& want, const std::string& why) {
+  const std::size_t from = front.second.blocks.size();
+  for (std::size_t r = 0; r < rest.settled; ++r) {
+    const Rest::Entry& e = rest.entries[rest.size() - 1 - r];
+    const layout::BlockRec& a = want.second.recs[from + r];
+    const layout::BlockRec& b = want.second.recs[from + r + 1];
+    ASSERT_TRUE(e.placed) << why << " waiting block " << r;
+    ASSERT_EQ(e.at, (layout::FlowAt{a.page, a.slot, a.y})) << why << " waiting block " << r;
+    ASSERT_EQ(e.end, (layout::FlowAt{b.page, b.slot, b.y})) << why << " waiting block " << r;
+  }
+  if (rest.done()) ASSERT_EQ(front.first.pages, want.first.pages) << why;
+}
+
 model::Stats whole_count(const model::Doc& d) {
   model::Stats s;
   for (const model::Block& b : d.blocks) {
@@ -70,7 +85,7 @@ layout::Unchanged shared_ends(const model::Doc& a, const model::Doc& b) {
 TEST(LayoutRest, AfterEditsReachesAndIdleStepsTheFrontIsTheStartOfTheWholeLayout) {
   FixedMetrics m;
   m.images["known"] = layout::Size{300, 120};
-  for (unsigned seed = 1; seed <= 8; ++seed) {
+  for (unsigned seed = 1; seed <= 10; ++seed) {
     Gen g(seed);
     model::Doc d = g.doc(120 + g.pick(120));
     if (seed % 4 == 0) d.page = model::PageSize::Letter;
@@ -95,7 +110,7 @@ TEST(LayoutRest, AfterEditsReachesAndIdleStepsTheFrontIsTheStartOfTheWholeLayout
         layout::extend(d, m, front, rest, {block, page});
         what += "extend to " + std::to_string(block) + "/" + std::to_string(page) + "; ";
       } else {
-        layout::settle(d, m, front, rest, g.pick(3) == 0 ? kAll : 1 + g.pick(600));
+        layout::settle(d, m, front, rest, g.pick(4) == 0 ? kAll : 1 + g.pick(g.pick(2) ? 40 : 600));
         what += "settle; ";
       }
       const std::string why = "seed " + std::to_string(seed) + " step " + std::to_string(step) + ": " + what;
@@ -104,7 +119,8 @@ TEST(LayoutRest, AfterEditsReachesAndIdleStepsTheFrontIsTheStartOfTheWholeLayout
       if (HasFatalFailure()) return;
       ASSERT_EQ(rest.total, whole_count(d)) << why;
       ASSERT_EQ(front.second.blocks.size() + rest.size(), d.blocks.size()) << why;
-      if (rest.done()) ASSERT_EQ(front.first.pages, want.first.pages) << why;
+      expect_settled(front, rest, want, why);
+      if (HasFatalFailure()) return;
       if (step % 10 == 9) {
         const LayoutPair all = layout::whole(d, m, front, rest);
         expect_front(all, want, why + " (whole)");
@@ -158,6 +174,35 @@ TEST(LayoutRest, AnEditThatLeavesTheLaterBlocksInPlaceLeavesNoIdleWork) {
   EXPECT_FALSE(layout::settle(d, m, front, rest, layout::kMeasureCost));
   EXPECT_EQ(front.first.pages, pages);
   expect_front(front, layout::relayout(d, m), "joined");
+}
+
+// Blocks placed by an idle step that stopped part way are not taken for settled with the older
+// ones after them when an edit before them leaves the flow as it was.
+TEST(LayoutRest, APartlySettledRestStaysPartlySettledAfterAnEditInFront) {
+  FixedMetrics m;
+  model::Doc d = lines_doc(3000);
+  LayoutPair front;
+  Rest rest;
+  layout::start(d, front, rest);
+  layout::extend(d, m, front, rest, {1000, 0});
+  while (layout::settle(d, m, front, rest, kAll)) {
+  }
+  // A block inserted among the waiting ones moves every later line; one short idle step places a
+  // few of them anew.
+  std::size_t n = d.blocks.size();
+  d.blocks.insert(d.blocks.begin() + 1010, para("inserted"));
+  layout::catch_up(d, front, rest, {1010, n - 1010});
+  layout::settle(d, m, front, rest, layout::kMeasureCost + 10);
+  ASSERT_FALSE(rest.done());
+  // A letter typed in front moves nothing.
+  n = d.blocks.size();
+  d.blocks[999].as_para()->runs[0].text += "x";
+  layout::catch_up(d, front, rest, {999, n - 1000});
+  layout::extend(d, m, front, rest, {1000, 0});
+  expect_settled(front, rest, layout::relayout(d, m), "typed in front");
+  while (layout::settle(d, m, front, rest, kAll)) {
+  }
+  expect_settled(front, rest, layout::relayout(d, m), "settled");
 }
 
 // A document no edit has laid out yet: nothing measured until the front reaches, the page count
