@@ -23,7 +23,7 @@ void take(model::Stats& from, const model::Stats& s) {
   from.chars -= s.chars;
 }
 
-// The waiting block i places after the front, in reading order.
+// The i-th waiting block after the front, in reading order.
 Entry& nth(Rest& rest, std::size_t i) { return rest.entries[rest.entries.size() - 1 - i]; }
 const Entry& nth(const Rest& rest, std::size_t i) { return rest.entries[rest.entries.size() - 1 - i]; }
 
@@ -165,12 +165,11 @@ void replace(const model::Doc& doc, LayoutPair& front, Rest& rest, std::size_t a
   rest.chain = rest.chain >= o + removed ? rest.chain - removed + added : o + added;
 }
 
-// Places a block whose waiting entry is `e` at the flow: its lines re-placed where they lie in the
-// entry, or measured into the flow when it was never laid out. `measure` receives a new table's
-// measures.
-void place(Flow& f, const model::Block& b, std::uint64_t number, Entry& e, TableMeasure* measure) {
+// Places a block at the flow: the lines of its entry re-placed where they lie, or, when it was
+// never laid out, measured into the flow. `measure` receives a table's measures.
+void place(Flow& f, const model::Block& b, std::uint64_t number, Entry& e, bool measured, TableMeasure* measure) {
   if (const model::Para* p = b.as_para()) {
-    if (e.block) {
+    if (measured) {
       f.para(*p, number, e.lines.data(), e.lines.size());
     } else {
       f.para(*p, number);
@@ -178,7 +177,7 @@ void place(Flow& f, const model::Block& b, std::uint64_t number, Entry& e, Table
   } else if (const model::Separator* s = b.as_sep()) {
     f.separator(*s);
   } else if (const model::Table* t = b.as_table()) {
-    if (e.block && e.table) {
+    if (measured && e.table) {
       *measure = std::move(*e.table);
       f.table(*t, *measure, e.lines.data());
     } else {
@@ -290,7 +289,7 @@ void extend(const model::Doc& doc, Metrics& metrics, LayoutPair& front, Rest& re
     c.recs.back() = rec_of(f, c);
     TableMeasure* measure = b.is_table() ? &c.tables.emplace_back() : nullptr;
     const std::size_t had = f.lines.size();
-    place(f, b, number, e, measure);
+    place(f, b, number, e, e.block.has_value(), measure);
     if (f.lines.size() == had)
       f.lines.insert(f.lines.end(), std::make_move_iterator(e.lines.begin()), std::make_move_iterator(e.lines.end()));
     if (e.block) {
@@ -351,7 +350,7 @@ bool settle(const model::Doc& doc, Metrics& metrics, LayoutPair& front, Rest& re
     const FlowAt was_end = e.end;
     TableMeasure made;
     if (!e.block) work += kMeasureCost;
-    place(f, b, number, e, &made);
+    place(f, b, number, e, e.block.has_value(), &made);
     if (!e.block) {
       e.lines = std::move(f.lines);
       f.lines.clear();
@@ -391,9 +390,37 @@ void forget(LayoutPair& front, Rest& rest) {
 }
 
 LayoutPair whole(const model::Doc& doc, Metrics& metrics, const LayoutPair& front, const Rest& rest) {
+  // The front copied, and every waiting block placed after it from a copy of its lines.
   LayoutPair out = front;
-  Rest more = rest;
-  extend(doc, metrics, out, more, {std::numeric_limits<std::size_t>::max(), std::numeric_limits<std::uint32_t>::max()});
+  Layout& lay = out.first;
+  LayoutCache& c = out.second;
+  const auto [wc, hc] = content_size(c.page);
+  const FlowAt fe = end_of(c);
+  Flow f{metrics, c.marker_widths, wc, hc, fe.page, fe.y, fe.slot, std::move(lay.lines), std::move(lay.decos)};
+  ListCounter counter = counter_before(doc, c.blocks.size());
+  for (std::size_t r = 0; r < rest.entries.size(); ++r) {
+    const Entry& had = nth(rest, r);
+    const model::Block& b = doc.blocks[c.blocks.size()];
+    const std::uint64_t number = counter.next(b);
+    Entry e;
+    if (had.block) {
+      e.lines = had.lines;
+      e.table = had.table;
+    }
+    c.recs.back() = rec_of(f, c);
+    TableMeasure* measure = b.is_table() ? &c.tables.emplace_back() : nullptr;
+    const std::size_t made = f.lines.size();
+    place(f, b, number, e, had.block.has_value(), measure);
+    if (f.lines.size() == made)
+      f.lines.insert(f.lines.end(), std::make_move_iterator(e.lines.begin()), std::make_move_iterator(e.lines.end()));
+    c.blocks.push_back(b);
+    c.numbers.push_back(number);
+    c.stats.push_back(had.stats);
+    c.recs.push_back(rec_of(f, c));
+  }
+  lay.lines = std::move(f.lines);
+  lay.decos = std::move(f.decos);
+  lay.pages = c.recs.back().page + 1;
   return out;
 }
 

@@ -112,9 +112,9 @@ bool near(float a, float b) { return std::fabs(a - b) < 0.01f; }
 // The first lines and decorations of a layout agree with those of another, apart from vertical
 // differences below 0.01 px that copying the unmoved rest tolerates.
 void expect_front(const layout::Layout& a, const layout::Layout& want, std::size_t lines, std::size_t decos,
-                  const std::string& why) {
+                  const std::string& why, std::size_t from_line = 0, std::size_t from_deco = 0) {
   ASSERT_LE(lines, want.lines.size()) << why;
-  for (std::size_t i = 0; i < lines; ++i) {
+  for (std::size_t i = from_line; i < lines; ++i) {
     layout::Line x = a.lines[i];
     const layout::Line& y = want.lines[i];
     ASSERT_TRUE(near(x.top, y.top) && near(x.baseline, y.baseline)) << why << " line " << i;
@@ -123,7 +123,7 @@ void expect_front(const layout::Layout& a, const layout::Layout& want, std::size
     ASSERT_EQ(x, y) << why << " line " << i;
   }
   ASSERT_LE(decos, want.decos.size()) << why;
-  for (std::size_t i = 0; i < decos; ++i) {
+  for (std::size_t i = from_deco; i < decos; ++i) {
     layout::Deco x = a.decos[i];
     std::visit(
         [&](auto& v) {
@@ -136,20 +136,22 @@ void expect_front(const layout::Layout& a, const layout::Layout& want, std::size
   }
 }
 
-// The layout the editor holds is the front of one made from scratch, and with the blocks it keeps
-// waiting makes all of it: lines, decorations, pages, and a cache that holds the document's blocks.
-void expect_fresh_layout(const Editor& e, const std::string& why) {
+// The layout the editor holds is the front of one made from scratch, and (unless `front_only`)
+// with the blocks it keeps waiting makes all of it: lines, decorations, pages, and a cache that
+// holds the document's blocks.
+void expect_fresh_layout(const Editor& e, const std::string& why, bool front_only = false) {
   ASSERT_TRUE(e.layout && e.layout_cache) << why;
   FixedMetrics f;
   const layout::LayoutPair want = layout::relayout(e.doc, f);
   expect_front(*e.layout, want.first, e.layout->lines.size(), e.layout->decos.size(), why + " (front)");
-  if (::testing::Test::HasFatalFailure()) return;
+  if (::testing::Test::HasFatalFailure() || front_only) return;
   const layout::LayoutPair whole = e.whole_layout(f);
   const layout::Layout& a = whole.first;
   ASSERT_EQ(a.pages, want.first.pages) << why;
   ASSERT_EQ(a.lines.size(), want.first.lines.size()) << why;
   ASSERT_EQ(a.decos.size(), want.first.decos.size()) << why;
-  expect_front(a, want.first, a.lines.size(), a.decos.size(), why);
+  // The whole one starts with the front, compared above.
+  expect_front(a, want.first, a.lines.size(), a.decos.size(), why, e.layout->lines.size(), e.layout->decos.size());
   if (::testing::Test::HasFatalFailure()) return;
   ASSERT_EQ(whole.second.blocks, e.doc.blocks) << why;
   ASSERT_EQ(whole.second.numbers, want.second.numbers) << why;
@@ -169,7 +171,11 @@ void expect_layouts_fresh(unsigned seed, Steps& g, std::vector<model::Block> blo
     // Sometimes several actions before the next layout.
     if (g.pick(3) == 0) continue;
     e.fresh(m);
-    expect_fresh_layout(e, "seed " + std::to_string(seed) + " step " + std::to_string(step) + ": " + what);
+    // Sometimes an idle step places some of the blocks after the layout.
+    if (g.pick(2) == 0) e.settle_layout(m, 1 + g.pick(8000));
+    // The whole layout at every other step, which keeps a checked build's run short.
+    expect_fresh_layout(e, "seed " + std::to_string(seed) + " step " + std::to_string(step) + ": " + what,
+                        step % 2 == 1);
     if (::testing::Test::HasFatalFailure()) return;
     what.clear();
   }
