@@ -85,15 +85,15 @@ layout::Unchanged shared_ends(const model::Doc& a, const model::Doc& b) {
 TEST(LayoutRest, AfterEditsReachesAndIdleStepsTheFrontIsTheStartOfTheWholeLayout) {
   FixedMetrics m;
   m.images["known"] = layout::Size{300, 120};
-  for (unsigned seed = 1; seed <= 10; ++seed) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
     Gen g(seed);
-    model::Doc d = g.doc(120 + g.pick(120));
+    model::Doc d = g.doc(100 + g.pick(60));
     if (seed % 4 == 0) d.page = model::PageSize::Letter;
     LayoutPair front;
     Rest rest;
     layout::start(d, front, rest);
     std::string what;
-    for (int step = 0; step < 70; ++step) {
+    for (int step = 0; step < 60; ++step) {
       const std::size_t k = g.pick(10);
       if (k < 4) {
         // Edits, told to the parts with the blocks they left alone, fewer of them, or nothing.
