@@ -114,8 +114,8 @@ void cut(LayoutPair& front, Rest& rest, std::size_t at) {
     e.end = {r2.page, r2.slot, r2.y};
     e.lines.assign(std::make_move_iterator(lay.lines.begin() + static_cast<std::ptrdiff_t>(r.line)),
                    std::make_move_iterator(lay.lines.begin() + static_cast<std::ptrdiff_t>(r2.line)));
-    if (c.blocks[j].is_table()) e.table = std::move(c.tables[r.table]);
-    e.block = std::move(c.blocks[j]);
+    if (c.blocks[j].is_table()) e.table = std::make_unique<TableMeasure>(std::move(c.tables[r.table]));
+    e.block = std::make_unique<model::Block>(std::move(c.blocks[j]));
     e.placed = true;
     rest.entries.push_back(std::move(e));
   }
@@ -188,15 +188,25 @@ void place(Flow& f, const model::Block& b, std::uint64_t number, Entry& e, bool 
 
 }  // namespace
 
+Rest::Entry::Entry(const Entry& o)
+    : stats(o.stats),
+      block(o.block ? std::make_unique<model::Block>(*o.block) : nullptr),
+      lines(o.lines),
+      table(o.table ? std::make_unique<TableMeasure>(*o.table) : nullptr),
+      number(o.number),
+      at(o.at),
+      end(o.end),
+      placed(o.placed) {}
+
 void start(const model::Doc& doc, LayoutPair& front, Rest& rest) {
   empty_front(doc.page, front);
   rest = Rest{};
   const std::size_t n = doc.blocks.size();
   rest.entries.resize(n);
   // Counting a long document reads runs spread over the heap: the runs a few blocks ahead are
-  // fetched while these are counted.
+  // fetched while these are counted, from the last block back, which a reader that just made the
+  // blocks left in the caches.
   auto ahead = [&](std::size_t i, bool text) {
-    if (i >= n) return;
     if (const model::Para* p = doc.blocks[i].as_para())
       for (const model::Run& r : p->runs) {
         if (text) {
@@ -206,9 +216,9 @@ void start(const model::Doc& doc, LayoutPair& front, Rest& rest) {
         }
       }
   };
-  for (std::size_t i = 0; i < n; ++i) {
-    ahead(i + 8, false);
-    ahead(i + 4, true);
+  for (std::size_t i = n; i-- > 0;) {
+    if (i >= 8) ahead(i - 8, false);
+    if (i >= 4) ahead(i - 4, true);
     model::Stats s = doc.blocks[i].stats();
     add(rest.total, s);
     rest.entries[n - 1 - i].stats = s;
@@ -289,7 +299,7 @@ void extend(const model::Doc& doc, Metrics& metrics, LayoutPair& front, Rest& re
     c.recs.back() = rec_of(f, c);
     TableMeasure* measure = b.is_table() ? &c.tables.emplace_back() : nullptr;
     const std::size_t had = f.lines.size();
-    place(f, b, number, e, e.block.has_value(), measure);
+    place(f, b, number, e, e.block != nullptr, measure);
     if (f.lines.size() == had)
       f.lines.insert(f.lines.end(), std::make_move_iterator(e.lines.begin()), std::make_move_iterator(e.lines.end()));
     if (e.block) {
@@ -350,15 +360,15 @@ bool settle(const model::Doc& doc, Metrics& metrics, LayoutPair& front, Rest& re
     const FlowAt was_end = e.end;
     TableMeasure made;
     if (!e.block) work += kMeasureCost;
-    place(f, b, number, e, e.block.has_value(), &made);
+    place(f, b, number, e, e.block != nullptr, &made);
     if (!e.block) {
       e.lines = std::move(f.lines);
       f.lines.clear();
-      if (b.is_table()) e.table = std::move(made);
-      e.block = b;
+      if (b.is_table()) e.table = std::make_unique<TableMeasure>(std::move(made));
+      e.block = std::make_unique<model::Block>(b);
       --rest.unmeasured;
     } else if (b.is_table()) {
-      e.table = std::move(made);
+      e.table = std::make_unique<TableMeasure>(std::move(made));
     }
     f.decos.clear();
     work += 1 + e.lines.size();
@@ -405,12 +415,12 @@ LayoutPair whole(const model::Doc& doc, Metrics& metrics, const LayoutPair& fron
     Entry e;
     if (had.block) {
       e.lines = had.lines;
-      e.table = had.table;
+      if (had.table) e.table = std::make_unique<TableMeasure>(*had.table);
     }
     c.recs.back() = rec_of(f, c);
     TableMeasure* measure = b.is_table() ? &c.tables.emplace_back() : nullptr;
     const std::size_t made = f.lines.size();
-    place(f, b, number, e, had.block.has_value(), measure);
+    place(f, b, number, e, had.block != nullptr, measure);
     if (f.lines.size() == made)
       f.lines.insert(f.lines.end(), std::make_move_iterator(e.lines.begin()), std::make_move_iterator(e.lines.end()));
     c.blocks.push_back(b);

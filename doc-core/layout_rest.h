@@ -9,7 +9,7 @@
 // settled, equal what `relayout` of the whole document gives.
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <vector>
 
 #include "doc-core/layout.h"
@@ -25,15 +25,21 @@ struct FlowAt {
 };
 
 struct Rest {
-  // One waiting block.
+  // One waiting block; small while it was never laid out, since long documents have many.
   struct Entry {
     model::Stats stats;
-    std::optional<model::Block> block;  // the block as laid out; none while it never was
-    std::vector<Line> lines;            // its lines as last placed
-    std::optional<TableMeasure> table;  // a table's measures
-    std::uint64_t number = 0;           // its list number when last placed
-    FlowAt at, end;                     // the flow at its start and after it when last placed
+    std::unique_ptr<model::Block> block;  // the block as laid out; none while it never was
+    std::vector<Line> lines;              // its lines as last placed
+    std::unique_ptr<TableMeasure> table;  // a table's measures
+    std::uint64_t number = 0;             // its list number when last placed
+    FlowAt at, end;                       // the flow at its start and after it when last placed
     bool placed = false;
+
+    Entry() = default;
+    Entry(Entry&&) = default;
+    Entry& operator=(Entry&&) = default;
+    Entry(const Entry& o);
+    Entry& operator=(const Entry& o) { return *this = Entry(o); }
   };
   // The waiting blocks, the last block of the document first: the next one is at the back.
   std::vector<Entry> entries;
