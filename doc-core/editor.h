@@ -256,6 +256,13 @@ struct Editor {
   void extend_layout(layout::Metrics& m, layout::Reach r);
   // The blocks of the newest snapshot taken, so the next one shares what did not change.
   BlockSeq shared_;
+  // The marks `format` combined for a selection, valid while `version` is the same.
+  struct MarksCache {
+    std::uint64_t version = ~std::uint64_t{0};
+    Pos start, end;
+    model::Marks marks;
+  };
+  mutable MarksCache marks_cache_;
   // Copies of the first blocks made by `prepare_undo` while the document was at `version`.
   struct Warm {
     std::uint64_t version = ~std::uint64_t{0};

@@ -78,6 +78,9 @@ Format Editor::format() const {
   Format f;
   if (sel.collapsed()) {
     f.marks = typing_marks();
+  } else if (marks_cache_.version == version && marks_cache_.start == sel.start() && marks_cache_.end == sel.end()) {
+    // The ribbon asks at every frame: a long selection's marks are combined once per change.
+    f.marks = marks_cache_.marks;
   } else {
     const std::vector<model::Marks> all = edit::range_marks(doc, sel.start(), sel.end());
     if (!all.empty()) {
@@ -98,6 +101,7 @@ Format Editor::format() const {
       }
       f.marks = std::move(c);
     }
+    marks_cache_ = {version, sel.start(), sel.end(), f.marks};
   }
   const std::size_t slots = doc.slot_count();
   const std::size_t slot = slots == 0 ? 0 : std::min(sel.focus.slot, slots - 1);

@@ -457,15 +457,24 @@ std::uint32_t Editor::paint(layout::Metrics& m, paint::Painter& painter, bool sh
   const layout::Layout& lay = fresh(m);
   paint::PaintState st;
   st.focused = focused;
-  if (sel.collapsed()) {
-    if (show_caret && focused) st.caret = lay.caret(sel.focus.slot, sel.focus.offset, sel.affinity);
-  } else {
-    st.selection = lay.selection_rects(sel.start(), sel.end());
-  }
   const float p = pitch();
   const auto first = static_cast<std::uint32_t>(std::floor(std::max(0.0f, (scroll - paint::kPageGap) / p)));
   const auto last = static_cast<std::uint32_t>(std::floor(std::max(0.0f, (scroll + view_h) / p)));
-  for (std::size_t i = 0; i < find_matches.size(); ++i) {
+  // Only the slots with lines on the pages in view can show a selection or a match: a long
+  // selection is cut to them (the rectangles there stay the same), and the matches outside them
+  // are passed over.
+  const std::size_t lo = lay.page_lines(first).first, hi = lay.page_lines(last).second;
+  const std::size_t s0 = lo < hi ? lay.lines[lo].slot : 0, s1 = lo < hi ? lay.lines[hi - 1].slot : 0;
+  if (sel.collapsed()) {
+    if (show_caret && focused) st.caret = lay.caret(sel.focus.slot, sel.focus.offset, sel.affinity);
+  } else if (lo < hi) {
+    const Pos a = std::max(sel.start(), Pos{s0, 0}), b = std::min(sel.end(), Pos{s1 + 1, 0});
+    if (a < b) st.selection = lay.selection_rects(a, b);
+  }
+  auto from = std::partition_point(find_matches.begin(), find_matches.end(),
+                                   [&](const std::pair<Pos, Pos>& f) { return f.second.slot < s0; });
+  for (std::size_t i = static_cast<std::size_t>(from - find_matches.begin());
+       lo < hi && i < find_matches.size() && find_matches[i].first.slot <= s1; ++i) {
     std::vector<layout::PageRect> rs = lay.selection_rects(find_matches[i].first, find_matches[i].second);
     const bool visible =
         std::any_of(rs.begin(), rs.end(), [&](const layout::PageRect& r) { return r.page >= first && r.page <= last; });

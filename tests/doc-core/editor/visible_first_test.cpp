@@ -5,6 +5,8 @@
 // them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "doc-core/find.h"
@@ -172,6 +174,46 @@ TEST(EditorVisibleFirst, ShowsAndDoesWhatASettledLayoutDoesThroughEditsScrollsAn
     const layout::LayoutPair whole = a.whole_layout(m);
     EXPECT_EQ(whole.first.lines, want.first.lines) << "seed " << seed;
     EXPECT_EQ(whole.first.decos, want.first.decos) << "seed " << seed;
+  }
+}
+
+// A selection and find matches over the whole document paint on the pages in view exactly as the
+// rectangles of all of them would, wherever the view and the selection's ends are.
+TEST(EditorVisibleFirst, LongSelectionsAndMatchesPaintAsWholeOnes) {
+  FixedMetrics m;
+  Steps g(3);
+  Editor e = editor_of(long_doc(g));
+  e.view_w = 900;
+  e.key(m, "End", KeyMods{false, false, true});
+  e.fresh(m);  // every page laid out
+  for (int round = 0; round < 40; ++round) {
+    const std::size_t slots = e.doc.slot_count();
+    const Pos a{g.pick(slots), 0}, b{g.pick(slots), 1};
+    e.sel = {a, b, false};
+    e.find_matches = find::find_doc(e.doc, "word1", false, false);
+    e.find_current = e.find_matches.empty() ? std::nullopt : std::optional(g.pick(e.find_matches.size()));
+    e.scroll = static_cast<float>(g.pick(static_cast<std::size_t>(e.max_scroll()) + 1));
+    const std::vector<std::string> got = painted(e, m);
+    // The same frame from the rectangles of the whole selection and of every match.
+    const layout::Layout& lay = *e.layout;
+    paint::PaintState st;
+    st.focused = e.focused;
+    if (!e.sel.collapsed()) st.selection = lay.selection_rects(e.sel.start(), e.sel.end());
+    const float pitch = e.pitch();
+    const auto first = static_cast<std::uint32_t>(std::floor(std::max(0.0f, (e.scroll - 20) / pitch)));
+    const auto last = static_cast<std::uint32_t>(std::floor(std::max(0.0f, (e.scroll + e.view_h) / pitch)));
+    for (std::size_t i = 0; i < e.find_matches.size(); ++i) {
+      const auto rs = lay.selection_rects(e.find_matches[i].first, e.find_matches[i].second);
+      if (std::none_of(rs.begin(), rs.end(), [&](const auto& r) { return r.page >= first && r.page <= last; }))
+        continue;
+      auto& to = e.find_current == i ? st.current : st.hits;
+      to.insert(to.end(), rs.begin(), rs.end());
+    }
+    RecordingPainter p;
+    paint::paint(lay, e.viewport(), p, st, e.theme);
+    std::vector<std::string> want;
+    for (const Op& o : p.ops) want.push_back(o.str());
+    ASSERT_EQ(got, want) << "round " << round;
   }
 }
 
