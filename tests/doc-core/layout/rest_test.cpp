@@ -58,7 +58,9 @@ void expect_settled(const LayoutPair& front, const Rest& rest, const LayoutPair&
     ASSERT_EQ(e.at, (layout::FlowAt{a.page, a.slot, a.y})) << why << " waiting block " << r;
     ASSERT_EQ(e.end, (layout::FlowAt{b.page, b.slot, b.y})) << why << " waiting block " << r;
   }
-  if (rest.done()) ASSERT_EQ(front.first.pages, want.first.pages) << why;
+  if (rest.done()) {
+    ASSERT_EQ(front.first.pages, want.first.pages) << why;
+  }
 }
 
 model::Stats whole_count(const model::Doc& d) {

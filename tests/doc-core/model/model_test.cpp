@@ -288,7 +288,9 @@ TEST(ModelStats, CountsOfLongAsciiTextsInRunsEqualTheWholeTextsCounts) {
       at += len;
     }
     ASSERT_EQ(text_stats(all), reference_stats(all)) << testing::PrintToString(all);
-    if (!runs.empty()) ASSERT_EQ(Block(para_of(runs)).stats(), reference_stats(all)) << testing::PrintToString(all);
+    if (!runs.empty()) {
+      ASSERT_EQ(Block(para_of(runs)).stats(), reference_stats(all)) << testing::PrintToString(all);
+    }
   }
 }
 
