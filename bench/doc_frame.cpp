@@ -10,6 +10,7 @@
 #include <string>
 
 #include "doc-core/html_write.h"
+#include "long_doc.h"
 #include "render/fonts.h"
 #include "render/image.h"
 #include "render/sk_painter.h"
@@ -26,40 +27,11 @@ Fonts& fonts() {
 // The content area of a 1280 × 860 window with the sidebar shown.
 constexpr float kW = 1016, kH = 860;
 
-const char* const kWords[] = {"lorem", "ipsum", "dolor", "sit",    "amet",  "consectetur", "adipiscing",
-                              "elit",  "sed",   "do",    "tempor", "magna", "aliqua",      "veniam"};
-
 // The stored source text of a document of `paras` paragraphs of about 40 words, with bold runs and
 // links, a bullet every 20, a heading every 50 and a small table every 250 paragraphs.
 std::string doc_source(std::size_t paras) {
-  model::Doc d;
+  model::Doc d = bench::lorem_doc({.paras = paras, .head = 24, .tail = 6});
   d.title = "Long";
-  model::Marks bold, link;
-  bold.bold = true;
-  link.link = "https://example.test/page";
-  std::size_t w = 0;
-  auto words = [&](std::size_t n) {
-    std::string s;
-    for (std::size_t k = 0; k < n; ++k) {
-      s += kWords[w++ % 14];
-      s += ' ';
-    }
-    return s;
-  };
-  for (std::size_t i = 0; i < paras; ++i) {
-    model::Para p;
-    p.runs = {model::Run::text_run(words(24)), model::Run::text_run(words(6), bold),
-              model::Run::text_run(words(4), link), model::Run::text_run(words(6))};
-    if (i % 20 == 5) p.list = model::ListInfo{model::ListKind::bullet, 0, false};
-    if (i % 50 == 0) p.ptype = model::PType::H2;
-    d.blocks.emplace_back(std::move(p));
-    if (i % 250 == 249) {
-      model::Table t = model::Table::make(3, 3);
-      for (auto& row : t.rows)
-        for (auto& c : row) c.para.runs = {model::Run::text_run(words(3))};
-      d.blocks.emplace_back(std::move(t));
-    }
-  }
   return html::to_source(d);
 }
 

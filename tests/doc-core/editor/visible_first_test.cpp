@@ -12,22 +12,14 @@
 #include "doc-core/find.h"
 #include "tests/doc-core/editor/fixture.h"
 #include "tests/doc-core/editor/steps.h"
+#include "tests/doc-core/layout/build.h"
 
 namespace {
 
 using namespace doceditor_test;
+using doclayout_test::whole_count;
 
 constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
-
-model::Stats whole_count(const model::Doc& d) {
-  model::Stats s;
-  for (const model::Block& b : d.blocks) {
-    const model::Stats x = b.stats();
-    s.words += x.words;
-    s.chars += x.chars;
-  }
-  return s;
-}
 
 void settle_all(Editor& e, FixedMetrics& m) {
   while (e.settle_layout(m, kAll)) {

@@ -63,16 +63,6 @@ void expect_settled(const LayoutPair& front, const Rest& rest, const LayoutPair&
   }
 }
 
-model::Stats whole_count(const model::Doc& d) {
-  model::Stats s;
-  for (const model::Block& b : d.blocks) {
-    const model::Stats x = b.stats();
-    s.words += x.words;
-    s.chars += x.chars;
-  }
-  return s;
-}
-
 // The blocks two documents share at their start and end, without overlapping.
 layout::Unchanged shared_ends(const model::Doc& a, const model::Doc& b) {
   const std::size_t n = std::min(a.blocks.size(), b.blocks.size());
@@ -141,15 +131,23 @@ model::Doc lines_doc(std::size_t n) {
   return d;
 }
 
-TEST(LayoutRest, AnEditThatLeavesTheLaterBlocksInPlaceLeavesNoIdleWork) {
+// A document laid out up to a block, the rest settled behind it.
+struct Settled {
   FixedMetrics m;
   model::Doc d = lines_doc(3000);
   LayoutPair front;
   Rest rest;
-  layout::start(d, front, rest);
-  layout::extend(d, m, front, rest, {1500, 0});
-  while (layout::settle(d, m, front, rest, kAll)) {
+  explicit Settled(std::size_t block) {
+    layout::start(d, front, rest);
+    layout::extend(d, m, front, rest, {block, 0});
+    while (layout::settle(d, m, front, rest, kAll)) {
+    }
   }
+};
+
+TEST(LayoutRest, AnEditThatLeavesTheLaterBlocksInPlaceLeavesNoIdleWork) {
+  Settled parts(1500);
+  auto& [m, d, front, rest] = parts;
   const std::uint32_t pages = front.first.pages;
   ASSERT_EQ(pages, layout::relayout(d, m).first.pages);
   const std::size_t n = d.blocks.size();
@@ -181,14 +179,8 @@ TEST(LayoutRest, AnEditThatLeavesTheLaterBlocksInPlaceLeavesNoIdleWork) {
 // Blocks placed by an idle step that stopped part way are not taken for settled with the older
 // ones after them when an edit before them leaves the flow as it was.
 TEST(LayoutRest, APartlySettledRestStaysPartlySettledAfterAnEditInFront) {
-  FixedMetrics m;
-  model::Doc d = lines_doc(3000);
-  LayoutPair front;
-  Rest rest;
-  layout::start(d, front, rest);
-  layout::extend(d, m, front, rest, {1000, 0});
-  while (layout::settle(d, m, front, rest, kAll)) {
-  }
+  Settled parts(1000);
+  auto& [m, d, front, rest] = parts;
   // A block inserted among the waiting ones moves every later line; one short idle step places a
   // few of them anew.
   std::size_t n = d.blocks.size();
