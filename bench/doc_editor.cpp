@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "doc-core/editor.h"
+#include "long_doc.h"
 
 namespace {
 
@@ -36,34 +37,7 @@ const char* const kWords[] = {"lorem", "ipsum", "dolor", "sit",    "amet",  "con
 // About 1 MB of text (or `bytes`): 2,500 paragraphs of about 400 characters with bold runs and
 // links, list items, headings and a small table every 250 paragraphs.
 model::Doc big_doc(std::size_t bytes = 1'000'000) {
-  model::Doc d;
-  model::Marks bold, link;
-  bold.bold = true;
-  link.link = "https://example.test/page";
-  std::size_t w = 0, total = 0;
-  for (std::size_t i = 0; total < bytes; ++i) {
-    auto words = [&](std::size_t n) {
-      std::string s;
-      for (std::size_t k = 0; k < n; ++k) {
-        s += kWords[w++ % 14];
-        s += ' ';
-      }
-      return s;
-    };
-    model::Para p;
-    p.runs = {model::Run::text_run(words(30)), model::Run::text_run(words(6), bold),
-              model::Run::text_run(words(4), link), model::Run::text_run(words(25))};
-    if (i % 20 == 5) p.list = model::ListInfo{model::ListKind::bullet, 0, false};
-    if (i % 50 == 0) p.ptype = model::PType::H2;
-    for (const auto& r : p.runs) total += r.text.size();
-    d.blocks.emplace_back(std::move(p));
-    if (i % 250 == 249) {
-      model::Table t = model::Table::make(3, 3);
-      for (auto& row : t.rows)
-        for (auto& c : row) c.para.runs = {model::Run::text_run(words(3))};
-      d.blocks.emplace_back(std::move(t));
-    }
-  }
+  model::Doc d = bench::lorem_doc({.bytes = bytes});
   d.blocks.emplace_back(model::Para{});
   return d;
 }

@@ -94,8 +94,8 @@ Pos insert_fragment(Doc& doc, Pos pos, const std::vector<Block>& fragment) {
   repl.emplace_back(std::move(tail));
   auto at = doc.blocks.erase(doc.blocks.begin() + static_cast<std::ptrdiff_t>(pb));
   doc.blocks.insert(at, std::make_move_iterator(repl.begin()), std::make_move_iterator(repl.end()));
+  doc.replaced(pb, 1, repl.size());
   doc.ensure_last();
-  doc.touch();
   return {doc.first_slot_of(tail_block).value_or(0), caret};
 }
 
@@ -113,11 +113,13 @@ Pos insert_block(Doc& doc, Pos pos, Block block) {
   }
   bool table = block.is_table();
   doc.blocks.insert(doc.blocks.begin() + static_cast<std::ptrdiff_t>(i), std::move(block));
+  doc.replaced(i, 0, 1);
   doc.ensure_last();
   std::size_t target = table ? i : i + 1;
-  if (!table && i + 1 < doc.blocks.size() && doc.blocks[i + 1].is_sep())
+  if (!table && i + 1 < doc.blocks.size() && doc.blocks[i + 1].is_sep()) {
     doc.blocks.insert(doc.blocks.begin() + static_cast<std::ptrdiff_t>(i) + 1, Block(Para{}));
-  doc.touch();
+    doc.replaced(i + 1, 0, 1);
+  }
   return {doc.first_slot_of(target).value_or(0), 0};
 }
 

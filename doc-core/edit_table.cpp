@@ -79,7 +79,7 @@ Pos table_insert_row(Doc& doc, std::size_t slot, std::size_t offset, bool below)
   width = std::max<std::size_t>(width, 1);
   std::size_t at = below ? h->row + 1 : h->row;
   t.rows.insert(t.rows.begin() + static_cast<std::ptrdiff_t>(at), std::vector<Cell>(width));
-  doc.touch();
+  doc.replaced(h->block, 1, 1);
   return {h->first + cells_before(t, at) + std::min(h->cell, width - 1), 0};
 }
 
@@ -89,7 +89,7 @@ Pos table_insert_col(Doc& doc, std::size_t slot, std::size_t offset, bool right)
   Table& t = *h->table;
   std::size_t at = h->cell + (right ? 1 : 0);
   for (auto& row : t.rows) row.insert(row.begin() + static_cast<std::ptrdiff_t>(std::min(at, row.size())), Cell{});
-  doc.touch();
+  doc.replaced(h->block, 1, 1);
   return {h->first + cells_before(t, h->row) + at, 0};
 }
 
@@ -99,7 +99,7 @@ Pos table_delete_row(Doc& doc, std::size_t slot, std::size_t offset) {
   Table& t = *h->table;
   if (t.rows.size() < 2) return table_delete(doc, slot, offset);
   t.rows.erase(t.rows.begin() + static_cast<std::ptrdiff_t>(h->row));
-  doc.touch();
+  doc.replaced(h->block, 1, 1);
   return {h->first + cells_before(t, std::min(h->row, t.rows.size() - 1)), 0};
 }
 
@@ -111,7 +111,7 @@ Pos table_delete_col(Doc& doc, std::size_t slot, std::size_t offset) {
     return table_delete(doc, slot, offset);
   for (auto& row : t.rows)
     if (row.size() > 1 && row.size() > h->cell) row.erase(row.begin() + static_cast<std::ptrdiff_t>(h->cell));
-  doc.touch();
+  doc.replaced(h->block, 1, 1);
   std::size_t len = t.rows[h->row].size();
   return {h->first + cells_before(t, h->row) + std::min(h->cell, len ? len - 1 : 0), 0};
 }
@@ -121,10 +121,12 @@ Pos table_delete(Doc& doc, std::size_t slot, std::size_t offset) {
   if (!h) return {slot, offset};
   std::size_t k = h->block;
   doc.blocks.erase(doc.blocks.begin() + static_cast<std::ptrdiff_t>(k));
-  if (k >= doc.blocks.size() || !doc.blocks[k].is_para())
+  doc.replaced(k, 1, 0);
+  if (k >= doc.blocks.size() || !doc.blocks[k].is_para()) {
     doc.blocks.insert(doc.blocks.begin() + static_cast<std::ptrdiff_t>(k), Block(Para{}));
+    doc.replaced(k, 0, 1);
+  }
   doc.ensure_last();
-  doc.touch();
   return {doc.first_slot_of(k).value_or(0), 0};
 }
 

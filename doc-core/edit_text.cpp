@@ -111,7 +111,7 @@ Pos split_para(Doc& doc, Pos pos) {
   }
   n.normalize();
   doc.blocks.insert(doc.blocks.begin() + static_cast<std::ptrdiff_t>(slot.block) + 1, Block(std::move(n)));
-  doc.touch();
+  doc.replaced(slot.block + 1, 0, 1);
   return {pos.slot + 1, 0};
 }
 
@@ -167,14 +167,17 @@ Pos delete_range(Doc& doc, Pos a, Pos b) {
   cut_runs(ep, 0, e.offset);
   auto first = doc.blocks.begin() + static_cast<std::ptrdiff_t>(sb) + 1;
   if (ss.cell || es.cell) {
-    if (eb > sb + 1) doc.blocks.erase(first, doc.blocks.begin() + static_cast<std::ptrdiff_t>(eb));
+    if (eb > sb + 1) {
+      doc.blocks.erase(first, doc.blocks.begin() + static_cast<std::ptrdiff_t>(eb));
+      doc.replaced(sb + 1, eb - sb - 1, 0);
+    }
   } else {
     sp.runs.insert(sp.runs.end(), ep.runs.begin(), ep.runs.end());
     sp.normalize();
     doc.blocks.erase(first, doc.blocks.begin() + static_cast<std::ptrdiff_t>(eb) + 1);
+    doc.replaced(sb + 1, eb - sb, 0);
   }
   doc.ensure_last();
-  doc.touch();
   return s;
 }
 
@@ -216,21 +219,21 @@ Pos backspace(Doc& doc, Pos caret, std::uint8_t unit) {
   if (const Para* pp = prev.as_para()) {
     if (pp->is_empty()) {
       doc.blocks.erase(doc.blocks.begin() + static_cast<std::ptrdiff_t>(k) - 1);
-      doc.touch();
+      doc.replaced(k - 1, 1, 0);
       return {caret.slot - 1, 0};
     }
     return delete_range(doc, {caret.slot - 1, pp->len()}, {caret.slot, 0});
   }
   if (prev.is_sep()) {
     doc.blocks.erase(doc.blocks.begin() + static_cast<std::ptrdiff_t>(k) - 1);
-    doc.touch();
+    doc.replaced(k - 1, 1, 0);
     return caret;
   }
   // The previous block is a table: an empty paragraph after it goes (unless it is the last block),
   // and the caret moves to the end of the table's last cell.
   if (p.is_empty() && k + 1 < doc.blocks.size()) {
     doc.blocks.erase(doc.blocks.begin() + static_cast<std::ptrdiff_t>(k));
-    doc.touch();
+    doc.replaced(k, 1, 0);
   }
   if (caret.slot == 0) return caret;
   const Para* last = doc.para(caret.slot - 1);
@@ -265,8 +268,8 @@ Pos forward_delete(Doc& doc, Pos caret, std::uint8_t unit) {
   if (doc.blocks[next].is_para()) return delete_range(doc, caret, {caret.slot + 1, 0});
   if (doc.blocks[next].is_sep()) {
     doc.blocks.erase(doc.blocks.begin() + static_cast<std::ptrdiff_t>(next));
+    doc.replaced(next, 1, 0);
     doc.ensure_last();
-    doc.touch();
   }
   return caret;
 }

@@ -17,6 +17,7 @@
 #include "doc-core/block_seq.h"
 #include "doc-core/edit_format.h"
 #include "doc-core/layout.h"
+#include "doc-core/layout_rest.h"
 #include "doc-core/metrics.h"
 #include "doc-core/model.h"
 #include "doc-core/paint.h"
@@ -118,6 +119,9 @@ struct Editor {
   std::deque<Snapshot> undo_stack;  // oldest first, at most kMaxUndo
   std::vector<Snapshot> redo_stack;
   std::uint8_t last_kind = kKindNone;
+  // The layout from the document's start as far as the view, the caret and the queries so far
+  // needed it (every block of a short document), and what the next update reuses of it; the
+  // blocks after it wait in the editor, counted, until idle steps or a query place them.
   std::optional<layout::Layout> layout;
   std::optional<layout::LayoutCache> layout_cache;
   // The document changed since `layout` was made. Code that changes `doc` other than through
@@ -159,6 +163,9 @@ struct Editor {
   void checkpoint(std::uint8_t kind);
   // The current document and selection as an undo step, sharing unchanged blocks.
   Snapshot snapshot();
+  // One idle step of copying the document for its first undo step, up to `blocks` blocks, so that
+  // the first edit does not copy a long document; true while some are left.
+  bool prepare_undo(std::size_t blocks);
   // Records a step taken before a change whose effect was known only afterwards.
   void push_undo(Snapshot before);
   void push_undo(const model::Doc& before, const Sel& s);
@@ -167,10 +174,17 @@ struct Editor {
   bool can_undo() const { return !undo_stack.empty(); }
   bool can_redo() const { return !redo_stack.empty(); }
 
-  // Brings the layout up to date and the caret into view when asked; returns the layout.
+  // Brings the layout up to date with the document, lays out the pages the view shows and the
+  // caret's (and one page past each), and the caret into view when asked; returns the layout.
   const layout::Layout& fresh(layout::Metrics& m);
+  // One idle step of laying out the blocks after the layout, for about `budget` units of work
+  // (`layout::settle`); true while some are left, after which the page count is exact.
+  bool settle_layout(layout::Metrics& m, std::size_t budget);
+  bool layout_settled() const { return rest_.done(); }
+  // The whole document's layout as the editor's parts make it, leaving them as they are.
+  layout::LayoutPair whole_layout(layout::Metrics& m) const;
   // Drops the layout so the next `fresh` measures everything again (the metrics' answers changed,
-  // e.g. an image finished decoding).
+  // e.g. an image finished decoding); the counts stay.
   void forget_layout();
   // What the next relayout is told of the edits since the layout was made: the blocks they left
   // alone at the start and the end. Zeros when some change since then did not say which blocks it
@@ -231,8 +245,30 @@ struct Editor {
   void land(Pos p);
 
  private:
+  // Blocks of at most this many are laid out whole at every update.
+  static constexpr std::size_t kWholeBlocks = 200;
+  // The blocks after `layout`, and the counts of the whole document.
+  layout::Rest rest_;
+  // Brings `layout` and `rest_` up to date with the document without laying anything out.
+  void sync_layout();
+  // Lays out as far as the view at the current scroll offset and the caret need.
+  void lay_out_view(layout::Metrics& m);
+  void extend_layout(layout::Metrics& m, layout::Reach r);
   // The blocks of the newest snapshot taken, so the next one shares what did not change.
   BlockSeq shared_;
+  // The marks `format` combined for a selection, valid while `version` is the same.
+  struct MarksCache {
+    std::uint64_t version = ~std::uint64_t{0};
+    Pos start, end;
+    model::Marks marks;
+  };
+  mutable MarksCache marks_cache_;
+  // Copies of the first blocks made by `prepare_undo` while the document was at `version`.
+  struct Warm {
+    std::uint64_t version = ~std::uint64_t{0};
+    std::vector<BlockPtr> made;
+  };
+  Warm warm_;
   // The layout hint, valid while `version` is `hint_version_` and the document has `hint_blocks_`
   // blocks: a change that bumps the version without giving a new hint voids it.
   layout::Unchanged hint_;

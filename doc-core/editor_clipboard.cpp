@@ -36,14 +36,17 @@ std::optional<Clip> Editor::cut() {
   if (read_only) return std::nullopt;
   std::optional<Clip> c = copy();
   if (!c) return std::nullopt;
+  const Touch t = will_touch(sel.anchor, sel.focus);
   checkpoint(kKindOther);
   land(edit::delete_range(doc, sel.anchor, sel.focus));
+  touched(t);
   last_kind = kKindNone;
   return c;
 }
 
 void Editor::paste(std::string_view html_text, std::string_view text) {
   if (read_only) return;
+  const Touch t = will_touch(sel.anchor, sel.focus);
   checkpoint(kKindOther);
   Pos p = doc.clamp(take_selection());
   if (!blank(html_text)) {
@@ -60,6 +63,7 @@ void Editor::paste(std::string_view html_text, std::string_view text) {
     p = edit::insert_text(doc, p, text, plain_marks_at(doc, p));
   }
   land(p);
+  touched(t);
   last_kind = kKindNone;
 }
 
@@ -67,6 +71,7 @@ bool Editor::insert_image(std::string_view src, std::string_view alt, std::optio
   if (read_only) return false;
   std::optional<std::string> s = html::safe_src(std::optional<std::string_view>(src));
   if (!s) return false;
+  const Touch t = will_touch(sel.anchor, sel.focus);
   checkpoint(kKindOther);
   Pos p = doc.clamp(take_selection());
   model::Marks marks = plain_marks_at(doc, p);
@@ -76,6 +81,7 @@ bool Editor::insert_image(std::string_view src, std::string_view alt, std::optio
     p.offset += 1;
   }
   land(p);
+  touched(t);
   last_kind = kKindNone;
   return true;
 }

@@ -78,6 +78,9 @@ Format Editor::format() const {
   Format f;
   if (sel.collapsed()) {
     f.marks = typing_marks();
+  } else if (marks_cache_.version == version && marks_cache_.start == sel.start() && marks_cache_.end == sel.end()) {
+    // The ribbon asks at every frame: a long selection's marks are combined once per change.
+    f.marks = marks_cache_.marks;
   } else {
     const std::vector<model::Marks> all = edit::range_marks(doc, sel.start(), sel.end());
     if (!all.empty()) {
@@ -98,6 +101,7 @@ Format Editor::format() const {
       }
       f.marks = std::move(c);
     }
+    marks_cache_ = {version, sel.start(), sel.end(), f.marks};
   }
   const std::size_t slots = doc.slot_count();
   const std::size_t slot = slots == 0 ? 0 : std::min(sel.focus.slot, slots - 1);
@@ -113,12 +117,13 @@ Format Editor::format() const {
 }
 
 bool Editor::command(std::string_view name, std::string_view arg) {
-  // Formatting changes only the paragraphs and cells of the selection: the next relayout is told
-  // which blocks those are.
-  static constexpr std::array<std::string_view, 20> kInPlace = {
-      "bold", "italic", "underline", "strike", "sup",  "sub",   "code",  "clear",      "color",  "bg",
-      "size", "font",   "link",      "type",   "list", "check", "align", "lineHeight", "indent", "outdent"};
-  if (std::find(kInPlace.begin(), kInPlace.end(), name) != kInPlace.end()) {
+  // Formatting changes only the paragraphs and cells of the selection, and the block commands
+  // insert or change blocks there: the next relayout is told which blocks those are.
+  static constexpr std::array<std::string_view, 25> kAtSelection = {
+      "bold",   "italic",  "underline", "strike",    "sup",   "sub",     "code",  "clear", "color",
+      "bg",     "size",    "font",      "link",      "type",  "list",    "check", "align", "lineHeight",
+      "indent", "outdent", "rule",      "pageBreak", "table", "tableOp", "cellBg"};
+  if (std::find(kAtSelection.begin(), kAtSelection.end(), name) != kAtSelection.end()) {
     const Touch t = will_touch(sel.anchor, sel.focus);
     const std::uint64_t v = version;
     const bool done = run_command(name, arg);

@@ -38,8 +38,10 @@ bool Editor::replace_current(std::string_view replacement) {
   if (read_only || !find_current || *find_current >= find_matches.size()) return false;
   const auto [a, b] = find_matches[*find_current];
   if (!(sel.start() == a && sel.end() == b)) return false;
+  const Touch t = will_touch(a, b);
   checkpoint(kKindOther);
   land(replace_span(a, b, replacement));
+  touched(t);
   last_kind = kKindNone;
   return true;
 }
@@ -50,10 +52,12 @@ std::size_t Editor::replace_all(std::string_view query, std::string_view replace
   const auto matches = find::find_doc(doc, query, match_case, match_accents);
   if (matches.empty()) return 0;
   last_kind = kKindNone;
+  const Touch t = will_touch(matches.front().first, matches.back().second);
   checkpoint(kKindOther);
   Pos after;
   for (auto it = matches.rbegin(); it != matches.rend(); ++it) after = replace_span(it->first, it->second, replacement);
   land(after);
+  touched(t);
   last_kind = kKindNone;
   find_current.reset();
   find_matches.clear();

@@ -143,6 +143,11 @@ bool Editor::plain_key(layout::Metrics& m, std::string_view name, KeyMods mods) 
     const float vx = paint::page_left(lay, now) + c->x * zoom;
     const float vy = paint::page_top(lay, now, c->page) + (c->y + c->height / 2) * zoom;
     const float next = std::clamp(scroll + d * std::max(view_h - 60, 40.0f), 0.0f, max_scroll());
+    // The pages in view at the new offset are laid out first.
+    const float was = scroll;
+    scroll = next;
+    lay_out_view(m);
+    scroll = was;
     paint::Viewport then = now;
     then.scroll = next;
     const paint::PagePoint pp = paint::to_page(lay, then, vx, vy);

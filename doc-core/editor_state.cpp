@@ -60,13 +60,38 @@ Editor Editor::from_source(std::string_view source) {
 
 Snapshot Editor::snapshot() { return share(doc, sel); }
 
+bool Editor::prepare_undo(std::size_t blocks) {
+  if (!shared_.empty() || doc.blocks.empty()) {
+    warm_ = {};
+    return false;
+  }
+  if (warm_.version != version) warm_ = {version, {}};
+  const std::size_t n = doc.blocks.size();
+  warm_.made.reserve(n);
+  for (std::size_t k = warm_.made.size(); k < n && blocks > 0; ++k, --blocks)
+    warm_.made.push_back(std::make_shared<const model::Block>(doc.blocks[k]));
+  return warm_.made.size() < n;
+}
+
 Snapshot Editor::share(const model::Doc& d, const Sel& s) {
   const std::vector<model::Block>& now = d.blocks;
-  const std::size_t n = now.size(), m = shared_.size();
+  const std::size_t n = now.size();
+  std::size_t m = shared_.size();
   // Edits change a stretch of blocks: the blocks before and after it are shared with the newest
   // snapshot; so are equal blocks at the same index when the count did not change. The edits since
   // that snapshot said which blocks they left alone; those are taken without comparing, once the
   // blocks at the edges of what they said are checked.
+  if (&d == &doc && shared_.empty() && warm_.version == version && !warm_.made.empty()) {
+    // The copies made while idle are the document as it is: the rest is copied now.
+    for (std::size_t k = warm_.made.size(); k < n; ++k)
+      warm_.made.push_back(std::make_shared<const model::Block>(now[k]));
+    shared_ = BlockSeq(std::move(warm_.made));
+    warm_ = {};
+    m = shared_.size();
+    snap_hint_ = {std::numeric_limits<std::size_t>::max(), std::numeric_limits<std::size_t>::max()};
+    snap_version_ = version;
+    snap_blocks_ = n;
+  }
   std::size_t pre = 0, suf = 0;
   if (&d == &doc && snap_version_ == version && snap_blocks_ == n) {
     pre = std::min({snap_hint_.prefix, n, m});
@@ -77,6 +102,17 @@ Snapshot Editor::share(const model::Doc& d, const Sel& s) {
   while (pre < n && pre < m && *shared_[pre] == now[pre]) ++pre;
   suf = std::min({suf, n - pre, m - pre});
   while (suf < n - pre && suf < m - pre && *shared_[m - 1 - suf] == now[n - 1 - suf]) ++suf;
+  if (suf == 0 && n > pre + 1 && m > pre && now.back().is_para() && !shared_[m - 1]->is_para()) {
+    // An edit appends a paragraph after a last block that is not one: the blocks before the new
+    // last one may still be shared.
+    std::size_t before = 0;
+    while (before < std::min(n - 1, m) - pre && *shared_[m - 1 - before] == now[n - 2 - before]) ++before;
+    if (before > 0) {
+      shared_.replace(m, 0, {std::make_shared<const model::Block>(now.back())});
+      ++m;
+      suf = before + 1;
+    }
+  }
   // Only the stretch between them changes in `shared_`; equal blocks at the same index keep
   // their pointers when the count did not change.
   std::vector<BlockPtr> mid;
@@ -138,9 +174,11 @@ void Editor::restore(Snapshot s) {
   for (std::size_t i = pre; i < m - suf; ++i) mid.push_back(*s.blocks[i]);
   const auto first = doc.blocks.begin() + static_cast<std::ptrdiff_t>(pre);
   if (mid.size() == n - suf - pre) {
+    bool reshaped = false;
     for (std::size_t i = 0; i < mid.size(); ++i)
-      if (!same_slots(first[static_cast<std::ptrdiff_t>(i)], mid[i])) doc.touch();
+      if (!same_slots(first[static_cast<std::ptrdiff_t>(i)], mid[i])) reshaped = true;
     std::move(mid.begin(), mid.end(), first);
+    if (reshaped) doc.replaced(pre, mid.size(), mid.size());
   } else {
     // The blocks after the stretch move once.
     const std::size_t had = n - suf - pre, common = std::min(had, mid.size());
@@ -152,6 +190,7 @@ void Editor::restore(Snapshot s) {
     } else {
       doc.blocks.erase(at, at + static_cast<std::ptrdiff_t>(had - common));
     }
+    doc.replaced(pre, had, mid.size());
   }
   // The layout is told which blocks stayed, as after an edit.
   const layout::Unchanged before = hint_version_ == version && hint_blocks_ == n ? hint_ : layout::Unchanged{};
@@ -200,19 +239,59 @@ float Editor::max_scroll() const {
   return std::max(0.0f, pages * pitch() + paint::kPageGap - view_h);
 }
 
-const layout::Layout& Editor::fresh(layout::Metrics& m) {
-  if (!layout || relayout) {
-    std::optional<layout::LayoutPair> prev;
-    if (relayout && layout && layout_cache) prev.emplace(std::move(*layout), std::move(*layout_cache));
-    layout::LayoutPair next = layout::relayout(doc, m, std::move(prev), layout_hint());
-    layout = std::move(next.first);
-    layout_cache = std::move(next.second);
-    relayout = false;
-    // Nothing changed since this layout: every block is unchanged until an edit narrows it.
-    hint_ = {std::numeric_limits<std::size_t>::max(), std::numeric_limits<std::size_t>::max()};
-    hint_version_ = version;
-    hint_blocks_ = doc.blocks.size();
+void Editor::sync_layout() {
+  if (layout && layout_cache && !relayout) return;
+  const layout::Unchanged hint = layout_hint();
+  const bool had = layout && layout_cache;
+  if (!had) {
+    layout.emplace();
+    layout_cache.emplace();
   }
+  layout::LayoutPair pair{std::move(*layout), std::move(*layout_cache)};
+  if (had) {
+    layout::catch_up(doc, pair, rest_, hint);
+  } else {
+    layout::start(doc, pair, rest_);
+  }
+  *layout = std::move(pair.first);
+  *layout_cache = std::move(pair.second);
+  relayout = false;
+  // Nothing changed since this layout: every block is unchanged until an edit narrows it.
+  hint_ = {std::numeric_limits<std::size_t>::max(), std::numeric_limits<std::size_t>::max()};
+  hint_version_ = version;
+  hint_blocks_ = doc.blocks.size();
+}
+
+void Editor::extend_layout(layout::Metrics& m, layout::Reach r) {
+  layout::LayoutPair pair{std::move(*layout), std::move(*layout_cache)};
+  layout::extend(doc, m, pair, rest_, r);
+  *layout = std::move(pair.first);
+  *layout_cache = std::move(pair.second);
+}
+
+void Editor::lay_out_view(layout::Metrics& m) {
+  constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
+  if (doc.blocks.size() <= kWholeBlocks) {
+    extend_layout(m, {kAll, std::numeric_limits<std::uint32_t>::max()});
+    return;
+  }
+  // The pages in view and the one below them, and the caret's block.
+  const float p = pitch();
+  const auto last = static_cast<std::uint32_t>(std::floor(std::max(0.0f, (scroll + view_h) / p)));
+  const std::size_t slots = doc.slot_count();
+  const std::optional<model::Slot> at = slots > 0 ? doc.slot_at(std::min(sel.focus.slot, slots - 1)) : std::nullopt;
+  layout::Reach r{at ? at->block : 0, last + 1};
+  extend_layout(m, r);
+  // The page below the caret's, for moves down from it.
+  if (auto c = layout->caret(sel.focus.slot, sel.focus.offset, sel.affinity); c && c->page + 1 > r.page) {
+    r.page = c->page + 1;
+    extend_layout(m, r);
+  }
+}
+
+const layout::Layout& Editor::fresh(layout::Metrics& m) {
+  sync_layout();
+  lay_out_view(m);
   if (reveal) {
     reveal = false;
     if (auto c = layout->caret(sel.focus.slot, sel.focus.offset, sel.affinity)) {
@@ -223,16 +302,43 @@ const layout::Layout& Editor::fresh(layout::Metrics& m) {
       } else if (bottom > view_h - 40) {
         scroll += bottom - (view_h - 40);
       }
+      lay_out_view(m);
     }
   }
   scroll = std::clamp(scroll, 0.0f, max_scroll());
   return *layout;
 }
 
+bool Editor::settle_layout(layout::Metrics& m, std::size_t budget) {
+  if (!layout || !layout_cache) return false;
+  sync_layout();
+  layout::LayoutPair pair{std::move(*layout), std::move(*layout_cache)};
+  const bool more = layout::settle(doc, m, pair, rest_, budget);
+  *layout = std::move(pair.first);
+  *layout_cache = std::move(pair.second);
+  return more;
+}
+
+layout::LayoutPair Editor::whole_layout(layout::Metrics& m) const {
+  if (!layout || !layout_cache) {
+    layout::LayoutPair pair;
+    layout::Rest rest;
+    layout::start(doc, pair, rest);
+    return layout::whole(doc, m, pair, rest);
+  }
+  layout::LayoutPair pair{*layout, *layout_cache};
+  layout::Rest rest = rest_;
+  if (relayout) layout::catch_up(doc, pair, rest, layout_hint());
+  return layout::whole(doc, m, pair, rest);
+}
+
 void Editor::forget_layout() {
-  layout.reset();
-  layout_cache.reset();
-  relayout = false;
+  if (!layout || !layout_cache) return;
+  sync_layout();
+  layout::LayoutPair pair{std::move(*layout), std::move(*layout_cache)};
+  layout::forget(pair, rest_);
+  *layout = std::move(pair.first);
+  *layout_cache = std::move(pair.second);
 }
 
 layout::Unchanged Editor::layout_hint() const {
@@ -265,8 +371,10 @@ void Editor::touched(const Touch& t) {
   layout::Unchanged here;
   if (t.blocks > 0) {
     here.prefix = t.first;
-    // An edit may append a paragraph when the document does not end with one.
-    here.suffix = t.last_para ? t.blocks - 1 - t.last : 0;
+    // An edit may append a paragraph when the document does not end with one; one that still
+    // does not end with a paragraph had none appended.
+    const bool appended = !t.last_para && !doc.blocks.empty() && doc.blocks.back().is_para();
+    here.suffix = appended ? 0 : t.blocks - 1 - t.last;
   }
   hint_ = {std::min(t.before.prefix, here.prefix), std::min(t.before.suffix, here.suffix)};
   hint_version_ = version;
@@ -336,19 +444,9 @@ void Editor::land(Pos p) {
 
 model::Stats Editor::stats() {
   if (stats_cache && stats_cache->version == version) return {stats_cache->words, stats_cache->chars};
-  model::Stats sum;
-  if (layout_cache && !relayout) {
-    for (const model::Stats& s : layout_cache->stats) {
-      sum.words += s.words;
-      sum.chars += s.chars;
-    }
-  } else {
-    for (const model::Block& b : doc.blocks) {
-      model::Stats s = b.stats();
-      sum.words += s.words;
-      sum.chars += s.chars;
-    }
-  }
+  // The counts are kept per block and follow the edits.
+  sync_layout();
+  const model::Stats sum = rest_.total;
   stats_cache = StatsCache{version, sum.words, sum.chars};
   return sum;
 }
@@ -359,15 +457,24 @@ std::uint32_t Editor::paint(layout::Metrics& m, paint::Painter& painter, bool sh
   const layout::Layout& lay = fresh(m);
   paint::PaintState st;
   st.focused = focused;
-  if (sel.collapsed()) {
-    if (show_caret && focused) st.caret = lay.caret(sel.focus.slot, sel.focus.offset, sel.affinity);
-  } else {
-    st.selection = lay.selection_rects(sel.start(), sel.end());
-  }
   const float p = pitch();
   const auto first = static_cast<std::uint32_t>(std::floor(std::max(0.0f, (scroll - paint::kPageGap) / p)));
   const auto last = static_cast<std::uint32_t>(std::floor(std::max(0.0f, (scroll + view_h) / p)));
-  for (std::size_t i = 0; i < find_matches.size(); ++i) {
+  // Only the slots with lines on the pages in view can show a selection or a match: a long
+  // selection is cut to them (the rectangles there stay the same), and the matches outside them
+  // are passed over.
+  const std::size_t lo = lay.page_lines(first).first, hi = lay.page_lines(last).second;
+  const std::size_t s0 = lo < hi ? lay.lines[lo].slot : 0, s1 = lo < hi ? lay.lines[hi - 1].slot : 0;
+  if (sel.collapsed()) {
+    if (show_caret && focused) st.caret = lay.caret(sel.focus.slot, sel.focus.offset, sel.affinity);
+  } else if (lo < hi) {
+    const Pos a = std::max(sel.start(), Pos{s0, 0}), b = std::min(sel.end(), Pos{s1 + 1, 0});
+    if (a < b) st.selection = lay.selection_rects(a, b);
+  }
+  auto from = std::partition_point(find_matches.begin(), find_matches.end(),
+                                   [&](const std::pair<Pos, Pos>& f) { return f.second.slot < s0; });
+  for (std::size_t i = static_cast<std::size_t>(from - find_matches.begin());
+       lo < hi && i < find_matches.size() && find_matches[i].first.slot <= s1; ++i) {
     std::vector<layout::PageRect> rs = lay.selection_rects(find_matches[i].first, find_matches[i].second);
     const bool visible =
         std::any_of(rs.begin(), rs.end(), [&](const layout::PageRect& r) { return r.page >= first && r.page <= last; });

@@ -6,6 +6,8 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -234,37 +236,171 @@ bool is_space(char32_t c) { return utf8::is_space(c); }
 
 namespace {
 
-std::size_t paras_chars(const std::vector<Run>& runs, Stats& into) {
-  std::string s;
-  for (const Run& r : runs) s += r.text;
-  Stats st = text_stats(s);
-  into.words += st.words;
-  into.chars += st.chars;
-  return st.chars;
+// Word and character counting over a text read in pieces, character by character.
+class Counter {
+ public:
+  Stats st;
+
+  void put(char32_t c) {
+    if (c != U'\n' && c != U'\r') ++st.chars;
+    put_class(c < 0x80 ? kAscii[c] : is_alnum(c) ? kAlnum : (c == 0x2019 ? kJoiner : kOther));
+  }
+
+  // Counts a text as its characters one after the other; false (counting nothing) when the text
+  // would join a character left unfinished before it, which only counting the joined text gets
+  // right.
+  bool text(std::string_view s) {
+    std::size_t i = 0;
+    if (!seen_) {
+      // A text that starts with continuation bytes skips them, as decoding does.
+      while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+    } else if (!s.empty() && (static_cast<unsigned char>(s[0]) & 0xC0) == 0x80) {
+      return false;
+    }
+    if (!s.empty()) seen_ = true;
+    if (is_ascii(s)) {
+      ascii(s);
+      return true;
+    }
+    while (i < s.size()) {
+      const unsigned char b = static_cast<unsigned char>(s[i]);
+      if (b < 0x80 && (i + 1 == s.size() || (static_cast<unsigned char>(s[i + 1]) & 0xC0) != 0x80)) {
+        if (b != '\n' && b != '\r') ++st.chars;
+        put_class(kAscii[b]);
+        ++i;
+        continue;
+      }
+      // Every byte that is not a continuation byte starts one character; a malformed sequence is
+      // one U+FFFD (as `to_u32` reads it).
+      std::size_t j = i + 1;
+      while (j < s.size() && (static_cast<unsigned char>(s[j]) & 0xC0) == 0x80) ++j;
+      const std::size_t len = j - i;
+      const std::size_t want = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+      char32_t v = 0xFFFD;
+      if (want == len) {
+        v = want == 2 ? (b & 0x1F) : want == 3 ? (b & 0x0F) : (b & 0x07);
+        for (std::size_t k = i + 1; k < j; ++k) v = (v << 6) | (static_cast<unsigned char>(s[k]) & 0x3F);
+        static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (v < kMin[want] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) v = 0xFFFD;
+      }
+      if (v != kObjChar) put(v);
+      i = j;
+    }
+    return true;
+  }
+
+ private:
+  enum Class : std::uint8_t { kOther, kAlnum, kJoiner };
+  static constexpr std::array<Class, 128> kAscii = [] {
+    std::array<Class, 128> t{};
+    for (int c = 0; c < 128; ++c)
+      t[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? kAlnum
+             : c == '\'' || c == '-'                                                    ? kJoiner
+                                                                                        : kOther;
+    return t;
+  }();
+
+  // A joiner inside a word keeps the word going only when an alphanumeric character follows it:
+  // after one the word is still open but "joined", and anything but an alphanumeric ends it.
+  void put_class(Class k) {
+    const unsigned a = k == kAlnum, j = k == kJoiner;
+    st.words += a & ~in_word_ & 1u;
+    joined_ = j & in_word_ & ~joined_ & 1u;
+    in_word_ = a | joined_;
+  }
+
+  // Per byte of eight ASCII characters, the top bit set where the byte lies in [lo, hi].
+  static constexpr std::uint64_t kOnes = 0x0101010101010101ull, kTops = 0x8080808080808080ull;
+  static std::uint64_t within(std::uint64_t x, unsigned lo, unsigned hi) {
+    return (x + (0x80 - lo) * kOnes) & ~(x + (0x7F - hi) * kOnes) & kTops;
+  }
+  static std::uint64_t equal(std::uint64_t x, unsigned v) {
+    const std::uint64_t y = x ^ (v * kOnes);
+    return ~(((y & ~kTops) + ~kTops) | y) & kTops;
+  }
+  // The top bits of eight bytes as eight bits, the first byte's lowest.
+  static std::uint64_t bits(std::uint64_t tops) { return (tops * 0x0002040810204081ull) >> 56; }
+
+  // A text of ASCII characters only, 64 at a time. A word starts at an alphanumeric character
+  // unless the one before it is alphanumeric, or a joiner after an alphanumeric; `put_class`'s
+  // state says what stood before the text.
+  void ascii(std::string_view s) {
+    // Whether the character before was alphanumeric (a1) or a joiner (j1), and whether the one
+    // before that was alphanumeric (a2).
+    std::uint64_t a1 = in_word_ & ~joined_ & 1u, j1 = joined_, a2 = joined_;
+    std::size_t words = 0, feeds = 0;
+    for (std::size_t at = 0; at < s.size(); at += 64) {
+      const std::size_t n = std::min<std::size_t>(64, s.size() - at);
+      std::uint64_t alnum = 0, join = 0, feed = 0;
+      for (std::size_t k = 0; k < n; k += 8) {
+        std::uint64_t x = 0;
+        if (k + 8 <= n) {
+          std::memcpy(&x, s.data() + at + k, 8);
+        } else {
+          std::memcpy(&x, s.data() + at + k, n - k);
+        }
+        const std::uint64_t letter = within(x | 0x20 * kOnes, 'a', 'z'), digit = within(x, '0', '9');
+        alnum |= bits(letter | digit) << k;
+        join |= bits(equal(x, '\'') | equal(x, '-')) << k;
+        feed |= bits(equal(x, '\n') | equal(x, '\r')) << k;
+      }
+      const std::uint64_t live = n == 64 ? ~0ull : (1ull << n) - 1;
+      alnum &= live;
+      join &= live;
+      feeds += static_cast<std::size_t>(std::popcount(feed & live));
+      const std::uint64_t prev_a = (alnum << 1) | a1, prev_j = (join << 1) | j1;
+      const std::uint64_t prev_a2 = (alnum << 2) | (a1 << 1) | a2;
+      words += static_cast<std::size_t>(std::popcount(alnum & ~(prev_a | (prev_j & prev_a2))));
+      a2 = n >= 2 ? (alnum >> (n - 2)) & 1 : a1;
+      a1 = (alnum >> (n - 1)) & 1;
+      j1 = (join >> (n - 1)) & 1;
+    }
+    if (!s.empty()) {
+      joined_ = static_cast<unsigned>(j1 & a2);
+      in_word_ = static_cast<unsigned>(a1) | joined_;
+    }
+    st.words += words;
+    st.chars += s.size() - feeds;
+  }
+
+  static bool is_ascii(std::string_view s) {
+    std::size_t i = 0;
+    std::uint64_t any = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      any |= w;
+    }
+    for (; i < s.size(); ++i) any |= static_cast<unsigned char>(s[i]);
+    return (any & 0x8080808080808080ull) == 0;
+  }
+
+  unsigned in_word_ = 0;
+  unsigned joined_ = 0;  // in a word, just after a joiner
+  bool seen_ = false;    // some byte was read
+};
+
+void paras_chars(const std::vector<Run>& runs, Stats& into) {
+  Counter c;
+  bool whole = true;
+  for (const Run& r : runs)
+    if (!(whole = c.text(r.text))) break;
+  if (!whole) {
+    std::string s;
+    for (const Run& r : runs) s += r.text;
+    c = Counter();
+    c.text(s);
+  }
+  into.words += c.st.words;
+  into.chars += c.st.chars;
 }
+
 }  // namespace
 
 Stats text_stats(std::string_view text) {
-  std::u32string all = to_u32(text);
-  std::u32string cs;
-  cs.reserve(all.size());
-  for (char32_t c : all)
-    if (c != kObjChar) cs += c;
-  Stats st;
-  bool in_word = false;
-  for (std::size_t i = 0; i < cs.size(); ++i) {
-    char32_t c = cs[i];
-    if (c != U'\n' && c != U'\r') ++st.chars;
-    if (is_alnum(c)) {
-      if (!in_word) ++st.words;
-      in_word = true;
-    } else if (in_word && (c == U'\'' || c == U'-' || c == U'\u2019') && i + 1 < cs.size() && is_alnum(cs[i + 1])) {
-      // joins the two parts of the word
-    } else {
-      in_word = false;
-    }
-  }
-  return st;
+  Counter c;
+  c.text(text);
+  return c.st;
 }
 
 Stats Block::stats() const {
@@ -302,10 +438,70 @@ std::vector<Slot> Doc::slots() const {
   return out;
 }
 
+namespace {
+
+using Index = detail::SlotIndex;
+
+// The index of blocks [from, to): each block's first slot, and each table's rows.
+Index::Chunk index_chunk(const std::vector<Block>& blocks, std::size_t from, std::size_t to) {
+  Index::Chunk c;
+  c.first.reserve(to - from + 1);
+  std::uint32_t at = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    c.first.push_back(at);
+    if (blocks[i].is_para()) {
+      ++at;
+    } else if (const Table* t = blocks[i].as_table()) {
+      std::vector<std::uint32_t> rows;
+      rows.reserve(t->rows.size() + 1);
+      std::uint32_t cells = 0;
+      for (const auto& row : t->rows) {
+        rows.push_back(cells);
+        cells += static_cast<std::uint32_t>(row.size());
+      }
+      rows.push_back(cells);
+      if (cells > 0) c.rows.emplace_back(static_cast<std::uint32_t>(i - from), std::move(rows));
+      at += cells;
+    }
+  }
+  c.first.push_back(at);
+  return c;
+}
+
+// Blocks [from, to) indexed in chunks of at most kChunk, as even as can be.
+std::vector<Index::Chunk> index_chunks(const std::vector<Block>& blocks, std::size_t from, std::size_t to) {
+  std::vector<Index::Chunk> out;
+  const std::size_t n = to - from, k = (n + Index::kChunk - 1) / Index::kChunk;
+  out.reserve(k);
+  for (std::size_t i = 0; i < k; ++i) out.push_back(index_chunk(blocks, from + n * i / k, from + n * (i + 1) / k));
+  return out;
+}
+
+// The chunks' first blocks and slots from chunk c on.
+void restart(Index& ix, std::size_t c) {
+  ix.block_start.resize(ix.chunks.size() + 1);
+  ix.slot_start.resize(ix.chunks.size() + 1);
+  for (; c < ix.chunks.size(); ++c) {
+    ix.block_start[c + 1] = ix.block_start[c] + ix.chunks[c].first.size() - 1;
+    ix.slot_start[c + 1] = ix.slot_start[c] + ix.chunks[c].first.back();
+  }
+}
+
+// The chunk that holds block b (the last one for the end).
+std::size_t chunk_of_block(const Index& ix, std::size_t b) {
+  const auto it = std::upper_bound(ix.block_start.begin(), ix.block_start.end() - 1, b);
+  return static_cast<std::size_t>(std::max<std::ptrdiff_t>(it - ix.block_start.begin() - 1, 0));
+}
+
+}  // namespace
+
 const detail::SlotIndex& Doc::ensure_index() const {
   detail::SlotIndex& ix = index_;
   if (!ix.valid || ix.data != blocks.data() || ix.size != blocks.size()) {
-    ix.slots = slots();
+    ix.chunks = index_chunks(blocks, 0, blocks.size());
+    ix.block_start.assign(1, 0);
+    ix.slot_start.assign(1, 0);
+    restart(ix, 0);
     ix.data = blocks.data();
     ix.size = blocks.size();
     ix.valid = true;
@@ -313,24 +509,74 @@ const detail::SlotIndex& Doc::ensure_index() const {
   return ix;
 }
 
-std::optional<std::size_t> Doc::first_slot_of(std::size_t block) const {
-  const auto& sl = ensure_index().slots;
-  auto it = std::lower_bound(sl.begin(), sl.end(), block, [](const Slot& s, std::size_t b) { return s.block < b; });
-  if (it == sl.end() || it->block != block) return std::nullopt;
-  return static_cast<std::size_t>(it - sl.begin());
+void Doc::replaced(std::size_t first, std::size_t removed, std::size_t added) const {
+  detail::SlotIndex& ix = index_;
+  if (!ix.valid || ix.chunks.empty() || first > ix.size || removed > ix.size - first ||
+      ix.size - removed + added != blocks.size()) {
+    ix.valid = false;
+    return;
+  }
+  // The chunks [a, b) that held the replaced blocks, or the one the new blocks go into, with a
+  // neighbour when what is left of them would be short.
+  std::size_t a = chunk_of_block(ix, first);
+  std::size_t b = removed == 0 ? a + 1 : chunk_of_block(ix, first + removed - 1) + 1;
+  auto left = [&] { return ix.block_start[b] - ix.block_start[a] - removed + added; };
+  if (left() < Index::kChunk / 2 && b < ix.chunks.size()) ++b;
+  if (left() < Index::kChunk / 2 && a > 0) --a;
+  const std::size_t lo = ix.block_start[a];
+  std::vector<Index::Chunk> made = index_chunks(blocks, lo, lo + left());
+  const auto at = ix.chunks.begin() + static_cast<std::ptrdiff_t>(a);
+  ix.chunks.insert(ix.chunks.erase(at, ix.chunks.begin() + static_cast<std::ptrdiff_t>(b)),
+                   std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+  restart(ix, a);
+  ix.data = blocks.data();
+  ix.size = blocks.size();
 }
 
-std::size_t Doc::slot_count() const { return ensure_index().slots.size(); }
+std::optional<std::size_t> Doc::first_slot_of(std::size_t block) const {
+  const detail::SlotIndex& ix = ensure_index();
+  if (block >= ix.size) return std::nullopt;
+  const std::size_t c = chunk_of_block(ix, block);
+  const std::vector<std::uint32_t>& first = ix.chunks[c].first;
+  const std::size_t k = block - ix.block_start[c];
+  if (first[k + 1] == first[k]) return std::nullopt;
+  return ix.slot_start[c] + first[k];
+}
+
+std::size_t Doc::slot_count() const { return ensure_index().slot_start.back(); }
+
+namespace {
+
+std::optional<Slot> locate(const Index& ix, const std::vector<Block>& blocks, std::size_t i) {
+  if (i >= ix.slot_start.back()) return std::nullopt;
+  const auto sc = std::upper_bound(ix.slot_start.begin(), ix.slot_start.end(), i);
+  const auto c = static_cast<std::size_t>(sc - ix.slot_start.begin() - 1);
+  const Index::Chunk& ch = ix.chunks[c];
+  const std::size_t local = i - ix.slot_start[c];
+  const auto k =
+      static_cast<std::size_t>(std::upper_bound(ch.first.begin(), ch.first.end(), local) - ch.first.begin() - 1);
+  const std::size_t b = ix.block_start[c] + k;
+  if (blocks[b].is_para()) return Slot{b, std::nullopt};
+  const auto t =
+      std::lower_bound(ch.rows.begin(), ch.rows.end(), k, [](const auto& r, std::size_t key) { return r.first < key; });
+  if (t == ch.rows.end() || t->first != k) return std::nullopt;
+  const std::size_t off = local - ch.first[k];
+  const std::vector<std::uint32_t>& rows = t->second;
+  const auto r = static_cast<std::size_t>(std::upper_bound(rows.begin(), rows.end(), off) - rows.begin() - 1);
+  return Slot{b, CellIx{r, off - rows[r]}};
+}
+
+}  // namespace
 
 std::optional<Slot> Doc::slot_at(std::size_t i) const {
-  const auto* ix = &ensure_index();
+  const detail::SlotIndex& ix = ensure_index();
+  std::optional<Slot> s = locate(ix, blocks, i);
   // A slot that no longer fits its block means the blocks changed by hand without `touch`.
-  if (i < ix->slots.size() && !slot_para(ix->slots[i])) {
+  if (i < ix.slot_start.back() && (!s || !slot_para(*s))) {
     touch();
-    ix = &ensure_index();
+    s = locate(ensure_index(), blocks, i);
   }
-  if (i >= ix->slots.size()) return std::nullopt;
-  return ix->slots[i];
+  return s;
 }
 
 const Para* Doc::slot_para(const Slot& s) const {
@@ -368,7 +614,10 @@ Pos Doc::clamp(Pos p) const {
 }
 
 void Doc::ensure_last() {
-  if (blocks.empty() || !blocks.back().is_para()) blocks.emplace_back(Para{});
+  if (blocks.empty() || !blocks.back().is_para()) {
+    blocks.emplace_back(Para{});
+    replaced(blocks.size() - 1, 0, 1);
+  }
 }
 
 std::string Doc::plain_text() const {

@@ -237,11 +237,22 @@ struct Pos {
 
 namespace detail {
 // Slot lookup index kept beside the blocks so that finding slot i does not walk the whole
-// document on every keystroke. It never takes part in copies or comparisons (a copied or assigned
-// document starts without one); it is rebuilt when the block count or storage changed, when a
-// looked-up slot no longer fits its block, and after `Doc::touch`.
+// document on every keystroke. Blocks are indexed in chunks of a few hundred, each with the offset
+// of every block's first slot in it (and of every row of its tables), so that an edit that says
+// which blocks it replaced re-indexes their chunk and then the chunks' starts, not every block. It
+// never takes part in copies or comparisons (a copied or assigned document starts without one);
+// it is rebuilt when the block count or storage changed unannounced, when a looked-up slot no
+// longer fits its block, and after `Doc::touch`.
 struct SlotIndex {
-  std::vector<Slot> slots;
+  static constexpr std::size_t kChunk = 256;
+  struct Chunk {
+    std::vector<std::uint32_t> first;  // per block the offset of its first slot; one more at the end
+    // Per table block (its index in the chunk, in order), the offset of each row's first cell
+    // from the table's first slot, and one more at the end.
+    std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> rows;
+  };
+  std::vector<Chunk> chunks;
+  std::vector<std::size_t> block_start{0}, slot_start{0};  // per chunk, and the totals at the end
   const void* data = nullptr;
   std::size_t size = 0;
   bool valid = false;
@@ -299,6 +310,10 @@ struct Doc {
   // removed, `blocks = other_blocks` of equal length) must call this before the next lookup by
   // slot index; assigning a whole `Doc` needs nothing. The `edit` operations do it themselves.
   void touch() const { index_.valid = false; }
+  // Says that the blocks [first, first + removed) were replaced by the `added` blocks from
+  // `first` on, all else unchanged: the slot index re-indexes only their part (or drops itself
+  // when it did not describe the blocks before the change).
+  void replaced(std::size_t first, std::size_t removed, std::size_t added) const;
 
  private:
   const detail::SlotIndex& ensure_index() const;

@@ -45,6 +45,10 @@ class ImagePainter final : public paint::Painter {
 
 // The status line's height at the bottom of the view.
 constexpr float kStatusLine = 26;
+// Units of layout work per idle step (`layout::settle`), and blocks copied for the first undo
+// step per idle step: a few milliseconds each.
+constexpr std::size_t kLayoutPerTick = 4096;
+constexpr std::size_t kBlocksPerTick = 2048;
 
 }  // namespace
 
@@ -72,15 +76,11 @@ void DocView::paint(ViewCtx& ctx, render::Canvas& p, bool caret) {
 }
 
 void DocView::resize(float w, float h) {
+  // Called before every frame: the layout follows a new size when the frame is painted.
+  if (w == w_ && h == h_) return;
   w_ = w;
   h_ = h;
   ed.set_viewport(w, std::max(1.0f, h - page_top() - kStatusLine));
-  const size_t words = ed.stats().words;
-  FontMetrics metrics(fonts_, images);
-  const layout::Layout& lay = ed.fresh(metrics);
-  std::optional<layout::Caret> c = lay.caret(ed.sel.focus.slot, ed.sel.focus.offset, ed.sel.affinity);
-  status_ = " — " + std::string(tr("Trang", "Page")) + " " + std::to_string(c ? c->page + 1 : 1) + "/" +
-            std::to_string(lay.pages) + " · " + std::to_string(words) + " " + std::string(tr("từ", "words"));
 }
 
 bool DocView::key(ViewCtx& ctx, std::string_view name, Mods mods) {
@@ -128,9 +128,23 @@ void DocView::compose_end(ViewCtx& ctx, std::string_view text) {
 }
 
 bool DocView::tick() {
-  if (!chrome.status) return false;
+  // Once the first frame is painted, the blocks below the laid-out pages are placed a few
+  // milliseconds at a time, then the copy of a long document that its first undo step needs is
+  // made. Each step asks for a frame: that keeps the steps coming, and shows the page count as it
+  // becomes exact.
+  bool more = false;
+  if (ed.layout) {
+    FontMetrics metrics(fonts_, images);
+    if (!ed.layout_settled()) {
+      ed.settle_layout(metrics, kLayoutPerTick);
+      more = true;
+    } else {
+      more = ed.prepare_undo(kBlocksPerTick);
+    }
+  }
+  if (!chrome.status) return more;
   const auto age = docui::Clock::now() - chrome.status->second;
-  if (age < std::chrono::seconds(5) && age >= docui::Clock::duration::zero()) return false;
+  if (age < std::chrono::seconds(5) && age >= docui::Clock::duration::zero()) return more;
   chrome.status.reset();
   return true;
 }
@@ -216,6 +230,17 @@ std::optional<CaretView> DocView::caret_view(ViewCtx& ctx) {
   return std::nullopt;
 }
 
-std::string DocView::status() const { return status_; }
+std::string DocView::status() const {
+  // The status is asked for before the frame is painted: the layout is brought up to date for it
+  // as the frame would (the pages in view and the caret's), which leaves nothing for the paint.
+  DocView& self = const_cast<DocView&>(*this);
+  FontMetrics metrics(fonts_, self.images);
+  self.ed.set_viewport(w_, std::max(1.0f, h_ - page_top() - kStatusLine));
+  const layout::Layout& lay = self.ed.fresh(metrics);
+  const size_t words = self.ed.stats().words;
+  std::optional<layout::Caret> c = lay.caret(ed.sel.focus.slot, ed.sel.focus.offset, ed.sel.affinity);
+  return " — " + std::string(tr("Trang", "Page")) + " " + std::to_string(c ? c->page + 1 : 1) + "/" +
+         std::to_string(lay.pages) + " · " + std::to_string(words) + " " + std::string(tr("từ", "words"));
+}
 
 }  // namespace views

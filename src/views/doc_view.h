@@ -63,9 +63,11 @@ class DocView final : public View {
   bool command(ViewCtx& ctx, std::string_view id) override;
   // Opens the chrome's find bar, with the replace field when asked.
   void open_find(bool replace) { chrome.open_find(replace, ed); }
-  // " — ", the caret's page of the page count and the word count, as of the last resize.
+  // " — ", the caret's page of the page count and the word count, the layout brought up to date
+  // for them.
   std::string status() const override;
-  // Ends a status message after its five seconds, asking for a frame without it.
+  // Lays out more of the blocks below the laid-out pages, or copies more of the document for its
+  // first undo step; ends a status message after its five seconds. Asks for a frame after any.
   bool tick() override;
   ModeRequest take_mode_request() override { return std::exchange(mode_request_, ModeRequest::None); }
   bool take_export_request() override { return std::exchange(export_request_, false); }
@@ -100,7 +102,6 @@ class DocView final : public View {
   render::ImageMap images;
   ImageFiles image_bytes;
   Fonts& fonts_;
-  std::string status_;
   float w_ = 0, h_ = 0;
   ModeRequest mode_request_ = ModeRequest::None;
   bool export_request_ = false;

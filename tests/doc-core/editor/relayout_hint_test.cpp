@@ -7,6 +7,7 @@
 #include <random>
 
 #include "tests/doc-core/editor/fixture.h"
+#include "tests/doc-core/editor/steps.h"
 
 namespace {
 
@@ -53,10 +54,23 @@ TEST(EditorRelayoutHint, TextEditsNameTheirBlocks) {
   EXPECT_EQ(e.layout_hint(), (layout::Unchanged{4, 12}));
   e.fresh(m);
 
+  // Pasting and cutting name the blocks of the selection too.
+  std::size_t had = e.doc.blocks.size();
+  e.move_to({3, 1}, false, false, false);
+  e.paste("<p>a</p><p>b</p>", "");
+  EXPECT_EQ(e.layout_hint(), (layout::Unchanged{2, had - 5}));
+  e.fresh(m);
+  had = e.doc.blocks.size();
+  e.move_to({3, 0}, false, false, false);
+  e.move_to({4, 1}, false, true, false);
+  ASSERT_TRUE(e.cut());
+  EXPECT_EQ(e.layout_hint(), (layout::Unchanged{2, had - 6}));
+  e.fresh(m);
+
   // A change that does not say which blocks it touched voids the hint.
   e.move_to({5, 0}, false, false, false);
   e.type_text("z");
-  ASSERT_TRUE(e.command("rule", ""));
+  ASSERT_TRUE(e.command("title", "Renamed"));
   EXPECT_EQ(e.layout_hint(), (layout::Unchanged{}));
   e.fresh(m);
   e.type_text("w");
@@ -80,6 +94,11 @@ TEST(EditorRelayoutHint, NoSuffixWhenTheDocumentDoesNotEndWithAParagraph) {
   blocks.push_back(table_of({{"a", "b"}}));
   Editor e = editor_of(std::move(blocks));
   e.fresh(m);
+  // Typing appends nothing: the blocks after the typed one's neighbour are named unchanged.
+  e.move_to({2, 1}, false, false, false);
+  e.type_text("x");
+  EXPECT_EQ(e.layout_hint(), (layout::Unchanged{1, 3}));
+  e.fresh(m);
   e.move_to({1, 2}, false, false, false);
   e.move_to({2, 2}, false, true, false);
   ASSERT_TRUE(e.key(m, "Delete", {}));
@@ -90,138 +109,55 @@ TEST(EditorRelayoutHint, NoSuffixWhenTheDocumentDoesNotEndWithAParagraph) {
 
 bool near(float a, float b) { return std::fabs(a - b) < 0.01f; }
 
-// The editor's layout agrees with one made from scratch, apart from vertical differences below
-// 0.01 px that copying the unmoved rest tolerates; its cache holds the document's blocks.
-void expect_fresh_layout(const Editor& e, const std::string& why) {
-  ASSERT_TRUE(e.layout && e.layout_cache) << why;
-  FixedMetrics f;
-  const layout::LayoutPair want = layout::relayout(e.doc, f);
-  const layout::Layout& a = *e.layout;
-  ASSERT_EQ(a.pages, want.first.pages) << why;
-  ASSERT_EQ(a.lines.size(), want.first.lines.size()) << why;
-  for (std::size_t i = 0; i < a.lines.size(); ++i) {
+// The first lines and decorations of a layout agree with those of another, apart from vertical
+// differences below 0.01 px that copying the unmoved rest tolerates.
+void expect_front(const layout::Layout& a, const layout::Layout& want, std::size_t lines, std::size_t decos,
+                  const std::string& why, std::size_t from_line = 0, std::size_t from_deco = 0) {
+  ASSERT_LE(lines, want.lines.size()) << why;
+  for (std::size_t i = from_line; i < lines; ++i) {
     layout::Line x = a.lines[i];
-    const layout::Line& y = want.first.lines[i];
+    const layout::Line& y = want.lines[i];
     ASSERT_TRUE(near(x.top, y.top) && near(x.baseline, y.baseline)) << why << " line " << i;
     x.top = y.top;
     x.baseline = y.baseline;
     ASSERT_EQ(x, y) << why << " line " << i;
   }
-  ASSERT_EQ(a.decos.size(), want.first.decos.size()) << why;
-  for (std::size_t i = 0; i < a.decos.size(); ++i) {
+  ASSERT_LE(decos, want.decos.size()) << why;
+  for (std::size_t i = from_deco; i < decos; ++i) {
     layout::Deco x = a.decos[i];
     std::visit(
         [&](auto& v) {
-          const auto& w = std::get<std::decay_t<decltype(v)>>(want.first.decos[i]);
+          const auto& w = std::get<std::decay_t<decltype(v)>>(want.decos[i]);
           ASSERT_TRUE(near(v.y, w.y)) << why << " deco " << i;
           v.y = w.y;
         },
         x);
-    ASSERT_EQ(x, want.first.decos[i]) << why << " deco " << i;
+    ASSERT_EQ(x, want.decos[i]) << why << " deco " << i;
   }
-  ASSERT_EQ(e.layout_cache->blocks, e.doc.blocks) << why;
-  ASSERT_EQ(e.layout_cache->numbers, want.second.numbers) << why;
-  ASSERT_EQ(e.layout_cache->stats, want.second.stats) << why;
-  ASSERT_EQ(e.layout_cache->tables, want.second.tables) << why;
 }
 
-class Steps {
- public:
-  explicit Steps(unsigned seed) : rng_(seed) {}
-  std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_); }
-
-  std::vector<model::Block> doc() {
-    std::vector<model::Block> out;
-    const std::size_t n = 6 + pick(14);
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::size_t k = pick(12);
-      if (k == 0) {
-        out.emplace_back(model::Separator{pick(2) == 0});
-      } else if (k == 1) {
-        out.push_back(table_of({{"a", "bb"}, {"ccc", ""}}));
-      } else if (k <= 3) {
-        out.emplace_back(item("item " + std::to_string(i), k == 2 ? model::ListKind::ordered : model::ListKind::check,
-                              pick(2) == 0));
-      } else {
-        std::string s;
-        for (std::size_t w = pick(30); w-- > 0;) s += "word" + std::to_string(w) + " ";
-        out.emplace_back(para(s));
-      }
-    }
-    return out;
-  }
-
-  // A random position in the document.
-  Pos pos(const Editor& e) {
-    const std::size_t slots = e.doc.slot_count();
-    if (slots == 0) return {0, 0};
-    const std::size_t s = pick(slots);
-    const model::Para* p = e.doc.para(s);
-    return {s, pick((p ? p->len() : 0) + 1)};
-  }
-
-  // One random user action; returns what it did.
-  std::string act(Editor& e, FixedMetrics& m) {
-    const std::size_t k = pick(16);
-    if (k < 3) {
-      static const char* kTexts[] = {"x", " ", "word", "\n", "two\nlines", "\t"};
-      const char* t = kTexts[pick(std::size(kTexts))];
-      e.type_text(t);
-      return std::string("type '") + t + "'";
-    }
-    if (k < 5) {
-      const bool fwd = k == 4;
-      const bool word = pick(3) == 0;
-      e.key(m, fwd ? "Delete" : "Backspace", word ? opt() : KeyMods{});
-      return fwd ? "delete" : "backspace";
-    }
-    if (k == 5) {
-      e.key(m, "Enter", pick(3) == 0 ? shift() : KeyMods{});
-      return "enter";
-    }
-    if (k < 9) {
-      e.move_to(pos(e), false, false, false);
-      return "move";
-    }
-    if (k == 9) {
-      e.move_to(pos(e), false, true, false);
-      return "extend";
-    }
-    if (k == 10) {
-      e.compose_update("ni");
-      if (pick(2) == 0) e.compose_update("nih");
-      e.compose_end(pick(2) == 0 ? "\xE4\xBD\xA0" : "");
-      return "compose";
-    }
-    if (k == 11) {
-      e.undo();
-      return "undo";
-    }
-    if (k == 12) {
-      e.redo();
-      return "redo";
-    }
-    if (k == 13) {
-      static const char* kCmds[][2] = {{"bold", ""},        {"list", "ol"},         {"type", "h2"},
-                                       {"rule", ""},        {"indent", ""},         {"outdent", ""},
-                                       {"check", ""},       {"list", "check"},      {"align", "right"},
-                                       {"lineHeight", "2"}, {"size", "30"},         {"link", "https://x.test"},
-                                       {"clear", ""},       {"tableOp", "rowBelow"}};
-      const auto* c = kCmds[pick(std::size(kCmds))];
-      e.command(c[0], c[1]);
-      return std::string("command ") + c[0];
-    }
-    if (k == 14) {
-      e.key(m, "Tab", {});
-      return "tab";
-    }
-    e.key(m, pick(2) ? "ArrowDown" : "ArrowRight", pick(4) == 0 ? shift() : KeyMods{});
-    return "arrow";
-  }
-
- private:
-  std::mt19937 rng_;
-};
+// The layout the editor holds is the front of one made from scratch, and (unless `front_only`)
+// with the blocks it keeps waiting makes all of it: lines, decorations, pages, and a cache that
+// holds the document's blocks.
+void expect_fresh_layout(const Editor& e, const std::string& why, bool front_only = false) {
+  ASSERT_TRUE(e.layout && e.layout_cache) << why;
+  FixedMetrics f;
+  const layout::LayoutPair want = layout::relayout(e.doc, f);
+  expect_front(*e.layout, want.first, e.layout->lines.size(), e.layout->decos.size(), why + " (front)");
+  if (::testing::Test::HasFatalFailure() || front_only) return;
+  const layout::LayoutPair whole = e.whole_layout(f);
+  const layout::Layout& a = whole.first;
+  ASSERT_EQ(a.pages, want.first.pages) << why;
+  ASSERT_EQ(a.lines.size(), want.first.lines.size()) << why;
+  ASSERT_EQ(a.decos.size(), want.first.decos.size()) << why;
+  // The whole one starts with the front, compared above.
+  expect_front(a, want.first, a.lines.size(), a.decos.size(), why, e.layout->lines.size(), e.layout->decos.size());
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_EQ(whole.second.blocks, e.doc.blocks) << why;
+  ASSERT_EQ(whole.second.numbers, want.second.numbers) << why;
+  ASSERT_EQ(whole.second.stats, want.second.stats) << why;
+  ASSERT_EQ(whole.second.tables, want.second.tables) << why;
+}
 
 // Random actions on the document, each layout after them compared with a fresh one.
 void expect_layouts_fresh(unsigned seed, Steps& g, std::vector<model::Block> blocks, int steps) {
@@ -235,20 +171,14 @@ void expect_layouts_fresh(unsigned seed, Steps& g, std::vector<model::Block> blo
     // Sometimes several actions before the next layout.
     if (g.pick(3) == 0) continue;
     e.fresh(m);
-    expect_fresh_layout(e, "seed " + std::to_string(seed) + " step " + std::to_string(step) + ": " + what);
+    // Sometimes an idle step places some of the blocks after the layout.
+    if (g.pick(2) == 0) e.settle_layout(m, 1 + g.pick(8000));
+    // The whole layout at every other step, which keeps a checked build's run short.
+    expect_fresh_layout(e, "seed " + std::to_string(seed) + " step " + std::to_string(step) + ": " + what,
+                        step % 2 == 1);
     if (::testing::Test::HasFatalFailure()) return;
     what.clear();
   }
-}
-
-// A document of many pages: parts of random documents one after another.
-std::vector<model::Block> long_doc(Steps& g) {
-  std::vector<model::Block> blocks;
-  for (int part = 0; part < 40; ++part) {
-    std::vector<model::Block> more = g.doc();
-    std::move(more.begin(), more.end(), std::back_inserter(blocks));
-  }
-  return blocks;
 }
 
 TEST(EditorRelayoutHint, LayoutsAfterRandomEditsEqualFreshOnes) {

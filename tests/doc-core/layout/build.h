@@ -33,6 +33,17 @@ inline model::Para list_para(std::string text, model::ListKind k, std::uint8_t l
   return p;
 }
 
+// The document's counts, block by block.
+inline model::Stats whole_count(const model::Doc& d) {
+  model::Stats s;
+  for (const model::Block& b : d.blocks) {
+    const model::Stats x = b.stats();
+    s.words += x.words;
+    s.chars += x.chars;
+  }
+  return s;
+}
+
 inline model::Doc doc_of(std::vector<model::Block> blocks, model::PageSize page = model::PageSize::A4) {
   model::Doc d;
   d.blocks = std::move(blocks);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "doc-core/model.h"
 
 using namespace model;
@@ -211,6 +213,87 @@ TEST(ModelStats, BlockStats) {
   EXPECT_EQ(Block(table_of({{"one", "two three"}, {"x"}})).stats(), (Stats{4, 13}));
 }
 
+// The counting rules read literally: the text decoded whole, images dropped, then one scan.
+Stats reference_stats(const std::string& text) {
+  std::u32string cs;
+  for (char32_t c : to_u32(text))
+    if (c != kObjChar) cs += c;
+  Stats st;
+  bool in_word = false;
+  for (std::size_t i = 0; i < cs.size(); ++i) {
+    const char32_t c = cs[i];
+    if (c != U'\n' && c != U'\r') ++st.chars;
+    if (is_alnum(c)) {
+      if (!in_word) ++st.words;
+      in_word = true;
+    } else if (!(in_word && (c == U'\'' || c == U'-' || c == U'\u2019') && i + 1 < cs.size() && is_alnum(cs[i + 1]))) {
+      in_word = false;
+    }
+  }
+  return st;
+}
+
+TEST(ModelStats, CountsOfTextsInRunsEqualTheWholeTextsCounts) {
+  // Pieces that meet across runs: joiners, images, line ends, letters of several scripts and
+  // malformed sequences (stray continuation bytes, a cut sequence, an overlong form, a surrogate).
+  const std::vector<std::string> pieces = {"a",
+                                           "Z",
+                                           "7",
+                                           " ",
+                                           "\t",
+                                           "'",
+                                           "-",
+                                           "\xE2\x80\x99",
+                                           "\n",
+                                           "\r",
+                                           std::string(kObj),
+                                           "\xE1\xBA\xBF",
+                                           "\xE6\x97\xA5",
+                                           "\xF0\x9F\x98\x80",
+                                           "\x80",
+                                           "\xBF\x80",
+                                           "\xC3",
+                                           "\xE2\x80",
+                                           "\xC0\xAF",
+                                           "\xED\xA0\x80",
+                                           ",",
+                                           "x-y"};
+  std::mt19937 rng(11);
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<model::Run> runs;
+    std::string all;
+    const int n = static_cast<int>(rng() % 5);
+    for (int r = 0; r < n; ++r) {
+      std::string t;
+      for (int k = static_cast<int>(rng() % 6); k > 0; --k) t += pieces[rng() % pieces.size()];
+      all += t;
+      runs.push_back(model::Run::text_run(t, r % 2 ? bold() : Marks{}));
+    }
+    ASSERT_EQ(text_stats(all), reference_stats(all)) << testing::PrintToString(all);
+    ASSERT_EQ(Block(para_of(runs)).stats(), n == 0 ? Stats{} : reference_stats(all)) << testing::PrintToString(all);
+  }
+}
+
+TEST(ModelStats, CountsOfLongAsciiTextsInRunsEqualTheWholeTextsCounts) {
+  // Texts long enough to be read many characters at a time, cut into runs anywhere.
+  const std::string alphabet = "aZm09'- -\n\r.,;!?\t@`{[/:~\x7F\x01";
+  std::mt19937 rng(12);
+  for (int round = 0; round < 2000; ++round) {
+    std::string all;
+    for (std::size_t k = rng() % 300; k > 0; --k) all += alphabet[rng() % alphabet.size()];
+    std::vector<model::Run> runs;
+    for (std::size_t at = 0; at < all.size();) {
+      const std::size_t len = std::min<std::size_t>(all.size() - at, rng() % 90);
+      runs.push_back(model::Run::text_run(all.substr(at, len)));
+      at += len;
+    }
+    ASSERT_EQ(text_stats(all), reference_stats(all)) << testing::PrintToString(all);
+    if (!runs.empty()) {
+      ASSERT_EQ(Block(para_of(runs)).stats(), reference_stats(all)) << testing::PrintToString(all);
+    }
+  }
+}
+
 TEST(ModelDoc, SlotsAndAccess) {
   Doc d;
   d.blocks = {Block(text_para("A")), Block(Separator{}), Block(table_of({{"x", "y"}, {"z"}})),
@@ -288,6 +371,50 @@ TEST(ModelDoc, SlotLookupFollowsChanges) {
   d = copy;
   EXPECT_EQ(d.para(1)->text(), "b");
   EXPECT_EQ(d, copy);
+}
+
+// Replacements announced with `replaced` leave every lookup as a fresh slot list has it, over
+// documents of many index chunks, tables with empty rows and separators included, down to none.
+TEST(ModelDoc, AnnouncedReplacementsKeepTheSlotLookupExact) {
+  std::mt19937 rng(5);
+  auto block = [&]() -> Block {
+    switch (rng() % 6) {
+      case 0: return Block(Separator{rng() % 2 == 0});
+      case 1: {
+        Table t;
+        for (std::size_t r = rng() % 4; r > 0; --r) t.rows.emplace_back(rng() % 3);
+        return Block(std::move(t));
+      }
+      default: return Block(text_para(std::to_string(rng() % 1000)));
+    }
+  };
+  Doc d;
+  for (int i = 0; i < 1500; ++i) d.blocks.push_back(block());
+  for (int round = 0; round < 400; ++round) {
+    const std::size_t n = d.blocks.size();
+    const std::size_t first = rng() % (n + 1);
+    const std::size_t most = round % 50 == 49 ? n : 6;
+    const std::size_t removed = std::min<std::size_t>(rng() % (most + 1), n - first);
+    const std::size_t added = round % 97 == 96 ? 0 : rng() % 7;
+    d.slot_count();  // the index describes the blocks before the change
+    auto at = d.blocks.erase(d.blocks.begin() + static_cast<std::ptrdiff_t>(first),
+                             d.blocks.begin() + static_cast<std::ptrdiff_t>(first + removed));
+    std::vector<Block> more;
+    for (std::size_t k = 0; k < added; ++k) more.push_back(block());
+    d.blocks.insert(at, more.begin(), more.end());
+    d.replaced(first, removed, added);
+    ASSERT_TRUE(d.index_.valid) << "re-indexed in place, not dropped";
+    const std::vector<Slot> want = d.slots();
+    ASSERT_EQ(d.slot_count(), want.size()) << "round " << round;
+    for (std::size_t i = 0; i < want.size(); ++i)
+      ASSERT_EQ(d.slot_at(i), want[i]) << "round " << round << " slot " << i;
+    ASSERT_EQ(d.slot_at(want.size()), std::nullopt);
+    for (std::size_t b = 0, i = 0; b <= d.blocks.size(); ++b) {
+      while (i < want.size() && want[i].block < b) ++i;
+      const std::optional<std::size_t> f = i < want.size() && want[i].block == b ? std::optional(i) : std::nullopt;
+      ASSERT_EQ(d.first_slot_of(b), f) << "round " << round << " block " << b;
+    }
+  }
 }
 
 TEST(ModelDoc, EnsureLastAndRepair) {
