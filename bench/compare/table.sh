@@ -32,7 +32,9 @@ program, folder = sys.argv[1], sys.argv[2]
 data = os.path.join(folder, "data")
 xvfb, display = ff.start_display()
 try:
-    # The program makes its database on a first start; the table item is added to it.
+    # The program makes its database on a first start; the table item is added to it, with a
+    # source as a table the program makes has: leaving an item whose source is empty deletes it,
+    # and every later start would show another item.
     ff.run_ours(program, data, display)
     rng = random.Random(7)
     words = ["Đà Nẵng", "alpha", "Beta", "gamma ray", "Huế", "delta", "Tiếng Việt", "omega"]
@@ -55,7 +57,7 @@ try:
     text = json.dumps(doc, ensure_ascii=False, sort_keys=True, separators=(",", ":"))
     db = sqlite3.connect(os.path.join(data, "vornic.db"))
     db.execute("INSERT INTO item (id, space_id, folder_id, kind, title, source, position, created_at, updated_at)"
-               " SELECT 'bigtable0000', space_id, NULL, 'db', 'Big table', '', 1e9, created_at, updated_at"
+               " SELECT 'bigtable0000', space_id, NULL, 'db', 'Big table', 'Big table', 1e9, created_at, updated_at"
                " FROM item LIMIT 1")
     db.execute("INSERT INTO item_data (id, data, updated_at) VALUES ('bigtable0000', ?, '2026-01-01T00:00:00Z')",
                (text,))
@@ -89,6 +91,12 @@ try:
                lambda: ff.run_ours(program, data, display),
                lambda: ff.run_peer(["sqlite3", peer_db, "SELECT * FROM t"]),
                "sqlite3 peer.db 'SELECT * FROM t' > /dev/null", runs=runs)
+    import sqlite3
+    db = sqlite3.connect(os.path.join(data, "vornic.db"))
+    opened = db.execute("SELECT v FROM meta WHERE k = 'last'").fetchone()
+    db.close()
+    if opened != ("bigtable0000",):
+        sys.exit(f"the runs did not all open the table (last item {opened})")
 finally:
     xvfb.kill()
     xvfb.wait()
