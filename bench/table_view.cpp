@@ -1,7 +1,8 @@
 // The table view at scale: one cell commit end to end on 100,000 records × 10 columns with two
 // filters and two sort keys (set, JSON, store, re-order), beside SQLite's own UPDATE of one cell
 // of the same records with its file synced; a sort chosen from a column's menu, write and frame
-// included; a block paste of 1,000 × 5 cells and its undo, the memory of 100 whole-table undo
+// included (the shell's idle copy of the store's log runs between them, untimed, and is timed on
+// its own); a block paste of 1,000 × 5 cells and its undo, the memory of 100 whole-table undo
 // steps, and one painted frame in the middle of 1,000 and of 100,000 records with an open
 // drop-down of 500 options.
 #include <benchmark/benchmark.h>
@@ -109,6 +110,15 @@ long rss_kb() {
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// The shell's idle step, a while after a write: the store's log copied into the database file.
+// The benchmarks of single changes run it between their runs, outside the timing, as the shell
+// runs it between the user's actions.
+void idle_log_copy(benchmark::State& st, Store& store) {
+  st.PauseTiming();
+  store.checkpoint();
+  st.ResumeTiming();
+}
+
 void BM_CellCommit(benchmark::State& st) {
   Bench b;
   TableView& v = big_view(b);
@@ -118,6 +128,7 @@ void BM_CellCommit(benchmark::State& st) {
     v.sel = std::pair<size_t, size_t>{10, 1};
     v.type_text(c, std::to_string(2000 + (++i % 5000)));
     v.key(c, "Enter", {});
+    idle_log_copy(st, *b.store);
   }
   st.counters["visible"] = static_cast<double>(v.vis_rows.size());
 }
@@ -228,6 +239,7 @@ void BM_MenuSort(benchmark::State& st) {
     v.paint(c, p, true);
     fonts().end_frame();
     desc = !desc;
+    idle_log_copy(st, *b.store);
   }
   st.counters["undo"] = static_cast<double>(v.undo.size());
 }
@@ -265,7 +277,21 @@ void BM_CommitJson(benchmark::State& st) {
 void BM_CommitStore(benchmark::State& st) {
   Bench b;
   const std::string text = big_view(b).table.to_json();
-  for (auto _ : st) b.store->set_data(b.id, text);
+  for (auto _ : st) {
+    b.store->set_data(b.id, text);
+    idle_log_copy(st, *b.store);
+  }
+}
+// The idle step's copy of the log after one write of the whole table: how long it holds the loop.
+void BM_IdleLogCopy(benchmark::State& st) {
+  Bench b;
+  const std::string text = big_view(b).table.to_json();
+  for (auto _ : st) {
+    st.PauseTiming();
+    b.store->set_data(b.id, text);
+    st.ResumeTiming();
+    b.store->checkpoint();
+  }
 }
 void BM_CommitOrder(benchmark::State& st) {
   Bench b;
@@ -274,6 +300,7 @@ void BM_CommitOrder(benchmark::State& st) {
 }
 BENCHMARK(BM_CommitJson)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_CommitStore)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_IdleLogCopy)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_CommitOrder)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_BlockPasteAndUndo(benchmark::State& st) {
