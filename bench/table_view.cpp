@@ -211,39 +211,72 @@ BENCHMARK(BM_PeerUpdateWithFsync)->ArgName("wal")->Arg(0)->Arg(1)->Unit(benchmar
 
 // A sort chosen from a column's menu, as the pointer does it: a press on the header opens the
 // menu, a press on its sort entry sorts (undo step, JSON text, store, order), then one frame.
-// The direction alternates, so every run changes the view.
+bool menu_sort(TableView& v, ViewCtx& c, size_t col, bool desc) {
+  const float hx = v.col_x(col).first + v.col_w(col) / 2;
+  v.pointer_down(c, hx, 65, false, 1);
+  v.pointer_up(c, hx, 65);
+  if (!v.menu) return false;
+  size_t k = 0;
+  while (k < v.menu->entries.size() &&
+         !(v.menu->entries[k].action.kind == Act::SortBy && v.menu->entries[k].action.desc == desc))
+    ++k;
+  const float y = v.menu->y + 4 + kEntryH * (static_cast<float>(k) + 0.5f);
+  v.pointer_down(c, v.menu->x + 20, y, false, 1);
+  v.pointer_up(c, v.menu->x + 20, y);
+  static render::Image frame(1280, 860);
+  static render::ImageMap images;
+  SkPainter p(frame, fonts(), images, 1);
+  v.paint(c, p, true);
+  fonts().end_frame();
+  return true;
+}
+
+// The direction alternates, so every run changes the view; the records stay as they are, so
+// the order works out only what the new sort needs.
 void BM_MenuSort(benchmark::State& st) {
   Bench b;
   TableView& v = big_view(b);
   ViewCtx c = b.ctx();
-  render::Image frame(1280, 860);
-  render::ImageMap images;
   const size_t col = static_cast<size_t>(st.range(0));  // 0: the title (text), 1: a number column
   bool desc = false;
   for (auto _ : st) {
-    const float hx = v.col_x(col).first + v.col_w(col) / 2;
-    v.pointer_down(c, hx, 65, false, 1);
-    v.pointer_up(c, hx, 65);
-    if (!v.menu) {
+    if (!menu_sort(v, c, col, desc)) {
       st.SkipWithError("no column menu");
       return;
     }
-    size_t k = 0;
-    while (k < v.menu->entries.size() &&
-           !(v.menu->entries[k].action.kind == Act::SortBy && v.menu->entries[k].action.desc == desc))
-      ++k;
-    const float y = v.menu->y + 4 + kEntryH * (static_cast<float>(k) + 0.5f);
-    v.pointer_down(c, v.menu->x + 20, y, false, 1);
-    v.pointer_up(c, v.menu->x + 20, y);
-    SkPainter p(frame, fonts(), images, 1);
-    v.paint(c, p, true);
-    fonts().end_frame();
     desc = !desc;
     idle_log_copy(st, *b.store);
   }
   st.counters["undo"] = static_cast<double>(v.undo.size());
 }
 BENCHMARK(BM_MenuSort)->ArgName("col")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The same sort right after a title changed (untimed, as a commit before it): the view filters by
+// the title, so nothing the order kept holds any more, and every record is filtered and keyed
+// again.
+void BM_MenuSortAfterEdit(benchmark::State& st) {
+  Bench b;
+  TableView& v = big_view(b);
+  ViewCtx c = b.ctx();
+  const size_t col = static_cast<size_t>(st.range(0));
+  bool desc = false;
+  int i = 0;
+  for (auto _ : st) {
+    st.PauseTiming();
+    v.sel = std::pair<size_t, size_t>{10, 0};
+    v.type_text(c, "Tiếng Việt " + std::to_string(++i % 1000));
+    v.key(c, "Enter", {});
+    b.store->checkpoint();
+    st.ResumeTiming();
+    if (!menu_sort(v, c, col, desc)) {
+      st.SkipWithError("no column menu");
+      return;
+    }
+    desc = !desc;
+    idle_log_copy(st, *b.store);
+  }
+}
+BENCHMARK(BM_MenuSortAfterEdit)->ArgName("col")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The first commit of a freshly opened view, before anything is kept from earlier writes.
 void BM_FirstCellCommit(benchmark::State& st) {
