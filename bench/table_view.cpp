@@ -1,5 +1,6 @@
 // The table view at scale: one cell commit end to end on 100,000 records × 10 columns with two
-// filters and two sort keys (set, JSON, store, re-order), beside SQLite's own UPDATE of one cell
+// filters and two sort keys (set, JSON, store, re-order), with a value of the same length and of
+// another length, beside SQLite's own UPDATE of one cell
 // of the same records with its file synced; a sort chosen from a column's menu, write and frame
 // included (the shell's idle copy of the store's log runs between them, untimed, and is timed on
 // its own); a block paste of 1,000 × 5 cells and its undo, the memory of 100 whole-table undo
@@ -133,6 +134,23 @@ void BM_CellCommit(benchmark::State& st) {
   st.counters["visible"] = static_cast<double>(v.vis_rows.size());
 }
 BENCHMARK(BM_CellCommit)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// The same with values of changing length (7, then 12345, ...), as typing a longer or shorter
+// text makes them: every byte after the cell moves, and the engine writes the whole record again
+// instead of only its changed pages.
+void BM_CellCommitNewLength(benchmark::State& st) {
+  Bench b;
+  TableView& v = big_view(b);
+  ViewCtx c = b.ctx();
+  int i = 0;
+  for (auto _ : st) {
+    v.sel = std::pair<size_t, size_t>{10, 1};
+    v.type_text(c, ++i % 2 ? "7" : "12345");
+    v.key(c, "Enter", {});
+    idle_log_copy(st, *b.store);
+  }
+}
+BENCHMARK(BM_CellCommitNewLength)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 // Opening the stored 100,000-record table to its first painted frame, as the shell does it: the
 // data record read from the store, the table read from it, the order, one frame; with the heap
