@@ -164,17 +164,19 @@ struct Reader {
   // A number as a 64-bit float, as number() reads it and the JSON value converts it; integers of
   // up to 18 digits are read where they stand.
   bool position(std::optional<double>& out) {
-    const std::size_t b = i;
-    std::size_t j = i + (s[i] == '-');
-    const std::size_t d0 = j;
+    const char* const b = s.data() + i;
+    const char* const end = s.data() + s.size();
+    const char* const d0 = b + (*b == '-');
+    const char* const stop = end - d0 > 19 ? d0 + 19 : end;
+    const char* j = d0;
     std::uint64_t x = 0;
-    while (j < s.size() && digit(s[j]) && j - d0 < 19) x = x * 10 + static_cast<std::uint64_t>(s[j++] - '0');
-    const bool plain = j > d0 && j - d0 <= 18 && !(s[d0] == '0' && j - d0 > 1) &&
-                       (j >= s.size() || (s[j] != '.' && s[j] != 'e' && s[j] != 'E' && !digit(s[j])));
+    while (j < stop && digit(*j)) x = x * 10 + static_cast<std::uint64_t>(*j++ - '0');
+    const bool plain = j > d0 && j - d0 <= 18 && !(*d0 == '0' && j - d0 > 1) &&
+                       (j >= end || (*j != '.' && *j != 'e' && *j != 'E' && !digit(*j)));
     if (plain) {
-      i = j;
+      i = static_cast<std::size_t>(j - s.data());
       // "-0" reads as the integer 0, as the JSON value has it.
-      out = s[b] == '-' && x ? -static_cast<double>(x) : static_cast<double>(x);
+      out = *b == '-' && x ? -static_cast<double>(x) : static_cast<double>(x);
       return true;
     }
     Json v;
@@ -524,6 +526,44 @@ struct Reader {
   // A member of a record that the table reads itself; a repeated one gives up.
   bool once(bool& seen) { return !std::exchange(seen, true); }
 
+  // Whether the text at i starts with the literal `w`; moves past it when so.
+  template <std::size_t N>
+  bool lit(const char (&w)[N]) {
+    constexpr std::size_t n = N - 1;
+    if (s.size() - i < n || std::memcmp(s.data() + i, w, n) != 0) return false;
+    i += n;
+    return true;
+  }
+
+  // A plain string (no escape, no control byte) at i, read where it stands; text known to be
+  // well-formed UTF-8.
+  bool plain_text(std::string& out) {
+    if (i >= s.size() || s[i] != '"') return false;
+    const std::size_t j = string_stop(i + 1);
+    if (j >= s.size() || s[j] != '"') return false;
+    out.assign(s.data() + i + 1, j - i - 1);
+    i = j + 1;
+    return true;
+  }
+
+  // A record written as the writer writes one without other members: "body", "id", "position"
+  // (an integer) and "v", in that order, compact. False when the text at i is anything else; the
+  // caller then reads the record from where it started by the general rules, which give the same
+  // record for this form.
+  bool writer_record(RecordText& rec) {
+    if (!utf8_checked || depth + 1 > kMaxJsonDepth) return false;
+    if (!lit("{\"body\":") || !plain_text(rec.body) || !lit(",\"id\":") || !plain_text(rec.id) ||
+        !lit(",\"position\":") || i >= s.size() || !(digit(s[i]) || s[i] == '-') || !position(rec.position) ||
+        !lit(",\"v\":"))
+      return false;
+    ++depth;
+    const bool ok = cells(rec.v) && lit("}");
+    --depth;
+    if (!ok) return false;
+    rec.object = rec.has_id = true;
+    return true;
+  }
+
   // The elements of "rows", each record handed over as it is read.
   template <typename F>
   bool records(F&& each) {
@@ -534,7 +574,15 @@ struct Reader {
     for (std::size_t n = 0;; ++n) {
       RecordText rec;
       ws();
-      if (i < s.size() && s[i] == '{') {
+      const std::size_t start = i;
+      const bool quick = writer_record(rec);
+      if (!quick) {
+        i = start;
+        rec = RecordText();
+      }
+      if (quick) {
+        // read whole
+      } else if (i < s.size() && s[i] == '{') {
         rec.object = true;
         ++i;
         if (!enter()) return false;
