@@ -262,6 +262,7 @@ void App::about_to_wait(platform::Loop& loop) {
     Instant d = t + std::chrono::milliseconds(16);
     wake = wake ? std::min(*wake, d) : d;
   }
+  if (View* v = content.view(); v && v->idle_work()) wake = t;  // the next piece of its work
   loop.wait_until(wake);
 }
 
