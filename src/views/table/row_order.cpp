@@ -649,8 +649,17 @@ std::vector<size_t> order(const Table& t, size_t view, OrderMemo* memo) {
   std::vector<size_t> idx;
   std::vector<uint32_t> perm;
   if (memo && memo->valid_) {
+    // Empty lists stand for every record and for record order.
     idx = memo->kept_;
+    if (idx.empty() && memo->all_kept_) {
+      idx.resize(t.rows.size());
+      for (size_t k = 0; k < idx.size(); ++k) idx[k] = k;
+    }
     perm = memo->by_position_;
+    if (perm.empty()) {
+      perm.resize(idx.size());
+      for (size_t k = 0; k < perm.size(); ++k) perm[k] = static_cast<uint32_t>(k);
+    }
     for (size_t l = 0; l < nl; ++l) gathering[l] = !memo_ranks(levels[l]);
     if (std::find(gathering.begin(), gathering.end(), 1) != gathering.end())
       for (size_t j = 0; j < idx.size(); ++j) {
@@ -681,14 +690,17 @@ std::vector<size_t> order(const Table& t, size_t view, OrderMemo* memo) {
     perm.resize(idx.size());
     for (size_t k = 0; k < perm.size(); ++k) perm[k] = static_cast<uint32_t>(k);
     auto by_position = [&](uint32_t a, uint32_t b) { return t.rows[idx[a]].position < t.rows[idx[b]].position; };
-    if (!std::is_sorted(perm.begin(), perm.end(), by_position)) std::stable_sort(perm.begin(), perm.end(), by_position);
+    const bool in_order = std::is_sorted(perm.begin(), perm.end(), by_position);
+    if (!in_order) std::stable_sort(perm.begin(), perm.end(), by_position);
     if (memo) {
       memo->valid_ = true;
       memo->rows_ = t.rows.size();
       memo->props_ = t.properties;
       memo->filters_ = filters;
-      memo->kept_ = idx;
-      memo->by_position_ = perm;
+      // Every record kept, in record order (the common case): nothing to hold.
+      memo->all_kept_ = idx.size() == t.rows.size();
+      memo->kept_ = memo->all_kept_ ? std::vector<size_t>() : idx;
+      memo->by_position_ = in_order ? std::vector<uint32_t>() : perm;
     }
   }
 

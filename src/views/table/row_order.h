@@ -53,8 +53,9 @@ class OrderMemo {
   size_t rows_ = 0;
   std::vector<Prop> props_;
   std::vector<Filter> filters_;
-  std::vector<size_t> kept_;
-  std::vector<uint32_t> by_position_;
+  bool all_kept_ = false;                             // the filters keep every record; kept_ is then empty
+  std::vector<size_t> kept_;                          // otherwise the records they keep
+  std::vector<uint32_t> by_position_;                 // the kept records in position order; empty: record order
   std::vector<std::pair<std::string, Ranks>> ranks_;  // by column id
 };
 
