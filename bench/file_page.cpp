@@ -1,5 +1,6 @@
-// The file page with an 8,000 × 6,000 picture: opening it to the first fitted frame, zoom steps
-// and pan frames into a 1280 × 860 window, and gdk-pixbuf's own scaling of the same picture.
+// The file page with an 8,000 × 6,000 picture: opening it to the first fitted frame, the idle
+// steps after it, zoom steps and pan frames into a 1280 × 860 window, and gdk-pixbuf's own
+// scaling of the same picture.
 #include <benchmark/benchmark.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
@@ -100,6 +101,9 @@ void BM_FilePageOpenToFirstFittedFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FilePageOpenToFirstFittedFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The zoom steps come after the shell's idle steps have run (arg 1: the user looks at the fitted
+// picture a moment first, as the shell ticks the view whenever no input waits), or with none run
+// (arg 0: the first step comes at once and decodes what the idle steps would have).
 void BM_FilePageZoomStepFrame(benchmark::State& state) {
   World& w = world();
   ViewCtx c = w.ctx();
@@ -107,6 +111,8 @@ void BM_FilePageZoomStepFrame(benchmark::State& state) {
   v.resize(kViewW, kViewH);
   render::Image frame(static_cast<int>(kViewW), static_cast<int>(kViewH));
   paint(v, c, frame);
+  if (state.range(0))
+    while (v.idle_work()) v.tick();
   int step = 0;
   double slowest = 0;
   for (auto _ : state) {
@@ -120,7 +126,34 @@ void BM_FilePageZoomStepFrame(benchmark::State& state) {
   // The target holds for every frame, so the slowest one is reported beside the mean.
   state.counters["slowest_ms"] = slowest;
 }
-BENCHMARK(BM_FilePageZoomStepFrame)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_FilePageZoomStepFrame)->ArgName("idle")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(60);
+
+// The idle steps after the first fitted frame that decode the picture at its own size: how long
+// each holds the loop (the slowest), how many there are, and how long they take together.
+void BM_FilePageIdleSteps(benchmark::State& state) {
+  World& w = world();
+  render::Image frame(static_cast<int>(kViewW), static_cast<int>(kViewH));
+  double slowest = 0;
+  int steps = 0;
+  ViewCtx c = w.ctx();
+  std::optional<views::file::FileView> v;
+  for (auto _ : state) {
+    state.PauseTiming();
+    v.reset();
+    v.emplace("big.png\n", c);
+    v->resize(kViewW, kViewH);
+    paint(*v, c, frame);
+    state.ResumeTiming();
+    steps = 0;
+    while (v->idle_work()) {
+      slowest = std::max(slowest, timed([&] { v->tick(); }));
+      ++steps;
+    }
+  }
+  state.counters["slowest_step_ms"] = slowest;
+  state.counters["steps"] = steps;
+}
+BENCHMARK(BM_FilePageIdleSteps)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_FilePagePanFrame(benchmark::State& state) {
   World& w = world();

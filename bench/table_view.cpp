@@ -1,7 +1,9 @@
 // The table view at scale: one cell commit end to end on 100,000 records × 10 columns with two
-// filters and two sort keys (set, JSON, store, re-order), beside SQLite's own UPDATE of one cell
+// filters and two sort keys (set, JSON, store, re-order), with a value of the same length and of
+// another length, beside SQLite's own UPDATE of one cell
 // of the same records with its file synced; a sort chosen from a column's menu, write and frame
-// included; a block paste of 1,000 × 5 cells and its undo, the memory of 100 whole-table undo
+// included (the shell's idle copy of the store's log runs between them, untimed, and is timed on
+// its own); a block paste of 1,000 × 5 cells and its undo, the memory of 100 whole-table undo
 // steps, and one painted frame in the middle of 1,000 and of 100,000 records with an open
 // drop-down of 500 options.
 #include <benchmark/benchmark.h>
@@ -109,6 +111,15 @@ long rss_kb() {
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// The shell's idle step, a while after a write: the store's log copied into the database file.
+// The benchmarks of single changes run it between their runs, outside the timing, as the shell
+// runs it between the user's actions.
+void idle_log_copy(benchmark::State& st, Store& store) {
+  st.PauseTiming();
+  store.checkpoint();
+  st.ResumeTiming();
+}
+
 void BM_CellCommit(benchmark::State& st) {
   Bench b;
   TableView& v = big_view(b);
@@ -118,10 +129,28 @@ void BM_CellCommit(benchmark::State& st) {
     v.sel = std::pair<size_t, size_t>{10, 1};
     v.type_text(c, std::to_string(2000 + (++i % 5000)));
     v.key(c, "Enter", {});
+    idle_log_copy(st, *b.store);
   }
   st.counters["visible"] = static_cast<double>(v.vis_rows.size());
 }
 BENCHMARK(BM_CellCommit)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// The same with values of changing length (7, then 12345, ...), as typing a longer or shorter
+// text makes them: every byte after the cell moves, and the engine writes the whole record again
+// instead of only its changed pages.
+void BM_CellCommitNewLength(benchmark::State& st) {
+  Bench b;
+  TableView& v = big_view(b);
+  ViewCtx c = b.ctx();
+  int i = 0;
+  for (auto _ : st) {
+    v.sel = std::pair<size_t, size_t>{10, 1};
+    v.type_text(c, ++i % 2 ? "7" : "12345");
+    v.key(c, "Enter", {});
+    idle_log_copy(st, *b.store);
+  }
+}
+BENCHMARK(BM_CellCommitNewLength)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 // Opening the stored 100,000-record table to its first painted frame, as the shell does it: the
 // data record read from the store, the table read from it, the order, one frame; with the heap
@@ -200,38 +229,72 @@ BENCHMARK(BM_PeerUpdateWithFsync)->ArgName("wal")->Arg(0)->Arg(1)->Unit(benchmar
 
 // A sort chosen from a column's menu, as the pointer does it: a press on the header opens the
 // menu, a press on its sort entry sorts (undo step, JSON text, store, order), then one frame.
-// The direction alternates, so every run changes the view.
+bool menu_sort(TableView& v, ViewCtx& c, size_t col, bool desc) {
+  const float hx = v.col_x(col).first + v.col_w(col) / 2;
+  v.pointer_down(c, hx, 65, false, 1);
+  v.pointer_up(c, hx, 65);
+  if (!v.menu) return false;
+  size_t k = 0;
+  while (k < v.menu->entries.size() &&
+         !(v.menu->entries[k].action.kind == Act::SortBy && v.menu->entries[k].action.desc == desc))
+    ++k;
+  const float y = v.menu->y + 4 + kEntryH * (static_cast<float>(k) + 0.5f);
+  v.pointer_down(c, v.menu->x + 20, y, false, 1);
+  v.pointer_up(c, v.menu->x + 20, y);
+  static render::Image frame(1280, 860);
+  static render::ImageMap images;
+  SkPainter p(frame, fonts(), images, 1);
+  v.paint(c, p, true);
+  fonts().end_frame();
+  return true;
+}
+
+// The direction alternates, so every run changes the view; the records stay as they are, so
+// the order works out only what the new sort needs.
 void BM_MenuSort(benchmark::State& st) {
   Bench b;
   TableView& v = big_view(b);
   ViewCtx c = b.ctx();
-  render::Image frame(1280, 860);
-  render::ImageMap images;
   const size_t col = static_cast<size_t>(st.range(0));  // 0: the title (text), 1: a number column
   bool desc = false;
   for (auto _ : st) {
-    const float hx = v.col_x(col).first + v.col_w(col) / 2;
-    v.pointer_down(c, hx, 65, false, 1);
-    v.pointer_up(c, hx, 65);
-    if (!v.menu) {
+    if (!menu_sort(v, c, col, desc)) {
       st.SkipWithError("no column menu");
       return;
     }
-    size_t k = 0;
-    while (k < v.menu->entries.size() &&
-           !(v.menu->entries[k].action.kind == Act::SortBy && v.menu->entries[k].action.desc == desc))
-      ++k;
-    const float y = v.menu->y + 4 + kEntryH * (static_cast<float>(k) + 0.5f);
-    v.pointer_down(c, v.menu->x + 20, y, false, 1);
-    v.pointer_up(c, v.menu->x + 20, y);
-    SkPainter p(frame, fonts(), images, 1);
-    v.paint(c, p, true);
-    fonts().end_frame();
     desc = !desc;
+    idle_log_copy(st, *b.store);
   }
   st.counters["undo"] = static_cast<double>(v.undo.size());
 }
 BENCHMARK(BM_MenuSort)->ArgName("col")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The same sort right after a title changed (untimed, as a commit before it): the view filters by
+// the title, so nothing the order kept holds any more, and every record is filtered and keyed
+// again.
+void BM_MenuSortAfterEdit(benchmark::State& st) {
+  Bench b;
+  TableView& v = big_view(b);
+  ViewCtx c = b.ctx();
+  const size_t col = static_cast<size_t>(st.range(0));
+  bool desc = false;
+  int i = 0;
+  for (auto _ : st) {
+    st.PauseTiming();
+    v.sel = std::pair<size_t, size_t>{10, 0};
+    v.type_text(c, "Tiếng Việt " + std::to_string(++i % 1000));
+    v.key(c, "Enter", {});
+    b.store->checkpoint();
+    st.ResumeTiming();
+    if (!menu_sort(v, c, col, desc)) {
+      st.SkipWithError("no column menu");
+      return;
+    }
+    desc = !desc;
+    idle_log_copy(st, *b.store);
+  }
+}
+BENCHMARK(BM_MenuSortAfterEdit)->ArgName("col")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The first commit of a freshly opened view, before anything is kept from earlier writes.
 void BM_FirstCellCommit(benchmark::State& st) {
@@ -265,7 +328,21 @@ void BM_CommitJson(benchmark::State& st) {
 void BM_CommitStore(benchmark::State& st) {
   Bench b;
   const std::string text = big_view(b).table.to_json();
-  for (auto _ : st) b.store->set_data(b.id, text);
+  for (auto _ : st) {
+    b.store->set_data(b.id, text);
+    idle_log_copy(st, *b.store);
+  }
+}
+// The idle step's copy of the log after one write of the whole table: how long it holds the loop.
+void BM_IdleLogCopy(benchmark::State& st) {
+  Bench b;
+  const std::string text = big_view(b).table.to_json();
+  for (auto _ : st) {
+    st.PauseTiming();
+    b.store->set_data(b.id, text);
+    st.ResumeTiming();
+    b.store->checkpoint();
+  }
 }
 void BM_CommitOrder(benchmark::State& st) {
   Bench b;
@@ -274,6 +351,7 @@ void BM_CommitOrder(benchmark::State& st) {
 }
 BENCHMARK(BM_CommitJson)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_CommitStore)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_IdleLogCopy)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_CommitOrder)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_BlockPasteAndUndo(benchmark::State& st) {

@@ -4,8 +4,11 @@
 # the same records held as an SQL table. Both read the same SQLite engine's file from a warm page
 # cache; the shell's rows go to /dev/null. Prints medians and spread of interleaved runs, the ratio
 # and the peak resident memory of both (ours at its first frame).
-# Then, in process, the sort from a column's menu and a cell commit against SQLite's UPDATE of one
-# cell with its file synced (benchmarks of build-bench/bench/bench_table_view, run in turns).
+# Then, in process, the sort from a column's menu (on unchanged records, and right after an edit
+# of a column the view filters by) and a cell commit (a value of the same length, and of another
+# length) against SQLite's UPDATE of one cell with its file synced (benchmarks of
+# build-bench/bench/bench_table_view, run in turns). The shell copies the store's log into the
+# file when idle, between actions; that copy is timed on its own.
 # Run after `make bench` has built build-bench/ (RUNS=9 by default).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -32,7 +35,9 @@ program, folder = sys.argv[1], sys.argv[2]
 data = os.path.join(folder, "data")
 xvfb, display = ff.start_display()
 try:
-    # The program makes its database on a first start; the table item is added to it.
+    # The program makes its database on a first start; the table item is added to it, with a
+    # source as a table the program makes has: leaving an item whose source is empty deletes it,
+    # and every later start would show another item.
     ff.run_ours(program, data, display)
     rng = random.Random(7)
     words = ["Đà Nẵng", "alpha", "Beta", "gamma ray", "Huế", "delta", "Tiếng Việt", "omega"]
@@ -55,7 +60,7 @@ try:
     text = json.dumps(doc, ensure_ascii=False, sort_keys=True, separators=(",", ":"))
     db = sqlite3.connect(os.path.join(data, "vornic.db"))
     db.execute("INSERT INTO item (id, space_id, folder_id, kind, title, source, position, created_at, updated_at)"
-               " SELECT 'bigtable0000', space_id, NULL, 'db', 'Big table', '', 1e9, created_at, updated_at"
+               " SELECT 'bigtable0000', space_id, NULL, 'db', 'Big table', 'Big table', 1e9, created_at, updated_at"
                " FROM item LIMIT 1")
     db.execute("INSERT INTO item_data (id, data, updated_at) VALUES ('bigtable0000', ?, '2026-01-01T00:00:00Z')",
                (text,))
@@ -89,6 +94,12 @@ try:
                lambda: ff.run_ours(program, data, display),
                lambda: ff.run_peer(["sqlite3", peer_db, "SELECT * FROM t"]),
                "sqlite3 peer.db 'SELECT * FROM t' > /dev/null", runs=runs)
+    import sqlite3
+    db = sqlite3.connect(os.path.join(data, "vornic.db"))
+    opened = db.execute("SELECT v FROM meta WHERE k = 'last'").fetchone()
+    db.close()
+    if opened != ("bigtable0000",):
+        sys.exit(f"the runs did not all open the table (last item {opened})")
 finally:
     xvfb.kill()
     xvfb.wait()
@@ -100,12 +111,17 @@ PY
 python3 - "${RUNS:-9}" <<'PY'
 import json, statistics, subprocess, sys
 runs = max(3, int(sys.argv[1]) // 2)
-names = {"BM_CellCommit/iterations:50": "cell commit", "BM_MenuSort/col:0/iterations:20": "sort by the title",
-         "BM_MenuSort/col:1/iterations:20": "sort by a number", "BM_PeerUpdateWithFsync/wal:0/iterations:50":
-         "UPDATE + sync (rollback journal)", "BM_PeerUpdateWithFsync/wal:1/iterations:50": "UPDATE + sync (WAL)"}
+names = {"BM_CellCommit/iterations:50": "cell commit (same length)",
+         "BM_CellCommitNewLength/iterations:50": "cell commit (new length)",
+         "BM_MenuSort/col:0/iterations:20": "sort by the title", "BM_MenuSort/col:1/iterations:20": "sort by a number",
+         "BM_MenuSortAfterEdit/col:0/iterations:20": "sort by the title after an edit",
+         "BM_MenuSortAfterEdit/col:1/iterations:20": "sort by a number after an edit",
+         "BM_IdleLogCopy/iterations:10": "idle copy of the log (not in any action)",
+         "BM_PeerUpdateWithFsync/wal:0/iterations:50": "UPDATE + sync (rollback journal)",
+         "BM_PeerUpdateWithFsync/wal:1/iterations:50": "UPDATE + sync (WAL)"}
 times = {n: [] for n in names}
 for _ in range(runs):
-    for flt in ["^BM_CellCommit/", "BM_PeerUpdateWithFsync", "BM_MenuSort"]:
+    for flt in ["^BM_CellCommit", "BM_PeerUpdateWithFsync", "BM_MenuSort", "BM_IdleLogCopy"]:
         out = subprocess.run(["build-bench/bench/bench_table_view", "--benchmark_filter=" + flt,
                               "--benchmark_format=json"], capture_output=True, text=True, check=True).stdout
         for b in json.loads(out)["benchmarks"]:
@@ -114,10 +130,12 @@ for _ in range(runs):
 print(f"== in process, {runs} interleaved runs of each (ms, wall)")
 for n, label in names.items():
     v = times[n]
-    print(f"{label:34} median {statistics.median(v):7.2f}  min {min(v):7.2f}  max {max(v):7.2f}")
-cell = statistics.median(times["BM_CellCommit/iterations:50"])
-for n in ["BM_PeerUpdateWithFsync/wal:0/iterations:50", "BM_PeerUpdateWithFsync/wal:1/iterations:50"]:
-    print(f"ratio {names[n]} / cell commit (target at least 1.0): {statistics.median(times[n]) / cell:.2f}")
-for n in ["BM_MenuSort/col:0/iterations:20", "BM_MenuSort/col:1/iterations:20"]:
+    print(f"{label:42} median {statistics.median(v):7.2f}  min {min(v):7.2f}  max {max(v):7.2f}")
+for c in ["BM_CellCommit/iterations:50", "BM_CellCommitNewLength/iterations:50"]:
+    cell = statistics.median(times[c])
+    for n in ["BM_PeerUpdateWithFsync/wal:0/iterations:50", "BM_PeerUpdateWithFsync/wal:1/iterations:50"]:
+        print(f"ratio {names[n]} / {names[c]} (target at least 1.0): {statistics.median(times[n]) / cell:.2f}")
+for n in ["BM_MenuSort/col:0/iterations:20", "BM_MenuSort/col:1/iterations:20", "BM_MenuSortAfterEdit/col:0/iterations:20",
+          "BM_MenuSortAfterEdit/col:1/iterations:20"]:
     print(f"{names[n]} within 100 ms: {statistics.median(times[n]):.1f} ms")
 PY

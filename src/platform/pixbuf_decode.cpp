@@ -27,20 +27,14 @@ void on_size_prepared(GdkPixbufLoader* loader, gint w, gint h, gpointer p) {
   }
 }
 
-// The rows of a decoded pixbuf, converted one at a time.
-bool pixbuf_rows(GdkPixbuf* pb, uint64_t max_pixels, RowSink& sink) {
-  if (!pb || gdk_pixbuf_get_colorspace(pb) != GDK_COLORSPACE_RGB || gdk_pixbuf_get_bits_per_sample(pb) != 8)
-    return false;
-  int w = gdk_pixbuf_get_width(pb), h = gdk_pixbuf_get_height(pb);
-  int n = gdk_pixbuf_get_n_channels(pb);
-  bool alpha = gdk_pixbuf_get_has_alpha(pb);
-  if (w <= 0 || h <= 0 || static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > max_pixels) return false;
-  if ((alpha && n != 4) || (!alpha && n != 3)) return false;
-  if (!sink.start(static_cast<uint32_t>(w), static_cast<uint32_t>(h))) return false;
-  int stride = gdk_pixbuf_get_rowstride(pb);
+// Rows [from, to) of a decoded pixbuf, converted one at a time into `line`; the size was checked.
+void pixbuf_rows(GdkPixbuf* pb, int from, int to, std::vector<uint32_t>& line, RowSink& sink) {
+  const int w = gdk_pixbuf_get_width(pb), n = gdk_pixbuf_get_n_channels(pb);
+  const bool alpha = gdk_pixbuf_get_has_alpha(pb);
+  const int stride = gdk_pixbuf_get_rowstride(pb);
   const guint8* src = gdk_pixbuf_read_pixels(pb);
-  std::vector<uint32_t> line(static_cast<size_t>(w));
-  for (int y = 0; y < h; ++y) {
+  line.resize(static_cast<size_t>(w));
+  for (int y = from; y < to; ++y) {
     const guint8* row = src + static_cast<size_t>(y) * static_cast<size_t>(stride);
     for (int x = 0; x < w; ++x, row += n) {
       uint32_t a = alpha ? row[3] : 255;
@@ -48,28 +42,71 @@ bool pixbuf_rows(GdkPixbuf* pb, uint64_t max_pixels, RowSink& sink) {
     }
     sink.row(line.data());
   }
-  return true;
 }
 
-bool gdk_decode_rows(std::string_view type, std::span<const uint8_t> bytes, uint64_t max_pixels, RowSink& sink) {
-  std::string t(type);
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(t.c_str(), nullptr);
-  if (!loader) return false;
-  SizeGuard guard{max_pixels};
-  g_signal_connect(loader, "size-prepared", G_CALLBACK(on_size_prepared), &guard);
-  // Feed in pieces so that a refused size stops the work early.
-  constexpr size_t kChunk = 64 * 1024;
-  bool ok = true;
-  for (size_t off = 0; off < bytes.size() && ok && !guard.refused; off += kChunk) {
-    size_t n = std::min(kChunk, bytes.size() - off);
-    ok = gdk_pixbuf_loader_write(loader, bytes.data() + off, n, nullptr) != FALSE;
+// Any other picture: fed to gdk-pixbuf's loader a piece at a time (a refused size stops the work
+// early), then its rows handed over.
+class GdkRows final : public RowReader {
+ public:
+  GdkRows(std::string_view type, std::span<const uint8_t> bytes, uint64_t max_pixels)
+      : bytes_(bytes), guard_{max_pixels} {
+    std::string t(type);
+    loader_ = gdk_pixbuf_loader_new_with_type(t.c_str(), nullptr);
+    if (loader_) g_signal_connect(loader_, "size-prepared", G_CALLBACK(on_size_prepared), &guard_);
   }
-  bool closed = gdk_pixbuf_loader_close(loader, nullptr) != FALSE;
-  bool done = false;
-  if (ok && closed && !guard.refused) done = pixbuf_rows(gdk_pixbuf_loader_get_pixbuf(loader), max_pixels, sink);
-  g_object_unref(loader);
-  return done;
-}
+  ~GdkRows() override {
+    if (loader_) {
+      if (!closed_) gdk_pixbuf_loader_close(loader_, nullptr);
+      g_object_unref(loader_);
+    }
+  }
+  bool read(uint32_t rows, RowSink& sink) override {
+    if (failed_ || !loader_) return false;
+    if (!closed_) {
+      // Each call decodes a bounded share of the bytes; the rows follow once all are in.
+      constexpr size_t kChunk = 64 * 1024, kChunksPerCall = 4;
+      const bool all = rows == UINT32_MAX;
+      for (size_t k = 0; fed_ < bytes_.size() && (all || k < kChunksPerCall); ++k) {
+        const size_t n = std::min(kChunk, bytes_.size() - fed_);
+        if (!gdk_pixbuf_loader_write(loader_, bytes_.data() + fed_, n, nullptr) || guard_.refused) return fail();
+        fed_ += n;
+      }
+      if (fed_ < bytes_.size()) return true;
+      closed_ = true;
+      if (!gdk_pixbuf_loader_close(loader_, nullptr) || guard_.refused) return fail();
+      GdkPixbuf* pb = gdk_pixbuf_loader_get_pixbuf(loader_);
+      if (!pb || gdk_pixbuf_get_colorspace(pb) != GDK_COLORSPACE_RGB || gdk_pixbuf_get_bits_per_sample(pb) != 8)
+        return fail();
+      const int w = gdk_pixbuf_get_width(pb), h = gdk_pixbuf_get_height(pb), n = gdk_pixbuf_get_n_channels(pb);
+      const bool alpha = gdk_pixbuf_get_has_alpha(pb);
+      if (w <= 0 || h <= 0 || static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > guard_.max_pixels) return fail();
+      if ((alpha && n != 4) || (!alpha && n != 3)) return fail();
+      if (!sink.start(static_cast<uint32_t>(w), static_cast<uint32_t>(h))) return fail();
+      pixbuf_ = pb;
+      h_ = h;
+      if (!all) return true;
+    }
+    const int to = rows >= static_cast<uint32_t>(h_ - next_) ? h_ : next_ + static_cast<int>(rows);
+    pixbuf_rows(pixbuf_, next_, to, line_, sink);
+    next_ = to;
+    return true;
+  }
+  bool finished() const override { return pixbuf_ && next_ == h_; }
+
+ private:
+  bool fail() {
+    failed_ = true;
+    return false;
+  }
+  std::span<const uint8_t> bytes_;
+  SizeGuard guard_;
+  GdkPixbufLoader* loader_ = nullptr;
+  GdkPixbuf* pixbuf_ = nullptr;  // owned by the loader
+  size_t fed_ = 0;
+  int h_ = 0, next_ = 0;
+  bool closed_ = false, failed_ = false;
+  std::vector<uint32_t> line_;
+};
 
 // PNG through the library that gdk-pixbuf's own PNG loader uses, with the same conversions, so
 // that the pixels are the same; each row is decoded straight into the row the sink takes, with
@@ -89,63 +126,92 @@ void png_input(png_structp png, png_bytep out, png_size_t n) {
 void png_fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void png_quiet(png_structp, png_const_charp) {}
 
-// Kept free of objects with destructors between its jump point and the library's calls: an error
-// returns here through longjmp.
-bool png_decode_rows(std::span<const uint8_t> bytes, uint64_t max_pixels, RowSink& sink, std::vector<uint32_t>& line,
-                     std::vector<png_bytep>& rows) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_quiet);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  if (!info) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
-    return false;
+class PngRows final : public RowReader {
+ public:
+  PngRows(std::span<const uint8_t> bytes, uint64_t max_pixels) : input_{bytes}, max_pixels_(max_pixels) {
+    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_quiet);
+    if (png_) info_ = png_create_info_struct(png_);
+    if (!info_) failed_ = true;
   }
-  PngInput input{bytes};
-  volatile bool result = false;
-  if (setjmp(png_jmpbuf(png)) == 0) {
-    png_set_read_fn(png, &input, png_input);
-    png_read_info(png, info);
+  ~PngRows() override {
+    if (png_) png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr);
+  }
+  // Kept free of objects with destructors between its jump point and the library's calls: an
+  // error returns here through longjmp, and everything it changes is a member.
+  bool read(uint32_t rows, RowSink& sink) override {
+    if (failed_) return false;
+    if (setjmp(png_jmpbuf(png_)) != 0) {
+      failed_ = true;
+      return false;
+    }
+    if (!started_ && !start(sink)) {
+      failed_ = true;
+      return false;
+    }
+    // Interlaced: every pass goes over every row, and rows are whole only after the last pass.
+    for (uint32_t k = 0; k < rows && calls_ < total_calls_; ++k, ++calls_) {
+      const png_uint_32 y = calls_ % h_;
+      png_read_row(png_, passes_ > 1 ? rows_[y] : reinterpret_cast<png_bytep>(line_.data()), nullptr);
+      if (passes_ == 1) sink.row(line_.data());
+    }
+    if (calls_ == total_calls_ && !ended_) {
+      png_read_end(png_, nullptr);
+      ended_ = true;
+      // The whole rows are handed over from the next call on, or now when all are asked for.
+      if (passes_ == 1 || rows != UINT32_MAX) return true;
+    }
+    for (uint32_t k = 0; ended_ && passes_ > 1 && k < rows && given_ < h_; ++k, ++given_)
+      sink.row(&line_[static_cast<size_t>(given_) * w_]);
+    return true;
+  }
+  bool finished() const override { return ended_ && (passes_ == 1 || given_ == h_); }
+
+ private:
+  bool start(RowSink& sink) {
+    started_ = true;
+    png_set_read_fn(png_, &input_, png_input);
+    png_read_info(png_, info_);
     png_uint_32 w = 0, h = 0;
     int depth = 0, colour = 0, interlace = 0;
-    png_get_IHDR(png, info, &w, &h, &depth, &colour, &interlace, nullptr, nullptr);
-    if (w > 0 && h > 0 && static_cast<uint64_t>(w) * h <= max_pixels) {
-      const bool trns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
-      if ((colour == PNG_COLOR_TYPE_PALETTE && depth <= 8) || (colour == PNG_COLOR_TYPE_GRAY && depth < 8) || trns)
-        png_set_expand(png);
-      if (depth == 16) png_set_strip_16(png);
-      if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
-      // Four bytes a pixel in the order of A << 24 | R << 16 | G << 8 | B in memory.
-      if (!(colour & PNG_COLOR_MASK_ALPHA) && !trns)
-        png_set_filler(png, 0xFF, std::endian::native == std::endian::little ? PNG_FILLER_AFTER : PNG_FILLER_BEFORE);
-      if constexpr (std::endian::native == std::endian::little) png_set_bgr(png);
-      else png_set_swap_alpha(png);
-      const bool passes = interlace != PNG_INTERLACE_NONE;
-      if (passes) png_set_interlace_handling(png);
-      png_read_update_info(png, info);
-      if (png_get_rowbytes(png, info) == static_cast<size_t>(w) * 4 && sink.start(w, h)) {
-        if (passes) {
-          // Rows are whole only after the last pass: the picture is decoded into one buffer first.
-          line.resize(static_cast<size_t>(w) * h);
-          rows.resize(h);
-          for (png_uint_32 y = 0; y < h; ++y) rows[y] = reinterpret_cast<png_bytep>(&line[static_cast<size_t>(y) * w]);
-          png_read_image(png, rows.data());
-          png_read_end(png, nullptr);
-          for (png_uint_32 y = 0; y < h; ++y) sink.row(&line[static_cast<size_t>(y) * w]);
-        } else {
-          line.resize(w);
-          for (png_uint_32 y = 0; y < h; ++y) {
-            png_read_row(png, reinterpret_cast<png_bytep>(line.data()), nullptr);
-            sink.row(line.data());
-          }
-          png_read_end(png, nullptr);
-        }
-        result = true;
-      }
+    png_get_IHDR(png_, info_, &w, &h, &depth, &colour, &interlace, nullptr, nullptr);
+    if (w == 0 || h == 0 || static_cast<uint64_t>(w) * h > max_pixels_) return false;
+    const bool trns = png_get_valid(png_, info_, PNG_INFO_tRNS) != 0;
+    if ((colour == PNG_COLOR_TYPE_PALETTE && depth <= 8) || (colour == PNG_COLOR_TYPE_GRAY && depth < 8) || trns)
+      png_set_expand(png_);
+    if (depth == 16) png_set_strip_16(png_);
+    if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png_);
+    // Four bytes a pixel in the order of A << 24 | R << 16 | G << 8 | B in memory.
+    if (!(colour & PNG_COLOR_MASK_ALPHA) && !trns)
+      png_set_filler(png_, 0xFF, std::endian::native == std::endian::little ? PNG_FILLER_AFTER : PNG_FILLER_BEFORE);
+    if constexpr (std::endian::native == std::endian::little) png_set_bgr(png_);
+    else png_set_swap_alpha(png_);
+    passes_ = interlace != PNG_INTERLACE_NONE ? png_set_interlace_handling(png_) : 1;
+    png_read_update_info(png_, info_);
+    if (png_get_rowbytes(png_, info_) != static_cast<size_t>(w) * 4 || !sink.start(w, h)) return false;
+    w_ = w;
+    h_ = h;
+    total_calls_ = static_cast<uint64_t>(passes_) * h;
+    if (passes_ > 1) {
+      line_.resize(static_cast<size_t>(w) * h);
+      rows_.resize(h);
+      for (png_uint_32 y = 0; y < h; ++y) rows_[y] = reinterpret_cast<png_bytep>(&line_[static_cast<size_t>(y) * w]);
+    } else {
+      line_.resize(w);
     }
+    return true;
   }
-  png_destroy_read_struct(&png, &info, nullptr);
-  return result;
-}
+
+  PngInput input_;
+  uint64_t max_pixels_;
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
+  png_uint_32 w_ = 0, h_ = 0, given_ = 0;
+  int passes_ = 1;
+  uint64_t calls_ = 0, total_calls_ = 0;
+  bool started_ = false, ended_ = false, failed_ = false;
+  std::vector<uint32_t> line_;
+  std::vector<png_bytep> rows_;
+};
 
 // Takes the rows into one picture, each decoded into its place (the storage is reserved once, so
 // nothing is filled twice).
@@ -167,14 +233,16 @@ class WholeSink final : public RowSink {
 
 }  // namespace
 
+std::unique_ptr<RowReader> pixbuf_row_reader(std::string_view type, std::span<const uint8_t> bytes,
+                                             uint64_t max_pixels) {
+  if (bytes.empty()) return nullptr;
+  if (type == "png") return std::make_unique<PngRows>(bytes, max_pixels);
+  return std::make_unique<GdkRows>(type, bytes, max_pixels);
+}
+
 bool pixbuf_decode_rows(std::string_view type, std::span<const uint8_t> bytes, uint64_t max_pixels, RowSink& sink) {
-  if (bytes.empty()) return false;
-  if (type == "png") {
-    std::vector<uint32_t> line;
-    std::vector<png_bytep> rows;
-    return png_decode_rows(bytes, max_pixels, sink, line, rows);
-  }
-  return gdk_decode_rows(type, bytes, max_pixels, sink);
+  std::unique_ptr<RowReader> reader = pixbuf_row_reader(type, bytes, max_pixels);
+  return reader && reader->read(UINT32_MAX, sink) && reader->finished();
 }
 
 std::optional<RawImage> pixbuf_decode(std::string_view type, std::span<const uint8_t> bytes, uint64_t max_pixels) {

@@ -1,6 +1,7 @@
 #pragma once
 // Image decoding through gdk-pixbuf, with the loader named by the caller (never sniffed).
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -25,9 +26,26 @@ class RowSink {
   virtual void row(uint32_t* px) = 0;
 };
 
-// Decodes `bytes` of `type` into the sink, with the limits of pixbuf_decode. A PNG is decoded by
-// libpng with the conversions of gdk-pixbuf's PNG loader, row by row into the row the sink takes
-// (an interlaced one whole first); every other picture through gdk-pixbuf, then row by row.
+// Decodes a picture a number of rows at a time, so that the work can be spread out.
+class RowReader {
+ public:
+  virtual ~RowReader() = default;
+  // Gives the sink the size on the first call, then up to `rows` more rows; false on any error
+  // (also after some rows were given), when the sink refuses the size, and for a picture of more
+  // pixels than allowed. Once it answered false it gives nothing more.
+  virtual bool read(uint32_t rows, RowSink& sink) = 0;
+  // Every row has been given.
+  virtual bool finished() const = 0;
+};
+
+// A reader of `bytes` of `type`, which must stay in place while it reads, with the limits of
+// pixbuf_decode. A PNG is decoded by libpng with the conversions of gdk-pixbuf's PNG loader, row by
+// row into the row the sink takes (an interlaced one whole first, pass by pass); every other
+// picture is fed to gdk-pixbuf's loader a piece at a time, then handed over row by row.
+std::unique_ptr<RowReader> pixbuf_row_reader(std::string_view type, std::span<const uint8_t> bytes,
+                                             uint64_t max_pixels);
+
+// Decodes `bytes` of `type` into the sink at once, as pixbuf_row_reader does.
 bool pixbuf_decode_rows(std::string_view type, std::span<const uint8_t> bytes, uint64_t max_pixels, RowSink& sink);
 
 // Decodes `bytes` of `type` ("png", "jpeg", "gif", "webp", "tiff") as pixbuf_decode_rows does;

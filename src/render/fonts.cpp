@@ -175,6 +175,9 @@ struct Fonts::Impl {
 
   Impl() {
     config = FcInitLoadConfigAndFonts();
+    // The window system's text (menus, dialogs) reads the process's current configuration; made
+    // ours, it is not read from the files and font lists a second time.
+    if (config) FcConfigSetCurrent(config);
     FT_Init_FreeType(&ft);
     buf = hb_buffer_create();
   }

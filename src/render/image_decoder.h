@@ -3,6 +3,7 @@
 // decodes pictures, so that painting code never reaches the platform itself.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -32,9 +33,28 @@ class RowSink {
   virtual void row(uint32_t* px) = 0;
 };
 
-// Decodes image bytes of the given type into the sink, with the limits of ImageDecoder; false on
-// any error, also after some rows were given.
-using RowDecoder =
-    std::function<bool(std::string_view type, std::span<const uint8_t> bytes, uint64_t max_pixels, RowSink& sink)>;
+// Decodes a picture a number of rows at a time, so that the work can be spread over idle steps.
+class RowReader {
+ public:
+  virtual ~RowReader() = default;
+  // Gives the sink the picture's size on the first call, then up to `rows` more rows; false on
+  // any error (also after some rows were given), when the sink refuses the size, and for a picture
+  // of more pixels than allowed. Once it answered false it gives nothing more.
+  virtual bool read(uint32_t rows, RowSink& sink) = 0;
+  // Every row has been given.
+  virtual bool finished() const = 0;
+};
+
+// A reader of image bytes of the given type, which must stay in place while it reads, with the
+// limits of ImageDecoder; null when there is nothing to read.
+using RowDecoder = std::function<std::unique_ptr<RowReader>(std::string_view type, std::span<const uint8_t> bytes,
+                                                            uint64_t max_pixels)>;
+
+// Decodes the bytes into the sink at once through the decoder's reader; false on any error.
+inline bool decode_rows(const RowDecoder& decoder, std::string_view type, std::span<const uint8_t> bytes,
+                        uint64_t max_pixels, RowSink& sink) {
+  std::unique_ptr<RowReader> reader = decoder ? decoder(type, bytes, max_pixels) : nullptr;
+  return reader && reader->read(UINT32_MAX, sink) && reader->finished();
+}
 
 }  // namespace render

@@ -157,7 +157,9 @@ void App::open_item(const std::string& id) {
   }
   current = id;
   set_save_failed(false);
-  store.set_meta("last", id);  // a failure is ignored
+  // A failure is ignored. Reopening the item it already names (every start) writes nothing,
+  // so that the start does not wait for the disk.
+  if (store.meta("last") != std::optional<std::string>(id)) store.set_meta("last", id);
   sidebar.current = id;
   sidebar.sel = id;
   sidebar.reveal(id);

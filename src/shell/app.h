@@ -57,6 +57,9 @@ struct Services {
 // How long each phase of the caret's blink lasts, and how long after the last change a save waits.
 inline constexpr auto kBlinkPhase = std::chrono::milliseconds(530);
 inline constexpr auto kSaveDelay = std::chrono::milliseconds(700);
+// How long the store must have written nothing before the idle step copies its log into the
+// database file, so that the copy never lengthens a save, a table's change or the frame after it.
+inline constexpr auto kLogCopyDelay = std::chrono::milliseconds(700);
 
 // The instant the program began, for the "first frame" timing line.
 std::optional<platform::Instant>& started();
@@ -178,9 +181,10 @@ class App final : public platform::LoopHandler, private ViewHost {
   bool save_failed = false;
   // The database file vanished or moved during the run and was written back; the footer says so.
   bool file_restored = false;
-  // A save was written since the store's log was last copied into the database file; the copy
-  // runs when the loop is idle, so it never lengthens a save.
-  bool checkpoint_due = false;
+  // The store's count of changes that its log holds and the file may lack, as the idle step last
+  // saw it, and when the idle step copies them (kLogCopyDelay after the count last grew).
+  uint64_t log_changes = 0;
+  std::optional<Instant> log_copy_at;
   // A view's status message and when it expires; an item a view asked to open next.
   std::string view_message;
   Instant view_message_until;

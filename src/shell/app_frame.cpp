@@ -248,13 +248,18 @@ void App::about_to_wait(platform::Loop& loop) {
     if (v->take_dirty()) save_at = t + kSaveDelay;
   }
   if (save_at && t >= *save_at) flush(store::Wait::No);  // typing never waits on a busy database
-  if (checkpoint_due && !save_at) {
-    checkpoint_due = false;
-    store.checkpoint();  // one try per save; the log's size cap covers a failed one
+  if (const uint64_t n = store.uncopied_changes(); n != log_changes) {
+    log_changes = n;
+    log_copy_at = n ? std::optional<Instant>(t + kLogCopyDelay) : std::nullopt;
+  }
+  if (log_copy_at && !save_at && t >= *log_copy_at) {
+    log_copy_at.reset();
+    store.checkpoint();
+    log_changes = store.uncopied_changes();
   }
   const bool blinking = focused && !occluded && blink.has_value();
   if (blinking && t >= blink_at) blink_step(t);
-  std::optional<Instant> wake = save_at;
+  std::optional<Instant> wake = save_at ? save_at : log_copy_at;
   if (blinking) wake = wake ? std::min(*wake, blink_at) : blink_at;
   if (!view_message.empty()) {
     if (t >= view_message_until) {
@@ -276,6 +281,7 @@ void App::about_to_wait(platform::Loop& loop) {
     Instant d = t + std::chrono::milliseconds(16);
     wake = wake ? std::min(*wake, d) : d;
   }
+  if (View* v = content.view(); v && v->idle_work()) wake = t;  // the next piece of its work
   loop.wait_until(wake);
 }
 

@@ -62,7 +62,6 @@ bool App::flush(store::Wait wait) {
     set_save_failed(true);
     return false;
   }
-  checkpoint_due = true;
   set_save_failed(false);
   for (store::Item& it : sidebar.items)
     if (it.id == *current) {

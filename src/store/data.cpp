@@ -1,4 +1,6 @@
 // Item data, uploaded file blobs and settings.
+#include <algorithm>
+
 #include "doc-core/utf8.h"
 #include "store/ids.h"
 #include "store/stmt.h"
@@ -22,8 +24,19 @@ store::DataRead Store::read_data(const std::string& item_id) {
     sqlite3_blob_close(blob);
     return {std::nullopt, true};
   }
-  std::string text(static_cast<size_t>(sqlite3_blob_bytes(blob)), '\0');
-  const bool ok = sqlite3_blob_read(blob, text.data(), static_cast<int>(text.size()), 0) == SQLITE_OK;
+  // In pieces that stay in the cache between the engine's copy and ours, so that the text is
+  // written once instead of first being filled with zeros.
+  const int size = sqlite3_blob_bytes(blob);
+  std::string text;
+  text.reserve(static_cast<size_t>(size));
+  constexpr int kPiece = 128 << 10;
+  char piece[kPiece];
+  bool ok = true;
+  for (int at = 0; ok && at < size; at += kPiece) {
+    const int n = std::min(kPiece, size - at);
+    ok = sqlite3_blob_read(blob, piece, n, at) == SQLITE_OK;
+    text.append(piece, static_cast<size_t>(n));
+  }
   sqlite3_blob_close(blob);
   if (!ok) return {std::nullopt, true};
   return {std::move(text), false};

@@ -179,7 +179,15 @@ std::optional<Store> Store::open_in(const std::string& folder, std::string& erro
 bool Store::checkpoint() {
   int logged = 0, copied = 0;
   int rc = sqlite3_wal_checkpoint_v2(conn, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
+  // One try: what another connection keeps from being copied now goes with a later copy, and the
+  // log's size cap bounds it meanwhile.
+  copied_changes_ = sqlite3_total_changes64(conn);
   return rc == SQLITE_OK && copied == logged;
+}
+
+uint64_t Store::uncopied_changes() const {
+  const int64_t n = conn ? sqlite3_total_changes64(conn) - copied_changes_ : 0;
+  return n > 0 ? static_cast<uint64_t>(n) : 0;
 }
 
 store::FileCheck Store::keep_file() {
@@ -224,6 +232,7 @@ store::FileCheck Store::keep_file() {
   }
   sqlite3_close_v2(conn);
   conn = fresh;
+  copied_changes_ = 0;  // the fresh file holds everything; its connection counts from 0
   return FileCheck::Restored;
 }
 
@@ -232,6 +241,7 @@ Store& Store::operator=(Store&& other) noexcept {
     sqlite3_close_v2(conn);
     conn = std::exchange(other.conn, nullptr);
     listed_items_ = other.listed_items_;
+    copied_changes_ = other.copied_changes_;
   }
   return *this;
 }

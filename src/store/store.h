@@ -77,7 +77,10 @@ class Store {
   // The same in a given folder (created with its parents, mode 0700, when missing).
   static std::optional<Store> open_in(const std::string& folder, std::string& error);
 
-  Store(Store&& other) noexcept : conn(std::exchange(other.conn, nullptr)), listed_items_(other.listed_items_) {}
+  Store(Store&& other) noexcept
+      : conn(std::exchange(other.conn, nullptr)),
+        listed_items_(other.listed_items_),
+        copied_changes_(other.copied_changes_) {}
   Store& operator=(Store&& other) noexcept;
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
@@ -142,11 +145,14 @@ class Store {
   void copy_images(const std::string& from_id, const std::string& to_id);
 
   // Copies the changes held in the write-ahead log into the database file, without waiting for
-  // other connections. Saves do not do this themselves (it made some of them slow), so the shell
-  // calls it when idle: after a save has been written and nothing else is pending. When it is
-  // never called, the write that takes the log past 64 MB copies it. True when the whole log was
-  // copied (also when it was empty).
+  // other connections. No write does this itself (it made some of them slow), so the shell calls
+  // it when idle, a while after the last write. When it is never called, the write that takes the
+  // log past 64 MB copies it. True when the whole log was copied (also when it was empty).
   bool checkpoint();
+  // How many rows the writes on this connection changed since the last checkpoint(): item saves,
+  // item data, settings and every other insert, update or delete, the shell's own statements
+  // included. Above 0, the log holds changes that the database file may still lack.
+  uint64_t uncopied_changes() const;
 
   // Checks that the database file at its path is still the one this connection opened. When it
   // was deleted or moved, the whole database as the connection sees it is written to the path
@@ -173,4 +179,7 @@ class Store {
   // list grown step by step moves every item several times and touches fresh memory each time,
   // which for thousands of items cost more than reading them.
   size_t listed_items_ = 0;
+
+  // The connection's count of changed rows when the log was last copied.
+  int64_t copied_changes_ = 0;
 };

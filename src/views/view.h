@@ -125,6 +125,9 @@ class View {
   virtual bool command(ViewCtx& ctx, std::string_view id) = 0;
   virtual std::string status() const = 0;
   virtual bool tick() { return false; }
+  // Work the view does a piece at a time in `tick` while nothing else happens (decoding a picture
+  // ahead of a zoom): while it answers true, the shell calls `tick` again at once when idle.
+  virtual bool idle_work() const { return false; }
   virtual void flush(ViewCtx& ctx) {}
   virtual std::optional<WebRect> web_rect() const { return std::nullopt; }
   virtual uint64_t web_gen() const { return 0; }

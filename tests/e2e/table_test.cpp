@@ -4,6 +4,7 @@
 
 #include "harness.h"
 #include "store/store.h"
+#include "tests/support/file_alone.h"
 #include "tests/support/store_access.h"
 
 using namespace e2e;
@@ -191,5 +192,45 @@ TEST_F(TableE2e, ASortFromAColumnMenuOfAStoredTableRewritesOnlyItsViewAndUndoing
   keys("ctrl+z");
   EXPECT_TRUE(wait_for([&] { return query("SELECT data FROM item_data WHERE id = '" + item + "'") == stored; }, 3s))
       << "undo did not restore the stored text";
+  quit();
+}
+
+// Sorting a column down, up and down again through its menu writes each view, and a while after
+// each (the program idle) the database file itself holds it, not only the write-ahead log; undoing
+// every sort gives back the stored bytes.
+TEST_F(TableE2e, RepeatedSortsAreWrittenAndCopiedIntoTheFileWhenIdleAndUndoToTheStoredBytes) {
+  Json d = {{"properties",
+             {{{"id", "t"}, {"name", "Name"}, {"type", "title"}}, {{"id", "n"}, {"name", "Qty"}, {"type", "number"}}}},
+            {"views",
+             {{{"id", "v"},
+               {"name", "Table"},
+               {"type", "table"},
+               {"filters", Json::array()},
+               {"sort", Json::array()},
+               {"hidden", Json::array()}}}},
+            {"rows", Json::array()}};
+  for (int i = 0; i < 3000; ++i)
+    d["rows"].push_back({{"id", "r" + std::to_string(i)},
+                         {"body", ""},
+                         {"position", i},
+                         {"v", {{"t", "Item " + std::to_string(i)}, {"n", (i * 7919) % 1000}}}});
+  const std::string stored = d.dump();
+  seed(stored);
+  start();
+  const std::string sql = "SELECT data FROM item_data WHERE id = '" + item + "'";
+  for (const char* dir : {"desc", "asc", "desc"}) {
+    SCOPED_TRACE(dir);
+    click(284 + 80, 65);  // the header of "Qty": its menu
+    click(284 + 80, 84 + 4 + 30 * (std::string(dir) == "asc" ? 2 : 3) + 15);
+    const Json want = {{"dir", dir}, {"pid", "n"}};
+    ASSERT_TRUE(wait_for([&] { return doc()["views"][0]["sort"] == Json::array({want}); }, 3s)) << doc()["views"];
+    auto in_file = [&] {
+      const std::string text = in_file_alone(data, sql);
+      return !text.empty() && text != "ERR" && Json::parse(text)["views"][0]["sort"] == Json::array({want});
+    };
+    EXPECT_TRUE(wait_for(in_file, 5s)) << "the log was not copied into the file";
+  }
+  for (int k = 0; k < 3; ++k) keys("ctrl+z");
+  EXPECT_TRUE(wait_for([&] { return query(sql) == stored; }, 3s)) << "undo did not restore the stored text";
   quit();
 }

@@ -74,6 +74,23 @@ TEST_F(ContentViewTest, ALongPageLaysOutTheViewFirstAndTheRestInIdleSteps) {
   }
 }
 
+// A view with work to do in idle steps is ticked again at once, without a frame for each step
+// and without the clock moving, until its work is done; then the loop waits again.
+TEST_F(ContentViewTest, AViewWithIdleWorkIsTickedAgainAtOnceUntilItIsDone) {
+  FakeView& v = open_fake(id);
+  settle();
+  const int paints = v.paints, ticks = v.ticks;
+  v.idle_steps = 20;
+  app->about_to_wait(*loop);
+  settle();
+  EXPECT_EQ(v.idle_steps, 0);
+  EXPECT_GE(v.ticks - ticks, 20);
+  EXPECT_EQ(v.paints, paints);
+  const int done = v.ticks;
+  settle();
+  EXPECT_EQ(v.ticks, done);  // nothing more is due
+}
+
 TEST_F(ContentViewTest, ADocumentPaintsItsOwnImagesThroughAnyCanvas) {
   ViewCtx c = app->ctx_for("x");
   std::unique_ptr<View> v = views::open("doc", "<p><img src=\"/a.png\" width=\"40\" alt=\"\"></p>", c);

@@ -299,3 +299,64 @@ TEST(PixbufDecode, PngGivesThePixelsOfThePixbufLoader) {
           << cut << " " << f.colour << "/" << f.depth;
   }
 }
+
+namespace {
+
+// Every row a reader gives when asked for `step` rows a call, with the number of calls.
+struct Stepped {
+  bool ok = false;
+  uint32_t w = 0, h = 0, starts = 0, calls = 0;
+  std::vector<uint32_t> px;
+};
+Stepped read_stepped(std::string_view type, std::span<const uint8_t> bytes, uint32_t step) {
+  struct Sink final : platform::RowSink {
+    Stepped& out;
+    explicit Sink(Stepped& o) : out(o) {}
+    bool start(uint32_t w, uint32_t h) override {
+      ++out.starts;
+      out.w = w;
+      out.h = h;
+      return true;
+    }
+    void row(uint32_t* px) override { out.px.insert(out.px.end(), px, px + out.w); }
+  };
+  Stepped out;
+  Sink sink(out);
+  std::unique_ptr<platform::RowReader> r = platform::pixbuf_row_reader(type, bytes, 1u << 20);
+  if (!r) return out;
+  while (!r->finished() && out.calls < 10000) {
+    ++out.calls;
+    if (!r->read(step, sink)) return out;
+  }
+  out.ok = r->finished();
+  return out;
+}
+
+}  // namespace
+
+// A reader asked for a few rows a call, as the file page decodes a picture in idle steps, gives
+// the rows of one whole read, plain and interlaced PNG and every other format alike, spread
+// over the calls; damaged bytes fail on the way.
+TEST(PixbufDecode, ReadingAFewRowsAtATimeGivesTheRowsOfOneRead) {
+  struct Case {
+    const char* type;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Case> cases = {{"png", write_png({PNG_COLOR_TYPE_RGB_ALPHA, 8}, 37, 21)},
+                             {"png", write_png({PNG_COLOR_TYPE_RGB, 8, false, false, true}, 37, 21)},
+                             {"jpeg", encoded("jpeg", 37, 21)},
+                             {"tiff", encoded("tiff", 37, 21)}};
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.bytes.empty()) << c.type;
+    const auto whole = platform::pixbuf_decode(c.type, c.bytes, 1u << 20);
+    ASSERT_TRUE(whole) << c.type;
+    const Stepped got = read_stepped(c.type, c.bytes, 4);
+    EXPECT_TRUE(got.ok) << c.type;
+    EXPECT_EQ(got.starts, 1u) << c.type;
+    EXPECT_EQ(got.w, 37u) << c.type;
+    EXPECT_EQ(got.h, 21u) << c.type;
+    EXPECT_EQ(got.px, whole->px) << c.type;
+    EXPECT_GT(got.calls, 4u) << c.type;  // spread out, not all in one call
+    EXPECT_FALSE(read_stepped(c.type, std::span(c.bytes).first(c.bytes.size() / 2), 4).ok) << c.type;
+  }
+}

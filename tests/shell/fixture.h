@@ -46,8 +46,10 @@ struct FakeView final : View {
   std::vector<std::pair<float, float>> scrolls, downs;
   std::vector<float> zooms;
   int clicks = 0;
+  int paints = 0, ticks = 0;
+  int idle_steps = 0;  // pieces of idle work left: each tick does one
 
-  void paint(ViewCtx&, render::Canvas&, bool) override {}
+  void paint(ViewCtx&, render::Canvas&, bool) override { ++paints; }
   void resize(float, float) override {}
   bool key(ViewCtx&, std::string_view name, Mods) override {
     keys.emplace_back(name);
@@ -82,6 +84,12 @@ struct FakeView final : View {
     }
   }
   bool has_preview() const override { return preview; }
+  bool tick() override {
+    ++ticks;
+    if (idle_steps > 0) --idle_steps;
+    return false;
+  }
+  bool idle_work() const override { return idle_steps > 0; }
   ModeRequest take_mode_request() override { return std::exchange(mode, ModeRequest::None); }
 };
 

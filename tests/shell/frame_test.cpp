@@ -119,7 +119,11 @@ TEST_F(FrameTest, WithACaretLayerBlinkingShowsAndHidesTheLayerWithoutAFrame) {
   wait(530);
   EXPECT_EQ(log.back(), "hide patch");
   EXPECT_EQ(loop->window()->frames.size(), frames);
-  EXPECT_EQ(loop->core().deadline(), state().blink_at);
+  // The next blink is the next thing due, unless copying the store's log after the start's
+  // writes comes first.
+  const platform::Instant next =
+      state().log_copy_at ? std::min(state().blink_at, *state().log_copy_at) : state().blink_at;
+  EXPECT_EQ(loop->core().deadline(), next);
 }
 
 TEST_F(FrameTest, TheSidebarIsReusedOnlyAtWholePixelScales) {

@@ -4,6 +4,7 @@
 
 #include "doc-core/html_read.h"
 #include "fixture.h"
+#include "tests/support/file_alone.h"
 
 using namespace shell_test;
 namespace ev = platform::ev;
@@ -138,6 +139,43 @@ TEST_F(SaveTest, TheSystemEndingTheRunSavesWithoutAskingAndEndsTheLoop) {
     EXPECT_TRUE(loop->core().exiting());
     EXPECT_EQ(dialogs.calls.size(), by_system ? 0u : 1u);
   }
+}
+
+// Neither a page's save nor a table's write copies the log into the database file itself: the
+// idle step does, once the store has written nothing for a while.
+TEST_F(SaveTest, TheIdleStepCopiesTheLogAWhileAfterAPageSaveOrATableWrite) {
+  const std::string table = *state().store.create_item(state().sidebar.space->id, std::nullopt, "db", "Table");
+  state().store.set_data(
+      table, R"({"properties":[{"id":"t","name":"Name","type":"title"}],"rows":[{"id":"r","v":{"t":"a"}}]})");
+  app->reload_tree();
+  app->about_to_wait(*loop);
+  wait(700);  // everything so far is in the file
+  const std::string page_sql = "SELECT source FROM item WHERE id = '" + id + "'";
+  const std::string table_sql = "SELECT data FROM item_data WHERE id = '" + table + "'";
+  ASSERT_EQ(in_file_alone(folder, page_sql), "# Plan\nbody");
+
+  type("X");
+  wait(700);  // the save
+  EXPECT_EQ(source_of(id), "X# Plan\nbody");
+  EXPECT_EQ(in_file_alone(folder, page_sql), "# Plan\nbody");
+  wait(600);
+  EXPECT_EQ(in_file_alone(folder, page_sql), "# Plan\nbody");
+  wait(100);
+  EXPECT_EQ(in_file_alone(folder, page_sql), "X# Plan\nbody");
+
+  // A cell typed into and committed: the table writes its document at once.
+  app->open_item(table);
+  settle();
+  press(app->content_x() + 80, 99);
+  type("b");
+  emit(ev::Key{"Enter", "\r", {}, false});
+  const std::string written = state().store.data(table).value_or("");
+  ASSERT_NE(written.find("\"t\":\"b\""), std::string::npos) << written;
+  EXPECT_EQ(in_file_alone(folder, table_sql).find("\"t\":\"b\""), std::string::npos);
+  wait(600);
+  EXPECT_EQ(in_file_alone(folder, table_sql).find("\"t\":\"b\""), std::string::npos);
+  wait(100);
+  EXPECT_EQ(in_file_alone(folder, table_sql), written);
 }
 
 // Holds the database's write lock from another connection, for `ms` once it has it.

@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "store_fixture.h"
+#include "tests/support/file_alone.h"
 
 namespace fs = std::filesystem;
 
@@ -297,21 +299,6 @@ TEST_F(OpenTest, PageSizesOfNewAndExistingFiles) {
   }
 }
 
-// What the database file holds by itself, leaving out the write-ahead log: the first column of
-// the first row of the query on a copy of the file alone.
-std::string in_file_alone(const fs::path& folder, const std::string& sql) {
-  fs::path copy = folder / "alone";
-  fs::remove_all(copy);
-  fs::create_directory(copy);
-  fs::copy_file(folder / "vornic.db", copy / "vornic.db");
-  sqlite3* db = nullptr;
-  std::string out = "ERR";
-  if (sqlite3_open((copy / "vornic.db").c_str(), &db) == SQLITE_OK) out = query(db, sql);
-  sqlite3_close(db);
-  fs::remove_all(copy);
-  return out;
-}
-
 TEST_F(OpenTest, SavesLeaveTheLogForTheCheckpoint) {
   std::string error;
   auto s = Store::open_in(dir.string(), error);
@@ -331,6 +318,40 @@ TEST_F(OpenTest, SavesLeaveTheLogForTheCheckpoint) {
   EXPECT_EQ(in_file_alone(dir, title), "One");  // no save copied the log back
   EXPECT_TRUE(s->checkpoint());
   EXPECT_EQ(in_file_alone(dir, title), "Two 149");
+}
+
+// Every kind of write counts as changes waiting in the log, and the copy takes the count back to
+// none, so that the shell copies the log after a table's data writes as after item saves.
+TEST_F(OpenTest, EveryWriteLeavesChangesForTheCopyToTake) {
+  std::string error;
+  auto s = Store::open_in(dir.string(), error);
+  ASSERT_TRUE(s) << error;
+  auto sp = *s->current_space();
+  auto id = *s->create_item(sp.id, std::nullopt, "db", "Table");
+  ASSERT_TRUE(s->checkpoint());
+  EXPECT_EQ(s->uncopied_changes(), 0u);
+  const std::string data = "SELECT data FROM item_data WHERE id = '" + id + "'";
+  struct Case {
+    const char* what;
+    std::function<void()> write;
+  };
+  const Case cases[] = {
+      {"data", [&] { s->set_data(id, "{\"properties\":[]}"); }},
+      {"save", [&] { s->save_item(id, "Renamed table"); }},
+      {"setting", [&] { s->set_meta("last", id); }},
+      {"the shell's own statement", [&] { exec(test_connection(*s), "UPDATE item SET remote = 0"); }},
+  };
+  for (const Case& c : cases) {
+    c.write();
+    EXPECT_GT(s->uncopied_changes(), 0u) << c.what;
+    EXPECT_TRUE(s->checkpoint()) << c.what;
+    EXPECT_EQ(s->uncopied_changes(), 0u) << c.what;
+  }
+  EXPECT_EQ(in_file_alone(dir, data), "{\"properties\":[]}");
+  // Reading changes nothing.
+  s->data(id);
+  s->items(sp.id);
+  EXPECT_EQ(s->uncopied_changes(), 0u);
 }
 
 TEST_F(OpenTest, ALogPastItsCapIsCopiedBackAndReused) {

@@ -22,6 +22,7 @@ struct AppProbe {
         blink(a.blink),
         blink_at(a.blink_at),
         save_at(a.save_at),
+        log_copy_at(a.log_copy_at),
         side_cache(a.side_cache),
         overlay(a.overlay) {}
 
@@ -38,6 +39,7 @@ struct AppProbe {
   const std::optional<caret::Blink>& blink;
   const platform::Instant& blink_at;
   const std::optional<platform::Instant>& save_at;
+  const std::optional<platform::Instant>& log_copy_at;
   const std::optional<SideCache>& side_cache;
   const std::optional<overlay::Overlay>& overlay;
 };

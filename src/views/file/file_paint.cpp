@@ -158,6 +158,7 @@ void FileView::paint_picture(render::Canvas& p, const FilePalette& pal) {
     p.pixmap(picture(), x0, y0, dw, dh);
   }
   p.clip(std::nullopt);
+  painted_ = true;
 }
 
 void FileView::paint(ViewCtx& ctx, render::Canvas& p, bool caret) {

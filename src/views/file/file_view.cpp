@@ -73,9 +73,12 @@ FileView::FileView(std::string_view source, ViewCtx& ctx) : source_(source) {
 namespace {
 
 // Pictures of more pixels than this open with their halvings only (the first frame of such a
-// picture is drawn from a copy far below its size); the picture itself is decoded again when it
-// is shown near its own size.
+// picture is drawn from a copy far below its size); the picture itself is decoded again after
+// that frame, in idle steps, or at once when it is shown near its own size first.
 constexpr uint64_t kWholeAtOpen = 16u << 20;
+
+// Pixels of the picture at its own size decoded in one idle step: some milliseconds of work.
+constexpr uint64_t kWholeStepPixels = 1u << 19;
 
 // Takes decoded rows premultiplied, into the whole picture or into its halvings.
 class PictureSink final : public render::RowSink {
@@ -103,6 +106,7 @@ class PictureSink final : public render::RowSink {
     else stream_->row(px);
   }
   bool complete() const { return w_ > 0 && rows_ == h_; }
+  bool started() const { return w_ > 0; }
   int w() const { return w_; }
   int h() const { return h_; }
   bool kept_whole() const { return keep_whole_; }
@@ -117,11 +121,20 @@ class PictureSink final : public render::RowSink {
 
 }  // namespace
 
+struct FileView::WholeDecode {
+  WholeDecode() : sink(rows, true) {}
+  std::unique_ptr<render::RowReader> reader;
+  render::Image rows;  // the rows decoded so far
+  PictureSink sink;
+};
+
+FileView::~FileView() = default;
+
 bool FileView::decode(bool whole) {
   std::string_view type = md::media::sniff(data_);
   if (row_decoder_ && *row_decoder_ && !type.empty()) {
     PictureSink sink(image_, whole);
-    const bool ok = (*row_decoder_)(type, data_, shell::kImageMaxBytes / 4, sink) && sink.complete();
+    const bool ok = render::decode_rows(*row_decoder_, type, data_, shell::kImageMaxBytes / 4, sink) && sink.complete();
     if (!ok || (pic_w_ && (sink.w() != pic_w_ || sink.h() != pic_h_))) {
       image_ = {};
       return false;
@@ -146,8 +159,10 @@ bool FileView::decode(bool whole) {
 
 const render::Image& FileView::picture() {
   if (body_ == BodyKind::Image && image_.empty() && !whole_failed_) {
-    // The halvings already made stay: copies drawn from them refer to them.
-    if (decode(true)) {
+    if (whole_) {
+      decode_whole(UINT32_MAX);
+    } else if (decode(true)) {
+      // The halvings already made stay: copies drawn from them refer to them.
       if (halvings_) halvings_->set_full(image_);
     } else {
       whole_failed_ = true;
@@ -155,6 +170,52 @@ const render::Image& FileView::picture() {
   }
   return image_;
 }
+
+bool FileView::wants_whole() const {
+  return body_ == BodyKind::Image && painted_ && image_.empty() && !whole_failed_ && halvings_ && row_decoder_ &&
+         *row_decoder_;
+}
+
+void FileView::decode_whole(uint32_t rows) {
+  if (!whole_) {
+    std::string_view type = md::media::sniff(data_);
+    whole_ = std::make_unique<WholeDecode>();
+    whole_->reader = type.empty() ? nullptr : (*row_decoder_)(type, data_, shell::kImageMaxBytes / 4);
+  }
+  WholeDecode& d = *whole_;
+  const bool ok =
+      d.reader && d.reader->read(rows, d.sink) && (!d.sink.started() || (d.sink.w() == pic_w_ && d.sink.h() == pic_h_));
+  if (!ok) {
+    whole_failed_ = true;
+    whole_.reset();
+    return;
+  }
+  if (!d.reader->finished()) return;
+  if (!d.sink.complete()) {
+    whole_failed_ = true;
+    whole_.reset();
+    return;
+  }
+  image_ = std::move(d.rows);
+  image_.w = pic_w_;
+  image_.h = pic_h_;
+  whole_.reset();
+  halvings_->set_full(image_);
+}
+
+int FileView::whole_rows() const {
+  if (!image_.empty()) return image_.h;
+  return whole_ && pic_w_ > 0 ? static_cast<int>(whole_->rows.px.size() / static_cast<size_t>(pic_w_)) : 0;
+}
+
+bool FileView::tick() {
+  if (viewer_) return viewer_->tick();
+  if (wants_whole())
+    decode_whole(static_cast<uint32_t>(std::max<uint64_t>(1, kWholeStepPixels / static_cast<uint64_t>(pic_w_))));
+  return false;
+}
+
+bool FileView::idle_work() const { return viewer_ ? viewer_->idle_work() : wants_whole(); }
 
 float FileView::content_h() const { return std::max(h_ - kHeader, 1.0f); }
 

@@ -35,6 +35,7 @@ std::unique_ptr<View> text_viewer(std::string_view name, std::string_view text);
 class FileView final : public View {
  public:
   FileView(std::string_view source, ViewCtx& ctx);
+  ~FileView() override;
 
   // View
   void paint(ViewCtx& ctx, render::Canvas& p, bool caret) override;
@@ -52,7 +53,10 @@ class FileView final : public View {
   std::optional<CaretView> caret_view(ViewCtx& ctx) override;
   bool command(ViewCtx& ctx, std::string_view id) override;
   std::string status() const override;
-  bool tick() override { return viewer_ ? viewer_->tick() : false; }
+  // A large picture opened from its halvings is decoded at its own size a few rows at a time in
+  // idle steps after its first frame, so that the first zoom near its size finds it ready.
+  bool tick() override;
+  bool idle_work() const override;
 
   // Zooms to scale s (held within 0.02..32) keeping the picture point under the anchor (the
   // content area's centre when none) in place.
@@ -72,8 +76,11 @@ class FileView final : public View {
   const std::vector<Button>& buttons() const { return buttons_; }
   std::pair<float, float> pan() const { return {pan_x_, pan_y_}; }
   std::optional<float> zoom() const { return zoom_; }
-  // The picture at its own size, decoded when first asked for when the page opened without it.
+  // The picture at its own size, decoded when first asked for when the page opened without it
+  // (the rows the idle steps decoded so far are kept, and the rest decoded then).
   const render::Image& picture();
+  // Rows of the picture at its own size decoded so far: all of them once it is held whole.
+  int whole_rows() const;
   std::pair<int, int> picture_size() const { return {pic_w_, pic_h_}; }
   // The downscaled copy the last paint used, if any; only its pixels shown so far are rendered.
   const render::Image* scaled_copy() const { return scaled_ ? &scaled_->image() : nullptr; }
@@ -96,10 +103,18 @@ class FileView final : public View {
   // Decodes the picture into `image_` or, when it is large, only into its halvings; false when it
   // does not decode.
   bool decode(bool whole);
+  // Whether the picture is still to be decoded at its own size in idle steps.
+  bool wants_whole() const;
+  // Decodes up to `rows` more rows of the picture at its own size (all that are left for
+  // UINT32_MAX); once all are in, they become `image_`.
+  void decode_whole(uint32_t rows);
+  struct WholeDecode;
 
   render::Image image_;  // the picture at its own size; a large one only once it is shown near it
   int pic_w_ = 0, pic_h_ = 0;
-  bool whole_failed_ = false;  // decoding the picture whole again failed: its halvings serve
+  bool whole_failed_ = false;           // decoding the picture whole again failed: its halvings serve
+  bool painted_ = false;                // the picture has been painted once
+  std::unique_ptr<WholeDecode> whole_;  // the decoding at its own size under way in idle steps
   const render::ImageDecoder* decoder_ = nullptr;
   const render::RowDecoder* row_decoder_ = nullptr;
   std::unique_ptr<render::Halvings> halvings_;  // the picture's halvings, made when first zoomed far out

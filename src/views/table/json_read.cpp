@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -24,17 +25,49 @@ constexpr auto kPlain = [] {
   return t;
 }();
 
+// Whether the whole text is well-formed UTF-8 (no overlong forms, surrogates or values past
+// U+10FFFF): runs of ASCII sixteen bytes a step, each longer character on its own.
+bool utf8_ok(std::string_view s) {
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  while (i < n) {
+#if defined(__SSE2__)
+    if (i + 16 <= n) {
+      const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i)));
+      if (!high) {
+        i += 16;
+        continue;
+      }
+      i += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(high)));
+    }
+#endif
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t len = utf8_len(s, i);
+    if (!len) return false;
+    i += len;
+  }
+  return true;
+}
+
 struct Reader {
   std::string_view s;
   std::size_t i = 0;
   int depth = 0;  // arrays and objects open around i
+  // The whole text is known to be well-formed UTF-8: strings need not check their bytes again.
+  bool utf8_checked = false;
 
   // Enters an array or object; false past the nesting limit, which the reader leaves to the
   // JSON library's path.
   bool enter() { return ++depth <= kMaxJsonDepth; }
 
   void ws() {
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
+    // Compact text has none: one comparison tells.
+    while (i < s.size() && static_cast<unsigned char>(s[i]) <= ' ' &&
+           (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r'))
+      ++i;
   }
   bool eat(char c) {
     if (i < s.size() && s[i] == c) {
@@ -69,14 +102,9 @@ struct Reader {
     out.clear();
     while (true) {
       // The plain stretch up to the next quote, backslash or control byte in one go.
-      std::size_t j = i;
-      bool wide = false;
-      while (j < s.size() && s[j] != '"' && s[j] != '\\' && static_cast<unsigned char>(s[j]) >= 0x20) {
-        wide |= static_cast<unsigned char>(s[j]) >= 0x80;
-        ++j;
-      }
+      const std::size_t j = string_stop(i);
       const std::string_view plain = s.substr(i, j - i);
-      if (wide && !utf8::valid(plain)) return false;
+      if (!utf8_checked && !utf8::valid(plain)) return false;
       out.append(plain);
       i = j;
       if (i >= s.size()) return false;
@@ -132,6 +160,30 @@ struct Reader {
   }
 
   static bool digit(char c) { return c >= '0' && c <= '9'; }
+
+  // A number as a 64-bit float, as number() reads it and the JSON value converts it; integers of
+  // up to 18 digits are read where they stand.
+  bool position(std::optional<double>& out) {
+    const char* const b = s.data() + i;
+    const char* const end = s.data() + s.size();
+    const char* const d0 = b + (*b == '-');
+    const char* const stop = end - d0 > 19 ? d0 + 19 : end;
+    const char* j = d0;
+    std::uint64_t x = 0;
+    while (j < stop && digit(*j)) x = x * 10 + static_cast<std::uint64_t>(*j++ - '0');
+    const bool plain = j > d0 && j - d0 <= 18 && !(*d0 == '0' && j - d0 > 1) &&
+                       (j >= end || (*j != '.' && *j != 'e' && *j != 'E' && !digit(*j)));
+    if (plain) {
+      i = static_cast<std::size_t>(j - s.data());
+      // "-0" reads as the integer 0, as the JSON value has it.
+      out = *b == '-' && x ? -static_cast<double>(x) : static_cast<double>(x);
+      return true;
+    }
+    Json v;
+    if (!number(v)) return false;
+    out = v.get<double>();
+    return true;
+  }
 
   // Integers as the JSON library keeps them: unsigned when not negative, signed otherwise; other
   // numbers as doubles, read without regard to the locale.
@@ -300,6 +352,26 @@ struct Reader {
     return j;
   }
 
+  // The first byte at or after j that ends the plain stretch of a string (a quote, a backslash
+  // or a control byte; bytes of longer UTF-8 characters do not), or the end; sixteen bytes a step.
+  std::size_t string_stop(std::size_t j) const {
+    const std::size_t n = s.size();
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), control = _mm_set1_epi8(0x1F);
+    while (j + 16 <= n) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + j));
+      // A byte is a control byte when it does not exceed 0x1F unsigned.
+      const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                           _mm_cmpeq_epi8(_mm_max_epu8(v, control), control));
+      const int mask = _mm_movemask_epi8(special);
+      if (mask) return j + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+      j += 16;
+    }
+#endif
+    while (j < n && s[j] != '"' && s[j] != '\\' && static_cast<unsigned char>(s[j]) >= 0x20) ++j;
+    return j;
+  }
+
   // Byte order of two short texts (keys), without a library call.
   static bool before(std::string_view a, std::string_view b) {
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();
@@ -314,7 +386,7 @@ struct Reader {
     if (!eat('"')) return false;
     const std::size_t n = s.size();
     while (true) {
-      i = plain_end(i);
+      i = utf8_checked ? string_stop(i) : plain_end(i);
       if (i >= n) return false;
       const unsigned char c = static_cast<unsigned char>(s[i]);
       if (c == '"') {
@@ -343,6 +415,76 @@ struct Reader {
     }
   }
 
+  // canonical() for the common cells: an object whose members are plain texts, literals and
+  // integers of up to 18 digits, read in one pass. 1: canonical, i is past it; 0: not canonical;
+  // -1: a member this pass leaves to canonical() (a nested value, a fraction, an escape, a long
+  // integer). Needs text known to be well-formed UTF-8.
+  int flat_object() {
+    if (!utf8_checked || depth + 1 > kMaxJsonDepth) return -1;
+    const char* const data = s.data();
+    const char* const end = data + s.size();
+    const char* p = data + i;
+    if (p >= end || *p != '{') return -1;
+    ++p;
+    if (p < end && *p == '}') {
+      i = static_cast<std::size_t>(p + 1 - data);
+      return 1;
+    }
+    std::string_view prev;
+    for (bool first = true;; first = false) {
+      if (p >= end || *p != '"') return 0;
+      const char* const k = ++p;
+      p = data + string_stop(static_cast<std::size_t>(p - data));
+      if (p >= end || *p != '"') return -1;
+      const std::string_view key(k, static_cast<std::size_t>(p - k));
+      ++p;
+      if (!first && !before(prev, key)) return 0;
+      prev = key;
+      if (p >= end || *p != ':') return 0;
+      ++p;
+      if (p >= end) return 0;
+      switch (*p) {
+        case '"': {
+          const std::size_t stop = string_stop(static_cast<std::size_t>(p + 1 - data));
+          if (stop >= s.size() || data[stop] != '"') return -1;
+          p = data + stop + 1;
+          break;
+        }
+        case 't':
+          if (end - p < 4 || std::memcmp(p, "true", 4) != 0) return 0;
+          p += 4;
+          break;
+        case 'f':
+          if (end - p < 5 || std::memcmp(p, "false", 5) != 0) return 0;
+          p += 5;
+          break;
+        case 'n':
+          if (end - p < 4 || std::memcmp(p, "null", 4) != 0) return 0;
+          p += 4;
+          break;
+        default: {
+          const char* q = p + (*p == '-');
+          if (q >= end || !digit(*q)) return -1;
+          const char* const d0 = q;
+          if (*q == '0') ++q;
+          else
+            while (q < end && digit(*q)) ++q;
+          if (q < end && (*q == '.' || *q == 'e' || *q == 'E')) return -1;
+          if (q - d0 > 18) return -1;
+          if (*p == '-' && q - d0 == 1 && *d0 == '0') return 0;  // "-0" is written as 0
+          p = q;
+        }
+      }
+      if (p >= end) return 0;
+      if (*p == '}') {
+        i = static_cast<std::size_t>(p + 1 - data);
+        return 1;
+      }
+      if (*p != ',') return 0;
+      ++p;
+    }
+  }
+
   // The cells of a record ("v" or "values"): their text, and whether it can be kept as it is.
   bool cells(RecordText::Cells& c) {
     if (c.present) return false;  // a repeated key
@@ -350,7 +492,13 @@ struct Reader {
     ws();
     const std::size_t b = i;
     const int d = depth;
-    if (canonical()) {
+    const int flat = flat_object();
+    if (flat == 1) {
+      c.text = s.substr(b, i - b);
+      c.canonical = true;
+      return true;
+    }
+    if (flat < 0 && canonical()) {
       c.text = s.substr(b, i - b);
       c.canonical = true;
       return true;
@@ -378,6 +526,44 @@ struct Reader {
   // A member of a record that the table reads itself; a repeated one gives up.
   bool once(bool& seen) { return !std::exchange(seen, true); }
 
+  // Whether the text at i starts with the literal `w`; moves past it when so.
+  template <std::size_t N>
+  bool lit(const char (&w)[N]) {
+    constexpr std::size_t n = N - 1;
+    if (s.size() - i < n || std::memcmp(s.data() + i, w, n) != 0) return false;
+    i += n;
+    return true;
+  }
+
+  // A plain string (no escape, no control byte) at i, read where it stands; text known to be
+  // well-formed UTF-8.
+  bool plain_text(std::string& out) {
+    if (i >= s.size() || s[i] != '"') return false;
+    const std::size_t j = string_stop(i + 1);
+    if (j >= s.size() || s[j] != '"') return false;
+    out.assign(s.data() + i + 1, j - i - 1);
+    i = j + 1;
+    return true;
+  }
+
+  // A record written as the writer writes one without other members: "body", "id", "position"
+  // (an integer) and "v", in that order, compact. False when the text at i is anything else; the
+  // caller then reads the record from where it started by the general rules, which give the same
+  // record for this form.
+  bool writer_record(RecordText& rec) {
+    if (!utf8_checked || depth + 1 > kMaxJsonDepth) return false;
+    if (!lit("{\"body\":") || !plain_text(rec.body) || !lit(",\"id\":") || !plain_text(rec.id) ||
+        !lit(",\"position\":") || i >= s.size() || !(digit(s[i]) || s[i] == '-') || !position(rec.position) ||
+        !lit(",\"v\":"))
+      return false;
+    ++depth;
+    const bool ok = cells(rec.v) && lit("}");
+    --depth;
+    if (!ok) return false;
+    rec.object = rec.has_id = true;
+    return true;
+  }
+
   // The elements of "rows", each record handed over as it is read.
   template <typename F>
   bool records(F&& each) {
@@ -388,7 +574,15 @@ struct Reader {
     for (std::size_t n = 0;; ++n) {
       RecordText rec;
       ws();
-      if (i < s.size() && s[i] == '{') {
+      const std::size_t start = i;
+      const bool quick = writer_record(rec);
+      if (!quick) {
+        i = start;
+        rec = RecordText();
+      }
+      if (quick) {
+        // read whole
+      } else if (i < s.size() && s[i] == '{') {
         rec.object = true;
         ++i;
         if (!enter()) return false;
@@ -414,6 +608,8 @@ struct Reader {
               rec.has_id = true;
             } else if (known == Known::Body && text) {
               if (!once(seen_body) || !string(rec.body)) return false;
+            } else if (known == Known::Position && i < s.size() && (digit(s[i]) || s[i] == '-')) {
+              if (!once(seen_pos) || !position(rec.position)) return false;
             } else if (known != Known::Other) {
               if (!once(known == Known::Id ? seen_id : known == Known::Body ? seen_body : seen_pos) || !value(v))
                 return false;
@@ -474,7 +670,10 @@ bool read_value(std::string_view text, Json& out) {
 }
 
 bool read_document(std::string_view text, JsonMap& top, const std::function<void(RecordText&&, std::size_t)>& row) {
+  // Text that is not well-formed UTF-8 is no JSON document; the library's reader refuses it too.
+  if (!utf8_ok(text)) return false;
   Reader r{text};
+  r.utf8_checked = true;
   r.ws();
   if (!r.eat('{') || !r.enter()) return false;
   r.ws();

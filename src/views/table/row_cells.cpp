@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "views/table/json_read.h"
 #include "views/table/json_text.h"
 
@@ -11,21 +15,40 @@ namespace views::table::model {
 
 namespace {
 
+// Just past the closing quote of the string whose opening quote is at i: the first quote that no
+// backslash escapes, looked for sixteen bytes a step.
+size_t string_end(std::string_view s, size_t i) {
+  ++i;
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+  while (i + 16 <= s.size()) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+    if (!mask) {
+      i += 16;
+      continue;
+    }
+    i += static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    if (s[i] == '"') return i + 1;
+    i += 2;  // the backslash and the byte it escapes
+  }
+#endif
+  for (; s[i] != '"'; ++i)
+    if (s[i] == '\\') ++i;
+  return i + 1;
+}
+
 // Kept text is compact and well formed, so its members are found by skipping values: a string
 // ends at the first quote not escaped, an array or object at its matching bracket, any other
 // value at the next comma or closing bracket.
 size_t skip(std::string_view s, size_t i) {
-  if (s[i] == '"') {
-    for (++i; s[i] != '"'; ++i)
-      if (s[i] == '\\') ++i;
-    return i + 1;
-  }
+  if (s[i] == '"') return string_end(s, i);
   if (s[i] == '{' || s[i] == '[') {
     int depth = 0;
     do {
       const char c = s[i];
       if (c == '"') {
-        i = skip(s, i);
+        i = string_end(s, i);
         continue;
       }
       if (c == '{' || c == '[') ++depth;
@@ -45,7 +68,8 @@ void members(std::string_view s, F&& f) {
   if (s.size() <= 2) return;
   size_t i = 1;
   while (true) {
-    const size_t q = s.find('"', i + 1);
+    size_t q = i + 1;
+    while (s[q] != '"') ++q;  // keys are short and hold no escapes
     const std::string_view key = s.substr(i + 1, q - i - 1);
     const size_t b = q + 2, e = skip(s, b);
     if (!f(key, s.substr(b, e - b)) || s[e] == '}') return;
@@ -117,14 +141,30 @@ Json RowCells::get(std::string_view pid) const {
   return v.empty() ? Json() : value_of(v);
 }
 
+void RowCells::read_value_text(std::string_view v, Json& out) {
+  if (v.size() >= 2 && v.front() == '"' && v.find('\\') == std::string_view::npos && out.is_string()) {
+    out.get_ref<std::string&>().assign(v.substr(1, v.size() - 2));
+    return;
+  }
+  out = v.empty() ? Json() : value_of(v);
+}
+
+bool RowCells::value_texts(const std::vector<std::string_view>& pids, std::vector<std::string_view>& out) const {
+  if (!doc_) return false;
+  out.assign(pids.size(), std::string_view());
+  size_t k = 0;
+  members(text_, [&](std::string_view key, std::string_view value) {
+    while (k < pids.size() && pids[k] < key) ++k;
+    if (k == pids.size()) return false;
+    if (pids[k] == key) out[k++] = value;
+    return k < pids.size();
+  });
+  return true;
+}
+
 void RowCells::get_into(std::string_view pid, Json& out) const {
   if (doc_) {
-    const std::string_view v = find(text_, pid);
-    if (v.size() >= 2 && v.front() == '"' && v.find('\\') == std::string_view::npos && out.is_string()) {
-      out.get_ref<std::string&>().assign(v.substr(1, v.size() - 2));
-      return;
-    }
-    out = v.empty() ? Json() : value_of(v);
+    read_value_text(find(text_, pid), out);
     return;
   }
   const JsonMap& m = values();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -29,6 +30,12 @@ class RowCells {
   Json get(std::string_view pid) const;
   // The same into `out`, reusing its text's storage when both are texts (for loops over records).
   void get_into(std::string_view pid, Json& out) const;
+  // For cells kept as text: sets out[k] to the text of the value under pids[k] (empty when there
+  // is none) in one walk over the text, pids in byte order; false for cells held as a map.
+  bool value_texts(const std::vector<std::string_view>& pids, std::vector<std::string_view>& out) const;
+  bool kept_as_text() const { return doc_ != nullptr; }
+  // The value of one such text into `out`, reusing its text's storage as get_into does.
+  static void read_value_text(std::string_view text, Json& out);
   size_t count(std::string_view pid) const;
   // Sets `out` to the bytes of a text cell where the cells hold them, which stay in place until
   // the cells change; false when the cell is not a text or its text is not held as it reads.

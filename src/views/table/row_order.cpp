@@ -308,12 +308,9 @@ uint64_t num_bits(double x) {
 }
 
 // One sort key over the kept records: `rank[j]` for the j-th kept record (in record order),
-// equal keys sharing a rank, ranks following `cmp_key` (reversed for a descending key) and
-// empty keys taking the largest rank, `count - 1`.
-struct Ranks {
-  std::vector<uint32_t> rank;
-  uint32_t count = 0;
-};
+// equal keys sharing a rank, ranks following `cmp_key` ascending and empty keys taking the
+// largest rank, `count - 1`.
+using Ranks = OrderMemo::Ranks;
 
 // Marks the records whose number key is empty (no number in the cell).
 constexpr uint64_t kEmptyNum = UINT64_MAX;
@@ -413,153 +410,82 @@ bool condition_holds(const Prop& col, const Filter& f, const Json& v) {
   });
 }
 
-std::vector<size_t> order(const Table& t, size_t view) {
-  const ViewDef* vd = view < t.views.size() ? &t.views[view] : nullptr;
+namespace {
 
-  // The columns the view reads; each record's cell under each is looked up once.
-  std::vector<const Prop*> slots;
-  auto slot_of = [&](const Prop* p) {
-    for (size_t s = 0; s < slots.size(); ++s)
-      if (slots[s] == p) return s;
-    slots.push_back(p);
-    return slots.size() - 1;
-  };
-  struct Level {
-    const Prop* col;
-    Ty ty;
-    size_t slot;
-    bool desc;
-  };
-  std::vector<Cond> conds;
-  std::vector<Level> levels;
-  if (vd) {
-    for (const auto& f : vd->filters())
-      if (const Prop* p = t.prop(f.pid)) conds.push_back(prepare(*p, f, slot_of(p)));
-    for (const auto& s : vd->sort)
-      if (const Prop* p = t.prop(s.pid)) levels.push_back({p, ty_of(p->type), slot_of(p), s.desc});
+// Column types as the sort keys tell them apart, with what a level needs to rank its cells.
+struct Level {
+  const Prop* col;
+  Ty ty;
+  size_t slot;
+  bool desc;
+};
+
+// The cells of the kept records, gathered per sort key while they are at hand, and made into
+// ranks once every kept record is in.
+class Gather {
+ public:
+  explicit Gather(const std::vector<Level>& levels) : levels_(levels), data_(levels.size()), opt_pos_(levels.size()) {
+    for (size_t l = 0; l < levels.size(); ++l)
+      if (levels[l].ty == Ty::Select) {
+        const auto& opts = levels[l].col->options;
+        for (size_t i = 0; i < opts.size(); ++i) opt_pos_[l].emplace(opts[i].id, static_cast<uint32_t>(i));
+      }
   }
-  const size_t ns = slots.size(), nl = levels.size();
 
-  // Per sort key, what the kept records need for it, gathered while their cells are at hand.
-  struct LevelData {
-    std::vector<char> empty;
-    std::vector<uint32_t> small;                           // select and checkbox: the rank itself
-    std::vector<uint64_t> num;                             // number: num_bits, or kEmptyNum
-    std::vector<TextKey> texts;                            // text: the non-empty keys
-    std::vector<std::pair<uint32_t, uint32_t>> folded_at;  // text: long folded texts in `arena`
-    std::vector<std::string_view> raw;
-  };
-  std::vector<LevelData> data(nl);
-  std::string arena;             // folded texts of text keys past their held bytes
-  std::deque<std::string> made;  // `plain` texts that are not a cell's own text (stable addresses)
-  // Select keys: position of the first option with each id.
-  std::vector<std::unordered_map<std::string_view, uint32_t>> opt_pos(nl);
-  for (size_t l = 0; l < nl; ++l)
-    if (levels[l].ty == Ty::Select) {
-      const auto& opts = levels[l].col->options;
-      for (size_t i = 0; i < opts.size(); ++i) opt_pos[l].emplace(opts[i].id, static_cast<uint32_t>(i));
-    }
-
-  // The cells of the current record, fetched on first use, and fold of `plain` of each.
-  std::vector<Json> cell(ns);
-  std::vector<size_t> cell_of(ns, SIZE_MAX), fold_of(ns, SIZE_MAX);
-  std::vector<std::string> fold_buf(ns);
-  size_t row = 0;
-  auto get = [&](size_t s) -> const Json& {
-    if (cell_of[s] != row) {
-      t.rows[row].v.get_into(slots[s]->id, cell[s]);
-      cell_of[s] = row;
-    }
-    return cell[s];
-  };
-  auto folded_plain = [&](size_t s, Ty ty) -> const std::string& {
-    if (fold_of[s] != row) {
-      fold_buf[s].clear();
-      fold_plain_into(fold_buf[s], *slots[s], ty, get(s));
-      fold_of[s] = row;
-    }
-    return fold_buf[s];
-  };
-
-  std::vector<size_t> idx;
-  idx.reserve(t.rows.size());
-  for (row = 0; row < t.rows.size(); ++row) {
-    bool keep = true;
-    for (const Cond& c : conds)
-      if (!holds(c, get(c.slot), [&]() -> const std::string& { return folded_plain(c.slot, c.ty); })) {
-        keep = false;
+  // The cell `v` of record `row` for level `l`, the j-th kept record; `folded_plain()` gives
+  // fold of `plain` of it, which stays valid only until the next record.
+  template <class FoldedPlain>
+  void add(size_t l, const Row& row, size_t j, const Json& v, FoldedPlain&& folded_plain) {
+    const Level& lv = levels_[l];
+    LevelData& d = data_[l];
+    const bool empty = empty_cell(v);
+    d.empty.push_back(empty);
+    switch (lv.ty) {
+      case Ty::Select: {
+        // Ranks: 0 for an id that names no option, 1 + the option's position, then empty.
+        uint32_t r = static_cast<uint32_t>(lv.col->options.size()) + 1;
+        if (!empty) {
+          r = 0;
+          if (v.is_string()) {
+            auto it = opt_pos_[l].find(v.get_ref<const std::string&>());
+            if (it != opt_pos_[l].end()) r = it->second + 1;
+          }
+        }
+        d.small.push_back(r);
         break;
       }
-    if (!keep) continue;
-    idx.push_back(row);
-    for (size_t l = 0; l < nl; ++l) {
-      const Level& lv = levels[l];
-      LevelData& d = data[l];
-      const Json& v = get(lv.slot);
-      const bool empty = empty_cell(v);
-      d.empty.push_back(empty);
-      switch (lv.ty) {
-        case Ty::Select: {
-          // Ranks: 0 for an id that names no option, 1 + the option's position, then empty.
-          uint32_t r = static_cast<uint32_t>(lv.col->options.size()) + 1;
-          if (!empty) {
-            r = 0;
-            if (v.is_string()) {
-              auto it = opt_pos[l].find(v.get_ref<const std::string&>());
-              if (it != opt_pos[l].end()) r = it->second + 1;
-            }
-          }
-          d.small.push_back(r);
-          break;
+      case Ty::Checkbox: d.small.push_back(empty ? 2 : v.is_boolean() && v.get<bool>() ? 0 : 1); break;
+      case Ty::Number: d.num.push_back(!empty && v.is_number() ? num_bits(v.get<double>()) : kEmptyNum); break;
+      case Ty::Date:
+      case Ty::Multi:
+      case Ty::Other: {
+        std::string_view f, raw;
+        if (lv.ty == Ty::Date) {
+          if (!empty && v.is_string()) f = v.get_ref<const std::string&>();  // dates sort by their stored text
+        } else if (!empty) {
+          f = folded_plain();
+          // A text cell's own bytes stay where the record keeps them; other texts are made.
+          std::string_view own;
+          if (v.is_string() && row.v.text_at(lv.col->id, own)) raw = own;
+          else raw = made_.emplace_back(v.is_string() ? v.get_ref<const std::string&>() : plain(*lv.col, v));
         }
-        case Ty::Checkbox: d.small.push_back(empty ? 2 : v.is_boolean() && v.get<bool>() ? 0 : 1); break;
-        case Ty::Number: d.num.push_back(!empty && v.is_number() ? num_bits(v.get<double>()) : kEmptyNum); break;
-        case Ty::Date:
-        case Ty::Multi:
-        case Ty::Other: {
-          std::string_view f, raw;
-          if (lv.ty == Ty::Date) {
-            if (!empty && v.is_string()) f = v.get_ref<const std::string&>();  // dates sort by their stored text
-          } else if (!empty) {
-            f = folded_plain(lv.slot, lv.ty);
-            // A text cell's own bytes stay where the record keeps them; other texts are made.
-            std::string_view own;
-            if (v.is_string() && t.rows[row].v.text_at(lv.col->id, own)) raw = own;
-            else raw = made.emplace_back(v.is_string() ? v.get_ref<const std::string&>() : plain(*lv.col, v));
-          }
-          const size_t j = idx.size() - 1;
-          if (!empty) d.texts.push_back(text_key(f, raw, j));
-          // The folded text lives in a buffer reused for the next record: keep what lies past
-          // the held bytes.
-          const std::string_view tail = f.substr(std::min<size_t>(16, f.size()));
-          d.folded_at.push_back({static_cast<uint32_t>(arena.size()), static_cast<uint32_t>(tail.size())});
-          arena.append(tail);
-          d.raw.push_back(raw);
-          break;
-        }
+        if (!empty) d.texts.push_back(text_key(f, raw, j));
+        // The folded text lives in a buffer reused for the next record: keep what lies past
+        // the held bytes.
+        const std::string_view tail = f.substr(std::min<size_t>(16, f.size()));
+        d.folded_at.push_back({static_cast<uint32_t>(arena_.size()), static_cast<uint32_t>(tail.size())});
+        arena_.append(tail);
+        d.raw.push_back(raw);
+        break;
       }
     }
   }
 
-  // Stable by position: perm[p] is the kept record (its place in `idx`) shown p-th.
-  const size_t m = idx.size();
-  std::vector<uint32_t> perm(m);
-  for (size_t k = 0; k < m; ++k) perm[k] = static_cast<uint32_t>(k);
-  auto by_position = [&](uint32_t a, uint32_t b) { return t.rows[idx[a]].position < t.rows[idx[b]].position; };
-  if (!std::is_sorted(perm.begin(), perm.end(), by_position)) std::stable_sort(perm.begin(), perm.end(), by_position);
-  auto result = [&](auto&& at) {
-    std::vector<size_t> out(m);
-    for (size_t p = 0; p < m; ++p) out[p] = idx[at(p)];
-    return out;
-  };
-  if (nl == 0) return result([&](size_t p) { return perm[p]; });
-
-  // Each sort key becomes a rank per kept record; empty keys rank last in both directions.
-  std::vector<Ranks> ranks(nl);
-  for (size_t l = 0; l < nl; ++l) {
-    const Level& lv = levels[l];
-    LevelData& d = data[l];
-    Ranks& rk = ranks[l];
+  // The ranks of level `l` over the m kept records.
+  Ranks ranks(size_t l, size_t m) {
+    const Level& lv = levels_[l];
+    LevelData& d = data_[l];
+    Ranks rk;
     rk.rank.assign(m, 0);
     switch (lv.ty) {
       case Ty::Select:
@@ -583,7 +509,7 @@ std::vector<size_t> order(const Table& t, size_t view) {
         TextTails tails;
         tails.folded.resize(m);
         for (size_t j = 0; j < m; ++j)
-          tails.folded[j] = std::string_view(arena).substr(d.folded_at[j].first, d.folded_at[j].second);
+          tails.folded[j] = std::string_view(arena_).substr(d.folded_at[j].first, d.folded_at[j].second);
         tails.raw = std::move(d.raw);
         rank_texts(d.texts, tails, rk);
         ++rk.count;
@@ -593,20 +519,230 @@ std::vector<size_t> order(const Table& t, size_t view) {
     const uint32_t last = rk.count - 1;
     for (size_t j = 0; j < m; ++j)
       if (d.empty[j]) rk.rank[j] = last;
-      else if (lv.desc) rk.rank[j] = last - 1 - rk.rank[j];
+    return rk;
   }
+
+ private:
+  struct LevelData {
+    std::vector<char> empty;
+    std::vector<uint32_t> small;                           // select and checkbox: the rank itself
+    std::vector<uint64_t> num;                             // number: num_bits, or kEmptyNum
+    std::vector<TextKey> texts;                            // text: the non-empty keys
+    std::vector<std::pair<uint32_t, uint32_t>> folded_at;  // text: long folded texts in `arena_`
+    std::vector<std::string_view> raw;
+  };
+  const std::vector<Level>& levels_;
+  std::vector<LevelData> data_;
+  std::string arena_;             // folded texts of text keys past their held bytes
+  std::deque<std::string> made_;  // `plain` texts that are not a cell's own text (stable addresses)
+  // Select keys: position of the first option with each id.
+  std::vector<std::unordered_map<std::string_view, uint32_t>> opt_pos_;
+};
+
+// The cells of one record under the columns a view reads, each fetched on first use, with fold
+// of `plain` of each. Cells kept as text are found in one walk over the record's text.
+class RecordCells {
+ public:
+  RecordCells(const Table& t, const std::vector<const Prop*>& slots)
+      : t_(t),
+        slots_(slots),
+        cell_(slots.size()),
+        cell_of_(slots.size(), SIZE_MAX),
+        fold_of_(slots.size(), SIZE_MAX),
+        fold_buf_(slots.size()),
+        rank_(slots.size()) {
+    for (const Prop* p : slots) ids_.push_back(p->id);
+    std::sort(ids_.begin(), ids_.end());
+    ids_.erase(std::unique(ids_.begin(), ids_.end()), ids_.end());
+    for (size_t s = 0; s < slots.size(); ++s)
+      rank_[s] = static_cast<size_t>(std::lower_bound(ids_.begin(), ids_.end(), slots[s]->id) - ids_.begin());
+  }
+  void at(size_t row) { row_ = row; }
+  const Json& get(size_t s) {
+    if (cell_of_[s] != row_) {
+      const RowCells& v = t_.rows[row_].v;
+      if (texts_of_ != row_) {
+        kept_ = v.kept_as_text() && v.value_texts(ids_, texts_);
+        texts_of_ = row_;
+      }
+      if (kept_) RowCells::read_value_text(texts_[rank_[s]], cell_[s]);
+      else v.get_into(slots_[s]->id, cell_[s]);
+      cell_of_[s] = row_;
+    }
+    return cell_[s];
+  }
+  const std::string& folded_plain(size_t s, Ty ty) {
+    if (fold_of_[s] != row_) {
+      fold_buf_[s].clear();
+      fold_plain_into(fold_buf_[s], *slots_[s], ty, get(s));
+      fold_of_[s] = row_;
+    }
+    return fold_buf_[s];
+  }
+
+ private:
+  const Table& t_;
+  const std::vector<const Prop*>& slots_;
+  std::vector<Json> cell_;
+  std::vector<size_t> cell_of_, fold_of_;
+  std::vector<std::string> fold_buf_;
+  std::vector<std::string_view> ids_;  // the column ids read, in byte order
+  std::vector<size_t> rank_;           // slot to its place in ids_
+  std::vector<std::string_view> texts_;
+  size_t texts_of_ = SIZE_MAX;  // the record texts_ was found for
+  bool kept_ = false;           // that record keeps its cells as text
+  size_t row_ = 0;
+};
+
+}  // namespace
+
+void OrderMemo::cells_changed(std::string_view pid) {
+  for (const Filter& f : filters_)
+    if (f.pid == pid) {
+      valid_ = false;
+      return;
+    }
+  std::erase_if(ranks_, [&](const auto& r) { return r.first == pid; });
+}
+
+std::vector<size_t> order(const Table& t, size_t view, OrderMemo* memo) {
+  const ViewDef* vd = view < t.views.size() ? &t.views[view] : nullptr;
+
+  // The columns the view reads; each record's cell under each is looked up once.
+  std::vector<const Prop*> slots;
+  auto slot_of = [&](const Prop* p) {
+    for (size_t s = 0; s < slots.size(); ++s)
+      if (slots[s] == p) return s;
+    slots.push_back(p);
+    return slots.size() - 1;
+  };
+  std::vector<Filter> filters;
+  std::vector<Cond> conds;
+  std::vector<Level> levels;
+  if (vd) {
+    for (auto& f : vd->filters())
+      if (const Prop* p = t.prop(f.pid)) {
+        conds.push_back(prepare(*p, f, slot_of(p)));
+        filters.push_back(std::move(f));
+      }
+    for (const auto& s : vd->sort)
+      if (const Prop* p = t.prop(s.pid)) levels.push_back({p, ty_of(p->type), slot_of(p), s.desc});
+  }
+  const size_t nl = levels.size();
+
+  // What the memo holds for these records, when it was made with these columns and filters.
+  if (memo &&
+      !(memo->valid_ && memo->rows_ == t.rows.size() && memo->props_ == t.properties && memo->filters_ == filters)) {
+    memo->valid_ = false;
+    memo->ranks_.clear();
+  }
+  auto memo_ranks = [&](const Level& lv) -> const Ranks* {
+    if (!memo || !memo->valid_) return nullptr;
+    for (const auto& [id, rk] : memo->ranks_)
+      if (id == lv.col->id) return &rk;
+    return nullptr;
+  };
+
+  RecordCells cells(t, slots);
+  Gather gather(levels);
+  std::vector<char> gathering(nl, 0);  // the levels whose cells this call gathers
+  std::vector<size_t> idx;
+  std::vector<uint32_t> perm;
+  if (memo && memo->valid_) {
+    // Empty lists stand for every record and for record order.
+    idx = memo->kept_;
+    if (idx.empty() && memo->all_kept_) {
+      idx.resize(t.rows.size());
+      for (size_t k = 0; k < idx.size(); ++k) idx[k] = k;
+    }
+    perm = memo->by_position_;
+    if (perm.empty()) {
+      perm.resize(idx.size());
+      for (size_t k = 0; k < perm.size(); ++k) perm[k] = static_cast<uint32_t>(k);
+    }
+    for (size_t l = 0; l < nl; ++l) gathering[l] = !memo_ranks(levels[l]);
+    if (std::find(gathering.begin(), gathering.end(), 1) != gathering.end())
+      for (size_t j = 0; j < idx.size(); ++j) {
+        cells.at(idx[j]);
+        for (size_t l = 0; l < nl; ++l)
+          if (gathering[l])
+            gather.add(l, t.rows[idx[j]], j, cells.get(levels[l].slot),
+                       [&]() -> const std::string& { return cells.folded_plain(levels[l].slot, levels[l].ty); });
+      }
+  } else {
+    std::fill(gathering.begin(), gathering.end(), 1);
+    idx.reserve(t.rows.size());
+    for (size_t row = 0; row < t.rows.size(); ++row) {
+      cells.at(row);
+      bool keep = true;
+      for (const Cond& c : conds)
+        if (!holds(c, cells.get(c.slot), [&]() -> const std::string& { return cells.folded_plain(c.slot, c.ty); })) {
+          keep = false;
+          break;
+        }
+      if (!keep) continue;
+      idx.push_back(row);
+      for (size_t l = 0; l < nl; ++l)
+        gather.add(l, t.rows[row], idx.size() - 1, cells.get(levels[l].slot),
+                   [&]() -> const std::string& { return cells.folded_plain(levels[l].slot, levels[l].ty); });
+    }
+    // Stable by position: perm[p] is the kept record (its place in `idx`) shown p-th.
+    perm.resize(idx.size());
+    for (size_t k = 0; k < perm.size(); ++k) perm[k] = static_cast<uint32_t>(k);
+    auto by_position = [&](uint32_t a, uint32_t b) { return t.rows[idx[a]].position < t.rows[idx[b]].position; };
+    const bool in_order = std::is_sorted(perm.begin(), perm.end(), by_position);
+    if (!in_order) std::stable_sort(perm.begin(), perm.end(), by_position);
+    if (memo) {
+      memo->valid_ = true;
+      memo->rows_ = t.rows.size();
+      memo->props_ = t.properties;
+      memo->filters_ = filters;
+      // Every record kept, in record order (the common case): nothing to hold.
+      memo->all_kept_ = idx.size() == t.rows.size();
+      memo->kept_ = memo->all_kept_ ? std::vector<size_t>() : idx;
+      memo->by_position_ = in_order ? std::vector<uint32_t>() : perm;
+    }
+  }
+
+  const size_t m = idx.size();
+  auto result = [&](auto&& at) {
+    std::vector<size_t> out(m);
+    for (size_t p = 0; p < m; ++p) out[p] = idx[at(p)];
+    return out;
+  };
+  if (nl == 0) return result([&](size_t p) { return perm[p]; });
+
+  // Each sort key as a rank per kept record; empty keys rank last in both directions.
+  std::vector<Ranks> fresh(nl);
+  std::vector<const Ranks*> ranks(nl);
+  for (size_t l = 0; l < nl; ++l) {
+    if (!gathering[l]) {
+      ranks[l] = memo_ranks(levels[l]);
+      continue;
+    }
+    fresh[l] = gather.ranks(l, m);
+    ranks[l] = &fresh[l];
+  }
+  if (memo)
+    for (size_t l = 0; l < nl; ++l)
+      if (gathering[l] && !memo_ranks(levels[l])) memo->ranks_.emplace_back(levels[l].col->id, fresh[l]);
+  // The rank of kept record j under level l, in the level's direction.
+  auto rank_of = [&](size_t l, uint32_t j) {
+    const uint32_t r = ranks[l]->rank[j], last = ranks[l]->count - 1;
+    return levels[l].desc && r != last ? last - 1 - r : r;
+  };
 
   // One integer per record: the ranks, most significant key first, then the place in position
   // order, so that a plain sort of distinct integers is the stable multi-key sort.
   unsigned bits = bit_width(m);
-  for (const Ranks& rk : ranks) bits += bit_width(rk.count - 1);
+  for (const Ranks* rk : ranks) bits += bit_width(rk->count - 1);
   if (bits <= 64) {
     const unsigned pbits = bit_width(m);
     std::vector<uint64_t> keys(m);
     for (size_t p = 0; p < m; ++p) {
       const uint32_t j = perm[p];
       uint64_t k = 0;
-      for (const Ranks& rk : ranks) k = k << bit_width(rk.count - 1) | rk.rank[j];
+      for (size_t l = 0; l < nl; ++l) k = k << bit_width(ranks[l]->count - 1) | rank_of(l, j);
       keys[p] = k << pbits | p;
     }
     radix_sort(keys, bits);
@@ -615,7 +751,7 @@ std::vector<size_t> order(const Table& t, size_t view) {
   }
   std::vector<uint32_t> flat(m * nl);
   for (size_t j = 0; j < m; ++j)
-    for (size_t l = 0; l < nl; ++l) flat[j * nl + l] = ranks[l].rank[j];
+    for (size_t l = 0; l < nl; ++l) flat[j * nl + l] = rank_of(l, static_cast<uint32_t>(j));
   std::stable_sort(perm.begin(), perm.end(), [&](uint32_t a, uint32_t b) {
     const uint32_t* ra = &flat[a * nl];
     const uint32_t* rb = &flat[b * nl];

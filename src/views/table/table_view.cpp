@@ -61,18 +61,27 @@ std::unique_ptr<View> open_table(std::string_view source, ViewCtx& ctx) {
 
 void TableView::refresh(bool keep) {
   json_.reset();
+  order_memo_.reset();
   reorder(keep);
 }
 
 void TableView::reorder(bool keep) {
   order_cache_.reset();
-  finish_refresh(keep, model::order(table, 0));
+  finish_refresh(keep, model::order(table, 0, &order_memo_));
 }
 
 void TableView::refresh_cell(size_t row, const std::string& pid) {
   std::vector<size_t> rows = vis_rows;
-  if (!order_cache_.update(table, row, pid, rows)) rows = model::order(table, 0);
+  if (!order_cache_.update(table, row, pid, rows)) rows = model::order(table, 0, &order_memo_);
   finish_refresh(true, std::move(rows));
+}
+
+void TableView::rows_changed(const std::vector<char>* same) {
+  const bool all = same && same->size() == table.rows.size() &&
+                   std::all_of(same->begin(), same->end(), [](char c) { return c != 0; });
+  if (!all) order_memo_.reset();
+  if (same) json_.rows_changed(table, *same);
+  else json_.reset();
 }
 
 void TableView::finish_refresh(bool keep, std::vector<size_t> rows) {
@@ -155,8 +164,7 @@ void TableView::changed_from(ViewCtx* ctx, std::shared_ptr<const Snapshot> befor
   s.kind = UndoStep::Whole;
   s.whole = std::move(before);
   push(std::move(s));
-  if (same) json_.rows_changed(table, *same);
-  else json_.reset();
+  rows_changed(same);
   write(ctx);
   reorder_rows(same, columns_kept);
 }
@@ -182,6 +190,7 @@ void TableView::set_cell_to(ViewCtx* ctx, const std::string& row_id, const std::
   if (col_before)
     if (const Prop* p = table.prop(prop_id)) col_after = *p;
   model::set_v(row.v, prop_id, value);
+  order_memo_.cells_changed(prop_id);
   json_.row_changed(table, *ri);
   UndoStep s;
   s.kind = UndoStep::Cell;
@@ -200,6 +209,7 @@ void TableView::set_cell_to(ViewCtx* ctx, const std::string& row_id, const std::
 
 void TableView::apply_cell(const std::string& row_id, const std::string& prop_id, const Json& value,
                            const std::optional<Prop>& col) {
+  order_memo_.cells_changed(prop_id);
   if (col)
     if (Prop* p = table.prop(prop_id)) *p = *col;
   if (std::optional<size_t> ri = table.row_idx(row_id)) model::set_v(table.rows[*ri].v, prop_id, value);
@@ -248,7 +258,7 @@ void TableView::undo_redo(ViewCtx& ctx, bool is_undo) {
       current.kind = UndoStep::Whole;
       current.whole = swap_in(table, *step.whole, &same);
       columns_kept = table.properties == current.whole->properties && table.views == current.whole->views;
-      json_.rows_changed(table, same);
+      rows_changed(&same);
       return current;
     }
     const std::optional<Prop>& col = is_undo ? step.col_before : step.col_after;

@@ -241,6 +241,9 @@ class TableView final : public View {
                     bool columns_kept = false);
   // Puts the changed records of `same` where they now belong, or orders every record afresh.
   void reorder_rows(const std::vector<char>* same, bool columns_kept);
+  // The records changed as `same` tells (as for JsonCache::rows_changed; none: any may have): the
+  // kept text and what the order kept learn of it.
+  void rows_changed(const std::vector<char>* same);
   void set_cell_to(ViewCtx* ctx, const std::string& row_id, const std::string& prop_id, Json value,
                    std::optional<Prop> col_before);
   bool commit_to(ViewCtx* ctx);
@@ -260,6 +263,7 @@ class TableView final : public View {
   void finish_refresh(bool keep, std::vector<size_t> rows);
 
   OrderCache order_cache_;
+  model::OrderMemo order_memo_;
   JsonCache json_;
   std::string source_;
   std::chrono::steady_clock::time_point retry_at_{};

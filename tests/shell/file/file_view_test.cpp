@@ -362,7 +362,8 @@ TEST_F(FilePage, DownscaledCopyShowsWhereverThePictureIsPannedOrZoomed) {
 // A picture too large to keep whole at opening (over 16 million pixels) opens with its halvings
 // only, decoded row by row; its fitted frame, and the frame at its own size once it is zoomed
 // there (decoded then), are those of the same picture opened whole.
-TEST_F(FilePage, LargePictureOpenedFromItsRowsLooksTheSameFittedAndAtFullSize) {
+// A PNG of 4200 × 4001 pixels, over 16 million, with some half-transparent ones.
+std::vector<uint8_t> large_png() {
   const uint32_t w = 4200, h = 4001;
   platform::RawImage pic{w, h, std::vector<uint32_t>(size_t(w) * h)};
   for (uint32_t y = 0; y < h; ++y)
@@ -370,9 +371,13 @@ TEST_F(FilePage, LargePictureOpenedFromItsRowsLooksTheSameFittedAndAtFullSize) {
       const uint32_t a = (x / 7 + y / 5) % 3 == 0 ? 0x80 : 0xFF;
       pic.px[size_t(y) * w + x] = a << 24 | (x * 255 / w) << 16 | (y * 255 / h) << 8 | ((x ^ y) & 0xFF);
     }
-  const std::optional<std::vector<uint8_t>> png = platform::pixbuf_encode("png", pic);
-  ASSERT_TRUE(png);
-  std::string id = add("big.png", "image/png", *png);
+  return platform::pixbuf_encode("png", pic).value_or(std::vector<uint8_t>{});
+}
+
+TEST_F(FilePage, LargePictureOpenedFromItsRowsLooksTheSameFittedAndAtFullSize) {
+  const std::vector<uint8_t> png = large_png();
+  ASSERT_FALSE(png.empty());
+  std::string id = add("big.png", "image/png", png);
   const render::RowDecoder rows = shell::system_row_decoder();
   ViewCtx whole = ctx(id), streamed = ctx(id);
   streamed.row_decoder = &rows;
@@ -394,6 +399,62 @@ TEST_F(FilePage, LargePictureOpenedFromItsRowsLooksTheSameFittedAndAtFullSize) {
   for (FileView* v : {&a, &b}) v->set_scale(std::pair<float, float>{300, 300}, 1);
   EXPECT_TRUE(frame_of(a, streamed) == frame_of(b, whole)) << "at its own size";
   EXPECT_TRUE(a.picture().px == b.picture().px);
+}
+
+// After its first fitted frame, such a picture is decoded at its own size in idle steps, each a
+// bounded number of rows, so that zooming near its size finds it ready; a zoom there before the
+// steps are done decodes only the rows still missing. Either way it shows the same picture.
+TEST_F(FilePage, LargePictureIsDecodedWholeInIdleStepsAfterItsFirstFrame) {
+  const std::vector<uint8_t> png = large_png();
+  ASSERT_FALSE(png.empty());
+  std::string id = add("big.png", "image/png", png);
+  const render::RowDecoder rows = shell::system_row_decoder();
+  ViewCtx whole = ctx(id), streamed = ctx(id);
+  streamed.row_decoder = &rows;
+  const render::ImageMap none;
+  auto frame_of = [&](FileView& v, ViewCtx& c) {
+    render::Image frame(1016, 800);
+    SkPainter p(frame, fonts, none, 1);
+    v.paint(c, p, true);
+    return frame.px;
+  };
+  FileView b("big.png\n", whole);
+  b.resize(1016, 800);
+  b.set_scale(std::pair<float, float>{300, 300}, 1);
+  const std::vector<uint32_t> full_size = frame_of(b, whole);
+  for (bool zoom_midway : {false, true}) {
+    SCOPED_TRACE(zoom_midway ? "zoomed midway" : "steps to the end");
+    FileView a("big.png\n", streamed);
+    a.resize(1016, 800);
+    // Nothing is decoded whole before the first frame, which comes from the halvings alone.
+    EXPECT_FALSE(a.idle_work());
+    EXPECT_FALSE(a.tick());
+    EXPECT_EQ(a.whole_rows(), 0);
+    frame_of(a, streamed);
+    EXPECT_EQ(a.whole_rows(), 0);
+    int steps = 0, most = 0;
+    while (a.idle_work() && steps < 1000) {
+      const int before = a.whole_rows();
+      EXPECT_FALSE(a.tick());  // nothing to paint again
+      ++steps;
+      most = std::max(most, a.whole_rows() - before);
+      if (zoom_midway && steps == 5) break;
+    }
+    if (zoom_midway) {
+      EXPECT_TRUE(a.idle_work());
+      EXPECT_GT(a.whole_rows(), 0);
+      EXPECT_LT(a.whole_rows(), 4001);
+    } else {
+      EXPECT_FALSE(a.idle_work());
+      EXPECT_EQ(a.whole_rows(), 4001);
+      EXPECT_GT(steps, 10);
+    }
+    EXPECT_LE(most, 1 + (1 << 19) / 4200);  // the rows of one step's share of pixels
+    a.set_scale(std::pair<float, float>{300, 300}, 1);
+    EXPECT_TRUE(frame_of(a, streamed) == full_size);
+    EXPECT_EQ(a.whole_rows(), 4001);
+    EXPECT_FALSE(a.idle_work());
+  }
 }
 
 }  // namespace

@@ -162,6 +162,7 @@ TEST(TableRoundTrip, CellsKeptAsTheirTextReadChangeAndWriteAsValues) {
       R"({"a":"x","b":1,"c":-2,"d":2.5,"e":true,"f":null,"g":["o1","o2"],"h":{"k":[1,{"z":"q\n"}]}})",
       R"({"a":"tab\t\u0001\u001f\"\\","b":"Đà Nẵng 😀","c":18446744073709551615,"d":-9223372036854775808})",
       R"({"a":1e+16,"b":0.1,"c":-0.0,"d":[],"e":{},"x0":"1","x1":"2"})",
+      R"({"a":"x","b":-12,"c":true,"d":false,"e":null,"f":"Đà Nẵng","g":123456789012345678,"h":0})",
   };
   const std::vector<std::string> read_as_values = {
       R"({ "a":1})",
@@ -180,6 +181,11 @@ TEST(TableRoundTrip, CellsKeptAsTheirTextReadChangeAndWriteAsValues) {
       R"({"a":10.50})",
       R"({"a":18446744073709551616})",
       R"({"a":{"z":1,"y":2}})",
+      R"({"a":1,"b":-0})",
+      R"({"a":"x","b":1,"a0":2})",
+      R"({"a":1,"b":"y\u00e9"})",
+      R"({"a":1,"b":1234567890123456789012})",
+      R"({"a":1,"b":true ,"c":2})",
   };
   auto doc = [](const std::string& cells) {
     return R"({"properties":[{"id":"a","type":"title"},{"id":"b","type":"text"}],"rows":[{"body":"","id":"r","position":0,"v":)" +

@@ -365,3 +365,65 @@ TEST(TableOrder, MatchesTheRulesOnWiderGeneratedTables) {
     ASSERT_EQ(order(t, 0), reference_order(t, 0)) << "round " << round << "\n" << t.to_json();
   }
 }
+
+// One memo kept while the view's sort keys, its filters and the columns change, and told of every
+// changed record, as the view tells it: every order is the one the rules give.
+TEST(TableOrder, AMemoKeptAcrossChangesGivesTheOrderOfTheRules) {
+  std::mt19937 rng(11);
+  const char* types[] = {"title", "text", "number", "select", "multi", "date", "checkbox"};
+  const char* texts[] = {"", "a", "B", "b", "Đà Nẵng", "da nang", "2024-03-07", "2023-01-01", "o1", "o2", "o3"};
+  auto value = [&]() -> Json {
+    switch (rng() % 6) {
+      case 0: return static_cast<int64_t>(rng() % 7) - 3;
+      case 1: return rng() % 2 == 0;
+      case 2: return Json::array({texts[rng() % std::size(texts)]});
+      default: return texts[rng() % std::size(texts)];
+    }
+  };
+  for (int round = 0; round < 20; ++round) {
+    Table t;
+    for (size_t c = 0; c < 5; ++c) {
+      Prop p = Prop::make("c" + std::to_string(c), "", c == 0 ? "title" : types[1 + rng() % 6]);
+      p.options = {{"o1", "One", "gray"}, {"o2", "Two", "red"}, {"o3", "Three", "blue"}};
+      t.properties.push_back(p);
+    }
+    for (size_t i = 0; i < 300; ++i) {
+      Row r;
+      r.id = std::to_string(i);
+      r.position = static_cast<double>(rng() % 50);
+      for (size_t c = 0; c < 5; ++c)
+        if (rng() % 4) r.v["c" + std::to_string(c)] = value();
+      t.rows.push_back(r);
+    }
+    t.views.push_back(ViewDef::make("V", counting_ids()));
+    OrderMemo memo;
+    for (int step = 0; step < 40; ++step) {
+      const int what = static_cast<int>(rng() % 10);
+      const std::string col = "c" + std::to_string(rng() % 5);
+      if (what < 6) {
+        t.views[0].sort.clear();
+        for (unsigned k = 1 + rng() % 3; k > 0; --k)
+          t.views[0].sort.push_back({"c" + std::to_string(rng() % 5), rng() % 2 == 0});
+      } else if (what == 6) {
+        t.views[0].extra["filters"] =
+            rng() % 3
+                ? Json::array({{{"pid", col}, {"op", rng() % 2 ? "notempty" : "is"}, {"value", texts[rng() % 6]}}})
+                : Json::array();
+      } else if (what == 7) {
+        Prop& p = t.properties[1 + rng() % 4];
+        if (rng() % 2) std::reverse(p.options.begin(), p.options.end());
+        else p.type = types[1 + rng() % 6];
+      } else {
+        Row& r = t.rows[rng() % t.rows.size()];
+        if (what == 8) {
+          r.v[col] = value();
+          memo.cells_changed(col);
+        } else {
+          r.position = static_cast<double>(rng() % 50);
+          memo.reset();
+        }
+      }
+      ASSERT_EQ(order(t, 0, &memo), reference_order(t, 0)) << "round " << round << " step " << step;
+    }
+  }
+}
