@@ -213,7 +213,6 @@ bool SkPainter::layer_patch(render::Layer& kept, uint64_t old_key, uint64_t key,
   if (!cr_ || bound_ || at.empty() || !finite({w, h, area.x, area.y, area.w, area.h}) || kept.key != old_key ||
       !holds(kept, at))
     return false;
-  put_back(kept);
   // The area in whole device pixels, a pixel wider on each side for anti-aliased edges.
   const double s = device_scale_;
   const IRect part = render::intersect(IRect{clamp_i(std::floor((double(origin_x_) + area.x) * s)) - 1,
@@ -223,15 +222,35 @@ bool SkPainter::layer_patch(render::Layer& kept, uint64_t old_key, uint64_t key,
                                        at);
   kept.key = key;
   if (part.empty()) {
+    put_back(kept);
     transform(kept.scale, kept.dx, kept.dy);
     return true;
   }
-  draw_bounded(part, draw);
+  // The drawing runs under the clip of the whole layer, as the layer was drawn: a clip around
+  // the area alone would make cairo cut the paths at it and shade their edges a level apart.
+  // What it drew outside the area is then covered with the kept pixels.
+  draw_bounded(at, draw);
+  cairo_surface_flush(surface_);
+  const size_t rw = size_t(at.r - at.l);
+  auto restore = [&](int32_t y, int32_t l, int32_t r) {
+    if (l < r)
+      std::copy_n(&kept.px[size_t(y - at.t) * rw + size_t(l - at.l)], size_t(r - l),
+                  &frame_.px[size_t(y) * size_t(frame_.w) + size_t(l)]);
+  };
+  for (int32_t y = at.t; y < at.b; ++y) {
+    if (y < part.t || y >= part.b) {
+      restore(y, at.l, at.r);
+    } else {
+      restore(y, at.l, part.l);
+      restore(y, part.r, at.r);
+    }
+  }
+  cairo_surface_mark_dirty(surface_);
+  if (marks_)
+    for (caret::Mark& m : *marks_) m.touch(float(at.l), float(at.t), float(at.r), float(at.b));
   kept.valid = !drew_picture_ && cairo_status(cr_) == CAIRO_STATUS_SUCCESS;
   if (!kept.valid) return true;
-  cairo_surface_flush(surface_);
   kept.scale = scale_, kept.dx = dx_, kept.dy = dy_;
-  const size_t rw = size_t(at.r - at.l);
   for (int32_t y = part.t; y < part.b; ++y)
     std::copy_n(&frame_.px[size_t(y) * size_t(frame_.w) + size_t(part.l)], size_t(part.r - part.l),
                 &kept.px[size_t(y - at.t) * rw + size_t(part.l - at.l)]);

@@ -1,6 +1,6 @@
-// Frames painted over the kept board layer (a drag, a nudge, a change of selection) are the
-// frames a whole repaint gives, to the shade of an edge, on a board where nodes overlap, connectors run
-// between them and around them, and a section, a stamp and a drawing stand near what moves.
+// Frames painted over the kept board layer (a drag, a nudge, a change of selection, typing) are
+// the frames a whole repaint gives, pixel for pixel, on a board where nodes overlap, connectors
+// run between them and around them, and a section, a stamp and a drawing stand near what moves.
 #include "fixture.h"
 #include "render/sk_painter.h"
 
@@ -86,19 +86,18 @@ render::Image whole(BoardView& v) {
   return frame;
 }
 
-// cairo may shade an anti-aliased edge a few levels apart when the clip around it differs; what
-// is missing, moved or drawn twice differs by far more.
+// The pixels of both frames, exactly; the count and the bounds of those that differ tell what
+// went wrong.
 void expect_same(const render::Image& got, const render::Image& want, const std::string& step) {
-  int off = 0, worst = 0;
+  ASSERT_EQ(got.px.size(), want.px.size());
+  int off = 0, l = got.w, t = got.h, r = -1, b = -1;
   for (size_t i = 0; i < got.px.size(); ++i) {
-    int d = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-      d = std::max(d, std::abs(int((got.px[i] >> shift) & 0xff) - int((want.px[i] >> shift) & 0xff)));
-    worst = std::max(worst, d);
-    off += d > 0;
+    if (got.px[i] == want.px[i]) continue;
+    const int x = static_cast<int>(i % static_cast<size_t>(got.w)),
+              y = static_cast<int>(i / static_cast<size_t>(got.w));
+    ++off, l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
   }
-  EXPECT_LE(worst, 16) << step;
-  EXPECT_LE(off, 64) << step;
+  EXPECT_EQ(off, 0) << step << ": pixels differ within (" << l << ", " << t << ") - (" << r << ", " << b << ")";
 }
 
 // A frame as the view paints it over its kept layer, and the same frame painted whole.
@@ -140,6 +139,44 @@ TEST(BoardKeptLayer, DragsNudgesAndSelectionPaintWhatAWholeFramePaints) {
     b.view.select({"t"});
     b.key("ArrowLeft");
     check(b.view, "text nudged");
+  }
+}
+
+// Typing paints only the edited node again over the kept layer, and each frame is the frame a
+// whole repaint gives: notes under and over others, a shape whose text outgrows it, a text node
+// that grows, a connector's label, a composition, and edits opened and closed on the way.
+TEST(BoardKeptLayer, TypingPaintsWhatAWholeFramePaints) {
+  for (float zoom : {1.0f, 0.55f, 0.1f}) {
+    Board b(kBoard);
+    ViewCtx c = b.ctx();
+    paint(b.view);
+    b.view.zoom_at(0, 0, zoom / b.view.zoom());
+    b.view.set_pan({10, 10});
+    paint(b.view);
+    const std::string at = " at zoom " + std::to_string(zoom);
+    size_t step = 0;
+    auto keys = [&](const std::string& what, const std::function<void()>& act) {
+      act();
+      check(b.view, what + " (step " + std::to_string(step++) + ")" + at);
+    };
+    for (const char* id : {"a", "b", "r", "q", "t", "c1", "c3"}) {
+      keys(std::string("select ") + id, [&] { b.view.select({id}); });
+      if (id[0] == 'c') {
+        keys("open the label", [&] { b.key("Enter"); });
+        keys("compose into the label", [&] { b.view.compose_update(c, "a long composition"); });
+        keys("end it", [&] { b.view.compose_end(c, ""); });
+      }
+      keys(std::string("type into ") + id, [&] { b.type("Wide words wrap"); });
+      for (const char* more : {" and", " grow", " past the box"}) keys(more, [&] { b.type(more); });
+      keys("backspace", [&] { b.key("Backspace"); });
+      keys("compose", [&] { b.view.compose_update(c, "xyz"); });
+      keys("compose more", [&] { b.view.compose_update(c, "xyzw"); });
+      keys("compose end", [&] { b.view.compose_end(c, "X"); });
+      keys("line break", [&] { b.key("Enter"); });
+      keys("erase a word", [&] { b.key("Backspace", Mods{false, true, false}); });
+      keys("close", [&] { b.key("Escape"); });
+    }
+    keys("undo", [&] { b.cmd("undo"); });
   }
 }
 
