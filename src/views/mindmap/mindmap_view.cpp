@@ -31,6 +31,13 @@ bool reachable(const doc::Map& m, size_t idx) {
   return false;
 }
 
+// An idea's indentation in the written outline: 0 for the root's children.
+size_t depth_of(const doc::Map& m, size_t idx) {
+  size_t depth = 0;
+  for (size_t i = idx; i != m.root && m.nodes[i].parent && depth <= m.nodes.size(); i = *m.nodes[i].parent) ++depth;
+  return depth == 0 ? 0 : depth - 1;
+}
+
 }  // namespace
 
 MindmapView::MindmapView(std::string_view source, bool dark_theme)
@@ -40,9 +47,30 @@ void MindmapView::changed() {
   if (edit) edited.push_back(edit->node);
   // An edit made while an idea is dragged (a key, an undo) ends the drag where the idea is.
   if (drag.kind == Ptr::Move) drag = Ptr{};
-  std::string text = map.serialize();
-  if (text != kept) {
-    kept = std::move(text);
+  idea_count_.reset();
+  // The text is cut around the line of the idea being edited, which the next keys change.
+  const size_t mark = edit && reachable(map, edit->node) ? edit->node : SIZE_MAX;
+  size_t at = SIZE_MAX;
+  std::string text = map.serialize(mark, at);
+  if (!(kept == text)) dirty = true;
+  if (at == SIZE_MAX) {
+    kept.assign(std::move(text));
+  } else {
+    const size_t len = map.idea_line(mark, depth_of(map, mark)).size();
+    kept.assign(std::move(text), mark, at, len);
+  }
+  stale = true;
+}
+
+void MindmapView::changed_idea(size_t idx) {
+  // An idea dragged meanwhile has moved unwritten: the whole text is written then.
+  if (kept.idea() != idx || (drag.kind == Ptr::Move && drag.moved)) return changed();
+  if (edit) edited.push_back(edit->node);
+  if (drag.kind == Ptr::Move) drag = Ptr{};
+  // Only this idea's line changed since the text was last written.
+  std::string line = map.idea_line(idx, depth_of(map, idx));
+  if (line != kept.line()) {
+    kept.set_line(std::move(line));
     dirty = true;
   }
   stale = true;
@@ -145,8 +173,8 @@ void MindmapView::set_read_only(bool ro) {
 }
 
 std::string MindmapView::status() const {
-  const size_t ideas = map.all(map.root).size() - 1;
-  return " — " + std::to_string(ideas) + " " + std::string(tr("ý", "ideas"));
+  if (!idea_count_) idea_count_ = map.all(map.root).size() - 1;
+  return " — " + std::to_string(*idea_count_) + " " + std::string(tr("ý", "ideas"));
 }
 
 }  // namespace views::mindmap

@@ -15,6 +15,7 @@
 
 #include "doc-core/undo_history.h"
 #include "views/mindmap/doc.h"
+#include "views/mindmap/kept_text.h"
 #include "views/mindmap/layout.h"
 #include "views/view.h"
 
@@ -88,7 +89,7 @@ class MindmapView final : public View {
   void scroll_by(float dx, float dy) override;
   void zoom_at(float x, float y, float factor) override;
   bool take_dirty() override { return std::exchange(dirty, false); }
-  std::string source() const override { return kept; }
+  std::string source() const override { return kept.str(); }
   void set_dark(bool d) override;
   void set_focused(bool f) override { focused = f; }
   void set_read_only(bool ro) override;
@@ -102,7 +103,7 @@ class MindmapView final : public View {
   std::optional<Edit> edit;
   Ptr drag;
   doc::Map map;
-  std::string kept;
+  KeptText kept;
   std::deque<Snap> undo;
   std::vector<Snap> redo;
   Layout lay;  // geos, order and bounds
@@ -115,6 +116,8 @@ class MindmapView final : public View {
 
   // Editing steps.
   void changed();
+  // The same after a change to one idea's own line alone: its text, task box or offset.
+  void changed_idea(size_t idx);
   Snap snap() const;
   void push_undo(Snap s);
   auto history() { return undo::History{undo, redo, kUndoLimit}; }
@@ -152,6 +155,9 @@ class MindmapView final : public View {
   void scroll_into_view(size_t idx);
   // Sets the zoom, clamped, keeping the map point under the screen point in place.
   void zoom_to(float x, float y, float z);
+
+  // The number of ideas the status shows, counted again after a change to the tree.
+  mutable std::optional<size_t> idea_count_;
 };
 
 // The colour t of the way from b to a, as "#rrggbb"; b unchanged when either cannot be read.

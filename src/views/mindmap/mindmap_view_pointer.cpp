@@ -136,7 +136,7 @@ void MindmapView::pointer_down(ViewCtx& ctx, float x, float y, bool shift, int c
       uint8_t& task = map.nodes[h.idx].task;
       task = task == 1 ? 0 : 1;
       push_undo(std::move(s));
-      changed();
+      changed_idea(h.idx);
       break;
     }
     case Hit::Idea:
@@ -218,7 +218,8 @@ void MindmapView::pointer_up(ViewCtx& ctx, float x, float y) {
     map.reparent(d.idx, *d.target);
   }
   if (d.snap) push_undo(std::move(*d.snap));
-  changed();
+  if (d.target) changed();
+  else changed_idea(d.idx);
 }
 
 Cursor MindmapView::hover(ViewCtx& ctx, float x, float y) {
