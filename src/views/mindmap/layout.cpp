@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "views/mindmap/measure_idea.h"
 #include "views/mindmap/text.h"
 
 namespace views::mindmap {
@@ -105,6 +106,8 @@ void wrap_text(Geo& g, std::string_view text, float wrap, Measure& measure) {
   }
 }
 
+}  // namespace
+
 Geo measure_idea(const doc::Map& map, size_t idx, unsigned depth, Measure& measure, bool vi) {
   const doc::Node& n = map.nodes[idx];
   Geo g;
@@ -173,8 +176,6 @@ Geo measure_idea(const doc::Map& map, size_t idx, unsigned depth, Measure& measu
   return g;
 }
 
-}  // namespace
-
 float Geo::text_x0(size_t line) const {
   float x0 = x + pad_x + (has_box ? 23.0f : 0.0f);
   if (kind == 0) {
@@ -215,8 +216,6 @@ std::pair<float, float> Geo::caret_at(size_t byte) const {
   return {text_x0(line) + stops[idx] - stops[lines[line].first], y + pad_top + static_cast<float>(line) * line_h};
 }
 
-namespace {
-
 bool same_inputs(const Measured& m, const doc::Node& n, bool root, unsigned depth, uint8_t layout, bool vi,
                  bool compare_text) {
   return m.root == root && m.depth == std::min(depth, 3u) && m.layout == layout && m.vi == vi && m.task == n.task &&
@@ -228,16 +227,15 @@ Measured inputs_of(const doc::Node& n, bool root, unsigned depth, uint8_t layout
   return {n.task, n.media.has_value(), !n.note.empty(), root, vi, layout, std::min(depth, 3u), n.text, n.style};
 }
 
-}  // namespace
-
 Layout lay_out(const doc::Map& map, Measure& measure, bool dark, bool vi) {
   Layout out;
   lay_out(map, measure, dark, vi, out);
   return out;
 }
 
-void lay_out(const doc::Map& map, Measure& measure, bool dark, bool vi, Layout& out,
-             const std::vector<size_t>* edited) {
+void lay_out(const doc::Map& map, Measure& measure, bool dark, bool vi, Layout& out, const std::vector<size_t>* edited,
+             bool same_tree) {
+  if (same_tree && edited && relayout(map, measure, dark, vi, out, *edited)) return;
   const size_t n = map.nodes.size();
   // Per node: 1 walked, 2 its text and style are to be compared.
   std::vector<unsigned char> seen(n, edited ? 0 : 2);
@@ -287,9 +285,6 @@ void lay_out(const doc::Map& map, Measure& measure, bool dark, bool vi, Layout& 
   place::Pl pl(map, sizes);
   place::place(pl);
 
-  const float inf = std::numeric_limits<float>::infinity();
-  out.bounds[0] = out.bounds[1] = inf;
-  out.bounds[2] = out.bounds[3] = -inf;
   for (size_t i : out.order) {
     Geo& g = *out.geos[i];
     if (!pl.vis[i]) {
@@ -300,11 +295,81 @@ void lay_out(const doc::Map& map, Measure& measure, bool dark, bool vi, Layout& 
     g.x = pl.x[i];
     g.y = pl.y[i];
     g.side = pl.side[i];
+  }
+  set_bounds(out);
+  set_spots(map, out);
+  out.changed.clear();
+  out.changed_all = true;
+  keep_placement(pl, sizes, dark, vi, out.placed);
+}
+
+namespace {
+
+uint8_t line_of(const std::optional<std::string>& s) {
+  if (!s || s->empty()) return 0;
+  return *s == "straight" ? 1 : *s == "elbow" ? 2 : 0;
+}
+
+}  // namespace
+
+void set_spots(const doc::Map& map, Layout& out) {
+  out.spots.assign(map.nodes.size(), Spot{});
+  for (size_t i : out.order) {
+    const Geo& g = *out.geos[i];
+    const doc::Node& n = map.nodes[i];
+    Spot& s = out.spots[i];
+    s = {g.x, g.y, g.w, g.h, Spot::kNone, 0};
+    if (i != map.root && n.parent) s.parent = static_cast<uint32_t>(*n.parent);
+    // Parents come first in the walk: their style is known.
+    const auto& own = n.style.line;
+    s.line = own && !own->empty() ? line_of(own) : s.parent != Spot::kNone ? out.spots[s.parent].line : 0;
+  }
+}
+
+void set_bounds(Layout& out) {
+  const float inf = std::numeric_limits<float>::infinity();
+  out.bounds[0] = out.bounds[1] = inf;
+  out.bounds[2] = out.bounds[3] = -inf;
+  for (size_t i : out.order) {
+    const Geo& g = *out.geos[i];
     out.bounds[0] = std::min(out.bounds[0], g.x - 30);
     out.bounds[1] = std::min(out.bounds[1], g.y - 26);
     out.bounds[2] = std::max(out.bounds[2], g.x + g.w + 30);
     out.bounds[3] = std::max(out.bounds[3], g.y + g.h + 26);
   }
+}
+
+void keep_placement(place::Pl& pl, const std::vector<place::Size>& sizes, bool dark, bool vi, Placed& out) {
+  out.valid = true;
+  out.flipped = pl.flipped;
+  out.layout = pl.map.layout;
+  out.dark = dark;
+  out.vi = vi;
+  out.pre = std::move(pl.pre);
+  out.kids = std::move(pl.kids);
+  out.kid_at = std::move(pl.kid_at);
+  out.kid_end = std::move(pl.kid_end);
+  out.pos = std::move(pl.pos);
+  out.span = std::move(pl.span);
+  out.depth = std::move(pl.depth);
+  out.ext = std::move(pl.ext);
+  out.x0 = std::move(pl.x0);
+  out.y0 = std::move(pl.y0);
+  out.side0 = std::move(pl.side0);
+  out.ax = std::move(pl.ax);
+  out.ay = std::move(pl.ay);
+  out.w.resize(sizes.size());
+  out.h.resize(sizes.size());
+  for (size_t i = 0; i < sizes.size(); ++i) out.w[i] = sizes[i].w, out.h[i] = sizes[i].h;
+  out.ox.assign(sizes.size(), 0);
+  out.oy.assign(sizes.size(), 0);
+  for (size_t i : out.pre)
+    if (const auto& o = pl.map.nodes[i].offset) out.ox[i] = o->first, out.oy[i] = o->second;
+  // Far out, halves are no longer exact: such a map is always placed whole.
+  for (size_t i : out.pre)
+    if (!(std::fabs(out.x0[i]) < Placed::kExact && std::fabs(out.y0[i]) < Placed::kExact &&
+          std::fabs(out.ext[i]) < Placed::kExact))
+      out.valid = false;
 }
 
 namespace place {
@@ -446,7 +511,8 @@ void Pl::put_down(size_t idx, float cx, float top) {
 
 void Pl::shift() {
   // What each idea's branch is moved by: the offsets of the ideas above it, the root's excepted.
-  std::vector<double> ax(map.nodes.size(), 0), ay(map.nodes.size(), 0);
+  ax.assign(map.nodes.size(), 0);
+  ay.assign(map.nodes.size(), 0);
   for (size_t i : pre) {
     const doc::Node& nd = map.nodes[i];
     double ox = nd.offset ? nd.offset->first : 0, oy = nd.offset ? nd.offset->second : 0;
@@ -468,6 +534,7 @@ void Pl::flip() {
       const float cx = x[c] + sizes[c].w / 2;
       const int8_t want = cx >= pcx ? 1 : -1;
       if (want == side[c]) continue;
+      flipped = true;
       for (uint32_t k = pos[c]; k < pos[c] + span[c]; ++k) {
         const size_t b = pre[k];
         if (b != c) x[b] = 2 * cx - x[b] - sizes[b].w;
@@ -512,6 +579,9 @@ void place(Pl& pl) {
     pl.group(r, right, 1, rs.w / 2 + 60, 0);
     pl.group(r, left, -1, -rs.w / 2 - 60, 0);
   }
+  pl.x0 = pl.x;
+  pl.y0 = pl.y;
+  pl.side0 = pl.side;
   pl.shift();
   if (m.layout != 2) pl.flip();
 }

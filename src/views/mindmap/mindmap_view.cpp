@@ -73,7 +73,8 @@ void MindmapView::changed_idea(size_t idx) {
     kept.set_line(std::move(line));
     dirty = true;
   }
-  stale = true;
+  edited.push_back(idx);
+  text_stale = true;
 }
 
 Snap MindmapView::snap() const {
@@ -145,12 +146,13 @@ void MindmapView::scroll_into_view(size_t idx) {
 }
 
 void MindmapView::ensure_layout(Fonts& fonts) {
-  if (!stale) return;
+  if (!stale && !text_stale) return;
   FontMeasure fm(fonts);
-  lay_out(map, fm, dark, shell::lang_vi(), lay, edited_all ? nullptr : &edited);
+  // After changes to ideas' texts alone, only what those move is placed again.
+  lay_out(map, fm, dark, shell::lang_vi(), lay, edited_all ? nullptr : &edited, !stale && !edited_all);
   edited.clear();
   edited_all = false;
-  stale = false;
+  stale = text_stale = false;
   if (fitted && view_w > 0) do_fit();
 }
 

@@ -113,6 +113,8 @@ class MindmapView final : public View {
   float view_w = 0, view_h = 0;
   float zoom = 1, pan_x = 0, pan_y = 0;
   bool dirty = false, dark = false, read_only = false, focused = true, fitted = true, stale = true;
+  // Only the texts of the `edited` ideas changed since the last layout (their own lines alone).
+  bool text_stale = false;
 
   // Editing steps.
   void changed();

@@ -25,12 +25,8 @@ constexpr char kRootSelection[] = "rgba(120,170,255,0.45)";
 constexpr char kBadgeFont[] = "13px sans-serif";
 constexpr char kCountFont[] = "bold 10.5px sans-serif";
 
+// As the spots number them.
 enum class Line : uint8_t { Curve, Straight, Elbow };
-
-Line line_of(const std::optional<std::string>& s) {
-  if (!s || s->empty()) return Line::Curve;
-  return *s == "straight" ? Line::Straight : *s == "elbow" ? Line::Elbow : Line::Curve;
-}
 
 // Index of the character that starts at or after a byte offset.
 size_t char_at(const Geo& g, size_t byte) {
@@ -121,30 +117,26 @@ void MindmapView::paint(ViewCtx& ctx, render::Canvas& p, bool caret_flag) {
   const Box vis{-pan_x / zoom, -pan_y / zoom, (view_w - pan_x) / zoom, (view_h - pan_y) / zoom};
   const bool down = map.layout == 2;
 
-  // Connector styles come down the tree: an idea's own setting, else its nearest ancestor's.
-  std::vector<Line> style(map.nodes.size(), Line::Curve);
+  // Connector styles come down the tree: an idea's own setting, else its nearest ancestor's (the
+  // spots keep them). Culling reads the spots, not the ideas.
+  const std::vector<Spot>& spots = lay.spots;
   for (size_t i : lay.order) {
-    const doc::Node& n = map.nodes[i];
-    const auto& own = n.style.line;
-    style[i] = own && !own->empty() ? line_of(own) : n.parent && i != map.root ? style[*n.parent] : Line::Curve;
-  }
-  for (size_t i : lay.order) {
-    const doc::Node& n = map.nodes[i];
-    if (i == map.root || !n.parent) continue;
-    const Geo* a = geo(*n.parent);
-    const Geo& b = *lay.geos[i];
-    if (!a) continue;
-    const float x0 = std::min(a->x, b.x), y0 = std::min(a->y, b.y);
-    const float x1 = std::max(a->x + a->w, b.x + b.w), y1 = std::max(a->y + a->h, b.y + b.h);
+    const Spot& b = spots[i];
+    if (i == map.root || b.parent == Spot::kNone) continue;
+    const Spot& a = spots[b.parent];
+    const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const float x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
     if (!vis.meets(x0, y0, x1, y1)) continue;
-    const float width = b.depth == 1 ? 2.6f : b.depth == 2 ? 1.9f : 1.5f;
-    connector(p, *a, b, down, style[*n.parent], width);
+    const Geo& child = *lay.geos[i];
+    const float width = child.depth == 1 ? 2.6f : child.depth == 2 ? 1.9f : 1.5f;
+    connector(p, *lay.geos[b.parent], child, down, static_cast<Line>(a.line), width);
   }
 
   const bool vi = shell::lang_vi();
   for (size_t i : lay.order) {
+    const Spot& s = spots[i];
+    if (!vis.meets(s.x - 40, s.y - 40, s.x + s.w + 40, s.y + s.h + 40)) continue;
     const Geo& g = *lay.geos[i];
-    if (!vis.meets(g.x - 40, g.y - 40, g.x + g.w + 40, g.y + g.h + 40)) continue;
     const doc::Node& n = map.nodes[i];
     const bool sel = selected == i, root = g.kind == 0;
     const bool editing = edit && edit->node == i;

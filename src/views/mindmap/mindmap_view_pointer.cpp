@@ -43,7 +43,7 @@ void MindmapView::resize(float w, float h) {
   const float prev = view_w;
   view_w = w;
   view_h = h;
-  if ((prev == 0 || fitted) && !stale) do_fit();
+  if ((prev == 0 || fitted) && !stale && !text_stale) do_fit();
 }
 
 void MindmapView::do_fit() {

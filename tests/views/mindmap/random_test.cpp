@@ -75,6 +75,7 @@ TEST(MindmapRandom, EditsKeepTheLayoutAndTheTextInStep) {
     ASSERT_EQ(r.v->lay.order, want.order);
     for (size_t i : want.order) ASSERT_EQ(*r.v->lay.geos[i], *want.geos[i]) << "idea " << i;
     for (int k = 0; k < 4; ++k) ASSERT_EQ(r.v->lay.bounds[k], want.bounds[k]);
+    ASSERT_EQ(r.v->lay.spots, want.spots);
     ASSERT_EQ(r.v->source(), r.text());
     const bool dirty = r.v->take_dirty();
     if (r.v->source() != before) ASSERT_TRUE(dirty);
