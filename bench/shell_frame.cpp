@@ -4,7 +4,8 @@
 // followed by what a repaint asks of the view: resize to the content area, the status for the
 // title, paint into the window's frame beside the sidebar, the caret patch and the caret's place
 // for the input method. The whiteboard and the mind map also drag a node or an idea, a pointer
-// move and its frame each, and the mind map folds a branch and opens it again.
+// move and its frame each; the mind map types into the central idea (which moves every other
+// idea) and into one idea of its branches, and folds a branch and opens it again.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -303,6 +304,29 @@ std::pair<size_t, std::pair<float, float>> idea_in_view(views::mindmap::MindmapV
   }
   return {m.map.root, {m.view_w / 2, m.view_h / 2}};
 }
+
+// Typing into an idea in view that has no branch of its own and stands away from the map's
+// edges, so that its growing moves no other idea.
+void BM_MindmapIdeaKey(benchmark::State& st) {
+  Shell sh;
+  auto v = sh.open("mindmap", mindmap_source(static_cast<int>(st.range(0))));
+  settle(sh, *v);
+  auto& m = dynamic_cast<views::mindmap::MindmapView&>(*v);
+  const float* b = m.lay.bounds;
+  for (size_t i : m.lay.order) {
+    const views::mindmap::Geo& g = *m.lay.geos[i];
+    const float x = m.pan_x + m.zoom * (g.x + g.w / 2), y = m.pan_y + m.zoom * (g.y + g.h / 2);
+    if (i != m.map.root && m.map.nodes[i].children.empty() && g.x - 150 > b[0] && g.x + g.w + 150 < b[2] && x > 100 &&
+        x < kWinW - kSidebar - 100 && y > 100 && y < kWinH - 100) {
+      m.selected = i;
+      break;
+    }
+  }
+  ViewCtx c = sh.ctx();
+  v->type_text(c, "x");
+  sh.keys(st, *v);
+}
+BENCHMARK(BM_MindmapIdeaKey)->Arg(100)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 // Dragging an idea that has a branch, in view.
 void BM_MindmapDrag(benchmark::State& st) {

@@ -228,7 +228,9 @@ bool SkPainter::layer_patch(render::Layer& kept, uint64_t old_key, uint64_t key,
   }
   // The drawing runs under the clip of the whole layer, as the layer was drawn: a clip around
   // the area alone would make cairo cut the paths at it and shade their edges a level apart.
-  // What it drew outside the area is then covered with the kept pixels.
+  // What it drew outside the area is then covered with the kept pixels, which cover the carets
+  // marked before the layer, not those the drawing marked.
+  const size_t marked = marks_ ? marks_->size() : 0;
   draw_bounded(at, draw);
   cairo_surface_flush(surface_);
   const size_t rw = size_t(at.r - at.l);
@@ -247,7 +249,7 @@ bool SkPainter::layer_patch(render::Layer& kept, uint64_t old_key, uint64_t key,
   }
   cairo_surface_mark_dirty(surface_);
   if (marks_)
-    for (caret::Mark& m : *marks_) m.touch(float(at.l), float(at.t), float(at.r), float(at.b));
+    for (size_t k = 0; k < marked; ++k) (*marks_)[k].touch(float(at.l), float(at.t), float(at.r), float(at.b));
   kept.valid = !drew_picture_ && cairo_status(cr_) == CAIRO_STATUS_SUCCESS;
   if (!kept.valid) return true;
   kept.scale = scale_, kept.dx = dx_, kept.dy = dy_;

@@ -48,8 +48,32 @@ void MindmapView::changed() {
   // An edit made while an idea is dragged (a key, an undo) ends the drag where the idea is.
   if (drag.kind == Ptr::Move) drag = Ptr{};
   idea_count_.reset();
-  // The text is cut around the line of the idea being edited, which the next keys change.
-  const size_t mark = edit && reachable(map, edit->node) ? edit->node : SIZE_MAX;
+  write(edit ? std::optional<size_t>(edit->node) : std::nullopt);
+  stale = true;
+}
+
+void MindmapView::changed_idea(size_t idx) {
+  if (edit) edited.push_back(edit->node);
+  // An idea dragged meanwhile has moved unwritten: the whole text is written then.
+  const bool moved = drag.kind == Ptr::Move && drag.moved;
+  if (drag.kind == Ptr::Move) drag = Ptr{};
+  if (kept.idea() != idx || moved) {
+    write(idx);
+  } else {
+    // Only this idea's line changed since the text was last written.
+    std::string line = map.idea_line(idx, depth_of(map, idx));
+    if (line != kept.line()) {
+      kept.set_line(std::move(line));
+      dirty = true;
+    }
+  }
+  edited.push_back(idx);
+  text_stale = true;
+}
+
+void MindmapView::write(std::optional<size_t> cut) {
+  // The text is cut around the line of the idea being changed, which the next keys change.
+  const size_t mark = cut && reachable(map, *cut) ? *cut : SIZE_MAX;
   size_t at = SIZE_MAX;
   std::string text = map.serialize(mark, at);
   if (!(kept == text)) dirty = true;
@@ -59,22 +83,6 @@ void MindmapView::changed() {
     const size_t len = map.idea_line(mark, depth_of(map, mark)).size();
     kept.assign(std::move(text), mark, at, len);
   }
-  stale = true;
-}
-
-void MindmapView::changed_idea(size_t idx) {
-  // An idea dragged meanwhile has moved unwritten: the whole text is written then.
-  if (kept.idea() != idx || (drag.kind == Ptr::Move && drag.moved)) return changed();
-  if (edit) edited.push_back(edit->node);
-  if (drag.kind == Ptr::Move) drag = Ptr{};
-  // Only this idea's line changed since the text was last written.
-  std::string line = map.idea_line(idx, depth_of(map, idx));
-  if (line != kept.line()) {
-    kept.set_line(std::move(line));
-    dirty = true;
-  }
-  edited.push_back(idx);
-  text_stale = true;
 }
 
 Snap MindmapView::snap() const {
@@ -150,10 +158,31 @@ void MindmapView::ensure_layout(Fonts& fonts) {
   FontMeasure fm(fonts);
   // After changes to ideas' texts alone, only what those move is placed again.
   lay_out(map, fm, dark, shell::lang_vi(), lay, edited_all ? nullptr : &edited, !stale && !edited_all);
+  // What the kept layer must paint again, and where the ideas laid out anew paint now.
+  if (lay.changed_all || layer_changed_.size() + lay.changed.size() > 512) {
+    layer_all_ = true;
+    layer_changed_.clear();
+  } else if (!layer_all_) {
+    layer_changed_.insert(layer_changed_.end(), lay.changed.begin(), lay.changed.end());
+  }
+  if (lay.changed_all || lay.changed.size() > 512 || grid_.entries() > 4 * lay.order.size() + 1024) {
+    grid_.clear();
+  } else if (!grid_.empty()) {
+    for (size_t i : lay.changed) {
+      file_in_grid(i);
+      // The connectors to its ideas start at its box.
+      for (uint32_t k = lay.placed.kid_at[i]; k < lay.placed.kid_end[i]; ++k) file_in_grid(lay.placed.kids[k]);
+    }
+  }
   edited.clear();
   edited_all = false;
   stale = text_stale = false;
   if (fitted && view_w > 0) do_fit();
+}
+
+void MindmapView::file_in_grid(size_t idx) {
+  const Spot& s = lay.spots[idx];
+  grid_.add(lay.placed.pos[idx], s, s.parent == Spot::kNone ? nullptr : &lay.spots[s.parent]);
 }
 
 void MindmapView::set_dark(bool d) {

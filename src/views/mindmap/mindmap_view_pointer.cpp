@@ -67,6 +67,11 @@ void MindmapView::do_fit() {
 }
 
 std::optional<FoldRect> MindmapView::fold_rect(Fonts& fonts, size_t idx) const {
+  if (!geo(idx)) return std::nullopt;
+  return fold_rect_at(fonts, idx, lay.spots[idx]);
+}
+
+std::optional<FoldRect> MindmapView::fold_rect_at(Fonts& fonts, size_t idx, const Spot& box) const {
   const Geo* g = geo(idx);
   if (!g || idx == map.root || map.nodes[idx].children.empty()) return std::nullopt;
   float w = 18;
@@ -77,11 +82,11 @@ std::optional<FoldRect> MindmapView::fold_rect(Fonts& fonts, size_t idx) const {
   FoldRect r;
   r.w = w;
   if (g->side == 0) {
-    r.x = g->x + g->w / 2 - w / 2;
-    r.y = g->y + g->h + 6;
+    r.x = box.x + box.w / 2 - w / 2;
+    r.y = box.y + box.h + 6;
   } else {
-    r.x = g->side > 0 ? g->x + g->w + 6 : g->x - 6 - w;
-    r.y = g->kind == 2 ? g->y + g->h + 10 - 18 : g->y + g->h / 2 - 9;
+    r.x = g->side > 0 ? box.x + box.w + 6 : box.x - 6 - w;
+    r.y = g->kind == 2 ? box.y + box.h + 10 - 18 : box.y + box.h / 2 - 9;
   }
   return r;
 }

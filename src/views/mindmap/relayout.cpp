@@ -213,14 +213,23 @@ bool relayout(const doc::Map& map, Measure& measure, bool dark, bool vi, Layout&
   // The manual offsets of the ideas moved, as `shift` adds them; no branch may need mirroring.
   auto final_x = [&](size_t i) { return static_cast<float>(p.x0[i] + p.ox[i] + p.ax[i]); };
   auto final_y = [&](size_t i) { return static_cast<float>(p.y0[i] + p.oy[i] + p.ay[i]); };
+  // The bounds grow with the new boxes; only a box that stood on their edge can shrink them.
+  float* bounds = out.bounds;
+  bool edge = false;
+  auto leaves = [&](const Spot& s) {
+    edge = edge || s.x - 30 <= bounds[0] || s.y - 26 <= bounds[1] || s.x + s.w + 30 >= bounds[2] ||
+           s.y + s.h + 26 >= bounds[3];
+  };
   for (size_t i : moved) {
     Geo& g = *out.geos[i];
+    leaves(out.spots[i]);
     g.x = final_x(i);
     g.y = final_y(i);
     out.spots[i].x = g.x;
     out.spots[i].y = g.y;
   }
   for (size_t i : resized) {
+    leaves(out.spots[i]);
     out.spots[i].w = p.w[i];
     out.spots[i].h = p.h[i];
     // A resized idea may stay in place while its width moves its centre.
@@ -246,7 +255,8 @@ bool relayout(const doc::Map& map, Measure& measure, bool dark, bool vi, Layout&
 
   const float inf = std::numeric_limits<float>::infinity();
   float b[4] = {inf, inf, -inf, -inf};
-  for (size_t i : p.pre) {
+  if (!edge) std::copy(bounds, bounds + 4, b);
+  for (size_t i : edge ? p.pre : moved) {
     const Spot& g = out.spots[i];
     b[0] = std::min(b[0], g.x - 30);
     b[1] = std::min(b[1], g.y - 26);

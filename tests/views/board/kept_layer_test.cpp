@@ -3,6 +3,7 @@
 // run between them and around them, and a section, a stamp and a drawing stand near what moves.
 #include "fixture.h"
 #include "render/sk_painter.h"
+#include "tests/support/whole_canvas.h"
 
 namespace board_test {
 namespace {
@@ -31,56 +32,12 @@ render::Image paint(BoardView& v) {
   return frame;
 }
 
-// The raster painter without its kept layers: every frame is painted whole.
-class Whole final : public render::Canvas {
- public:
-  explicit Whole(SkPainter& p) : p_(p) {}
-  void transform(float s, float dx, float dy) override { p_.transform(s, dx, dy); }
-  void rect(std::string_view c, float x, float y, float w, float h) override { p_.rect(c, x, y, w, h); }
-  void stroke_rect(std::string_view c, float x, float y, float w, float h, float width) override {
-    p_.stroke_rect(c, x, y, w, h, width);
-  }
-  void line(std::string_view c, float x1, float y1, float x2, float y2, float w) override {
-    p_.line(c, x1, y1, x2, y2, w);
-  }
-  void text(std::string_view t, std::string_view f, std::string_view c, float x, float y) override {
-    p_.text(t, f, c, x, y);
-  }
-  bool image(std::string_view src, float x, float y, float w, float h) override { return p_.image(src, x, y, w, h); }
-  void shadow(std::string_view c, float blur, float offset) override { p_.shadow(c, blur, offset); }
-  void clip(std::optional<paint::Rect> r) override { p_.clip(r); }
-  void caret(std::string_view c, float x, float y, float w, float h) override { p_.caret(c, x, y, w, h); }
-  void fill_path(std::span<const Seg> segs, std::string_view c) override { p_.fill_path(segs, c); }
-  void stroke_path(std::span<const Seg> segs, std::string_view c, float w, std::span<const float> d = {}) override {
-    p_.stroke_path(segs, c, w, d);
-  }
-  void round_rect(std::string_view c, float x, float y, float w, float h, float r) override {
-    p_.round_rect(c, x, y, w, h, r);
-  }
-  void stroke_round_rect(std::string_view c, float x, float y, float w, float h, float r, float width) override {
-    p_.stroke_round_rect(c, x, y, w, h, r, width);
-  }
-  void ellipse(std::string_view c, float x, float y, float w, float h) override { p_.ellipse(c, x, y, w, h); }
-  void pixmap(const render::Image& img, float x, float y, float w, float h) override { p_.pixmap(img, x, y, w, h); }
-  float device_scale() const override { return p_.device_scale(); }
-  float origin_x() const override { return p_.origin_x(); }
-  float origin_y() const override { return p_.origin_y(); }
-  void set_origin(float x, float y) override { p_.set_origin(x, y); }
-  void shaped_text(std::string_view t, const Shaped& sh, std::string_view f, std::string_view c, float x,
-                   float y) override {
-    p_.shaped_text(t, sh, f, c, x, y);
-  }
-
- private:
-  SkPainter& p_;
-};
-
 // The view as it is, painted whole (the frame after it is painted whole too).
 render::Image whole(BoardView& v) {
   static render::ImageMap images;
   render::Image frame(800, 600, 0xff000000);
   SkPainter p(frame, fonts(), images, 1);
-  Whole w(p);
+  view_test::WholeCanvas w(p);
   v.paint_all(fonts(), w, false);
   fonts().end_frame();
   return frame;

@@ -78,7 +78,7 @@ TEST(MindmapRandom, EditsKeepTheLayoutAndTheTextInStep) {
     ASSERT_EQ(r.v->lay.spots, want.spots);
     ASSERT_EQ(r.v->source(), r.text());
     const bool dirty = r.v->take_dirty();
-    if (r.v->source() != before) ASSERT_TRUE(dirty);
+    ASSERT_TRUE(dirty || r.v->source() == before);
     before = r.v->source();
     ASSERT_EQ(r.v->status(), " — " + std::to_string(r.v->map.all(r.v->map.root).size() - 1) + " ideas");
     if (r.v->selected) ASSERT_TRUE(r.v->geo(*r.v->selected) || r.v->map.nodes[*r.v->selected].parent);
