@@ -62,7 +62,8 @@ void SpotGrid::gather(const Cells& cells, const std::vector<uint32_t>& everywher
   } else {
     for (int64_t c = c0; c <= c1; ++c)
       for (int64_t row = r0; row <= r1; ++row)
-        if (auto it = cells.find(key(c, row)); it != cells.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+        if (auto it = cells.find(key(c, row)); it != cells.end())
+          out.insert(out.end(), it->second.begin(), it->second.end());
   }
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());

@@ -96,8 +96,10 @@ TEST(MindmapKeptLayer, FramesOverTheKeptLayerAreWholeFrames) {
     r.v->scroll_by(3, 0);
     int patched = 0;
     std::mt19937 rng(17);
-    static const char* const kKeys[] = {"a",   "b c",      "ễ",    "<Backspace>", "<ArrowLeft>", "<S-ArrowLeft>",
-                                        "<End>", "<F2>", "<Enter>", "<Escape>", "<Tab>",       " ",
+    static const char* const kKeys[] = {"a",           "b c",          "ễ",
+                                        "<Backspace>", "<ArrowLeft>",  "<S-ArrowLeft>",
+                                        "<End>",       "<F2>",         "<Enter>",
+                                        "<Escape>",    "<Tab>",        " ",
                                         "<ArrowDown>", "<ArrowRight>", "xyz wrap words wide enough"};
     for (int step = 0; step < 300; ++step) {
       const std::vector<size_t> ideas = r.v->map.all(r.v->map.root);
