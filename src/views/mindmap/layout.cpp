@@ -106,6 +106,12 @@ void wrap_text(Geo& g, std::string_view text, float wrap, Measure& measure) {
   }
 }
 
+// The connector style a line setting names: 0 curve, 1 straight, 2 elbow.
+uint8_t line_of(const std::optional<std::string>& s) {
+  if (!s || s->empty()) return 0;
+  return *s == "straight" ? 1 : *s == "elbow" ? 2 : 0;
+}
+
 }  // namespace
 
 Geo measure_idea(const doc::Map& map, size_t idx, unsigned depth, Measure& measure, bool vi) {
@@ -244,6 +250,7 @@ void lay_out(const doc::Map& map, Measure& measure, bool dark, bool vi, Layout& 
       if (i < n) seen[i] = 2;
   out.geos.resize(n);
   out.inputs.resize(n);
+  out.spots.assign(n, Spot{});
   out.order.clear();
   const char* const* pal = dark ? kDark : kLight;
   struct Entry {
@@ -268,6 +275,11 @@ void lay_out(const doc::Map& map, Measure& measure, bool dark, bool vi, Layout& 
     slot->color = e.color;
     seen[e.idx] = 1;
     out.order.push_back(e.idx);
+    // Parents come first in the walk: the style of their connectors is known.
+    Spot& spot = out.spots[e.idx];
+    if (!root && node.parent) spot.parent = static_cast<uint32_t>(*node.parent);
+    const auto& line = node.style.line;
+    spot.line = line && !line->empty() ? line_of(line) : spot.parent != Spot::kNone ? out.spots[spot.parent].line : 0;
     if (node.folded) continue;
     for (size_t k = node.children.size(); k-- > 0;) {
       const char* c = root ? pal[1 + k % 8] : e.color;
@@ -285,58 +297,30 @@ void lay_out(const doc::Map& map, Measure& measure, bool dark, bool vi, Layout& 
   place::Pl pl(map, sizes);
   place::place(pl);
 
+  const float inf = std::numeric_limits<float>::infinity();
+  out.bounds[0] = out.bounds[1] = inf;
+  out.bounds[2] = out.bounds[3] = -inf;
   for (size_t i : out.order) {
     Geo& g = *out.geos[i];
+    Spot& s = out.spots[i];
+    s.w = g.w;
+    s.h = g.h;
     if (!pl.vis[i]) {
       g.x = g.y = 0;
       g.side = 1;
       continue;
     }
-    g.x = pl.x[i];
-    g.y = pl.y[i];
+    s.x = g.x = pl.x[i];
+    s.y = g.y = pl.y[i];
     g.side = pl.side[i];
-  }
-  set_bounds(out);
-  set_spots(map, out);
-  out.changed.clear();
-  out.changed_all = true;
-  keep_placement(pl, sizes, dark, vi, out.placed);
-}
-
-namespace {
-
-uint8_t line_of(const std::optional<std::string>& s) {
-  if (!s || s->empty()) return 0;
-  return *s == "straight" ? 1 : *s == "elbow" ? 2 : 0;
-}
-
-}  // namespace
-
-void set_spots(const doc::Map& map, Layout& out) {
-  out.spots.assign(map.nodes.size(), Spot{});
-  for (size_t i : out.order) {
-    const Geo& g = *out.geos[i];
-    const doc::Node& n = map.nodes[i];
-    Spot& s = out.spots[i];
-    s = {g.x, g.y, g.w, g.h, Spot::kNone, 0};
-    if (i != map.root && n.parent) s.parent = static_cast<uint32_t>(*n.parent);
-    // Parents come first in the walk: their style is known.
-    const auto& own = n.style.line;
-    s.line = own && !own->empty() ? line_of(own) : s.parent != Spot::kNone ? out.spots[s.parent].line : 0;
-  }
-}
-
-void set_bounds(Layout& out) {
-  const float inf = std::numeric_limits<float>::infinity();
-  out.bounds[0] = out.bounds[1] = inf;
-  out.bounds[2] = out.bounds[3] = -inf;
-  for (size_t i : out.order) {
-    const Geo& g = *out.geos[i];
     out.bounds[0] = std::min(out.bounds[0], g.x - 30);
     out.bounds[1] = std::min(out.bounds[1], g.y - 26);
     out.bounds[2] = std::max(out.bounds[2], g.x + g.w + 30);
     out.bounds[3] = std::max(out.bounds[3], g.y + g.h + 26);
   }
+  out.changed.clear();
+  out.changed_all = true;
+  keep_placement(pl, sizes, dark, vi, out.placed);
 }
 
 void keep_placement(place::Pl& pl, const std::vector<place::Size>& sizes, bool dark, bool vi, Placed& out) {
@@ -361,10 +345,8 @@ void keep_placement(place::Pl& pl, const std::vector<place::Size>& sizes, bool d
   out.w.resize(sizes.size());
   out.h.resize(sizes.size());
   for (size_t i = 0; i < sizes.size(); ++i) out.w[i] = sizes[i].w, out.h[i] = sizes[i].h;
-  out.ox.assign(sizes.size(), 0);
-  out.oy.assign(sizes.size(), 0);
-  for (size_t i : out.pre)
-    if (const auto& o = pl.map.nodes[i].offset) out.ox[i] = o->first, out.oy[i] = o->second;
+  out.ox = std::move(pl.ox);
+  out.oy = std::move(pl.oy);
   // Far out, halves are no longer exact: such a map is always placed whole.
   for (size_t i : out.pre)
     if (!(std::fabs(out.x0[i]) < Placed::kExact && std::fabs(out.y0[i]) < Placed::kExact &&
@@ -513,9 +495,12 @@ void Pl::shift() {
   // What each idea's branch is moved by: the offsets of the ideas above it, the root's excepted.
   ax.assign(map.nodes.size(), 0);
   ay.assign(map.nodes.size(), 0);
+  ox.assign(map.nodes.size(), 0);
+  oy.assign(map.nodes.size(), 0);
   for (size_t i : pre) {
     const doc::Node& nd = map.nodes[i];
-    double ox = nd.offset ? nd.offset->first : 0, oy = nd.offset ? nd.offset->second : 0;
+    const double ox = this->ox[i] = nd.offset ? nd.offset->first : 0;
+    const double oy = this->oy[i] = nd.offset ? nd.offset->second : 0;
     x[i] = static_cast<float>(x[i] + ox + ax[i]);
     y[i] = static_cast<float>(y[i] + oy + ay[i]);
     const bool is_root = i == map.root;

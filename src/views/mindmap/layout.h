@@ -138,6 +138,7 @@ struct Pl {
   std::vector<float> x0, y0;              // the places before the manual offsets
   std::vector<int8_t> side0;              // and the sides the ideas were grouped on
   std::vector<double> ax, ay;             // the offsets of the ideas above, as `shift` adds them
+  std::vector<double> ox, oy;             // and the ideas' own
   bool flipped = false;                   // `flip` mirrored some branch
 
   Pl(const doc::Map& m, const std::vector<Size>& s);

@@ -1,6 +1,6 @@
 #pragma once
 // The parts of the mind-map layout that laying out again shares with laying out whole: measuring
-// one idea and what it depends on, the bounds, and what a placement keeps.
+// one idea and what it depends on, and what a placement keeps.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -16,10 +16,6 @@ Geo measure_idea(const doc::Map& map, size_t idx, unsigned depth, Measure& measu
 bool same_inputs(const Measured& m, const doc::Node& n, bool root, unsigned depth, uint8_t layout, bool vi,
                  bool compare_text);
 Measured inputs_of(const doc::Node& n, bool root, unsigned depth, uint8_t layout, bool vi);
-// The union of the placed ideas' boxes with their margins.
-void set_bounds(Layout& out);
-// The spots of the placed ideas, from their Geos.
-void set_spots(const doc::Map& map, Layout& out);
 // Moves what a placement computed into what the layout keeps of it.
 void keep_placement(place::Pl& pl, const std::vector<place::Size>& sizes, bool dark, bool vi, Placed& out);
 // Lays the same tree out again after the texts of the edited ideas changed: measures those again

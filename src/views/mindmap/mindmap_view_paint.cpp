@@ -99,6 +99,14 @@ void MindmapView::paint(ViewCtx& ctx, render::Canvas& p, bool caret_flag) {
     stale = true;
   }
   ensure_layout(ctx.fonts);
+  // A dragged idea and its branch, and a panned view, change the whole map from one frame to the
+  // next: nothing is kept.
+  if ((drag.kind == Ptr::Move && drag.moved) || drag.kind == Ptr::Pan) {
+    layer_.valid = false;
+    layer_all_ = true;
+    paint_map(ctx.fonts, p, caret_flag, nullptr);
+    return;
+  }
   const Camera cam{zoom, pan_x, pan_y, view_w, view_h, dark, shell::lang_vi(), &ctx.fonts};
   const Look now = look(caret_flag);
   // A caret is marked as its idea is painted: an idea with a caret is painted again each frame.
