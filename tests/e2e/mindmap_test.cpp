@@ -138,7 +138,7 @@ TEST_F(MindmapE2e, TypingIntoAnIdeaOfATenThousandIdeaMapSavesIt) {
   ASSERT_TRUE(scratch) << err;
   views::mindmap::MindmapView v(source, false);
   v.resize(kInnerW - shell::kSidebarWidth, kInnerH);
-  ViewCtx ctx{fonts, *scratch};
+  ViewCtx ctx{fonts, *scratch, {}};
   view_test::RecordingCanvas c;
   v.paint(ctx, c, false);
   std::string leaf;
