@@ -2,8 +2,15 @@
 // lines, paragraphs, nodes, rows or ideas: the view is opened by kind as the shell opens it, then
 // each iteration is a typed character or a Backspace (alternately, so the item keeps its size)
 // followed by what a repaint asks of the view: resize to the content area, the status for the
+<<<<<<< HEAD
 // title, paint into the window's frame beside the sidebar (drawing only the rows that changed,
 // as the shell does), the caret patch and the caret's place for the input method.
+=======
+// title, paint into the window's frame beside the sidebar, the caret patch and the caret's place
+// for the input method. The whiteboard and the mind map also drag a node or an idea, a pointer
+// move and its frame each; the mind map types into the central idea (which moves every other
+// idea) and into one idea of its branches, and folds a branch and opens it again.
+>>>>>>> typing
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -283,6 +290,100 @@ void BM_MindmapKey(benchmark::State& st) {
   sh.keys(st, *v);
 }
 BENCHMARK(BM_MindmapKey)->Arg(100)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+// A pointer drag: press at a view point, then moves of a few pixels there and back, each with its
+// frame; one iteration is two moves.
+void drag(benchmark::State& st, Shell& sh, View& v, float x, float y) {
+  ViewCtx c = sh.ctx();
+  v.pointer_down(c, x, y, false, 1);
+  for (int k = 1; k <= 3; ++k) v.pointer_move(c, x + 4.0f * k, y + 2.0f * k);
+  sh.frame_of(v);
+  for (auto _ : st) {
+    v.pointer_move(c, x + 20, y + 8);
+    sh.frame_of(v);
+    v.pointer_move(c, x + 12, y + 6);
+    sh.frame_of(v);
+  }
+  v.pointer_up(c, x + 12, y + 6);
+  st.counters["per_move"] = benchmark::Counter(static_cast<double>(st.iterations() * 2),
+                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Dragging a note in view.
+void BM_BoardDrag(benchmark::State& st) {
+  Shell sh;
+  auto v = sh.open("board", board_source(static_cast<int>(st.range(0))));
+  settle(sh, *v);
+  auto& b = dynamic_cast<views::board::BoardView&>(*v);
+  const views::board::doc::Node& n = *b.node(node_id(1));
+  drag(st, sh, *v, b.pan().x + b.zoom() * (n.x() + n.w() / 2), b.pan().y + b.zoom() * (n.y() + n.h() / 2));
+}
+BENCHMARK(BM_BoardDrag)->Arg(100)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+// The first idea on screen that has a parent and ideas of its own, and its screen centre.
+std::pair<size_t, std::pair<float, float>> idea_in_view(views::mindmap::MindmapView& m) {
+  for (size_t i : m.lay.order) {
+    const views::mindmap::Geo& g = *m.lay.geos[i];
+    const float x = m.pan_x + m.zoom * (g.x + g.w / 2), y = m.pan_y + m.zoom * (g.y + g.h / 2);
+    if (i != m.map.root && !m.map.nodes[i].children.empty() && x > 100 && x < kWinW - kSidebar - 100 && y > 100 &&
+        y < kWinH - 100)
+      return {i, {x, y}};
+  }
+  return {m.map.root, {m.view_w / 2, m.view_h / 2}};
+}
+
+// Typing into an idea in view that has no branch of its own and stands away from the map's
+// edges, so that its growing moves no other idea.
+void BM_MindmapIdeaKey(benchmark::State& st) {
+  Shell sh;
+  auto v = sh.open("mindmap", mindmap_source(static_cast<int>(st.range(0))));
+  settle(sh, *v);
+  auto& m = dynamic_cast<views::mindmap::MindmapView&>(*v);
+  const float* b = m.lay.bounds;
+  for (size_t i : m.lay.order) {
+    const views::mindmap::Geo& g = *m.lay.geos[i];
+    const float x = m.pan_x + m.zoom * (g.x + g.w / 2), y = m.pan_y + m.zoom * (g.y + g.h / 2);
+    if (i != m.map.root && m.map.nodes[i].children.empty() && g.x - 150 > b[0] && g.x + g.w + 150 < b[2] && x > 100 &&
+        x < kWinW - kSidebar - 100 && y > 100 && y < kWinH - 100) {
+      m.selected = i;
+      break;
+    }
+  }
+  ViewCtx c = sh.ctx();
+  v->type_text(c, "x");
+  sh.keys(st, *v);
+}
+BENCHMARK(BM_MindmapIdeaKey)->Arg(100)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+// Dragging an idea that has a branch, in view.
+void BM_MindmapDrag(benchmark::State& st) {
+  Shell sh;
+  auto v = sh.open("mindmap", mindmap_source(static_cast<int>(st.range(0))));
+  settle(sh, *v);
+  auto [idx, at] = idea_in_view(dynamic_cast<views::mindmap::MindmapView&>(*v));
+  (void)idx;
+  drag(st, sh, *v, at.first, at.second);
+}
+BENCHMARK(BM_MindmapDrag)->Arg(100)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+// Folding an idea in view with the space key and opening it again, each with its frame.
+void BM_MindmapFold(benchmark::State& st) {
+  Shell sh;
+  auto v = sh.open("mindmap", mindmap_source(static_cast<int>(st.range(0))));
+  settle(sh, *v);
+  auto& m = dynamic_cast<views::mindmap::MindmapView&>(*v);
+  m.selected = idea_in_view(m).first;
+  ViewCtx c = sh.ctx();
+  for (auto _ : st) {
+    v->key(c, " ", {});
+    sh.frame_of(*v);
+    v->key(c, " ", {});
+    sh.frame_of(*v);
+  }
+  st.counters["per_key"] = benchmark::Counter(static_cast<double>(st.iterations() * 2),
+                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MindmapFold)->Arg(100)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 void BM_CodeKey(benchmark::State& st) {
   Shell sh;

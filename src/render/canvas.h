@@ -62,9 +62,11 @@ class Canvas : public paint::Painter {
     (void)kept, (void)key, (void)w, (void)h;
     draw();
   }
-  // Puts back the layer kept under `old_key` and draws again only inside `area` (CSS px from the
-  // origin), with every clip confined to it, keeping the result under `key`. False, with nothing
-  // drawn, when no such layer is kept at this placement: the caller draws the layer whole.
+  // Puts back the layer kept under `old_key` with what `draw` paints inside `area` (CSS px from
+  // the origin), keeping the result under `key`: `draw` runs as for the whole layer, covers the
+  // area with opaque paint first and may skip what lies away from it; only the area is taken from
+  // it. False, with nothing drawn, when no such layer is kept at this placement: the caller draws
+  // the layer whole.
   virtual bool layer_patch(Layer& kept, uint64_t old_key, uint64_t key, float w, float h, paint::Rect area,
                            const std::function<void()>& draw) {
     (void)kept, (void)old_key, (void)key, (void)w, (void)h, (void)area, (void)draw;

@@ -307,8 +307,11 @@ bool SkPainter::layer_patch(render::Layer& kept, uint64_t old_key, uint64_t key,
   if (!cr_ || bound_ || at.empty() || !finite({w, h, area.x, area.y, area.w, area.h}) || kept.key != old_key ||
       !holds(kept, at))
     return false;
+<<<<<<< HEAD
   note_copy(old_key, at);
   put_back(kept);
+=======
+>>>>>>> typing
   // The area in whole device pixels, a pixel wider on each side for anti-aliased edges.
   const double s = device_scale_;
   const IRect part = render::intersect(IRect{clamp_i(std::floor((double(origin_x_) + area.x) * s)) - 1,
@@ -318,15 +321,37 @@ bool SkPainter::layer_patch(render::Layer& kept, uint64_t old_key, uint64_t key,
                                        at);
   kept.key = key;
   if (part.empty()) {
+    put_back(kept);
     transform(kept.scale, kept.dx, kept.dy);
     return true;
   }
-  draw_bounded(part, draw);
+  // The drawing runs under the clip of the whole layer, as the layer was drawn: a clip around
+  // the area alone would make cairo cut the paths at it and shade their edges a level apart.
+  // What it drew outside the area is then covered with the kept pixels, which cover the carets
+  // marked before the layer, not those the drawing marked.
+  const size_t marked = marks_ ? marks_->size() : 0;
+  draw_bounded(at, draw);
+  cairo_surface_flush(surface_);
+  const size_t rw = size_t(at.r - at.l);
+  auto restore = [&](int32_t y, int32_t l, int32_t r) {
+    if (l < r)
+      std::copy_n(&kept.px[size_t(y - at.t) * rw + size_t(l - at.l)], size_t(r - l),
+                  &frame_.px[size_t(y) * size_t(frame_.w) + size_t(l)]);
+  };
+  for (int32_t y = at.t; y < at.b; ++y) {
+    if (y < part.t || y >= part.b) {
+      restore(y, at.l, at.r);
+    } else {
+      restore(y, at.l, part.l);
+      restore(y, part.r, at.r);
+    }
+  }
+  cairo_surface_mark_dirty(surface_);
+  if (marks_)
+    for (size_t k = 0; k < marked; ++k) (*marks_)[k].touch(float(at.l), float(at.t), float(at.r), float(at.b));
   kept.valid = !drew_picture_ && cairo_status(cr_) == CAIRO_STATUS_SUCCESS;
   if (!kept.valid) return true;
-  cairo_surface_flush(surface_);
   kept.scale = scale_, kept.dx = dx_, kept.dy = dy_;
-  const size_t rw = size_t(at.r - at.l);
   for (int32_t y = part.t; y < part.b; ++y)
     std::copy_n(&frame_.px[size_t(y) * size_t(frame_.w) + size_t(part.l)], size_t(part.r - part.l),
                 &kept.px[size_t(y - at.t) * rw + size_t(part.l - at.l)]);

@@ -2,7 +2,9 @@
 #include <nlohmann/json.hpp>
 
 #include "harness.h"
+#include "render/fonts.h"
 #include "store/store.h"
+#include "views/board/board_view.h"
 
 using namespace e2e;
 
@@ -271,4 +273,59 @@ TEST_F(BoardE2e, TheToolBarOfANarrowWindowIsPressedWhereItIsDrawn) {
   click(*win, left + 296 / 2, top + 430);
   keys("Delete");
   EXPECT_TRUE(wait_for([&] { return of_type(id, "shape").empty(); }, 8s)) << board(id).dump();
+}
+
+// Typing into a note of a 10,000-note board: the note is clicked where the program shows it, its
+// text is typed anew, and the database gets the board with that one note changed.
+TEST_F(BoardE2e, TypingIntoANoteOfATenThousandNoteBoardSavesIt) {
+  std::string src = "{\"$vorn\": \"board\", \"v\": 1, \"name\": \"Plans\",\n  \"nodes\": [";
+  for (int i = 0; i < 10000; ++i) {
+    src += i ? ",\n    " : "\n    ";
+    src += "{\"id\":\"n" + std::to_string(100000 + i) +
+           "\",\"type\":\"sticky\",\"x\":" + std::to_string(i % 100 * 200) + ",\"y\":" + std::to_string(i / 100 * 200) +
+           ",\"w\":160,\"h\":160,\"color\":\"yellow\",\"text\":\"Note " + std::to_string(i) + "\"}";
+  }
+  src += "\n  ]\n}\n";
+  std::string err;
+  auto store = Store::open_in(data, err);
+  ASSERT_TRUE(store) << err;
+  auto space = store->create_space("Boards");
+  ASSERT_TRUE(space);
+  auto id = store->create_item(space->id, std::nullopt, "board", src);
+  ASSERT_TRUE(id);
+  ASSERT_TRUE(store->set_meta("last", *id));
+  store.reset();
+  launch();
+  auto win = window_named("^Plans", 15s);
+  ASSERT_TRUE(win);
+  // The board fits its content into the view on the first frame; the note at the view's centre.
+  views::board::BoardView v(src, false);
+  v.resize(1280 - 264, 860);
+  Fonts fonts;
+  v.fit(fonts, 1.0f);
+  const float cx = (1280 - 264) / 2.0f, cy = 70 + (860 - 170) / 2.0f;
+  const float bx = (cx - v.pan().x) / v.zoom(), by = (cy - v.pan().y) / v.zoom();
+  const int col = static_cast<int>(bx / 200), row = static_cast<int>(by / 200);
+  const std::string note = "n" + std::to_string(100000 + row * 100 + col);
+  const views::board::doc::Node& n = *v.node(note);
+  const int x = 264 + static_cast<int>(v.pan().x + v.zoom() * (n.x() + n.w() / 2));
+  const int y = content_top(*win) + static_cast<int>(v.pan().y + v.zoom() * (n.y() + n.h() / 2));
+  click(*win, x, y);
+  // Letters that name a tool pick it while no edit is open: the text starts with another.
+  type(*win, "quick words typed in");
+  keys("BackSpace");
+  keys("Escape");
+  keys("ctrl+q");
+  ASSERT_EQ(app.wait_exit(20s), 0);
+  nlohmann::json b = board(*id);
+  ASSERT_TRUE(b.is_object());
+  ASSERT_EQ(b["nodes"].size(), 10000u);
+  int changed = 0;
+  for (auto& node : b["nodes"]) {
+    const std::string nid = node["id"];
+    const std::string text = node["text"];
+    if (nid == note) EXPECT_EQ(text, "quick words typed i");
+    else changed += text != "Note " + std::to_string(std::stoi(nid.substr(1)) - 100000);
+  }
+  EXPECT_EQ(changed, 0);
 }

@@ -120,3 +120,53 @@ TEST_F(MindmapE2e, TheFirstWordsTypedOnANewMapNameItsCentralIdea) {
   ASSERT_TRUE(wait_for([&] { return outline() == "# Roadmap 2025\n- First step"; }, 4s)) << outline();
   EXPECT_EQ(query("SELECT title FROM item WHERE kind = 'mindmap'"), "Roadmap 2025");
 }
+
+// Typing into one idea of a 10,000-idea map: the idea is clicked where the program shows it, its
+// text is typed anew, and the database gets the outline with that one line changed.
+TEST_F(MindmapE2e, TypingIntoAnIdeaOfATenThousandIdeaMapSavesIt) {
+  views::mindmap::doc::Map m = views::mindmap::doc::Map::parse("# Central idea");
+  for (size_t i = 1; i < 10000; ++i) m.add_child((i * 7919) % i / 3, "Idea number " + std::to_string(i));
+  const std::string source = m.serialize();
+  seed(source);
+  launch();
+  auto win = window_named("^Central idea — 9999 ideas", 15s);
+  ASSERT_TRUE(win);
+  // An idea in the middle of the window that has no ideas of its own.
+  Fonts fonts;
+  std::string err;
+  std::optional<Store> scratch = Store::open_in(root + "/scratch", err);
+  ASSERT_TRUE(scratch) << err;
+  views::mindmap::MindmapView v(source, false);
+  v.resize(kInnerW - shell::kSidebarWidth, kInnerH);
+  ViewCtx ctx{fonts, *scratch, {}};
+  view_test::RecordingCanvas c;
+  v.paint(ctx, c, false);
+  std::string leaf;
+  for (size_t i : v.lay.order) {
+    const views::mindmap::Geo& g = *v.geo(i);
+    const float x = (g.x + g.w / 2) * v.zoom + v.pan_x, y = (g.y + g.h / 2) * v.zoom + v.pan_y;
+    if (i != v.map.root && v.map.nodes[i].children.empty() && x > 300 && x < 700 && y > 200 && y < 660) {
+      leaf = v.map.nodes[i].text;
+      break;
+    }
+  }
+  ASSERT_FALSE(leaf.empty());
+  const auto at = idea_on_screen(source, leaf, content_offset(*win));
+  xdo("mousemove --window " + *win + " " + std::to_string(at.first) + " " + std::to_string(at.second));
+  std::this_thread::sleep_for(100ms);
+  xdo("click 1");
+  std::this_thread::sleep_for(200ms);
+  type(*win, "Typed over it");
+  key(*win, "BackSpace");
+  key(*win, "Return");
+  std::string want = source;
+  const std::string line = "- " + leaf + "\n", line_end = "- " + leaf;
+  const size_t pos = want.find(line) != std::string::npos ? want.find(line) : want.rfind(line_end);
+  ASSERT_NE(pos, std::string::npos);
+  want.replace(pos + 2, leaf.size(), "Typed over i");
+  ASSERT_TRUE(wait_for([&] { return outline() == want; }, 6s)) << "the outline was not saved with the typed idea";
+  EXPECT_TRUE(window_named("^Central idea — 9999 ideas", 2s));
+  key(*win, "ctrl+q");
+  ASSERT_EQ(app.wait_exit(10s), 0);
+  EXPECT_EQ(outline(), want);
+}

@@ -46,6 +46,7 @@ doc::Bx BoardView::extent_at(Fonts& fonts, size_t i) const {
   const NodeGeom& g = geoms()[i];
   const Node& n = doc_.nodes[i];
   const doc::Bx& b = g.box;
+  const bool editing = edit_ && edit_->id == n.id();
   switch (g.kind) {
     case K::Connector: {
       auto r = route(n);
@@ -56,26 +57,37 @@ doc::Bx BoardView::extent_at(Fonts& fonts, size_t i) const {
       join(e, r->tip);
       join(e, r->label);
       e = grown(e, 16);  // the head and the stroke
-      std::string label = n.text("label");
-      if (!label.empty()) {
-        const float w = std::max(fonts.shape(font(true, 14), label).width, 8.0f) + 20;
+      // The label's pill, drawn for the label being edited even while it is empty.
+      std::string label = editing ? edit_shown() : n.text("label");
+      if (editing || !label.empty()) {
+        const float w = (label.empty() ? 8.0f : std::max(fonts.shape(font(true, 14), label).width, 8.0f)) + 20;
         join(e, doc::Bx{r->label.x - w / 2 - 2, r->label.y - 15, w + 4, 30});
       }
       return e;
     }
     case K::Section: return {b.x - 2, b.y - 34, b.w + 4, b.h + 36};
     case K::Stamp: return {b.x - 20, b.y, b.w + 40, b.h + 20};
-    case K::Shape: {
-      doc::Bx e = b;
-      // A shape's text may stand out of a shape drawn smaller than it.
-      if (const PaintedText* t = painted(fonts, i); t && t->made && t->lay) {
-        const Lay& l = *t->lay;
-        join(e, doc::Bx{l.x, l.y, l.w, static_cast<float>(l.lines.size()) * l.line_height + l.size});
-      }
-      return grown(e, 4);
-    }
-    default: return grown(nbox_at(fonts, i), 8);  // shadows and strokes
+    default: break;
   }
+  doc::Bx e;
+  if (g.kind == K::Shape) {
+    e = b;
+    // A shape's text may stand out of a shape drawn smaller than it.
+    auto block = [&](const Lay& l) {
+      join(e, doc::Bx{l.x, l.y, l.w, static_cast<float>(l.lines.size()) * l.line_height + l.size});
+    };
+    if (editing) {
+      if (auto l = lay(fonts, n, shown_text(n))) block(*l);
+    } else if (const PaintedText* t = painted(fonts, i); t && t->made && t->lay) {
+      block(*t->lay);
+    }
+    e = grown(e, 4);
+  } else {
+    e = grown(nbox_at(fonts, i), 8);  // shadows and strokes
+  }
+  // The edit frame: 3 outside the node box, its stroke 2 view pixels wide.
+  if (editing) join(e, grown(nbox_at(fonts, i), 3 + 2 / zoom_));
+  return e;
 }
 
 void BoardView::keep_layer_nodes(Fonts& fonts) {
@@ -90,25 +102,42 @@ void BoardView::keep_layer_nodes(Fonts& fonts) {
   layer_nodes_fonts_ = &fonts;
 }
 
-std::optional<doc::Bx> BoardView::layer_damage(Fonts& fonts, const std::vector<std::string>& kept_selection) {
+std::optional<doc::Bx> BoardView::layer_damage(Fonts& fonts, const std::vector<std::string>& kept_selection,
+                                               const std::string& kept_edit) {
   const size_t count = doc_.nodes.size();
   if (layer_nodes_list_ != list_version_ || layer_nodes_.size() != count || touched_at_.size() != count ||
       layer_nodes_fonts_ != &fonts || layer_nodes_version_ != layer_state_.version)
     return std::nullopt;
   const uint64_t since = layer_state_.version;
   const auto& gs = geoms();
+  // The nodes to paint again: those changed in place since, and the one edited then and now.
+  std::vector<size_t> changed;
+  if (!each_touched(since, [&](size_t i) { changed.push_back(i); }))
+    for (size_t i = 0; i < count; ++i)
+      if (touched_at_[i] > since) changed.push_back(i);
+  const std::string edit_id = edit_ ? edit_->id : std::string();
+  if (edit_ || !kept_edit.empty()) {
+    // Every node with an id shows its edit: one of two nodes sharing an id is not found by it.
+    if (shared_ids_) return std::nullopt;
+    for (const std::string* id : {&kept_edit, &edit_id})
+      if (auto it = index_.find(*id); !id->empty() && it != index_.end()) changed.push_back(it->second);
+  }
+  std::sort(changed.begin(), changed.end());
+  changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
   doc::Bx damage;
   std::vector<std::string> moved_ids;
   std::vector<doc::Bx> moved_boxes;  // old and new own boxes of the changed nodes
-  for (size_t i = 0; i < count; ++i) {
-    if (touched_at_[i] <= since) continue;
+  for (size_t i : changed) {
     const LayerNode& was = layer_nodes_[i];
     if (!alone(was.geom) || !alone(gs[i]) || (was.geom.kind == K::Connector) != (gs[i].kind == K::Connector))
       return std::nullopt;
     join(damage, was.extent);
     doc::Bx now = extent_at(fonts, i);
     join(damage, now);
+    // A node that only shows other text moves no connector.
+    const bool moved = !(was.geom.box == gs[i].box && was.geom.kind == gs[i].kind);
     layer_nodes_[i] = {gs[i], now};
+    if (!moved) continue;
     moved_ids.push_back(doc_.nodes[i].id());
     moved_boxes.push_back(was.geom.box);
     moved_boxes.push_back(gs[i].box);
@@ -116,28 +145,52 @@ std::optional<doc::Bx> BoardView::layer_damage(Fonts& fonts, const std::vector<s
   auto listed = [](const std::vector<std::string>& ids, const std::string& id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
   };
-  // Connectors that did not change themselves still move with their ends, take another way
-  // round a node that moved near them (an elbow route sees the nodes within 400 of its ends), or
-  // change colour with the selection.
-  for (size_t i = 0; i < count; ++i) {
-    if (gs[i].kind != K::Connector || touched_at_[i] > since) continue;
-    const Node& n = doc_.nodes[i];
-    const LayerNode& was = layer_nodes_[i];
-    bool affected = listed(selection_, n.id()) != listed(kept_selection, n.id());
-    for (const char* key : {"from", "to"}) {
-      const End e = n.end(key);
-      if (e.kind == End::NodeRef && listed(moved_ids, e.id)) affected = true;
-    }
-    if (!affected && !moved_boxes.empty() && n.text("style") == "elbow") {
-      const doc::Bx window = empty(was.extent) ? doc::Bx{} : grown(was.extent, 450);
-      for (const doc::Bx& b : moved_boxes)
-        if (empty(window) || overlaps(window, grown(b, 17))) affected = true;
-    }
-    if (!affected) continue;
-    join(damage, was.extent);
+  auto repaint = [&](size_t i) {
+    join(damage, layer_nodes_[i].extent);
     doc::Bx now = extent_at(fonts, i);
     join(damage, now);
     layer_nodes_[i].extent = now;
+  };
+  if (!moved_ids.empty()) {
+    // Connectors that did not change themselves still move with their ends, take another way
+    // round a node that moved near them (an elbow route sees the nodes within 400 of its ends), or
+    // change colour with the selection.
+    for (size_t i = 0; i < count; ++i) {
+      if (gs[i].kind != K::Connector || touched_at_[i] > since) continue;
+      const Node& n = doc_.nodes[i];
+      const LayerNode& was = layer_nodes_[i];
+      bool affected = listed(selection_, n.id()) != listed(kept_selection, n.id());
+      for (const char* key : {"from", "to"}) {
+        const End e = n.end(key);
+        if (e.kind == End::NodeRef && listed(moved_ids, e.id)) affected = true;
+      }
+      if (!affected && n.text("style") == "elbow") {
+        const doc::Bx window = empty(was.extent) ? doc::Bx{} : grown(was.extent, 450);
+        for (const doc::Bx& b : moved_boxes)
+          if (empty(window) || overlaps(window, grown(b, 17))) affected = true;
+      }
+      if (affected) repaint(i);
+    }
+  } else if (selection_ != kept_selection) {
+    // Nothing moved: only connectors that joined or left the selection change colour.
+    std::vector<size_t> flipped;
+    auto flip = [&](size_t i) {
+      if (gs[i].kind == K::Connector && touched_at_[i] <= since) flipped.push_back(i);
+    };
+    const std::vector<std::string>* both[] = {&selection_, &kept_selection};
+    for (const std::vector<std::string>* ids : both)
+      for (const std::string& id : *ids) {
+        if (listed(selection_, id) == listed(kept_selection, id)) continue;
+        if (!shared_ids_) {
+          if (auto it = index_.find(id); it != index_.end()) flip(it->second);
+        } else {
+          for (size_t i = 0; i < count; ++i)
+            if (doc_.nodes[i].id() == id) flip(i);
+        }
+      }
+    std::sort(flipped.begin(), flipped.end());
+    flipped.erase(std::unique(flipped.begin(), flipped.end()), flipped.end());
+    for (size_t i : flipped) repaint(i);
   }
   layer_nodes_version_ = version_;
   return damage;

@@ -146,7 +146,7 @@ PaintedText* BoardView::painted(Fonts& fonts, size_t i) const {
       if (painted_.size() > 2 * count + 64)
         std::erase_if(painted_, [&](const auto& kv) { return !index_.contains(kv.first); });
       painted_at_.assign(count, nullptr);
-    } else {
+    } else if (!each_touched(painted_version_, [&](size_t k) { painted_at_[k] = nullptr; })) {
       // The list is as it was: only nodes changed in place since are matched again.
       for (size_t k = 0; k < count; ++k)
         if (touched_at_[k] > painted_version_) painted_at_[k] = nullptr;
@@ -174,23 +174,29 @@ void BoardView::paint_all(Fonts& fonts, render::Canvas& p, bool caret) {
     fitted_ = true;
     fit(fonts, 1.0f);
   }
-  if (edit_ || (drag_ && std::holds_alternative<drag::Connect>(*drag_))) {
-    // An edit, and the preview of a connector being drawn, change the board from one frame to
-    // the next: nothing is kept.
+  if (drag_ && std::holds_alternative<drag::Connect>(*drag_)) {
+    // The preview of a connector being drawn changes the board from one frame to the next:
+    // nothing is kept.
     layer_.valid = false;
     paint_board(fonts, p, pal);
   } else {
-    LayerState now{version_, pan_, view_size_, zoom_, dark_, shell::lang_vi(), &fonts, selection_};
+    LayerState now{version_,    pan_,       view_size_,
+                   zoom_,       dark_,      shell::lang_vi(),
+                   &fonts,      selection_, edit_ ? edit_->id : std::string(),
+                   edit_shown()};
     if (!(now == layer_state_)) {
       const uint64_t old_key = layer_key_++;
       LayerState same = now;
       same.version = layer_state_.version;
       same.selection = layer_state_.selection;
-      // Only nodes changed in place (a drag, a nudge) or the selection changed: what those nodes
-      // painted before and paint now is painted again over the kept layer, when that is less than
-      // half the view.
+      same.edit_id = layer_state_.edit_id;
+      same.edit_shown = layer_state_.edit_shown;
+      // Only nodes changed in place (a drag, a nudge, typing), the selection or the edit changed:
+      // what those nodes painted before and paint now is painted again over the kept layer, when
+      // that is less than half the view.
       std::optional<doc::Bx> damage;
-      if (layer_.valid && same == layer_state_) damage = layer_damage(fonts, layer_state_.selection);
+      if (layer_.valid && same == layer_state_)
+        damage = layer_damage(fonts, layer_state_.selection, layer_state_.edit_id);
       const bool small = damage && damage->w * zoom_ * damage->h * zoom_ < 0.5f * view_size_.x * view_size_.y;
       layer_state_ = std::move(now);
       if (small) {
@@ -224,13 +230,17 @@ void BoardView::paint_all(Fonts& fonts, render::Canvas& p, bool caret) {
 void BoardView::paint_board(Fonts& fonts, render::Canvas& p, const Palette& pal, const doc::Bx* only) {
   const float vw = view_size_.x, vh = view_size_.y, z = zoom_;
   p.transform(1, 0, 0);
-  p.rect(pal.bg, 0, 0, vw, vh);
-  // With `only`, what lies outside it is clipped away: it is not drawn at all. The dots keep the
-  // positions the whole grid gives them.
+  // With `only`, what lies away from it is not drawn at all: the canvas is laid over it alone,
+  // and the dots keep the positions the whole grid gives them.
   Cull view_only{-1e30f, -1e30f, 1e30f, 1e30f};
-  if (only)
+  if (only) {
     view_only = {pan_.x + only->x * z, pan_.y + only->y * z, pan_.x + (only->x + only->w) * z,
                  pan_.y + (only->y + only->h) * z};
+    const float l = std::max(0.0f, std::floor(view_only.x0)), t = std::max(0.0f, std::floor(view_only.y0));
+    p.rect(pal.bg, l, t, std::min(vw, std::ceil(view_only.x1)) - l, std::min(vh, std::ceil(view_only.y1)) - t);
+  } else {
+    p.rect(pal.bg, 0, 0, vw, vh);
+  }
 
   // Dot grid in view pixels; the spacing doubles until dots stand at least 12 pixels apart.
   float s = 24 * z;
@@ -583,8 +593,7 @@ void BoardView::paint_link(Fonts& fonts, render::Canvas& p, const Palette& pal, 
   }
   std::string label;
   if (editing && edit_) {
-    label = edit_->text;
-    label.insert(std::min(edit_->caret, label.size()), edit_->preedit);
+    label = edit_shown();
   } else {
     label = n.text("label");
     if (label.empty()) return;

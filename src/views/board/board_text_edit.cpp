@@ -46,12 +46,15 @@ std::optional<Lay> BoardView::lay(Fonts& fonts, const Node& node, std::string_vi
   return lay_node(fonts, node, text, doc_.meeting ? &*doc_.meeting : nullptr, &line_cache_, doc_.nodes.size());
 }
 
+std::string BoardView::edit_shown() const {
+  if (!edit_) return {};
+  std::string s = edit_->text;
+  s.insert(std::min(edit_->caret, s.size()), edit_->preedit);
+  return s;
+}
+
 std::string BoardView::shown_text(const Node& node) const {
-  if (edit_ && edit_->key == "text" && edit_->id == node.id()) {
-    std::string s = edit_->text;
-    s.insert(std::min(edit_->caret, s.size()), edit_->preedit);
-    return s;
-  }
+  if (edit_ && edit_->key == "text" && edit_->id == node.id()) return edit_shown();
   return node.text("text");
 }
 
@@ -124,7 +127,7 @@ void BoardView::sync_edit() {
   }
   auto it = index_.find(edit_->id);
   if (it == index_.end()) return;
-  Node& n = at_mut(it->second);
+  Node& n = at_text_mut(it->second);
   std::string ty = n.ty();
   size_t cap = edit_->key == "label" || ty == "section" || ty == "diagram" ? 80 : 2000;
   std::string value(utf8::first_chars(edit_->text, cap));
@@ -206,8 +209,7 @@ std::optional<std::pair<Lay, std::string>> BoardView::edit_lay(Fonts& fonts) con
   if (!edit_) return std::nullopt;
   const Node* n = node(edit_->id);
   if (!n) return std::nullopt;
-  std::string shown = edit_->text;
-  shown.insert(std::min(edit_->caret, shown.size()), edit_->preedit);
+  std::string shown = edit_shown();
   if (edit_->key == "text") {
     auto l = lay(fonts, *n, shown);
     if (!l) return std::nullopt;

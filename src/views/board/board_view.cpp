@@ -39,6 +39,7 @@ void BoardView::reindex() {
   index_.clear();
   index_.reserve(doc_.nodes.size());
   for (size_t i = 0; i < doc_.nodes.size(); ++i) index_[doc_.nodes[i].id()] = i;
+  shared_ids_ = index_.size() != doc_.nodes.size();
 }
 
 void BoardView::changed() {
@@ -57,16 +58,34 @@ Node* BoardView::node_mut(const std::string& id) {
 }
 
 Node& BoardView::at_mut(size_t i) {
+  ++shape_version_;
+  return at_text_mut(i);
+}
+
+Node& BoardView::at_text_mut(size_t i) {
   history_.touched(i);
   ++version_;
   if (i < touched_at_.size()) touched_at_[i] = version_;
+  // Typing into one node changes it again and again: it stays one entry.
+  if (!touch_log_.empty() && touch_log_.back().first == i) {
+    touch_log_.back().second = version_;
+  } else if (touch_log_.size() >= std::max<size_t>(256, doc_.nodes.size())) {
+    // Past that many, readers scan every position instead.
+    touch_log_.clear();
+    touch_log_from_ = version_;
+  } else {
+    touch_log_.emplace_back(i, version_);
+  }
   return doc_.nodes[i];
 }
 
 void BoardView::list_changed() {
   ++version_;
   ++list_version_;
+  ++shape_version_;
   touched_at_.assign(doc_.nodes.size(), version_);
+  touch_log_.clear();
+  touch_log_from_ = version_;
 }
 
 void BoardView::insert_node(size_t pos, Node node) {
@@ -91,7 +110,7 @@ void BoardView::keep_nodes(const std::vector<bool>& keep) {
 std::optional<geom::Route> BoardView::route(const Node& conn) const {
   geom::Find find = [this](const std::string& id) { return node(id); };
   auto obstacles = [this]() -> const geom::ObstacleBoxes& {
-    if (obstacles_version_ != version_) {
+    if (obstacles_version_ != shape_version_) {
       // What geom::obstacle_boxes reads of the nodes, from the kept geometry.
       obstacles_.boxes.clear();
       for (const NodeGeom& g : geoms()) {
@@ -103,7 +122,7 @@ std::optional<geom::Route> BoardView::route(const Node& conn) const {
         if (!geom::routable(a) || !geom::routable(b)) continue;
         obstacles_.boxes.push_back({a.x, a.y, b.x, b.y});
       }
-      obstacles_version_ = version_;
+      obstacles_version_ = shape_version_;
     }
     return obstacles_;
   };
@@ -111,9 +130,9 @@ std::optional<geom::Route> BoardView::route(const Node& conn) const {
   const Node* first = doc_.nodes.data();
   if (&conn < first || &conn >= first + doc_.nodes.size())
     return geom::connector_route(find, conn, obstacles, route_cache_);
-  if (routes_version_ != version_) {
+  if (routes_version_ != shape_version_) {
     routes_.assign(doc_.nodes.size(), std::nullopt);
-    routes_version_ = version_;
+    routes_version_ = shape_version_;
   }
   auto& slot = routes_[static_cast<size_t>(&conn - first)];
   if (!slot) slot = geom::connector_route(find, conn, obstacles, route_cache_);
@@ -127,16 +146,24 @@ const std::vector<NodeGeom>& BoardView::geoms() const {
       {"section", NodeGeom::Section}, {"diagram", NodeGeom::Diagram}, {"connector", NodeGeom::Connector},
       {"draw", NodeGeom::Draw},       {"stamp", NodeGeom::Stamp},     {"el", NodeGeom::El}};
   const size_t count = doc_.nodes.size();
-  // With the list as it was, only the nodes changed in place since are read again.
   const bool all = geoms_list_version_ != list_version_ || geoms_.size() != count || touched_at_.size() != count;
-  geoms_.resize(count);
-  for (size_t i = 0; i < count; ++i) {
-    if (!all && touched_at_[i] <= geoms_version_) continue;
+  auto read = [&](size_t i) {
     const Node& n = doc_.nodes[i];
     auto it = kinds.find(n.ty());
     const Json* parent = n.get("parent");
+    geoms_items_ -= geoms_[i].kind != NodeGeom::Connector;
     geoms_[i] = {it == kinds.end() ? NodeGeom::Other : it->second, doc::is_container(n), parent && parent->is_string(),
                  doc::box_of(n)};
+    geoms_items_ += geoms_[i].kind != NodeGeom::Connector;
+  };
+  if (all) {
+    geoms_.assign(count, NodeGeom{NodeGeom::Connector, false, false, {}});
+    geoms_items_ = 0;
+    for (size_t i = 0; i < count; ++i) read(i);
+  } else if (!each_touched(geoms_version_, read)) {
+    // With the list as it was, only the nodes changed in place since are read again.
+    for (size_t i = 0; i < count; ++i)
+      if (touched_at_[i] > geoms_version_) read(i);
   }
   geoms_version_ = version_;
   geoms_list_version_ = list_version_;
@@ -213,9 +240,8 @@ std::string BoardView::source() const {
 }
 
 std::string BoardView::status() const {
-  size_t n = 0;
-  for (const NodeGeom& g : geoms())
-    if (g.kind != NodeGeom::Connector) ++n;
+  geoms();
+  const size_t n = geoms_items_;
   std::string word = shell::lang_vi() ? "mục" : n == 1 ? "item" : "items";
   return " — " + std::to_string(n) + " " + word;
 }

@@ -221,6 +221,8 @@ class BoardView final : public View {
   std::optional<Lay> lay(Fonts& fonts, const Node& node, std::string_view text) const;
   doc::Bx nbox(Fonts& fonts, const Node& node) const;
   std::string shown_text(const Node& node) const;
+  // The open edit's text with its composition at the caret.
+  std::string edit_shown() const;
 
   // In-place editing.
   void start_edit(const std::string& id, bool checkpointed);
@@ -265,6 +267,17 @@ class BoardView final : public View {
   void zoom_centre(float z);
   // The node at a list position, for a change in place (the history learns of it).
   Node& at_mut(size_t i);
+  // The same for a change of the node's shown text alone ("text", or a connector's "label"),
+  // which moves no node and reroutes no connector.
+  Node& at_text_mut(size_t i);
+  // Calls f with the position of every node changed in place after version `since` (a position
+  // may come more than once); false, calling nothing, when changes that old are no longer listed.
+  template <class F>
+  bool each_touched(uint64_t since, F&& f) const {
+    if (since < touch_log_from_) return false;
+    for (auto it = touch_log_.rbegin(); it != touch_log_.rend() && it->second > since; ++it) f(it->first);
+    return true;
+  }
   void insert_node(size_t pos, Node node);
   void keep_nodes(const std::vector<bool>& keep);
   // After nodes were inserted or removed or the list replaced.
@@ -301,7 +314,8 @@ class BoardView final : public View {
   void keep_layer_nodes(Fonts& fonts);
   // The board rectangle to paint again over the kept layer for what changed since it was made
   // (nothing: an empty one); none when the whole layer must be painted.
-  std::optional<doc::Bx> layer_damage(Fonts& fonts, const std::vector<std::string>& kept_selection);
+  std::optional<doc::Bx> layer_damage(Fonts& fonts, const std::vector<std::string>& kept_selection,
+                                      const std::string& kept_edit);
 
   doc::Doc doc_;
   std::string loaded_;
@@ -320,11 +334,19 @@ class BoardView final : public View {
   // version at which the node there was last handed out for a change in place.
   uint64_t list_version_ = 0;
   std::vector<uint64_t> touched_at_;
+  // The changes in place since the version `touch_log_from_`, as (position, version), oldest first.
+  std::vector<std::pair<size_t, uint64_t>> touch_log_;
+  uint64_t touch_log_from_ = 0;
+  // Raised by every change of the node list except one of shown text alone: what routes read.
+  uint64_t shape_version_ = 0;
+  // Whether two nodes share an id (the index then holds the later one).
+  bool shared_ids_ = false;
   mutable uint64_t obstacles_version_ = ~uint64_t{0};
   mutable geom::ObstacleBoxes obstacles_;
   mutable uint64_t geoms_version_ = ~uint64_t{0};
   mutable uint64_t geoms_list_version_ = ~uint64_t{0};
   mutable std::vector<NodeGeom> geoms_;
+  mutable size_t geoms_items_ = 0;  // nodes that are not connectors
   mutable uint64_t routes_version_ = ~uint64_t{0};
   mutable std::vector<std::optional<std::optional<geom::Route>>> routes_;
   mutable LineCache line_cache_;
@@ -344,6 +366,8 @@ class BoardView final : public View {
     bool dark = false, vi = false;
     const Fonts* fonts = nullptr;
     std::vector<std::string> selection;
+    // The node being edited and the text it shows (with the composition), or empty.
+    std::string edit_id, edit_shown;
     bool operator==(const LayerState&) const = default;
   };
   LayerState layer_state_;

@@ -265,7 +265,27 @@ std::string meta_of(const Node& n) {
   return out;
 }
 
-void Map::push_node(std::string& out, size_t idx, size_t depth, bool settings) const {
+namespace {
+
+// The line of one idea, after its indentation: the root's heading or a bullet.
+void idea_text(std::string& out, const Node& n, bool root, bool settings) {
+  out += root ? "# " : "- ";
+  out += box_of(n);
+  out += n.text;
+  if (settings) append_meta(out, n);
+}
+
+}  // namespace
+
+std::string Map::idea_line(size_t idx, size_t depth) const {
+  std::string out;
+  const bool is_root = idx == root;
+  if (!is_root) out.append(depth * 2, ' ');
+  idea_text(out, nodes[idx], is_root, true);
+  return out;
+}
+
+void Map::push_node(std::string& out, size_t idx, size_t depth, bool settings, size_t mark, size_t* at) const {
   auto line = [&](size_t d) {
     if (!out.empty()) out += '\n';
     out.append(d * 2, ' ');
@@ -275,11 +295,10 @@ void Map::push_node(std::string& out, size_t idx, size_t depth, bool settings) c
     auto [i, d] = stack.back();
     stack.pop_back();
     const Node& n = nodes[i];
-    line(d);
-    out += "- ";
-    out += box_of(n);
-    out += n.text;
-    if (settings) append_meta(out, n);
+    if (!out.empty()) out += '\n';
+    if (i == mark && at) *at = out.size();
+    out.append(d * 2, ' ');
+    idea_text(out, n, false, settings);
     if (n.media) {
       line(d + 1);
       out += "![";
@@ -304,16 +323,18 @@ void Map::push_node(std::string& out, size_t idx, size_t depth, bool settings) c
 }
 
 std::string Map::serialize() const {
+  size_t at = 0;
+  return serialize(root, at);
+}
+
+std::string Map::serialize(size_t mark, size_t& at) const {
   std::string out;
   if (layout == 1) out = "%% layout=right\n";
   if (layout == 2) out = "%% layout=down\n";
-  const Node& r = nodes[root];
   // The root keeps its task box across a save; the reader accepts it on the root line.
-  out += "# ";
-  out += box_of(r);
-  out += r.text;
-  append_meta(out, r);
-  for (size_t c : r.children) push_node(out, c, 0, true);
+  if (mark == root) at = out.size();
+  idea_text(out, nodes[root], true, true);
+  for (size_t c : nodes[root].children) push_node(out, c, 0, true, mark, &at);
   return out;
 }
 

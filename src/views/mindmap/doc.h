@@ -48,9 +48,16 @@ struct Map {
 
   static Map parse(std::string_view text);
   std::string serialize() const;
+  // The same text, with `at` set to the byte offset where the line of idea `mark` starts (left
+  // as it was when that idea is not written).
+  std::string serialize(size_t mark, size_t& at) const;
+  // The line of one idea as `serialize` writes it, indented by `depth` (0 for the root's children).
+  std::string idea_line(size_t idx, size_t depth) const;
   // Appends the lines of one idea's block (idea, image, note, then its branch) at `depth`, each
-  // after a line feed unless the text so far is empty.
-  void push_node(std::string& out, size_t idx, size_t depth, bool settings) const;
+  // after a line feed unless the text so far is empty; where the line of idea `mark` starts goes
+  // to `at`.
+  void push_node(std::string& out, size_t idx, size_t depth, bool settings, size_t mark = SIZE_MAX,
+                 size_t* at = nullptr) const;
 
   // Tree editing.
   std::vector<size_t> all(size_t start) const;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "views/mindmap/measure_idea.h"
 #include "views/mindmap/text.h"
 
 namespace views::mindmap {
@@ -105,6 +106,14 @@ void wrap_text(Geo& g, std::string_view text, float wrap, Measure& measure) {
   }
 }
 
+// The connector style a line setting names: 0 curve, 1 straight, 2 elbow.
+uint8_t line_of(const std::optional<std::string>& s) {
+  if (!s || s->empty()) return 0;
+  return *s == "straight" ? 1 : *s == "elbow" ? 2 : 0;
+}
+
+}  // namespace
+
 Geo measure_idea(const doc::Map& map, size_t idx, unsigned depth, Measure& measure, bool vi) {
   const doc::Node& n = map.nodes[idx];
   Geo g;
@@ -173,8 +182,6 @@ Geo measure_idea(const doc::Map& map, size_t idx, unsigned depth, Measure& measu
   return g;
 }
 
-}  // namespace
-
 float Geo::text_x0(size_t line) const {
   float x0 = x + pad_x + (has_box ? 23.0f : 0.0f);
   if (kind == 0) {
@@ -215,8 +222,6 @@ std::pair<float, float> Geo::caret_at(size_t byte) const {
   return {text_x0(line) + stops[idx] - stops[lines[line].first], y + pad_top + static_cast<float>(line) * line_h};
 }
 
-namespace {
-
 bool same_inputs(const Measured& m, const doc::Node& n, bool root, unsigned depth, uint8_t layout, bool vi,
                  bool compare_text) {
   return m.root == root && m.depth == std::min(depth, 3u) && m.layout == layout && m.vi == vi && m.task == n.task &&
@@ -228,16 +233,15 @@ Measured inputs_of(const doc::Node& n, bool root, unsigned depth, uint8_t layout
   return {n.task, n.media.has_value(), !n.note.empty(), root, vi, layout, std::min(depth, 3u), n.text, n.style};
 }
 
-}  // namespace
-
 Layout lay_out(const doc::Map& map, Measure& measure, bool dark, bool vi) {
   Layout out;
   lay_out(map, measure, dark, vi, out);
   return out;
 }
 
-void lay_out(const doc::Map& map, Measure& measure, bool dark, bool vi, Layout& out,
-             const std::vector<size_t>* edited) {
+void lay_out(const doc::Map& map, Measure& measure, bool dark, bool vi, Layout& out, const std::vector<size_t>* edited,
+             bool same_tree) {
+  if (same_tree && edited && relayout(map, measure, dark, vi, out, *edited)) return;
   const size_t n = map.nodes.size();
   // Per node: 1 walked, 2 its text and style are to be compared.
   std::vector<unsigned char> seen(n, edited ? 0 : 2);
@@ -246,6 +250,7 @@ void lay_out(const doc::Map& map, Measure& measure, bool dark, bool vi, Layout& 
       if (i < n) seen[i] = 2;
   out.geos.resize(n);
   out.inputs.resize(n);
+  out.spots.assign(n, Spot{});
   out.order.clear();
   const char* const* pal = dark ? kDark : kLight;
   struct Entry {
@@ -270,6 +275,11 @@ void lay_out(const doc::Map& map, Measure& measure, bool dark, bool vi, Layout& 
     slot->color = e.color;
     seen[e.idx] = 1;
     out.order.push_back(e.idx);
+    // Parents come first in the walk: the style of their connectors is known.
+    Spot& spot = out.spots[e.idx];
+    if (!root && node.parent) spot.parent = static_cast<uint32_t>(*node.parent);
+    const auto& line = node.style.line;
+    spot.line = line && !line->empty() ? line_of(line) : spot.parent != Spot::kNone ? out.spots[spot.parent].line : 0;
     if (node.folded) continue;
     for (size_t k = node.children.size(); k-- > 0;) {
       const char* c = root ? pal[1 + k % 8] : e.color;
@@ -292,19 +302,56 @@ void lay_out(const doc::Map& map, Measure& measure, bool dark, bool vi, Layout& 
   out.bounds[2] = out.bounds[3] = -inf;
   for (size_t i : out.order) {
     Geo& g = *out.geos[i];
+    Spot& s = out.spots[i];
+    s.w = g.w;
+    s.h = g.h;
     if (!pl.vis[i]) {
       g.x = g.y = 0;
       g.side = 1;
       continue;
     }
-    g.x = pl.x[i];
-    g.y = pl.y[i];
+    s.x = g.x = pl.x[i];
+    s.y = g.y = pl.y[i];
     g.side = pl.side[i];
     out.bounds[0] = std::min(out.bounds[0], g.x - 30);
     out.bounds[1] = std::min(out.bounds[1], g.y - 26);
     out.bounds[2] = std::max(out.bounds[2], g.x + g.w + 30);
     out.bounds[3] = std::max(out.bounds[3], g.y + g.h + 26);
   }
+  out.changed.clear();
+  out.changed_all = true;
+  keep_placement(pl, sizes, dark, vi, out.placed);
+}
+
+void keep_placement(place::Pl& pl, const std::vector<place::Size>& sizes, bool dark, bool vi, Placed& out) {
+  out.valid = true;
+  out.flipped = pl.flipped;
+  out.layout = pl.map.layout;
+  out.dark = dark;
+  out.vi = vi;
+  out.pre = std::move(pl.pre);
+  out.kids = std::move(pl.kids);
+  out.kid_at = std::move(pl.kid_at);
+  out.kid_end = std::move(pl.kid_end);
+  out.pos = std::move(pl.pos);
+  out.span = std::move(pl.span);
+  out.depth = std::move(pl.depth);
+  out.ext = std::move(pl.ext);
+  out.x0 = std::move(pl.x0);
+  out.y0 = std::move(pl.y0);
+  out.side0 = std::move(pl.side0);
+  out.ax = std::move(pl.ax);
+  out.ay = std::move(pl.ay);
+  out.w.resize(sizes.size());
+  out.h.resize(sizes.size());
+  for (size_t i = 0; i < sizes.size(); ++i) out.w[i] = sizes[i].w, out.h[i] = sizes[i].h;
+  out.ox = std::move(pl.ox);
+  out.oy = std::move(pl.oy);
+  // Far out, halves are no longer exact: such a map is always placed whole.
+  for (size_t i : out.pre)
+    if (!(std::fabs(out.x0[i]) < Placed::kExact && std::fabs(out.y0[i]) < Placed::kExact &&
+          std::fabs(out.ext[i]) < Placed::kExact))
+      out.valid = false;
 }
 
 namespace place {
@@ -446,10 +493,14 @@ void Pl::put_down(size_t idx, float cx, float top) {
 
 void Pl::shift() {
   // What each idea's branch is moved by: the offsets of the ideas above it, the root's excepted.
-  std::vector<double> ax(map.nodes.size(), 0), ay(map.nodes.size(), 0);
+  ax.assign(map.nodes.size(), 0);
+  ay.assign(map.nodes.size(), 0);
+  ox.assign(map.nodes.size(), 0);
+  oy.assign(map.nodes.size(), 0);
   for (size_t i : pre) {
     const doc::Node& nd = map.nodes[i];
-    double ox = nd.offset ? nd.offset->first : 0, oy = nd.offset ? nd.offset->second : 0;
+    const double ox = this->ox[i] = nd.offset ? nd.offset->first : 0;
+    const double oy = this->oy[i] = nd.offset ? nd.offset->second : 0;
     x[i] = static_cast<float>(x[i] + ox + ax[i]);
     y[i] = static_cast<float>(y[i] + oy + ay[i]);
     const bool is_root = i == map.root;
@@ -468,6 +519,7 @@ void Pl::flip() {
       const float cx = x[c] + sizes[c].w / 2;
       const int8_t want = cx >= pcx ? 1 : -1;
       if (want == side[c]) continue;
+      flipped = true;
       for (uint32_t k = pos[c]; k < pos[c] + span[c]; ++k) {
         const size_t b = pre[k];
         if (b != c) x[b] = 2 * cx - x[b] - sizes[b].w;
@@ -512,6 +564,9 @@ void place(Pl& pl) {
     pl.group(r, right, 1, rs.w / 2 + 60, 0);
     pl.group(r, left, -1, -rs.w / 2 - 60, 0);
   }
+  pl.x0 = pl.x;
+  pl.y0 = pl.y;
+  pl.side0 = pl.side;
   pl.shift();
   if (m.layout != 2) pl.flip();
 }

@@ -62,11 +62,47 @@ struct Measured {
   doc::Style style;
 };
 
+// What a placement keeps so that the same tree can be placed again where it changed: the tree
+// walked as the placement walks it, and per node index its box size, branch extent, its place
+// before the manual offsets (and the side it was grouped on), the offsets of the ideas above it,
+// and its place at the end. Positions are exact multiples of 0.5 below `kExact`, so a branch
+// moved as a whole lands where placing it afresh puts it.
+struct Placed {
+  static constexpr float kExact = 1 << 21;
+  bool valid = false;
+  bool flipped = false;  // some branch was mirrored
+  uint8_t layout = 0;
+  bool dark = false, vi = false;
+  std::vector<size_t> pre, kids;
+  std::vector<uint32_t> kid_at, kid_end, pos, span;
+  std::vector<unsigned> depth;
+  std::vector<float> w, h, ext, x0, y0;
+  std::vector<int8_t> side0;
+  std::vector<double> ax, ay, ox, oy;  // the offsets above and the idea's own
+};
+
+// What painting reads of every placed idea, kept small so that going through all of them is
+// quick: its box, its parent (none for the root) and the style of the connectors to its children
+// (0 curve, 1 straight, 2 elbow: its own line setting, else the nearest ancestor's).
+struct Spot {
+  static constexpr uint32_t kNone = UINT32_MAX;
+  float x = 0, y = 0, w = 0, h = 0;
+  uint32_t parent = kNone;
+  uint8_t line = 0;
+  bool operator==(const Spot&) const = default;
+};
+
 struct Layout {
   std::vector<std::optional<Geo>> geos;  // one entry per node index; none when hidden
+  std::vector<Spot> spots;               // per node index, for the entries of `geos` present
   std::vector<size_t> order;             // visible ideas, depth first, root first
   float bounds[4] = {0, 0, 0, 0};        // min x, min y, max x, max y
   std::vector<Measured> inputs;          // per node index, for the entries of `geos` present
+  Placed placed;
+  // The ideas whose Geo the last layout changed (measured again or moved); every idea when
+  // `changed_all`.
+  std::vector<size_t> changed;
+  bool changed_all = true;
 };
 
 // Lays the whole map out. `dark` picks the branch palette, `vi` the placeholder language.
@@ -74,9 +110,11 @@ Layout lay_out(const doc::Map& map, Measure& measure, bool dark, bool vi);
 // Lays the map out again into `out`, measuring only the ideas whose text, style or measuring
 // context changed since `out` was last laid out (or that were hidden then); the result equals a
 // fresh `lay_out`. With `edited`, the caller vouches that no idea outside that list changed its
-// text or style, and those of the others are not compared.
+// text or style, and those of the others are not compared. With `same_tree` too, the caller
+// vouches that nothing else changed at all (no idea added, removed, moved, folded or offset, no
+// change of layout): then only what those ideas' new sizes move is placed again.
 void lay_out(const doc::Map& map, Measure& measure, bool dark, bool vi, Layout& out,
-             const std::vector<size_t>* edited = nullptr);
+             const std::vector<size_t>* edited = nullptr, bool same_tree = false);
 
 namespace place {
 
@@ -97,6 +135,11 @@ struct Pl {
   std::vector<size_t> kids;               // the visible children of every visible idea, in order
   std::vector<uint32_t> kid_at, kid_end;  // per node: its children's range in `kids`
   std::vector<uint32_t> pos, span;        // per visible node: its place in `pre`, its branch's length
+  std::vector<float> x0, y0;              // the places before the manual offsets
+  std::vector<int8_t> side0;              // and the sides the ideas were grouped on
+  std::vector<double> ax, ay;             // the offsets of the ideas above, as `shift` adds them
+  std::vector<double> ox, oy;             // and the ideas' own
+  bool flipped = false;                   // `flip` mirrored some branch
 
   Pl(const doc::Map& m, const std::vector<Size>& s);
   // The visible children of an idea: none when it is folded or hidden.

@@ -31,6 +31,13 @@ bool reachable(const doc::Map& m, size_t idx) {
   return false;
 }
 
+// An idea's indentation in the written outline: 0 for the root's children.
+size_t depth_of(const doc::Map& m, size_t idx) {
+  size_t depth = 0;
+  for (size_t i = idx; i != m.root && m.nodes[i].parent && depth <= m.nodes.size(); i = *m.nodes[i].parent) ++depth;
+  return depth == 0 ? 0 : depth - 1;
+}
+
 }  // namespace
 
 MindmapView::MindmapView(std::string_view source, bool dark_theme)
@@ -40,12 +47,42 @@ void MindmapView::changed() {
   if (edit) edited.push_back(edit->node);
   // An edit made while an idea is dragged (a key, an undo) ends the drag where the idea is.
   if (drag.kind == Ptr::Move) drag = Ptr{};
-  std::string text = map.serialize();
-  if (text != kept) {
-    kept = std::move(text);
-    dirty = true;
-  }
+  idea_count_.reset();
+  write(edit ? std::optional<size_t>(edit->node) : std::nullopt);
   stale = true;
+}
+
+void MindmapView::changed_idea(size_t idx) {
+  if (edit) edited.push_back(edit->node);
+  // An idea dragged meanwhile has moved unwritten: the whole text is written then.
+  const bool moved = drag.kind == Ptr::Move && drag.moved;
+  if (drag.kind == Ptr::Move) drag = Ptr{};
+  if (kept.idea() != idx || moved) {
+    write(idx);
+  } else {
+    // Only this idea's line changed since the text was last written.
+    std::string line = map.idea_line(idx, depth_of(map, idx));
+    if (line != kept.line()) {
+      kept.set_line(std::move(line));
+      dirty = true;
+    }
+  }
+  edited.push_back(idx);
+  text_stale = true;
+}
+
+void MindmapView::write(std::optional<size_t> cut) {
+  // The text is cut around the line of the idea being changed, which the next keys change.
+  const size_t mark = cut && reachable(map, *cut) ? *cut : SIZE_MAX;
+  size_t at = SIZE_MAX;
+  std::string text = map.serialize(mark, at);
+  if (!(kept == text)) dirty = true;
+  if (at == SIZE_MAX) {
+    kept.assign(std::move(text));
+  } else {
+    const size_t len = map.idea_line(mark, depth_of(map, mark)).size();
+    kept.assign(std::move(text), mark, at, len);
+  }
 }
 
 Snap MindmapView::snap() const {
@@ -117,13 +154,35 @@ void MindmapView::scroll_into_view(size_t idx) {
 }
 
 void MindmapView::ensure_layout(Fonts& fonts) {
-  if (!stale) return;
+  if (!stale && !text_stale) return;
   FontMeasure fm(fonts);
-  lay_out(map, fm, dark, shell::lang_vi(), lay, edited_all ? nullptr : &edited);
+  // After changes to ideas' texts alone, only what those move is placed again.
+  lay_out(map, fm, dark, shell::lang_vi(), lay, edited_all ? nullptr : &edited, !stale && !edited_all);
+  // What the kept layer must paint again, and where the ideas laid out anew paint now.
+  if (lay.changed_all || layer_changed_.size() + lay.changed.size() > 512) {
+    layer_all_ = true;
+    layer_changed_.clear();
+  } else if (!layer_all_) {
+    layer_changed_.insert(layer_changed_.end(), lay.changed.begin(), lay.changed.end());
+  }
+  if (lay.changed_all || lay.changed.size() > 512 || grid_.entries() > 4 * lay.order.size() + 1024) {
+    grid_.clear();
+  } else if (!grid_.empty()) {
+    for (size_t i : lay.changed) {
+      file_in_grid(i);
+      // The connectors to its ideas start at its box.
+      for (uint32_t k = lay.placed.kid_at[i]; k < lay.placed.kid_end[i]; ++k) file_in_grid(lay.placed.kids[k]);
+    }
+  }
   edited.clear();
   edited_all = false;
-  stale = false;
+  stale = text_stale = false;
   if (fitted && view_w > 0) do_fit();
+}
+
+void MindmapView::file_in_grid(size_t idx) {
+  const Spot& s = lay.spots[idx];
+  grid_.add(lay.placed.pos[idx], s, s.parent == Spot::kNone ? nullptr : &lay.spots[s.parent]);
 }
 
 void MindmapView::set_dark(bool d) {
@@ -145,8 +204,8 @@ void MindmapView::set_read_only(bool ro) {
 }
 
 std::string MindmapView::status() const {
-  const size_t ideas = map.all(map.root).size() - 1;
-  return " — " + std::to_string(ideas) + " " + std::string(tr("ý", "ideas"));
+  if (!idea_count_) idea_count_ = map.all(map.root).size() - 1;
+  return " — " + std::to_string(*idea_count_) + " " + std::string(tr("ý", "ideas"));
 }
 
 }  // namespace views::mindmap

@@ -15,7 +15,9 @@
 
 #include "doc-core/undo_history.h"
 #include "views/mindmap/doc.h"
+#include "views/mindmap/kept_text.h"
 #include "views/mindmap/layout.h"
+#include "views/mindmap/spot_grid.h"
 #include "views/view.h"
 
 namespace views::mindmap {
@@ -68,6 +70,13 @@ struct FoldRect {
   float x = 0, y = 0, w = 0;
 };
 
+// Where the connector from a parent's box to a child's box starts and ends.
+struct Ends {
+  float sx = 0, sy = 0, ex = 0, ey = 0;
+  bool operator==(const Ends&) const = default;
+};
+Ends connector_ends(const Spot& a, uint8_t a_kind, const Spot& b, uint8_t b_kind, int8_t b_side, bool down);
+
 class MindmapView final : public View {
  public:
   MindmapView(std::string_view source, bool dark);
@@ -88,7 +97,7 @@ class MindmapView final : public View {
   void scroll_by(float dx, float dy) override;
   void zoom_at(float x, float y, float factor) override;
   bool take_dirty() override { return std::exchange(dirty, false); }
-  std::string source() const override { return kept; }
+  std::string source() const override { return kept.str(); }
   void set_dark(bool d) override;
   void set_focused(bool f) override { focused = f; }
   void set_read_only(bool ro) override;
@@ -102,7 +111,7 @@ class MindmapView final : public View {
   std::optional<Edit> edit;
   Ptr drag;
   doc::Map map;
-  std::string kept;
+  KeptText kept;
   std::deque<Snap> undo;
   std::vector<Snap> redo;
   Layout lay;  // geos, order and bounds
@@ -112,9 +121,16 @@ class MindmapView final : public View {
   float view_w = 0, view_h = 0;
   float zoom = 1, pan_x = 0, pan_y = 0;
   bool dirty = false, dark = false, read_only = false, focused = true, fitted = true, stale = true;
+  // Only the texts of the `edited` ideas changed since the last layout (their own lines alone).
+  bool text_stale = false;
 
   // Editing steps.
   void changed();
+  // The same after a change to one idea's own line alone: its text, task box or offset.
+  void changed_idea(size_t idx);
+  // Writes the kept text anew, cut around the line of `cut`; marks the item changed when the
+  // text differs.
+  void write(std::optional<size_t> cut);
   Snap snap() const;
   void push_undo(Snap s);
   auto history() { return undo::History{undo, redo, kUndoLimit}; }
@@ -142,6 +158,8 @@ class MindmapView final : public View {
   std::optional<FoldRect> fold_rect(Fonts& fonts, size_t idx) const;
   Hit hit(Fonts& fonts, float mx, float my) const;
   const Geo* geo(size_t idx) const { return idx < lay.geos.size() && lay.geos[idx] ? &*lay.geos[idx] : nullptr; }
+  // The fold mark of an idea whose box is `box`.
+  std::optional<FoldRect> fold_rect_at(Fonts& fonts, size_t idx, const Spot& box) const;
 
  private:
   bool edit_key(ViewCtx& ctx, std::string_view name, Mods mods);
@@ -152,6 +170,47 @@ class MindmapView final : public View {
   void scroll_into_view(size_t idx);
   // Sets the zoom, clamped, keeping the map point under the screen point in place.
   void zoom_to(float x, float y, float z);
+
+  // The number of ideas the status shows, counted again after a change to the tree.
+  mutable std::optional<size_t> idea_count_;
+
+  // Painting. The map is drawn into a layer that is kept between frames; a frame after a change
+  // to a few ideas paints again only what those showed before and show now.
+  struct Look {
+    std::optional<size_t> edited;  // the idea being edited
+    size_t lo = 0, hi = 0;         // its text selection
+    bool composing = false;        // and composition
+    size_t preedit_start = 0, preedit_len = 0;
+    bool caret = false;  // its caret shows
+    std::optional<size_t> selected, hovered, target;
+    bool operator==(const Look&) const = default;
+  };
+  struct Camera {
+    float zoom = 0, pan_x = 0, pan_y = 0, w = 0, h = 0;
+    bool dark = false, vi = false;
+    const Fonts* fonts = nullptr;
+    bool operator==(const Camera&) const = default;
+  };
+  Look look(bool caret_flag) const;
+  // Draws the map; with `only`, just what may show inside that map rectangle.
+  void paint_map(Fonts& fonts, render::Canvas& p, bool caret_flag, const paint::Rect* only);
+  // What idea i paints, in map units: its box with rings, shadows and its fold mark.
+  paint::Rect extent(Fonts& fonts, size_t idx, const Spot& box) const;
+  // The map rectangle to paint again over the kept layer for what changed since it was drawn;
+  // none when the whole layer must be painted.
+  std::optional<paint::Rect> damage(Fonts& fonts, const Look& now);
+  // After the whole layer was painted, and after a patch: what the layer shows now.
+  void keep_layer(const Camera& cam, const Look& now);
+  render::Layer layer_;
+  uint64_t layer_key_ = 0;
+  Camera layer_cam_;
+  Look layer_look_;
+  std::vector<Spot> layer_spots_;      // the boxes the layer shows, per idea
+  std::vector<size_t> layer_changed_;  // ideas laid out anew since
+  bool layer_all_ = true;              // so many that the whole layer is painted again
+  // What may paint where, for painting a part of the layer again; made when first needed.
+  SpotGrid grid_;
+  void file_in_grid(size_t idx);
 };
 
 // The colour t of the way from b to a, as "#rrggbb"; b unchanged when either cannot be read.

@@ -34,7 +34,7 @@ void MindmapView::start_edit(Fonts& fonts, size_t idx, std::optional<std::string
   if (initial) {
     map.nodes[idx].text = one_line(*initial);
     edited.push_back(idx);
-    changed();
+    changed_idea(idx);
   }
   e.caret = map.nodes[idx].text.size();
   e.anchor = initial || fresh ? e.caret : 0;
@@ -61,7 +61,7 @@ bool MindmapView::commit_edit(bool cancel) {
     return false;
   }
   if (!e.fresh && n.text != e.old_text) push_undo(std::move(e.before));
-  changed();
+  changed_idea(e.node);
   return true;
 }
 
@@ -72,7 +72,7 @@ void MindmapView::insert(std::string_view text) {
   const std::string s = one_line(text);
   t.replace(a, b - a, s);
   edit->caret = edit->anchor = a + s.size();
-  changed();
+  changed_idea(edit->node);
 }
 
 void MindmapView::new_child(Fonts& fonts, size_t idx) {
@@ -172,7 +172,7 @@ void MindmapView::compose_update(ViewCtx& ctx, std::string_view text) {
   edit->composing = !s.empty();
   edit->preedit_len = s.size();
   edit->caret = edit->anchor = edit->preedit_start + s.size();
-  changed();
+  changed_idea(edit->node);
 }
 
 void MindmapView::compose_end(ViewCtx& ctx, std::string_view text) {
@@ -183,7 +183,7 @@ void MindmapView::compose_end(ViewCtx& ctx, std::string_view text) {
     edit->caret = edit->anchor = edit->preedit_start + s.size();
     edit->composing = false;
     edit->preedit_len = 0;
-    changed();
+    changed_idea(edit->node);
     return;
   }
   if (text.empty() || read_only) return;

@@ -43,7 +43,7 @@ void MindmapView::resize(float w, float h) {
   const float prev = view_w;
   view_w = w;
   view_h = h;
-  if ((prev == 0 || fitted) && !stale) do_fit();
+  if ((prev == 0 || fitted) && !stale && !text_stale) do_fit();
 }
 
 void MindmapView::do_fit() {
@@ -67,6 +67,11 @@ void MindmapView::do_fit() {
 }
 
 std::optional<FoldRect> MindmapView::fold_rect(Fonts& fonts, size_t idx) const {
+  if (!geo(idx)) return std::nullopt;
+  return fold_rect_at(fonts, idx, lay.spots[idx]);
+}
+
+std::optional<FoldRect> MindmapView::fold_rect_at(Fonts& fonts, size_t idx, const Spot& box) const {
   const Geo* g = geo(idx);
   if (!g || idx == map.root || map.nodes[idx].children.empty()) return std::nullopt;
   float w = 18;
@@ -77,11 +82,11 @@ std::optional<FoldRect> MindmapView::fold_rect(Fonts& fonts, size_t idx) const {
   FoldRect r;
   r.w = w;
   if (g->side == 0) {
-    r.x = g->x + g->w / 2 - w / 2;
-    r.y = g->y + g->h + 6;
+    r.x = box.x + box.w / 2 - w / 2;
+    r.y = box.y + box.h + 6;
   } else {
-    r.x = g->side > 0 ? g->x + g->w + 6 : g->x - 6 - w;
-    r.y = g->kind == 2 ? g->y + g->h + 10 - 18 : g->y + g->h / 2 - 9;
+    r.x = g->side > 0 ? box.x + box.w + 6 : box.x - 6 - w;
+    r.y = g->kind == 2 ? box.y + box.h + 10 - 18 : box.y + box.h / 2 - 9;
   }
   return r;
 }
@@ -136,7 +141,7 @@ void MindmapView::pointer_down(ViewCtx& ctx, float x, float y, bool shift, int c
       uint8_t& task = map.nodes[h.idx].task;
       task = task == 1 ? 0 : 1;
       push_undo(std::move(s));
-      changed();
+      changed_idea(h.idx);
       break;
     }
     case Hit::Idea:
@@ -218,7 +223,8 @@ void MindmapView::pointer_up(ViewCtx& ctx, float x, float y) {
     map.reparent(d.idx, *d.target);
   }
   if (d.snap) push_undo(std::move(*d.snap));
-  changed();
+  if (d.target) changed();
+  else changed_idea(d.idx);
 }
 
 Cursor MindmapView::hover(ViewCtx& ctx, float x, float y) {

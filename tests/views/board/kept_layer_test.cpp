@@ -1,8 +1,9 @@
-// Frames painted over the kept board layer (a drag, a nudge, a change of selection) are the
-// frames a whole repaint gives, to the shade of an edge, on a board where nodes overlap, connectors run
-// between them and around them, and a section, a stamp and a drawing stand near what moves.
+// Frames painted over the kept board layer (a drag, a nudge, a change of selection, typing) are
+// the frames a whole repaint gives, pixel for pixel, on a board where nodes overlap, connectors
+// run between them and around them, and a section, a stamp and a drawing stand near what moves.
 #include "fixture.h"
 #include "render/sk_painter.h"
+#include "tests/support/whole_canvas.h"
 
 namespace board_test {
 namespace {
@@ -31,74 +32,29 @@ render::Image paint(BoardView& v) {
   return frame;
 }
 
-// The raster painter without its kept layers: every frame is painted whole.
-class Whole final : public render::Canvas {
- public:
-  explicit Whole(SkPainter& p) : p_(p) {}
-  void transform(float s, float dx, float dy) override { p_.transform(s, dx, dy); }
-  void rect(std::string_view c, float x, float y, float w, float h) override { p_.rect(c, x, y, w, h); }
-  void stroke_rect(std::string_view c, float x, float y, float w, float h, float width) override {
-    p_.stroke_rect(c, x, y, w, h, width);
-  }
-  void line(std::string_view c, float x1, float y1, float x2, float y2, float w) override {
-    p_.line(c, x1, y1, x2, y2, w);
-  }
-  void text(std::string_view t, std::string_view f, std::string_view c, float x, float y) override {
-    p_.text(t, f, c, x, y);
-  }
-  bool image(std::string_view src, float x, float y, float w, float h) override { return p_.image(src, x, y, w, h); }
-  void shadow(std::string_view c, float blur, float offset) override { p_.shadow(c, blur, offset); }
-  void clip(std::optional<paint::Rect> r) override { p_.clip(r); }
-  void caret(std::string_view c, float x, float y, float w, float h) override { p_.caret(c, x, y, w, h); }
-  void fill_path(std::span<const Seg> segs, std::string_view c) override { p_.fill_path(segs, c); }
-  void stroke_path(std::span<const Seg> segs, std::string_view c, float w, std::span<const float> d = {}) override {
-    p_.stroke_path(segs, c, w, d);
-  }
-  void round_rect(std::string_view c, float x, float y, float w, float h, float r) override {
-    p_.round_rect(c, x, y, w, h, r);
-  }
-  void stroke_round_rect(std::string_view c, float x, float y, float w, float h, float r, float width) override {
-    p_.stroke_round_rect(c, x, y, w, h, r, width);
-  }
-  void ellipse(std::string_view c, float x, float y, float w, float h) override { p_.ellipse(c, x, y, w, h); }
-  void pixmap(const render::Image& img, float x, float y, float w, float h) override { p_.pixmap(img, x, y, w, h); }
-  float device_scale() const override { return p_.device_scale(); }
-  float origin_x() const override { return p_.origin_x(); }
-  float origin_y() const override { return p_.origin_y(); }
-  void set_origin(float x, float y) override { p_.set_origin(x, y); }
-  void shaped_text(std::string_view t, const Shaped& sh, std::string_view f, std::string_view c, float x,
-                   float y) override {
-    p_.shaped_text(t, sh, f, c, x, y);
-  }
-
- private:
-  SkPainter& p_;
-};
-
 // The view as it is, painted whole (the frame after it is painted whole too).
 render::Image whole(BoardView& v) {
   static render::ImageMap images;
   render::Image frame(800, 600, 0xff000000);
   SkPainter p(frame, fonts(), images, 1);
-  Whole w(p);
+  view_test::WholeCanvas w(p);
   v.paint_all(fonts(), w, false);
   fonts().end_frame();
   return frame;
 }
 
-// cairo may shade an anti-aliased edge a few levels apart when the clip around it differs; what
-// is missing, moved or drawn twice differs by far more.
+// The pixels of both frames, exactly; the count and the bounds of those that differ tell what
+// went wrong.
 void expect_same(const render::Image& got, const render::Image& want, const std::string& step) {
-  int off = 0, worst = 0;
+  ASSERT_EQ(got.px.size(), want.px.size());
+  int off = 0, l = got.w, t = got.h, r = -1, b = -1;
   for (size_t i = 0; i < got.px.size(); ++i) {
-    int d = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-      d = std::max(d, std::abs(int((got.px[i] >> shift) & 0xff) - int((want.px[i] >> shift) & 0xff)));
-    worst = std::max(worst, d);
-    off += d > 0;
+    if (got.px[i] == want.px[i]) continue;
+    const int x = static_cast<int>(i % static_cast<size_t>(got.w)),
+              y = static_cast<int>(i / static_cast<size_t>(got.w));
+    ++off, l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
   }
-  EXPECT_LE(worst, 16) << step;
-  EXPECT_LE(off, 64) << step;
+  EXPECT_EQ(off, 0) << step << ": pixels differ within (" << l << ", " << t << ") - (" << r << ", " << b << ")";
 }
 
 // A frame as the view paints it over its kept layer, and the same frame painted whole.
@@ -140,6 +96,44 @@ TEST(BoardKeptLayer, DragsNudgesAndSelectionPaintWhatAWholeFramePaints) {
     b.view.select({"t"});
     b.key("ArrowLeft");
     check(b.view, "text nudged");
+  }
+}
+
+// Typing paints only the edited node again over the kept layer, and each frame is the frame a
+// whole repaint gives: notes under and over others, a shape whose text outgrows it, a text node
+// that grows, a connector's label, a composition, and edits opened and closed on the way.
+TEST(BoardKeptLayer, TypingPaintsWhatAWholeFramePaints) {
+  for (float zoom : {1.0f, 0.55f, 0.1f}) {
+    Board b(kBoard);
+    ViewCtx c = b.ctx();
+    paint(b.view);
+    b.view.zoom_at(0, 0, zoom / b.view.zoom());
+    b.view.set_pan({10, 10});
+    paint(b.view);
+    const std::string at = " at zoom " + std::to_string(zoom);
+    size_t step = 0;
+    auto keys = [&](const std::string& what, const std::function<void()>& act) {
+      act();
+      check(b.view, what + " (step " + std::to_string(step++) + ")" + at);
+    };
+    for (const char* id : {"a", "b", "r", "q", "t", "c1", "c3"}) {
+      keys(std::string("select ") + id, [&] { b.view.select({id}); });
+      if (id[0] == 'c') {
+        keys("open the label", [&] { b.key("Enter"); });
+        keys("compose into the label", [&] { b.view.compose_update(c, "a long composition"); });
+        keys("end it", [&] { b.view.compose_end(c, ""); });
+      }
+      keys(std::string("type into ") + id, [&] { b.type("Wide words wrap"); });
+      for (const char* more : {" and", " grow", " past the box"}) keys(more, [&] { b.type(more); });
+      keys("backspace", [&] { b.key("Backspace"); });
+      keys("compose", [&] { b.view.compose_update(c, "xyz"); });
+      keys("compose more", [&] { b.view.compose_update(c, "xyzw"); });
+      keys("compose end", [&] { b.view.compose_end(c, "X"); });
+      keys("line break", [&] { b.key("Enter"); });
+      keys("erase a word", [&] { b.key("Backspace", Mods{false, true, false}); });
+      keys("close", [&] { b.key("Escape"); });
+    }
+    keys("undo", [&] { b.cmd("undo"); });
   }
 }
 

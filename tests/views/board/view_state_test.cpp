@@ -61,6 +61,18 @@ TEST(BoardViewState, StatusCountsEverythingButConnectors) {
   EXPECT_EQ(empty.view.status(), " — 0 items");
   Board one(board_src({sticky("a", 0, 0), R"({"id":"c","type":"connector","from":{"x":0,"y":0},"to":{"x":9,"y":9}})"}));
   EXPECT_EQ(one.view.status(), " — 1 item");
+  // The count is kept with the nodes and follows every change: pasted notes, a deletion, typing,
+  // undo and redo count as a fresh board of the same text does.
+  one.view.paste_text(fonts(), "x\ny\nz");
+  EXPECT_EQ(one.view.status(), " — 4 items");
+  one.view.select({"a"});
+  one.key("Delete");
+  one.type("q");
+  EXPECT_EQ(one.view.status(), Board(one.view.source()).view.status());
+  for (const char* step : {"undo", "undo", "redo"}) {
+    one.cmd(step);
+    EXPECT_EQ(one.view.status(), Board(one.view.source()).view.status()) << step;
+  }
 }
 
 TEST(BoardViewState, ZoomAtClampsAndKeepsThePointUnderThePointer) {

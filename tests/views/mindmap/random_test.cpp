@@ -1,5 +1,7 @@
 // Random keys, commands and pointer drags on a mind map: after each, the view's layout (which
-// re-measures only what changed) equals a fresh layout, and the kept text is the serialised map.
+// re-measures only what changed) equals a fresh layout, the kept text (which rewrites only the
+// line of the idea being edited) is the serialised map, a change of it marks the item changed, and
+// the status counts the ideas afresh.
 #include <random>
 
 #include "rig.h"
@@ -46,6 +48,7 @@ TEST(MindmapRandom, EditsKeepTheLayoutAndTheTextInStep) {
                                       "<S-Enter>",
                                       "<C-a>",
                                       "ễ"};
+  std::string before = r.v->source();
   for (int step = 0; step < 1500; ++step) {
     SCOPED_TRACE(step);
     const unsigned what = rng() % 10;
@@ -72,7 +75,12 @@ TEST(MindmapRandom, EditsKeepTheLayoutAndTheTextInStep) {
     ASSERT_EQ(r.v->lay.order, want.order);
     for (size_t i : want.order) ASSERT_EQ(*r.v->lay.geos[i], *want.geos[i]) << "idea " << i;
     for (int k = 0; k < 4; ++k) ASSERT_EQ(r.v->lay.bounds[k], want.bounds[k]);
+    ASSERT_EQ(r.v->lay.spots, want.spots);
     ASSERT_EQ(r.v->source(), r.text());
+    const bool dirty = r.v->take_dirty();
+    ASSERT_TRUE(dirty || r.v->source() == before);
+    before = r.v->source();
+    ASSERT_EQ(r.v->status(), " — " + std::to_string(r.v->map.all(r.v->map.root).size() - 1) + " ideas");
     if (r.v->selected) {
       ASSERT_TRUE(r.v->geo(*r.v->selected) || r.v->map.nodes[*r.v->selected].parent);
     }

@@ -34,6 +34,7 @@ void expect_same(const Layout& got, const Layout& want) {
   ASSERT_EQ(got.geos.size(), want.geos.size());
   for (size_t i = 0; i < got.geos.size(); ++i) ASSERT_EQ(got.geos[i], want.geos[i]) << "idea " << i;
   for (int k = 0; k < 4; ++k) ASSERT_EQ(got.bounds[k], want.bounds[k]);
+  ASSERT_EQ(got.spots, want.spots);
 }
 
 // One random edit of the kinds the editor makes; the ideas whose text or style it changed go to
@@ -133,4 +134,80 @@ TEST(MindmapRelayout, ATypedCharacterMeasuresOneIdea) {
   m.nodes[40].offset = std::pair<double, double>(30, 30);
   lay_out(m, cm, false, false, l);
   EXPECT_EQ(cm.calls, 1u);
+}
+
+// Told that only some ideas' texts changed, the layout places again only what their new sizes
+// move and moves every other branch whole: through random typing on a large map, in each of the
+// three layouts, with folded branches, task boxes, wrapped ideas and manual offsets, it equals a
+// fresh layout, and it takes that way for most edits.
+TEST(MindmapRelayout, TypingPlacesAgainWhatMovesAsAFreshLayoutDoes) {
+  for (uint8_t layout : {uint8_t{0}, uint8_t{1}, uint8_t{2}}) {
+    SCOPED_TRACE(static_cast<int>(layout));
+    std::mt19937 rng(5 + layout);
+    Map m = Map::parse("# Centre");
+    m.layout = layout;
+    for (size_t i = 1; i < 400; ++i) {
+      const size_t parent = rng() % 3 ? rng() % i : rng() % std::min<size_t>(i, 6);
+      m.add_child(parent, std::string(rng() % 30, 'w') + " idea " + std::to_string(i));
+    }
+    for (size_t i = 1; i < m.nodes.size(); ++i) {
+      if (rng() % 9 == 0) m.nodes[i].task = static_cast<uint8_t>(rng() % 2);
+      if (rng() % 13 == 0) m.nodes[i].offset = std::pair<double, double>(static_cast<double>(rng() % 7), 2.25);
+    }
+    CountingMeasure cm;
+    Layout l;
+    lay_out(m, cm, false, false, l);
+    int fast = 0, steps = 0;
+    for (int step = 0; step < 1500; ++step) {
+      SCOPED_TRACE(step);
+      std::vector<size_t> live = m.all(m.root);
+      const size_t i = rng() % 5 == 0 ? m.root : live[rng() % live.size()];
+      doc::Node& n = m.nodes[i];
+      bool same_tree = true;
+      switch (rng() % 12) {
+        case 0: n.text += " and a good many more words to wrap"; break;
+        case 1: n.text = n.text.substr(0, n.text.size() / 2); break;
+        case 2: n.task = static_cast<uint8_t>((n.task + 1) % 3); break;
+        case 3: n.text.clear(); break;
+        case 4:
+          // Now and then the tree changes too.
+          if (i != m.root && !n.children.empty()) n.folded = !n.folded;
+          else m.add_child(i, "added");
+          same_tree = false;
+          break;
+        case 5:
+          n.offset = std::pair<double, double>(static_cast<double>(rng() % 5) + 0.5, 0);
+          same_tree = false;
+          break;
+        default: n.text += static_cast<char>('a' + rng() % 26);
+      }
+      const std::vector<size_t> edited{i};
+      lay_out(m, cm, false, false, l, &edited, same_tree);
+      if (same_tree) ++steps, fast += !l.changed_all;
+      CountingMeasure fm;
+      expect_same(l, lay_out(m, fm, false, false));
+      if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(fast * 4, steps * 3);
+  }
+}
+
+// A first-level branch that grows tips the balance of the two sides: a later branch changes
+// sides, which a relayout places as a fresh layout does.
+TEST(MindmapRelayout, AGrowingBranchMovesAnotherToTheOtherSide) {
+  Map m = Map::parse("# R\n- a\n- b\n- c\n- d");
+  CountingMeasure cm;
+  Layout l;
+  lay_out(m, cm, false, false, l);
+  std::vector<int> sides;
+  for (int k = 0; k < 40; ++k) {
+    m.nodes[3].text += " word";
+    const std::vector<size_t> edited{3};
+    lay_out(m, cm, false, false, l, &edited, true);
+    CountingMeasure fm;
+    expect_same(l, lay_out(m, fm, false, false));
+    if (HasFatalFailure()) return;
+    if (sides.empty() || sides.back() != l.geos[4]->side) sides.push_back(l.geos[4]->side);
+  }
+  EXPECT_EQ(sides, (std::vector<int>{-1, 1}));
 }
