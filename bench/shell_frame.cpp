@@ -13,6 +13,7 @@
 >>>>>>> typing
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <random>
 #include <string>
@@ -214,6 +215,35 @@ void BM_PageKey(benchmark::State& st) {
   sh.keys(st, *v);
 }
 BENCHMARK(BM_PageKey)->Arg(100)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+// The first caret key on a page just opened: the page is opened and shows its first frame (the
+// lines below the view still waiting), then one key and its frame are timed. Each iteration opens
+// the page anew, since only the first key after opening finds the lines waiting.
+void page_first_key(benchmark::State& st, const char* key) {
+  const std::string src = page_source(static_cast<int>(st.range(0)));
+  Shell sh;
+  for (auto _ : st) {
+    auto v = sh.open("note", src);
+    sh.kept = SkRetained{};
+    sh.shown = false;
+    sh.frame_of(*v);
+    const auto t0 = std::chrono::steady_clock::now();
+    ViewCtx c = sh.ctx();
+    v->key(c, key, {});
+    sh.frame_of(*v);
+    st.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+}
+void BM_PageFirstDown(benchmark::State& st) { page_first_key(st, "ArrowDown"); }
+void BM_PageFirstEnd(benchmark::State& st) { page_first_key(st, "End"); }
+void BM_PageFirstPageDown(benchmark::State& st) { page_first_key(st, "PageDown"); }
+// Twenty openings each: the timed part may be far shorter than the opening.
+void first_key_runs(benchmark::internal::Benchmark* b) {
+  b->Arg(10000)->Arg(50000)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_PageFirstDown)->Apply(first_key_runs);
+BENCHMARK(BM_PageFirstEnd)->Apply(first_key_runs);
+BENCHMARK(BM_PageFirstPageDown)->Apply(first_key_runs);
 
 // A wheel step down and one back up, each with its frame: every row of the content changes, so
 // this is the frame that draws everything.

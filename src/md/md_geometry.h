@@ -32,6 +32,10 @@ class PageGeometry {
   // editor only: the layout finds what changed from the lines' revision and changed range and
   // its own record of the last pass, and answers what the editor must change.
   [[nodiscard]] virtual LayoutAnswer lay_out(const MdEditor& ed) = 0;
+  // As lay_out, for a caret move or query that reads only the caret's rows, the rows above them
+  // and the rows of at most `below` lines after the caret's line: the lines further down may be
+  // left waiting, while every line from the top to there is as lay_out places it.
+  [[nodiscard]] virtual LayoutAnswer lay_out_near(const MdEditor& ed, std::size_t below) { return lay_out(ed); }
   // Results of the last layout: the rows of the whole page in order (their count and one of
   // them), the number of lines laid out, and the rows [first, end) of one line.
   virtual std::size_t row_count() const = 0;

@@ -53,7 +53,8 @@ Pos MdEditor::word_left(Pos p) const {
 Pos MdEditor::pos_in_row(PageGeometry& geom, std::size_t row, float x) const { return geom.pos_in_row(row, x); }
 
 Pos MdEditor::vertical(PageGeometry& geom, long n) {
-  apply(geom.lay_out(*this));
+  // Each row down reaches at most one more line; rows above the caret's are laid out with it.
+  apply(geom.lay_out_near(*this, n > 0 ? static_cast<std::size_t>(n) : 0));
   const std::size_t rows = geom.row_count();
   if (rows == 0 || geom.line_count() != lines.size()) return caret;
   std::size_t d = caret_row(geom, caret);
@@ -75,7 +76,7 @@ Pos MdEditor::vertical(PageGeometry& geom, long n) {
 }
 
 Pos MdEditor::row_edge(PageGeometry& geom, bool to_start) {
-  apply(geom.lay_out(*this));
+  apply(geom.lay_out_near(*this, 0));
   if (geom.row_count() == 0 || geom.line_count() != lines.size()) return caret;
   const std::size_t i = caret_row(geom, caret);
   const Row r = geom.row(i);
@@ -86,7 +87,7 @@ Pos MdEditor::row_edge(PageGeometry& geom, bool to_start) {
 }
 
 std::optional<CaretBox> MdEditor::caret_view(PageGeometry& geom) {
-  apply(geom.lay_out(*this));
+  apply(geom.lay_out_near(*this, 0));
   auto box = caret_xy(geom, *this);
   if (box) box->y -= scroll;
   return box;

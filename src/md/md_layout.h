@@ -159,6 +159,10 @@ class PageLayout final : public PageGeometry {
   // Later passes keep them waiting, laying out what an edit touches and what the view or the
   // caret has moved to; every line from the top to there is then as a full layout places it.
   [[nodiscard]] LayoutAnswer lay_out_view(const MdEditor& ed);
+  // As lay_out_view, and also the `below` lines after the caret's line, which hold the rows a
+  // move of `below` rows down can reach (a page with folded sections is laid out whole, so no
+  // row of height 0 waits to be skipped); the other lines keep waiting.
+  LayoutAnswer lay_out_near(const MdEditor& ed, std::size_t below) override;
   // Lays out up to `lines` more of the lines left waiting; true while some still wait.
   bool layout_more(const MdEditor& ed, std::size_t lines);
   // Lays out the waiting lines down to a page y (the scroll position plus a view height).
@@ -205,12 +209,13 @@ class PageLayout final : public PageGeometry {
 
   // The pass, in its steps: the changed lines found and analysed, the pass begun, the lines whose
   // keys may change marked, and the lines restacked.
-  LayoutAnswer pass(const MdEditor& ed, bool lazy);
+  // A lazy pass lays out the view's lines, the caret's, and `below` lines after the caret's.
+  LayoutAnswer pass(const MdEditor& ed, bool lazy, std::size_t below = 0);
   TextEdit find_edit(const Lines& old, bool first, const MdEditor& ed);
   TextEdit take_text(const MdEditor& ed, bool first, Changes& ch);
   Changes analyse(const Lines& old, std::size_t lo, std::size_t old_hi, std::size_t new_hi);
   void note_long_edit(const Lines& old, bool first, const TextEdit& edit);
-  void keep(const MdEditor& ed, bool lazy, LayoutAnswer& answer);
+  void keep(const MdEditor& ed, bool lazy, std::size_t below, LayoutAnswer& answer);
   void begin_pass(const MdEditor& ed, float width, uint64_t theme, Active active);
   void mark_dirty(std::size_t n, bool full, const Changes& ch, const std::vector<std::size_t>& unseen,
                   const std::optional<TextEdit>& edit, Active old_active);
@@ -225,7 +230,7 @@ class PageLayout final : public PageGeometry {
   void stack_view(const MdEditor& ed);
   void lay_waiting(const MdEditor& ed, float page_y, std::size_t min_line);
   void finish_waiting(const MdEditor& ed);
-  void settle(const MdEditor& ed, LayoutAnswer& answer);
+  void settle(const MdEditor& ed, std::size_t below, LayoutAnswer& answer);
   void reach_from(const MdEditor& ed, float page_y);
   // Waiting lines are laid out as the last pass analysed them, in its width and colours: after a
   // change of either, only the next pass (which lays the page out anew) lays them out.

@@ -126,6 +126,7 @@ bool PageLayout::layout_more(const MdEditor& ed, std::size_t lines) {
 
 LayoutAnswer PageLayout::lay_out(const MdEditor& ed) { return pass(ed, false); }
 LayoutAnswer PageLayout::lay_out_view(const MdEditor& ed) { return pass(ed, true); }
+LayoutAnswer PageLayout::lay_out_near(const MdEditor& ed, std::size_t below) { return pass(ed, true, below); }
 
 PageLayout::TextEdit PageLayout::find_edit(const Lines& old, bool first, const MdEditor& ed) {
   TextEdit e;
@@ -188,12 +189,12 @@ PageLayout::TextEdit PageLayout::take_text(const MdEditor& ed, bool first, Chang
   return e;
 }
 
-void PageLayout::keep(const MdEditor& ed, bool lazy, LayoutAnswer& answer) {
+void PageLayout::keep(const MdEditor& ed, bool lazy, std::size_t below, LayoutAnswer& answer) {
   // Nothing to lay out, but a caret moved within its line may still need scrolling to, and a
   // view scrolled past the lines laid out needs them.
   if (!lazy) finish_waiting(ed);
   if (!complete()) {
-    settle(ed, answer);
+    settle(ed, below, answer);
   } else if (ed.reveal_caret) {
     scroll_ = settled_scroll(*this, ed, scroll_, true);
     answer.revealed = true;
@@ -245,7 +246,7 @@ void PageLayout::mark_dirty(std::size_t n, bool full, const Changes& ch, const s
   std::sort(st.marked.begin(), st.marked.end());
 }
 
-LayoutAnswer PageLayout::pass(const MdEditor& ed, bool lazy) {
+LayoutAnswer PageLayout::pass(const MdEditor& ed, bool lazy, std::size_t below) {
   State& st = *st_;
   LayoutAnswer answer;
   scroll_ = ed.scroll;
@@ -273,7 +274,7 @@ LayoutAnswer PageLayout::pass(const MdEditor& ed, bool lazy) {
   if (!text_changed && stack_.size() == n) mark_unseen(ed, [&](std::size_t i) { unseen.push_back(i); });
   if (!text_changed && std::fabs(W - layout_w_) < 0.5f && new_active == active_ && !folds_changed &&
       stack_.size() == n && theme == st.theme && unseen.empty()) {
-    keep(ed, lazy, answer);
+    keep(ed, lazy, below, answer);
     answer.scroll = scroll_;
     return answer;
   }
@@ -304,15 +305,16 @@ LayoutAnswer PageLayout::pass(const MdEditor& ed, bool lazy) {
   // Every changed line has its core now; lines laid out later keep the rows of their own core.
   st.edit.reset();
   if (!lazy) finish_waiting(ed);
-  settle(ed, answer);
+  settle(ed, below, answer);
   answer.scroll = scroll_;
   return answer;
 }
 
-void PageLayout::settle(const MdEditor& ed, LayoutAnswer& answer) {
+void PageLayout::settle(const MdEditor& ed, std::size_t below, LayoutAnswer& answer) {
   State& st = *st_;
-  // The caret's lines and everything above them, so that the caret's place is exact.
-  std::size_t need = std::max(ed.caret.line, ed.anchor.line) + 1;
+  // The caret's lines and everything above them, so that the caret's place is exact, and the
+  // lines a move down from it reaches.
+  std::size_t need = std::max(ed.caret.line + 1 + std::min(below, stack_.size()), ed.anchor.line + 1);
   if (active_) need = std::max(need, active_->second);
   if (!complete()) lay_waiting(ed, scroll_ + 2 * ed.view_h, need);
   const bool reveal = ed.reveal_caret;

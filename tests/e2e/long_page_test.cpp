@@ -62,3 +62,33 @@ TEST_F(E2eTest, TypingIntoTheMiddleOfAFiftyThousandLinePageSavesIt) {
   EXPECT_EQ(query("SELECT length(source)" + page), std::to_string(want.size()));
   EXPECT_EQ(query("SELECT source = '" + want + "'" + page), "1");
 }
+
+// PageDown and Shift+PageDown on a 50,000-line page just opened, then a typed letter: the letter
+// replaces the page of lines between the two, as the whole page's layout places them.
+TEST_F(E2eTest, PageDownAndAShiftPageDownOnAFreshFiftyThousandLinePageReplaceAPageOfLines) {
+  std::string src = "# Fifty thousand";
+  for (int i = 1; i < 50000; ++i) src += "\nline " + std::to_string(i) + " with - a few words";
+  seed_item(data, "note", src);
+  launch();
+  auto win = window_named("^Fifty thousand");
+  ASSERT_TRUE(win);
+  xdo("windowfocus --sync " + *win);
+  xdo("key Page_Down shift+Page_Down");
+  type(*win, "X");
+  std::this_thread::sleep_for(300ms);
+  xdo("key ctrl+q");
+  ASSERT_EQ(app.wait_exit(30s), 0);
+  const std::string got = query("SELECT source FROM item WHERE id = (SELECT v FROM meta WHERE k = 'last')");
+  // The caret starts on the page's first line: a page of p rows down is line p, two pages line 2p
+  // (every line is one row), and the letter takes the place of lines p to 2p − 1.
+  const std::size_t at = got.find("\nX");
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t p = static_cast<std::size_t>(std::count(got.begin(), got.begin() + at, '\n')) + 1;
+  EXPECT_GE(p, 20u);
+  EXPECT_LE(p, 40u);
+  std::string want = src;
+  const std::string from = "\nline " + std::to_string(p) + " with", to = "\nline " + std::to_string(2 * p) + " with";
+  want.replace(want.find(from) + 1, want.find(to) - want.find(from), "X");
+  EXPECT_EQ(got.size(), want.size());
+  EXPECT_TRUE(got == want) << got.substr(at > 60 ? at - 60 : 0, 120);
+}

@@ -548,6 +548,149 @@ TEST(PageLayout, EditsWhileLinesWaitMatchTheFullLayout) {
   ASSERT_NO_FATAL_FAILURE(expect_same({lay}, ed));
 }
 
+// A page laid out in part against the same page laid out whole: every line from the top down to
+// the first one still waiting has the whole layout's place and rows, and that line lies below
+// the view and below the caret's and the anchor's lines.
+void expect_same_prefix(const PageLayout& lay, const MdEditor& ed, const PageLayout& whole) {
+  ASSERT_EQ(lay.line_count(), whole.line_count());
+  std::size_t l = 0;
+  for (; l < lay.line_count() && lay.line(l).core; ++l) {
+    const md::LineLayout x = lay.line(l), y = whole.line(l);
+    ASSERT_EQ(x.top, y.top) << l;
+    ASSERT_EQ(x.hidden, y.hidden) << l;
+    ASSERT_EQ(x.core->stops.size(), y.core->stops.size()) << l;
+    ASSERT_EQ(x.first_row, y.first_row) << l;
+    ASSERT_EQ(x.end_row, y.end_row) << l;
+    for (std::size_t r = y.first_row; r < y.end_row; ++r) ASSERT_EQ(lay.row(r), whole.row(r)) << "row " << r;
+  }
+  ASSERT_GT(l, std::max(ed.caret.line, ed.anchor.line));
+  if (l < lay.line_count()) {
+    ASSERT_GT(lay.line(l).top, ed.scroll + ed.view_h);
+  }
+}
+
+struct KeyCase {
+  const char* name;
+  Mods mods;
+  std::size_t line;  // the caret's line before the key, not scrolled to
+};
+
+// The first caret key on a page just shown lays out only the lines it reaches: the caret's line
+// and, moving down, as many lines below it as rows it moves, or a view's height for PageDown.
+// From a caret far below the view, the move lands where it lands on the page laid out whole.
+TEST(PageLayout, TheFirstCaretKeyOnAPageShownInPartLaysOutOnlyWhatItReaches) {
+  const std::string src = long_page(4000, 3);
+  for (const KeyCase& c : {KeyCase{"ArrowDown", {}, 0}, KeyCase{"ArrowDown", {.shift = true}, 0},
+                           KeyCase{"ArrowDown", {.option = true}, 0}, KeyCase{"ArrowUp", {}, 0}, KeyCase{"End", {}, 0},
+                           KeyCase{"Home", {.shift = true}, 0}, KeyCase{"ArrowRight", {.command = true}, 0},
+                           KeyCase{"PageDown", {}, 0}, KeyCase{"PageDown", {.shift = true}, 300},
+                           KeyCase{"ArrowDown", {}, 300}, KeyCase{"PageUp", {}, 300}, KeyCase{"End", {}, 300}}) {
+    SCOPED_TRACE(std::string(c.name) + " from line " + std::to_string(c.line));
+    ViewFirst p(src);
+    Page whole(src, 700);
+    for (MdEditor* ed : {&p.ed, &whole.ed}) {
+      // In the middle of a line long enough to wrap, when the page has one there.
+      std::size_t l = c.line;
+      while (l < c.line + 20 && ed->lines[l].size() < 40) ++l;
+      ed->caret = ed->anchor = {l, ed->lines[l].size() / 2};
+    }
+    md::ensure_view(p.lay, p.ed);
+    md::ensure_layout(whole.lay, whole.ed);
+    const uint64_t built = p.lay.cores_built();
+    ASSERT_FALSE(p.lay.complete());
+    EXPECT_TRUE(p.ed.key(p.lay, c.name, c.mods));
+    EXPECT_TRUE(whole.ed.key(whole.lay, c.name, c.mods));
+    EXPECT_FALSE(p.lay.complete());
+    // The old and the new caret line and the lines a page of rows reaches.
+    EXPECT_LE(p.lay.cores_built(), built + 2 + 21);
+    EXPECT_EQ(p.ed.caret, whole.ed.caret);
+    EXPECT_EQ(p.ed.anchor, whole.ed.anchor);
+    EXPECT_EQ(p.ed.goal_x, whole.ed.goal_x);
+    EXPECT_EQ(p.ed.caret_view(p.lay), whole.ed.caret_view(whole.lay));
+    md::ensure_view(p.lay, p.ed);
+    md::ensure_layout(whole.lay, whole.ed);
+    EXPECT_FALSE(p.lay.complete());
+    EXPECT_EQ(p.ed.scroll, whole.ed.scroll);
+    ASSERT_NO_FATAL_FAILURE(expect_same_prefix(p.lay, p.ed, whole.lay));
+  }
+}
+
+// Caret keys with and without Shift, clicks, double and triple clicks, shift-clicks, drags below
+// the view, wheel steps and idle steps, at random on a long page shown in part: after each, and
+// after the frame that follows it, the caret, the selection, the remembered x, the scroll, the
+// caret's box and the lines laid out are those of the same page laid out whole, and the lines
+// below the view and the caret's reach still wait.
+TEST(PageLayout, CaretKeysClicksAndIdleStepsOnAPageShownInPartMatchTheWholeLayout) {
+  const std::string src = long_page(3000, 8);
+  ViewFirst p(src);
+  Page whole(src, 700);
+  struct Key {
+    const char* name;
+    Mods mods;
+  };
+  const Key keys[] = {{"ArrowDown", {}},
+                      {"ArrowUp", {}},
+                      {"ArrowDown", {.shift = true}},
+                      {"ArrowUp", {.shift = true}},
+                      {"ArrowDown", {.option = true}},
+                      {"PageDown", {}},
+                      {"PageUp", {}},
+                      {"PageDown", {.shift = true}},
+                      {"PageUp", {.shift = true}},
+                      {"Home", {}},
+                      {"End", {}},
+                      {"End", {.shift = true}},
+                      {"ArrowLeft", {.command = true}},
+                      {"ArrowRight", {.shift = true, .command = true}},
+                      {"ArrowLeft", {}},
+                      {"ArrowRight", {.shift = true}},
+                      {"ArrowRight", {.option = true}},
+                      {"Escape", {}}};
+  std::mt19937 rng(12);
+  for (int step = 0; step < 400; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    const int op = static_cast<int>(rng() % 10);
+    if (op < 6) {
+      // Runs of PageDown carry the caret well past what the first frame laid out.
+      const Key& k = step % 50 < 8 ? keys[5] : keys[rng() % std::size(keys)];
+      EXPECT_TRUE(p.ed.key(p.lay, k.name, k.mods));
+      EXPECT_TRUE(whole.ed.key(whole.lay, k.name, k.mods));
+    } else if (op == 6) {
+      const float x = static_cast<float>(rng() % 700), y = static_cast<float>(rng() % 640) - 20;
+      const bool shift = rng() % 4 == 0;
+      const uint32_t clicks = 1 + rng() % 3;
+      md::pointer_down(p.ed, p.lay, x, y, shift, clicks);
+      md::pointer_down(whole.ed, whole.lay, x, y, shift, clicks);
+      if (p.ed.dragging) {
+        const float dy = static_cast<float>(rng() % 1500);
+        md::pointer_move(p.ed, p.lay, x / 2, dy);
+        md::pointer_move(whole.ed, whole.lay, x / 2, dy);
+      }
+      p.ed.end_drag();
+      whole.ed.end_drag();
+    } else if (op == 7) {
+      const float dy = static_cast<float>(rng() % 2000) - 800;
+      p.lay.reach(p.ed, p.ed.scroll + dy + 2 * p.ed.view_h);
+      p.ed.scroll_by(p.lay, dy);
+      whole.ed.scroll_by(whole.lay, dy);
+    } else {
+      p.lay.layout_more(p.ed, 1 + rng() % 40);
+    }
+    ASSERT_EQ(p.ed.caret, whole.ed.caret);
+    ASSERT_EQ(p.ed.anchor, whole.ed.anchor);
+    ASSERT_EQ(p.ed.goal_x, whole.ed.goal_x);
+    ASSERT_EQ(p.ed.scroll, whole.ed.scroll);
+    ASSERT_EQ(p.ed.caret_view(p.lay), whole.ed.caret_view(whole.lay));
+    // The frame: the view's lines and the caret shown.
+    md::ensure_view(p.lay, p.ed);
+    md::ensure_layout(whole.lay, whole.ed);
+    ASSERT_EQ(p.ed.scroll, whole.ed.scroll);
+    ASSERT_EQ(md::caret_xy(p.lay, p.ed), md::caret_xy(whole.lay, whole.ed));
+    ASSERT_NO_FATAL_FAILURE(expect_same_prefix(p.lay, p.ed, whole.lay));
+    ASSERT_FALSE(p.lay.complete());
+  }
+}
+
 TEST(PageLayout, LineCoresByKind) {
   Page p("top\n# Title *x*\n- [x] done *it*\n[^a]: https://a.org\nsee [^a]\nmath $\\frac{a}{b}$ here\n$$y$$\n> q");
   const auto& h = *p.line(1).core;
