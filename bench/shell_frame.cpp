@@ -2,15 +2,11 @@
 // lines, paragraphs, nodes, rows or ideas: the view is opened by kind as the shell opens it, then
 // each iteration is a typed character or a Backspace (alternately, so the item keeps its size)
 // followed by what a repaint asks of the view: resize to the content area, the status for the
-<<<<<<< HEAD
 // title, paint into the window's frame beside the sidebar (drawing only the rows that changed,
-// as the shell does), the caret patch and the caret's place for the input method.
-=======
-// title, paint into the window's frame beside the sidebar, the caret patch and the caret's place
-// for the input method. The whiteboard and the mind map also drag a node or an idea, a pointer
-// move and its frame each; the mind map types into the central idea (which moves every other
-// idea) and into one idea of its branches, and folds a branch and opens it again.
->>>>>>> typing
+// as the shell does), the caret patch and the caret's place for the input method. The whiteboard
+// and the mind map also drag a node or an idea, a pointer move and its frame each; the mind map
+// types into the central idea (which moves every other idea) and into one idea of its branches,
+// and folds a branch and opens it again.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -307,11 +307,7 @@ bool SkPainter::layer_patch(render::Layer& kept, uint64_t old_key, uint64_t key,
   if (!cr_ || bound_ || at.empty() || !finite({w, h, area.x, area.y, area.w, area.h}) || kept.key != old_key ||
       !holds(kept, at))
     return false;
-<<<<<<< HEAD
   note_copy(old_key, at);
-  put_back(kept);
-=======
->>>>>>> typing
   // The area in whole device pixels, a pixel wider on each side for anti-aliased edges.
   const double s = device_scale_;
   const IRect part = render::intersect(IRect{clamp_i(std::floor((double(origin_x_) + area.x) * s)) - 1,
