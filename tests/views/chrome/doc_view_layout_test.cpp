@@ -40,7 +40,7 @@ struct DocViewLayout : ::testing::Test {
   }
   std::size_t whole_words() const {
     std::size_t w = 0;
-    for (const model::Block& b : view->ed.doc.blocks) w += b.stats().words;
+    for (const model::Block& b : view->editor().doc.blocks) w += b.stats().words;
     return w;
   }
   std::string status_of(std::uint32_t page, std::uint32_t pages) const {
@@ -53,39 +53,39 @@ TEST_F(DocViewLayout, SizingToTheSameSizeDoesNothingAndTheStatusIsOfTheDocumentA
   open(40);
   ViewCtx x = ctx();
   view->type_text(x, "one more word ");
-  ASSERT_TRUE(view->ed.relayout);
+  ASSERT_TRUE(view->editor().relayout);
   view->resize(1016, 860);
-  EXPECT_TRUE(view->ed.relayout) << "the same size leaves the layout to the frame";
+  EXPECT_TRUE(view->editor().relayout) << "the same size leaves the layout to the frame";
   const render::ImageMap none;
   FontMetrics m(fonts(), none);
-  EXPECT_EQ(view->status(), status_of(1, layout::relayout(view->ed.doc, m).first.pages));
+  EXPECT_EQ(view->status(), status_of(1, layout::relayout(view->editor().doc, m).first.pages));
   // A new size reaches the editor's view.
   view->resize(800, 600);
-  EXPECT_FLOAT_EQ(view->ed.view_w, 800);
-  EXPECT_FLOAT_EQ(view->ed.view_h, 600 - view->page_top() - 26);
+  EXPECT_FLOAT_EQ(view->editor().view_w, 800);
+  EXPECT_FLOAT_EQ(view->editor().view_h, 600 - view->page_top() - 26);
 }
 
 TEST_F(DocViewLayout, IdleStepsLayOutTheRestUntilThePageCountIsTheWholeLayouts) {
   open(4000);
-  EXPECT_FALSE(view->ed.layout_settled());
-  EXPECT_LT(view->ed.layout_cache->blocks.size(), 400u) << "the first frame laid out the pages in view";
+  EXPECT_FALSE(view->editor().layout_settled());
+  EXPECT_LT(view->editor().layout_cache->blocks.size(), 400u) << "the first frame laid out the pages in view";
   int steps = 0;
   while (view->tick()) ++steps;
   EXPECT_GE(steps, 3);
-  EXPECT_TRUE(view->ed.layout_settled());
+  EXPECT_TRUE(view->editor().layout_settled());
   EXPECT_FALSE(view->tick());
   const render::ImageMap none;
   FontMetrics m(fonts(), none);
-  const std::uint32_t pages = layout::relayout(view->ed.doc, m).first.pages;
+  const std::uint32_t pages = layout::relayout(view->editor().doc, m).first.pages;
   EXPECT_EQ(view->status(), status_of(1, pages));
   // An edit at the top moves every page break below it: the idle steps place them anew.
   ViewCtx x = ctx();
   view->key(x, "Enter", {});
   paint();
-  EXPECT_FALSE(view->ed.layout_settled());
+  EXPECT_FALSE(view->editor().layout_settled());
   while (view->tick()) {
   }
-  EXPECT_EQ(view->status(), status_of(1, layout::relayout(view->ed.doc, m).first.pages));
+  EXPECT_EQ(view->status(), status_of(1, layout::relayout(view->editor().doc, m).first.pages));
 }
 
 }  // namespace
