@@ -176,11 +176,19 @@ class E2eTest : public ::testing::Test {
     return found;
   }
   // How far the content area (1280 × 860) sits below the window's top: the menu bar's height.
+  // The window can be found at the content's height, before it grows by the bar (a slow build
+  // maps it a moment earlier), so this waits a while for the taller window.
   int content_top(const std::string& win) {
-    int w = 0, h = 0;
-    const std::string geo = xdo("getwindowgeometry " + win);
-    const size_t at = geo.find("Geometry: ");
-    if (at != std::string::npos) std::sscanf(geo.c_str() + at + 10, "%dx%d", &w, &h);
+    int h = 0;
+    wait_for(
+        [&] {
+          int w = 0;
+          const std::string geo = xdo("getwindowgeometry " + win);
+          const size_t at = geo.find("Geometry: ");
+          if (at != std::string::npos) std::sscanf(geo.c_str() + at + 10, "%dx%d", &w, &h);
+          return h > 860;
+        },
+        3s);
     return std::max(0, h - 860);
   }
   void type(const std::string& win, const std::string& text) {

@@ -715,17 +715,13 @@ std::vector<size_t> order(const Table& t, size_t view, OrderMemo* memo) {
   // Each sort key as a rank per kept record; empty keys rank last in both directions.
   std::vector<Ranks> fresh(nl);
   std::vector<const Ranks*> ranks(nl);
-  for (size_t l = 0; l < nl; ++l) {
-    if (!gathering[l]) {
-      ranks[l] = memo_ranks(levels[l]);
-      continue;
-    }
-    fresh[l] = gather.ranks(l, m);
-    ranks[l] = &fresh[l];
-  }
+  for (size_t l = 0; l < nl; ++l)
+    if (gathering[l]) fresh[l] = gather.ranks(l, m);
   if (memo)
     for (size_t l = 0; l < nl; ++l)
       if (gathering[l] && !memo_ranks(levels[l])) memo->ranks_.emplace_back(levels[l].col->id, fresh[l]);
+  // Only now point into the memo's ranks: adding to them may have moved them.
+  for (size_t l = 0; l < nl; ++l) ranks[l] = gathering[l] ? &fresh[l] : memo_ranks(levels[l]);
   // The rank of kept record j under level l, in the level's direction.
   auto rank_of = [&](size_t l, uint32_t j) {
     const uint32_t r = ranks[l]->rank[j], last = ranks[l]->count - 1;
