@@ -1,8 +1,6 @@
 // The native menu bar over GTK: GtkMenuItems in the window's GtkMenuBar, shortcuts through an
 // accelerator group on the window (so they run before the content sees the key), and each
-// activation posted as a user event carrying the item's id. The bar's own items are made at once;
-// the menus under them, a hundred widgets and more, when the loop is next idle (after the window's
-// first frame), or earlier when a key or a press on the bar needs them.
+// activation posted as a user event carrying the item's id.
 #include <gtk/gtk.h>
 
 #include <mutex>
@@ -32,12 +30,7 @@ class GtkMenuHost final : public MenuHost {
     poster_->proxy = std::move(proxy);
   }
   ~GtkMenuHost() override {
-    if (idle_) g_source_remove(idle_);
     auto w = window_.lock();
-    if (w && w->gtk_window()) {
-      g_signal_handlers_disconnect_by_data(w->gtk_window(), this);
-      if (w->menu_bar()) g_signal_handlers_disconnect_by_data(w->menu_bar(), this);
-    }
     if (accel_ && w && w->gtk_window()) gtk_window_remove_accel_group(w->gtk_window(), accel_);
     if (accel_) g_object_unref(accel_);
   }
@@ -57,29 +50,12 @@ class GtkMenuHost final : public MenuHost {
     gtk_window_add_accel_group(w->gtk_window(), accel_);
 
     int before = bar_height(bar);
-    pending_.clear();
     for (const auto& m : menus) {
       GtkWidget* top = gtk_menu_item_new_with_label(m.title.c_str());
+      gtk_menu_item_set_submenu(GTK_MENU_ITEM(top), build(m.items));
       gtk_menu_shell_append(GTK_MENU_SHELL(bar), top);
-      pending_.push_back({top, m.items});
     }
     gtk_widget_show_all(bar);
-    if (!hooked_) {
-      // Ahead of the window's own handling of the key (its shortcuts) and of the bar's press.
-      g_signal_connect(w->gtk_window(), "key-press-event", G_CALLBACK(on_need), this);
-      g_signal_connect(bar, "button-press-event", G_CALLBACK(on_need), this);
-      hooked_ = true;
-    }
-    if (!idle_)
-      idle_ = g_idle_add_full(
-          G_PRIORITY_DEFAULT_IDLE,
-          [](gpointer p) {
-            auto* self = static_cast<GtkMenuHost*>(p);
-            self->idle_ = 0;
-            self->build_pending();
-            return G_SOURCE_REMOVE;
-          },
-          this, nullptr);
     // Keep the content at its size: the window grows by what the bar gained.
     int grew = bar_height(bar) - before;
     if (grew != 0) {
@@ -90,21 +66,6 @@ class GtkMenuHost final : public MenuHost {
   }
 
  private:
-  // Makes the menus still waiting under the bar's items.
-  void build_pending() {
-    std::vector<Pending> todo = std::move(pending_);
-    pending_.clear();
-    for (auto& [top, items] : todo) {
-      GtkWidget* menu = build(items);
-      gtk_menu_item_set_submenu(GTK_MENU_ITEM(top), menu);
-      gtk_widget_show_all(menu);
-    }
-  }
-  static gboolean on_need(GtkWidget*, GdkEvent*, gpointer p) {
-    static_cast<GtkMenuHost*>(p)->build_pending();
-    return FALSE;  // the event goes on as it would
-  }
-
   static int bar_height(GtkWidget* bar) {
     int nat = 0;
     gtk_widget_get_preferred_height(bar, nullptr, &nat);
@@ -195,17 +156,9 @@ class GtkMenuHost final : public MenuHost {
     a->poster->post(a->id);
   }
 
-  struct Pending {
-    GtkWidget* top;  // owned by the bar
-    std::vector<MenuItem> items;
-  };
-
   std::shared_ptr<Poster> poster_;
   std::weak_ptr<GtkAppWindow> window_;
   GtkAccelGroup* accel_ = nullptr;
-  std::vector<Pending> pending_;  // bar items whose menus are still to be made
-  guint idle_ = 0;
-  bool hooked_ = false;
 };
 
 }  // namespace
