@@ -65,8 +65,11 @@ struct Open {
     frame(*view, c);
     while (view->tick()) {
     }
-    const std::size_t mid = view->ed.doc.slot_count() / 2;
-    view->ed.move_to({mid, 10}, false, false, false);
+    // The caret in the middle, brought into view by a step right and back.
+    const std::size_t mid = view->editor().doc.slot_count() / 2;
+    view->select({mid, 10}, {mid, 10});
+    view->key(c, "Right", {});
+    view->key(c, "Left", {});
     frame(*view, c);
   }
   static ViewCtx ctx(Store& store) { return ViewCtx{fonts(), store, "doc"}; }
@@ -94,7 +97,7 @@ void BM_DocKeyFrame(benchmark::State& state) {
     typed = !typed;
     o.frame(v, c);
   }
-  state.counters["blocks"] = static_cast<double>(v.ed.doc.blocks.size());
+  state.counters["blocks"] = static_cast<double>(v.editor().doc.blocks.size());
 }
 BENCHMARK(BM_DocKeyFrame)->ArgName("paras")->Arg(100)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMicrosecond);
 
@@ -108,7 +111,7 @@ void BM_DocEnterBackspace(benchmark::State& state) {
     v.key(c, "Backspace", {});
     o.frame(v, c);
   }
-  state.counters["blocks"] = static_cast<double>(v.ed.doc.blocks.size());
+  state.counters["blocks"] = static_cast<double>(v.editor().doc.blocks.size());
 }
 BENCHMARK(BM_DocEnterBackspace)->ArgName("paras")->Arg(100)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMicrosecond);
 
@@ -120,7 +123,7 @@ void BM_DocOpenToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     auto v = std::make_unique<views::DocView>(src, fonts(), false);
     frame(*v, c);
-    benchmark::DoNotOptimize(v->ed.layout);
+    benchmark::DoNotOptimize(v->editor().layout);
     state.PauseTiming();
     v.reset();
     state.ResumeTiming();
