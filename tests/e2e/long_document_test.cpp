@@ -38,7 +38,8 @@ TEST_F(E2eTest, TypingIntoAFiftyThousandParagraphDocumentSavesIt) {
   type(*win, " the end");
   // Six words a paragraph, and the six typed.
   const std::string words = "· " + std::to_string(50000 * 6 + 6) + " words";
-  EXPECT_TRUE(wait_for([&] { return xdo("getwindowname " + *win).find(words) != std::string::npos; }, 30s))
+  // Ctrl+End lays out every page before the end first: a checked build takes its time.
+  EXPECT_TRUE(wait_for([&] { return xdo("getwindowname " + *win).find(words) != std::string::npos; }, 120s))
       << xdo("getwindowname " + *win);
   xdo("key ctrl+q");
   ASSERT_EQ(app.wait_exit(60s), 0);

@@ -192,7 +192,13 @@ TEST(EditorRelayoutHint, LayoutsAfterRandomEditsEqualFreshOnes) {
 // The same over many pages, where an edit that changes a height moves every later line and page
 // break, lists and tables included, and undo moves them back.
 TEST(EditorRelayoutHint, LayoutsAfterRandomEditsInLongDocumentsEqualFreshOnes) {
-  for (unsigned seed = 1; seed <= 8; ++seed) {
+  // Every step lays a long document out afresh to compare; a checked build takes fewer seeds.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr unsigned kSeeds = 3;
+#else
+  constexpr unsigned kSeeds = 8;
+#endif
+  for (unsigned seed = 1; seed <= kSeeds; ++seed) {
     Steps g(seed);
     std::vector<model::Block> blocks = long_doc(g);
     expect_layouts_fresh(seed, g, std::move(blocks), 60);

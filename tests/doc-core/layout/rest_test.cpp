@@ -77,7 +77,13 @@ layout::Unchanged shared_ends(const model::Doc& a, const model::Doc& b) {
 TEST(LayoutRest, AfterEditsReachesAndIdleStepsTheFrontIsTheStartOfTheWholeLayout) {
   FixedMetrics m;
   m.images["known"] = layout::Size{300, 120};
-  for (unsigned seed = 1; seed <= 6; ++seed) {
+  // Every step compares with a whole layout; a checked build takes fewer seeds.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr unsigned kSeeds = 3;
+#else
+  constexpr unsigned kSeeds = 6;
+#endif
+  for (unsigned seed = 1; seed <= kSeeds; ++seed) {
     Gen g(seed);
     model::Doc d = g.doc(100 + g.pick(60));
     if (seed % 4 == 0) d.page = model::PageSize::Letter;

@@ -157,8 +157,15 @@ TEST(MindmapRelayout, TypingPlacesAgainWhatMovesAsAFreshLayoutDoes) {
     CountingMeasure cm;
     Layout l;
     lay_out(m, cm, false, false, l);
+    // Each step lays the whole map out afresh to compare; a checked build, whose allocations are
+    // many times slower, takes fewer steps of the same sequence.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int kSteps = 300;
+#else
+    constexpr int kSteps = 1500;
+#endif
     int fast = 0, steps = 0;
-    for (int step = 0; step < 1500; ++step) {
+    for (int step = 0; step < kSteps; ++step) {
       SCOPED_TRACE(step);
       std::vector<size_t> live = m.all(m.root);
       const size_t i = rng() % 5 == 0 ? m.root : live[rng() % live.size()];
