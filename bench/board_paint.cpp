@@ -147,13 +147,16 @@ void BM_BoardFramePangoFloor(benchmark::State& st) {
 BENCHMARK(BM_BoardFramePangoFloor)->Arg(100)->Arg(25)->Arg(10)->Unit(benchmark::kMillisecond);
 
 // The floor of a pan frame: the same visible notes drawn with cairo and Pango layouts made once
-// and kept, the camera a pixel away each frame, so a frame only draws.
+// at the frame's scale and kept, the camera a pixel away each frame, so a frame only draws. The
+// layouts are not updated to each frame's context: pango_cairo_update_layout lays a layout out
+// again on every call, and a pan changes nothing a layout depends on.
 void BM_BoardFramePangoKeptLayouts(benchmark::State& st) {
   float zoom = static_cast<float>(st.range(0)) / 100;
   BoardView v(board_text(), false);
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1280, 860);
   PangoFontDescription* desc = pango_font_description_from_string("sans-serif 16px");
   cairo_t* made = cairo_create(s);
+  cairo_scale(made, zoom, zoom);
   struct Kept {
     const doc::Node* n;
     PangoLayout* layout;
@@ -190,7 +193,6 @@ void BM_BoardFramePangoKeptLayouts(benchmark::State& st) {
       if (!e.layout) continue;
       cairo_set_source_rgb(cr, 0.12, 0.12, 0.12);
       cairo_move_to(cr, n.x() + 14, n.y() + 14);
-      pango_cairo_update_layout(cr, e.layout);
       pango_cairo_show_layout(cr, e.layout);
     }
     cairo_destroy(cr);

@@ -17,6 +17,19 @@ import sys
 import time
 
 
+def gone(group, limit=10.0):
+    """Waits until every process of the ended group has left it (killed processes can outlive the
+    shell that started them), so that the next run does not meet what this one still holds, such
+    as the program's lock on its data folder."""
+    t0 = time.monotonic()
+    while time.monotonic() - t0 < limit:
+        try:
+            os.killpg(group, 0)
+        except ProcessLookupError:
+            return
+        time.sleep(0.01)
+
+
 def one(cmd, until):
     t0 = time.monotonic()
     p = subprocess.Popen(cmd, shell=True, stdout=subprocess.DEVNULL,
@@ -37,6 +50,7 @@ def one(cmd, until):
     except ProcessLookupError:
         pass
     p.wait()
+    gone(p.pid)
     if t is None:
         sys.exit(f"no line with {until!r} from: {cmd}")
     return t
