@@ -4,6 +4,7 @@
 #include <gdk/gdk.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "harness.h"
@@ -117,25 +118,40 @@ std::vector<pid_t> web_processes(pid_t app) {
 }  // namespace
 
 // Quitting ends the preview's web processes with the program, also while the page is busy.
-TEST_F(E2eTest, QuittingWithThePreviewShowingLeavesNoWebProcessBehind) {
-  seed_item(data, "html",
-            "<!doctype html>\n<title>Busy page</title>\n"
-            "<h1 style=\"color:#ff00ff;font-size:96px\">Busy</h1>\n"
-            "<script>setTimeout(function () { for (;;) {} }, 300);</script>\n");
-  launch();
-  auto win = window_named("^Busy page");
-  ASSERT_TRUE(win);
-  ASSERT_TRUE(wait_for([&] { return magenta(display) > 500; }, 15s)) << "the preview shows no heading";
-  std::vector<pid_t> web = web_processes(app.pid());
-  ASSERT_FALSE(web.empty()) << "no web process found below the program";
-  std::this_thread::sleep_for(500ms);  // the page is in its endless loop now
-  xdo("windowfocus --sync " + *win);
-  xdo("key ctrl+q");
-  EXPECT_EQ(app.wait_exit(10s), 0);
-  EXPECT_TRUE(wait_for([&] { return std::none_of(web.begin(), web.end(), alive); }, 5s))
-      << "a web process outlived the program";
-  for (pid_t p : web)
-    if (alive(p)) kill(p, SIGKILL);
+// A page busy in an endless loop is showing in the preview; however the program ends, its web
+// process goes with it.
+class PreviewLeave : public E2eTest {
+ protected:
+  void leave_and_check(const std::function<void(const std::string& win)>& leave) {
+    seed_item(data, "html",
+              "<!doctype html>\n<title>Busy page</title>\n"
+              "<h1 style=\"color:#ff00ff;font-size:96px\">Busy</h1>\n"
+              "<script>setTimeout(function () { for (;;) {} }, 300);</script>\n");
+    launch();
+    auto win = window_named("^Busy page");
+    ASSERT_TRUE(win);
+    ASSERT_TRUE(wait_for([&] { return magenta(display) > 500; }, 15s)) << "the preview shows no heading";
+    std::vector<pid_t> web = web_processes(app.pid());
+    ASSERT_FALSE(web.empty()) << "no web process found below the program";
+    std::this_thread::sleep_for(500ms);  // the page is in its endless loop now
+    leave(*win);
+    EXPECT_EQ(app.wait_exit(10s), 0);
+    EXPECT_TRUE(wait_for([&] { return std::none_of(web.begin(), web.end(), alive); }, 5s))
+        << "a web process outlived the program";
+    for (pid_t p : web)
+      if (alive(p)) kill(p, SIGKILL);
+  }
+};
+
+TEST_F(PreviewLeave, QuittingWithThePreviewShowingLeavesNoWebProcessBehind) {
+  leave_and_check([&](const std::string& win) {
+    xdo("windowfocus --sync " + win);
+    xdo("key ctrl+q");
+  });
+}
+
+TEST_F(PreviewLeave, ATerminationSignalWithThePreviewShowingLeavesNoWebProcessBehind) {
+  leave_and_check([&](const std::string&) { kill(app.pid(), SIGTERM); });
 }
 
 // A page that allocates without end is stopped at the preview's memory limit, the preview says
