@@ -115,9 +115,11 @@ TEST_F(TablePreloadTest, OnlyTheFirstViewTakesItAndOnlyForItsItem) {
   }
   {
     // A reader that cannot open the file leaves the read to the view.
-    TablePreload preload((std::filesystem::path(dir) / "missing").string(), id, false);
+    const std::filesystem::path missing = std::filesystem::path(dir) / "missing";
+    TablePreload preload(missing.string(), id, false);
     std::unique_ptr<View> v = preload.open("db", "Tasks", c);
     EXPECT_EQ(first_title(*v), "melon");
+    EXPECT_FALSE(std::filesystem::exists(missing));  // the reader makes nothing
   }
 }
 
@@ -129,8 +131,9 @@ TEST_F(TablePreloadTest, AStartReadsAheadOnlyWhenItsLastItemIsATable) {
     std::optional<std::string> last;
     bool reads;
   };
-  for (const Case& k : {Case{"no last item", std::nullopt, false}, Case{"a page", page, false},
-                        Case{"an item that is gone", std::string("0123456789ab"), false}, Case{"the table", id, true}}) {
+  for (const Case& k :
+       {Case{"no last item", std::nullopt, false}, Case{"a page", page, false},
+        Case{"an item that is gone", std::string("0123456789ab"), false}, Case{"the table", id, true}}) {
     SCOPED_TRACE(k.name);
     if (k.last) store->set_meta("last", *k.last);
     else run("DELETE FROM meta WHERE k = 'last'");
