@@ -52,7 +52,13 @@ struct Services {
   // Makes the view of an item of `kind` from its source, with ctx.id the item's id; null for a
   // kind it does not open. When absent, the views of the table of kinds (views::open) serve.
   std::function<std::unique_ptr<View>(std::string_view kind, std::string_view source, ViewCtx& ctx)> make_view;
+  // The window, made with `main_window()` before the application so that the start's other work
+  // goes on meanwhile; null: the loop's start makes it.
+  std::shared_ptr<platform::Window> window;
 };
+
+// The title and sizes of the application's window.
+platform::WindowSpec main_window();
 
 // How long each phase of the caret's blink lasts, and how long after the last change a save waits.
 inline constexpr auto kBlinkPhase = std::chrono::milliseconds(530);

@@ -41,9 +41,12 @@ bool typeable(std::string_view k) {
 
 }  // namespace
 
+platform::WindowSpec main_window() { return {"Vornic", 1280, 860, 560, 360}; }
+
 void App::resumed(platform::Loop& loop) {
   if (gfx) return;
-  std::shared_ptr<platform::Window> window = loop.create_window({"Vornic", 1280, 860, 560, 360});
+  std::shared_ptr<platform::Window> window =
+      services.window ? std::move(services.window) : loop.create_window(main_window());
   if (!window) {
     std::fputs("không mở được cửa sổ\n", stderr);
     std::exit(1);

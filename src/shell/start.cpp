@@ -11,6 +11,7 @@
 #include "shell/app.h"
 #include "store/lock.h"
 #include "store/store.h"
+#include "views/table/table_preload.h"
 
 namespace shell {
 namespace {
@@ -79,6 +80,9 @@ int start() {
     tell_before_start(std::string(tr("Không mở được dữ liệu", "Couldn't open the data folder")) + ": " + error);
     return 0;
   }
+  // The table a start reopens is read while the display and the window are made; it lives until
+  // after the application, whose first view takes it.
+  views::table::TablePreload preload = views::table::TablePreload::last_of(*store, folder, lang_vi());
   std::unique_ptr<platform::RunLoop> loop = platform::gtk_loop();
   if (!loop) {
     std::fputs("event loop: cannot open the display\n", stderr);
@@ -101,6 +105,11 @@ int start() {
   services.make_web = platform::gtk_webview_for;
   services.preload_web = platform::gtk_webview_preload;
   services.make_menu = [run = loop.get()](platform::Window& w) { return platform::gtk_menu_host(*run, w); };
+  services.make_view = [&preload](std::string_view kind, std::string_view source, ViewCtx& ctx) {
+    return preload.open(kind, source, ctx);
+  };
+  // Made before the application, which waits for the table read ahead when it opens it.
+  services.window = loop->create_window(main_window());
   auto app = std::make_unique<App>(std::move(*store), loop->clock(), std::move(services));
   loop->run(*app);
   loop.reset();

@@ -176,6 +176,19 @@ std::optional<Store> Store::open_in(const std::string& folder, std::string& erro
   return Store(db);
 }
 
+std::optional<Store> Store::open_reader(const std::string& folder) {
+  const std::string path = (fs::path(folder) / "vornic.db").string();
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return std::nullopt;
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, store::kBusyTimeoutMs);
+  store::run_batch(db, "PRAGMA mmap_size = 268435456;");
+  return Store(db);
+}
+
 bool Store::checkpoint() {
   int logged = 0, copied = 0;
   int rc = sqlite3_wal_checkpoint_v2(conn, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);

@@ -76,6 +76,10 @@ class Store {
   static std::optional<Store> open(std::string& error);
   // The same in a given folder (created with its parents, mode 0700, when missing).
   static std::optional<Store> open_in(const std::string& folder, std::string& error);
+  // A second connection to the existing "vornic.db" in `folder` that only reads, for work done on
+  // another thread while the first connection is busy; none when the file cannot be opened. It
+  // makes and changes nothing, so only reading calls may be made on it.
+  static std::optional<Store> open_reader(const std::string& folder);
 
   Store(Store&& other) noexcept
       : conn(std::exchange(other.conn, nullptr)),

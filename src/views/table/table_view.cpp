@@ -32,20 +32,28 @@ model::NewId fresh_ids() {
 TableView::TableView(Table t, std::string source, bool locked)
     : table(std::move(t)), read_only(locked), locked(locked), source_(std::move(source)) {}
 
+TableRead read_table(store::DataRead data, bool vi) {
+  TableRead out;
+  out.found = data.failed || data.text;
+  if (data.text)
+    out.table = Table::from_json(std::make_shared<const std::string>(std::move(*data.text)), fresh_ids(), vi);
+  return out;
+}
+
 std::unique_ptr<View> open_table(std::string_view source, ViewCtx& ctx) {
+  return open_table(read_table(ctx.store.read_data(ctx.id), shell::lang_vi()), source, ctx);
+}
+
+std::unique_ptr<View> open_table(TableRead read, std::string_view source, ViewCtx& ctx) {
   const bool vi = shell::lang_vi();
-  model::NewId ids = fresh_ids();
-  store::DataRead read = ctx.store.read_data(ctx.id);
   std::unique_ptr<TableView> v;
-  if (!read.failed && !read.text) {
-    Table t = Table::new_default(ids, vi);
+  if (!read.found) {
+    Table t = Table::new_default(fresh_ids(), vi);
     const bool written = ctx.id.empty() || ctx.store.set_data(ctx.id, t.to_json());
     v = std::make_unique<TableView>(std::move(t), std::string(source));
     v->pending = !written;  // tried again with the first call that can write
-  } else if (std::optional<Table> t =
-                 read.text ? Table::from_json(std::make_shared<const std::string>(std::move(*read.text)), ids, vi)
-                           : std::nullopt) {
-    v = std::make_unique<TableView>(std::move(*t), std::string(source));
+  } else if (read.table) {
+    v = std::make_unique<TableView>(std::move(*read.table), std::string(source));
   } else {
     // Unreadable: show an empty grid, stay view-only and leave the stored text alone.
     Table empty;

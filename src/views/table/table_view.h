@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "store/store.h"
 #include "views/table/field.h"
 #include "views/table/json_cache.h"
 #include "views/table/order_cache.h"
@@ -275,8 +276,17 @@ double next_position(const Table& t);
 // Fresh record, column and option ids from the store.
 model::NewId fresh_ids();
 
+// A "db" item's data record as read and parsed, which needs neither the view nor its thread.
+struct TableRead {
+  bool found = false;          // the record exists (else the default table is made)
+  std::optional<Table> table;  // none when a found record cannot be read as a table
+};
+TableRead read_table(store::DataRead data, bool vi);
+
 // The view for a "db" item: the table from its data record, the default table (written at once)
 // when it has none, or a locked view when the stored text cannot be read.
 std::unique_ptr<View> open_table(std::string_view source, ViewCtx& ctx);
+// The same from a record already read.
+std::unique_ptr<View> open_table(TableRead read, std::string_view source, ViewCtx& ctx);
 
 }  // namespace views::table
