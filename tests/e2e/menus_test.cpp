@@ -59,7 +59,11 @@ TEST_F(MenusTest, PageShortcutsUndoRedoCopyPasteAndQuit) {
   keys("F10 Down Return");
   auto about = window_named("^About Vornic$", 15s);
   ASSERT_TRUE(about);
-  xdo("windowclose " + *about);
+  // Closed with Escape, as a user closes it: the program itself ends the dialog and its hold on
+  // the keys before the window goes.
+  xdo("windowfocus --sync " + *about);
+  keys("Escape");
+  ASSERT_TRUE(wait_for([&] { return windows("^About Vornic$").empty(); }, 10s)) << "the About dialog stayed";
   xdo("windowfocus --sync " + *win);
   keys("ctrl+n");
   ASSERT_TRUE(wait_for([&] { return items() == "3"; }, 4s));
