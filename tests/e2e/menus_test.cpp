@@ -164,8 +164,10 @@ TEST_F(MenusTest, ADocumentKeepsItsInsertedImageAcrossARestart) {
   }
   ASSERT_TRUE(inserted);
   EXPECT_TRUE(source_has("src=\"docx-media:red.png\""));
+  // Without a window manager nothing gives the window the keyboard back when the chooser goes.
+  xdo("windowfocus --sync " + *win);
   keys("ctrl+q");
-  ASSERT_EQ(app.wait_exit(5s), 0);
+  ASSERT_EQ(app.wait_exit(10s), 0);
   // Started again, the document opens with its image still there.
   launch();
   auto again = window_named("^Untitled — Page 1/1 · 1 words");
