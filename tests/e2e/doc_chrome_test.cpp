@@ -1,11 +1,11 @@
 // The document's chrome in the real window: a ribbon button and the style picker format the
 // welcome document, a resting pointer shows a button's tooltip, the Link button's bar takes an
 // address, the find bar steps and replaces, and the status line counts its words.
-#include <gdk/gdk.h>
 
 #include "doc-core/editor.h"
 #include "harness.h"
 #include "render/font_metrics.h"
+#include "screen_pixels.h"
 #include "shell/sidebar.h"
 #include "tests/support/recording_canvas.h"
 #include "views/chrome/chrome.h"
@@ -19,25 +19,7 @@ using shell::kSidebarWidth;
 
 // How many pixels of the display have exactly this colour.
 int pixels_of(const std::string& display, int r, int g, int b) {
-  static bool ready = gdk_init_check(nullptr, nullptr);
-  if (!ready) return -1;
-  GdkDisplay* d = gdk_display_open(display.c_str());
-  if (!d) return -1;
-  GdkWindow* root = gdk_screen_get_root_window(gdk_display_get_default_screen(d));
-  int n = 0;
-  if (GdkPixbuf* pb = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root))) {
-    const int w = gdk_pixbuf_get_width(pb), h = gdk_pixbuf_get_height(pb), stride = gdk_pixbuf_get_rowstride(pb);
-    const int ch = gdk_pixbuf_get_n_channels(pb);
-    const guchar* px = gdk_pixbuf_get_pixels(pb);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const guchar* p = px + y * stride + x * ch;
-        if (p[0] == r && p[1] == g && p[2] == b) ++n;
-      }
-    g_object_unref(pb);
-  }
-  gdk_display_close(d);
-  return n;
+  return count_screen_pixels(display, [&](int pr, int pg, int pb) { return pr == r && pg == g && pb == b; });
 }
 constexpr float kViewW = 1280 - kSidebarWidth, kViewH = 860;
 

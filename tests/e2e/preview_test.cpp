@@ -1,13 +1,13 @@
 // The HTML preview in the real program: an HTML page opens in viewing mode with its page drawn
 // by the web view, a script that sets the address stays on the page, and Ctrl+Shift+E switches
 // between the preview and the source.
-#include <gdk/gdk.h>
 
 #include <fstream>
 #include <functional>
 #include <map>
 
 #include "harness.h"
+#include "screen_pixels.h"
 #include "seed_item.h"
 
 using namespace e2e;
@@ -16,25 +16,7 @@ namespace {
 
 // How many pixels of the display are pure magenta, the colour of the page's heading.
 int magenta(const std::string& display) {
-  static bool ready = gdk_init_check(nullptr, nullptr);
-  if (!ready) return -1;
-  GdkDisplay* d = gdk_display_open(display.c_str());
-  if (!d) return -1;
-  GdkWindow* root = gdk_screen_get_root_window(gdk_display_get_default_screen(d));
-  int n = 0;
-  if (GdkPixbuf* pb = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root))) {
-    const int w = gdk_pixbuf_get_width(pb), h = gdk_pixbuf_get_height(pb), stride = gdk_pixbuf_get_rowstride(pb);
-    const int ch = gdk_pixbuf_get_n_channels(pb);
-    const guchar* px = gdk_pixbuf_get_pixels(pb);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const guchar* p = px + y * stride + x * ch;
-        if (p[0] > 240 && p[1] < 20 && p[2] > 240) ++n;
-      }
-    g_object_unref(pb);
-  }
-  gdk_display_close(d);
-  return n;
+  return count_screen_pixels(display, [](int r, int g, int b) { return r > 240 && g < 20 && b > 240; });
 }
 
 }  // namespace
@@ -168,26 +150,7 @@ TEST_F(E2eTest, ARunawayPageIsStoppedAtTheMemoryLimitAndThePreviewShowsTheNotice
   ASSERT_TRUE(wait_for([&] { return !web_processes(app.pid()).empty(); }, 15s)) << "no web process";
   // The notice is drawn in the notice colour on the page's area: red pixels appear.
   auto red = [&] {
-    static bool ready = gdk_init_check(nullptr, nullptr);
-    if (!ready) return -1;
-    GdkDisplay* d = gdk_display_open(display.c_str());
-    if (!d) return -1;
-    GdkWindow* root = gdk_screen_get_root_window(gdk_display_get_default_screen(d));
-    int n = 0;
-    if (GdkPixbuf* pb =
-            gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root))) {
-      const int w = gdk_pixbuf_get_width(pb), h = gdk_pixbuf_get_height(pb), stride = gdk_pixbuf_get_rowstride(pb);
-      const int ch = gdk_pixbuf_get_n_channels(pb);
-      const guchar* px = gdk_pixbuf_get_pixels(pb);
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-          const guchar* p = px + y * stride + x * ch;
-          if (p[0] == 0xd1 && p[1] == 0x24 && p[2] == 0x2f) ++n;
-        }
-      g_object_unref(pb);
-    }
-    gdk_display_close(d);
-    return n;
+    return count_screen_pixels(display, [](int r, int g, int b) { return r == 0xd1 && g == 0x24 && b == 0x2f; });
   };
   EXPECT_TRUE(wait_for([&] { return red() > 50; }, 60s)) << "no notice after the page ran away";
   EXPECT_TRUE(app.running());
