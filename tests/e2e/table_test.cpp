@@ -28,6 +28,29 @@ class TableE2e : public E2eTest {
     const std::string sql = "INSERT OR REPLACE INTO meta (k, v) VALUES ('last', '" + item + "')";
     ASSERT_EQ(sqlite3_exec(test_connection(*store), sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
   }
+  // A stored table of `rows` records, a name and a quantity each, as the writer writes it; with
+  // `escapes` the sixth name holds a tab, quotes and a non-ASCII letter.
+  static std::string qty_table(int rows, bool escapes) {
+    Json d = {
+        {"properties",
+         {{{"id", "t"}, {"name", "Name"}, {"type", "title"}}, {{"id", "n"}, {"name", "Qty"}, {"type", "number"}}}},
+        {"views",
+         {{{"id", "v"},
+           {"name", "Table"},
+           {"type", "table"},
+           {"filters", Json::array()},
+           {"sort", Json::array()},
+           {"hidden", Json::array()}}}},
+        {"rows", Json::array()}};
+    for (int i = 0; i < rows; ++i)
+      d["rows"].push_back(
+          {{"id", "r" + std::to_string(i)},
+           {"body", ""},
+           {"position", i},
+           {"v",
+            {{"t", escapes && i == 5 ? "tab\there \"q\" é" : "Item " + std::to_string(i)}, {"n", (i * 7919) % 1000}}}});
+    return d.dump();
+  }
   // Starts the program and finds its window and where the table's content area begins in it.
   void start(const std::string& title = "^Groceries") {
     launch();
@@ -160,23 +183,7 @@ TEST_F(TableE2e, AColumnTurnedIntoASelectKeepsTheOptionPickedFromTheDropDown) {
 
 TEST_F(TableE2e, ASortFromAColumnMenuOfAStoredTableRewritesOnlyItsViewAndUndoingItRestoresTheBytes) {
   // A stored table of 2,000 records as the writer writes it, one cell holding escapes.
-  Json d = {{"properties",
-             {{{"id", "t"}, {"name", "Name"}, {"type", "title"}}, {{"id", "n"}, {"name", "Qty"}, {"type", "number"}}}},
-            {"views",
-             {{{"id", "v"},
-               {"name", "Table"},
-               {"type", "table"},
-               {"filters", Json::array()},
-               {"sort", Json::array()},
-               {"hidden", Json::array()}}}},
-            {"rows", Json::array()}};
-  for (int i = 0; i < 2000; ++i)
-    d["rows"].push_back(
-        {{"id", "r" + std::to_string(i)},
-         {"body", ""},
-         {"position", i},
-         {"v", {{"t", i == 5 ? "tab\there \"q\" é" : "Item " + std::to_string(i)}, {"n", (i * 7919) % 1000}}}});
-  const std::string stored = d.dump();
+  const std::string stored = qty_table(2000, true);
   seed(stored);
   start();
   auto rows_text = [](const std::string& text) {
@@ -199,22 +206,7 @@ TEST_F(TableE2e, ASortFromAColumnMenuOfAStoredTableRewritesOnlyItsViewAndUndoing
 // each (the program idle) the database file itself holds it, not only the write-ahead log; undoing
 // every sort gives back the stored bytes.
 TEST_F(TableE2e, RepeatedSortsAreWrittenAndCopiedIntoTheFileWhenIdleAndUndoToTheStoredBytes) {
-  Json d = {{"properties",
-             {{{"id", "t"}, {"name", "Name"}, {"type", "title"}}, {{"id", "n"}, {"name", "Qty"}, {"type", "number"}}}},
-            {"views",
-             {{{"id", "v"},
-               {"name", "Table"},
-               {"type", "table"},
-               {"filters", Json::array()},
-               {"sort", Json::array()},
-               {"hidden", Json::array()}}}},
-            {"rows", Json::array()}};
-  for (int i = 0; i < 3000; ++i)
-    d["rows"].push_back({{"id", "r" + std::to_string(i)},
-                         {"body", ""},
-                         {"position", i},
-                         {"v", {{"t", "Item " + std::to_string(i)}, {"n", (i * 7919) % 1000}}}});
-  const std::string stored = d.dump();
+  const std::string stored = qty_table(3000, false);
   seed(stored);
   start();
   const std::string sql = "SELECT data FROM item_data WHERE id = '" + item + "'";
