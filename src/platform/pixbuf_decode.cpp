@@ -28,7 +28,7 @@ void on_size_prepared(GdkPixbufLoader* loader, gint w, gint h, gpointer p) {
 }
 
 // Rows [from, to) of a decoded pixbuf, converted one at a time into `line`; the size was checked.
-void pixbuf_rows(GdkPixbuf* pb, int from, int to, std::vector<uint32_t>& line, RowSink& sink) {
+void pixbuf_rows(GdkPixbuf* pb, int from, int to, std::vector<uint32_t>& line, base::RowSink& sink) {
   const int w = gdk_pixbuf_get_width(pb), n = gdk_pixbuf_get_n_channels(pb);
   const bool alpha = gdk_pixbuf_get_has_alpha(pb);
   const int stride = gdk_pixbuf_get_rowstride(pb);
@@ -46,7 +46,7 @@ void pixbuf_rows(GdkPixbuf* pb, int from, int to, std::vector<uint32_t>& line, R
 
 // Any other picture: fed to gdk-pixbuf's loader a piece at a time (a refused size stops the work
 // early), then its rows handed over.
-class GdkRows final : public RowReader {
+class GdkRows final : public base::RowReader {
  public:
   GdkRows(std::string_view type, std::span<const uint8_t> bytes, uint64_t max_pixels)
       : bytes_(bytes), guard_{max_pixels} {
@@ -60,7 +60,7 @@ class GdkRows final : public RowReader {
       g_object_unref(loader_);
     }
   }
-  bool read(uint32_t rows, RowSink& sink) override {
+  bool read(uint32_t rows, base::RowSink& sink) override {
     if (failed_ || !loader_) return false;
     if (!closed_) {
       // Each call decodes a bounded share of the bytes; the rows follow once all are in.
@@ -126,7 +126,7 @@ void png_input(png_structp png, png_bytep out, png_size_t n) {
 void png_fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void png_quiet(png_structp, png_const_charp) {}
 
-class PngRows final : public RowReader {
+class PngRows final : public base::RowReader {
  public:
   PngRows(std::span<const uint8_t> bytes, uint64_t max_pixels) : input_{bytes}, max_pixels_(max_pixels) {
     png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_quiet);
@@ -138,7 +138,7 @@ class PngRows final : public RowReader {
   }
   // Kept free of objects with destructors between its jump point and the library's calls: an
   // error returns here through longjmp, and everything it changes is a member.
-  bool read(uint32_t rows, RowSink& sink) override {
+  bool read(uint32_t rows, base::RowSink& sink) override {
     if (failed_) return false;
     if (setjmp(png_jmpbuf(png_)) != 0) {
       failed_ = true;
@@ -167,7 +167,7 @@ class PngRows final : public RowReader {
   bool finished() const override { return ended_ && (passes_ == 1 || given_ == h_); }
 
  private:
-  bool start(RowSink& sink) {
+  bool start(base::RowSink& sink) {
     started_ = true;
     png_set_read_fn(png_, &input_, png_input);
     png_read_info(png_, info_);
@@ -215,7 +215,7 @@ class PngRows final : public RowReader {
 
 // Takes the rows into one picture, each decoded into its place (the storage is reserved once, so
 // nothing is filled twice).
-class WholeSink final : public RowSink {
+class WholeSink final : public base::RowSink {
  public:
   explicit WholeSink(RawImage& out) : out_(out) {}
   bool start(uint32_t w, uint32_t h) override {
@@ -233,15 +233,16 @@ class WholeSink final : public RowSink {
 
 }  // namespace
 
-std::unique_ptr<RowReader> pixbuf_row_reader(std::string_view type, std::span<const uint8_t> bytes,
-                                             uint64_t max_pixels) {
+std::unique_ptr<base::RowReader> pixbuf_row_reader(std::string_view type, std::span<const uint8_t> bytes,
+                                                   uint64_t max_pixels) {
   if (bytes.empty()) return nullptr;
   if (type == "png") return std::make_unique<PngRows>(bytes, max_pixels);
   return std::make_unique<GdkRows>(type, bytes, max_pixels);
 }
 
-bool pixbuf_decode_rows(std::string_view type, std::span<const uint8_t> bytes, uint64_t max_pixels, RowSink& sink) {
-  std::unique_ptr<RowReader> reader = pixbuf_row_reader(type, bytes, max_pixels);
+bool pixbuf_decode_rows(std::string_view type, std::span<const uint8_t> bytes, uint64_t max_pixels,
+                        base::RowSink& sink) {
+  std::unique_ptr<base::RowReader> reader = pixbuf_row_reader(type, bytes, max_pixels);
   return reader && reader->read(UINT32_MAX, sink) && reader->finished();
 }
 

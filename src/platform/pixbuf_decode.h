@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/row_reader.h"
+
 namespace platform {
 
 // width × height pixels A << 24 | R << 16 | G << 8 | B, 8 bits a channel, straight (not
@@ -16,37 +18,16 @@ struct RawImage {
   std::vector<uint32_t> px;
 };
 
-// Takes decoded rows one at a time, top to bottom.
-class RowSink {
- public:
-  virtual ~RowSink() = default;
-  // The size, before any row; false refuses the picture.
-  virtual bool start(uint32_t w, uint32_t h) = 0;
-  // One row of w pixels as RawImage holds them; the sink may change them in place.
-  virtual void row(uint32_t* px) = 0;
-};
-
-// Decodes a picture a number of rows at a time, so that the work can be spread out.
-class RowReader {
- public:
-  virtual ~RowReader() = default;
-  // Gives the sink the size on the first call, then up to `rows` more rows; false on any error
-  // (also after some rows were given), when the sink refuses the size, and for a picture of more
-  // pixels than allowed. Once it answered false it gives nothing more.
-  virtual bool read(uint32_t rows, RowSink& sink) = 0;
-  // Every row has been given.
-  virtual bool finished() const = 0;
-};
-
 // A reader of `bytes` of `type`, which must stay in place while it reads, with the limits of
 // pixbuf_decode. A PNG is decoded by libpng with the conversions of gdk-pixbuf's PNG loader, row by
 // row into the row the sink takes (an interlaced one whole first, pass by pass); every other
 // picture is fed to gdk-pixbuf's loader a piece at a time, then handed over row by row.
-std::unique_ptr<RowReader> pixbuf_row_reader(std::string_view type, std::span<const uint8_t> bytes,
-                                             uint64_t max_pixels);
+std::unique_ptr<base::RowReader> pixbuf_row_reader(std::string_view type, std::span<const uint8_t> bytes,
+                                                   uint64_t max_pixels);
 
 // Decodes `bytes` of `type` into the sink at once, as pixbuf_row_reader does.
-bool pixbuf_decode_rows(std::string_view type, std::span<const uint8_t> bytes, uint64_t max_pixels, RowSink& sink);
+bool pixbuf_decode_rows(std::string_view type, std::span<const uint8_t> bytes, uint64_t max_pixels,
+                        base::RowSink& sink);
 
 // Decodes `bytes` of `type` ("png", "jpeg", "gif", "webp", "tiff") as pixbuf_decode_rows does;
 // an animation gives its first frame. None on any error, when the loader is missing, and when

@@ -309,7 +309,7 @@ struct Stepped {
   std::vector<uint32_t> px;
 };
 Stepped read_stepped(std::string_view type, std::span<const uint8_t> bytes, uint32_t step) {
-  struct Sink final : platform::RowSink {
+  struct Sink final : base::RowSink {
     Stepped& out;
     explicit Sink(Stepped& o) : out(o) {}
     bool start(uint32_t w, uint32_t h) override {
@@ -322,7 +322,7 @@ Stepped read_stepped(std::string_view type, std::span<const uint8_t> bytes, uint
   };
   Stepped out;
   Sink sink(out);
-  std::unique_ptr<platform::RowReader> r = platform::pixbuf_row_reader(type, bytes, 1u << 20);
+  std::unique_ptr<base::RowReader> r = platform::pixbuf_row_reader(type, bytes, 1u << 20);
   if (!r) return out;
   while (!r->finished() && out.calls < 10000) {
     ++out.calls;

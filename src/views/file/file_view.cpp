@@ -81,7 +81,7 @@ constexpr uint64_t kWholeAtOpen = 16u << 20;
 constexpr uint64_t kWholeStepPixels = 1u << 19;
 
 // Takes decoded rows premultiplied, into the whole picture or into its halvings.
-class PictureSink final : public render::RowSink {
+class PictureSink final : public base::RowSink {
  public:
   PictureSink(render::Image& whole, bool keep_whole) : whole_(whole), keep_whole_(keep_whole) {}
   bool start(uint32_t w, uint32_t h) override {
@@ -123,7 +123,7 @@ class PictureSink final : public render::RowSink {
 
 struct FileView::WholeDecode {
   WholeDecode() : sink(rows, true) {}
-  std::unique_ptr<render::RowReader> reader;
+  std::unique_ptr<base::RowReader> reader;
   render::Image rows;  // the rows decoded so far
   PictureSink sink;
 };
