@@ -6,15 +6,7 @@
 # Run after `make bench` has built build-bench/ (RUNS=9 by default).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-need=()
-command -v cc >/dev/null || need+=(gcc)
-command -v pkg-config >/dev/null || need+=(pkg-config)
-pkg-config --exists gdk-pixbuf-2.0 2>/dev/null || need+=(libgdk-pixbuf-2.0-dev)
-command -v Xvfb >/dev/null || need+=(xvfb)
-command -v python3 >/dev/null || need+=(python3)
-if [ ${#need[@]} -gt 0 ]; then
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
-fi
+source bench/compare/install.sh gcc pkg-config libgdk-pixbuf-2.0-dev xvfb python3
 program=${VORNIC:-build-bench/vornic}
 [ -x "$program" ] || { echo "build $program first (make bench)"; exit 1; }
 dir=build-bench/compare-picture

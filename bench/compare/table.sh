@@ -12,13 +12,7 @@
 # Run after `make bench` has built build-bench/ (RUNS=9 by default).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-need=()
-command -v sqlite3 >/dev/null || need+=(sqlite3)
-command -v Xvfb >/dev/null || need+=(xvfb)
-command -v python3 >/dev/null || need+=(python3)
-if [ ${#need[@]} -gt 0 ]; then
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
-fi
+source bench/compare/install.sh sqlite3 xvfb python3
 program=${VORNIC:-build-bench/vornic}
 [ -x "$program" ] || { echo "build $program first (make bench)"; exit 1; }
 dir=build-bench/compare-table
