@@ -87,8 +87,8 @@ struct PaintedBoard {
   }
 };
 
-// A frame after the camera moved by a pixel: the whole board is painted again from the nodes'
-// kept text.
+// A frame after the camera moved by a pixel: the kept layer is moved and the column it uncovered
+// is painted from the nodes' kept text.
 void BM_BoardFramePan(benchmark::State& st) {
   PaintedBoard b(static_cast<float>(st.range(0)) / 100, {20, 20});
   b.paint();

@@ -72,6 +72,17 @@ class Canvas : public paint::Painter {
     (void)kept, (void)old_key, (void)key, (void)w, (void)h, (void)area, (void)draw;
     return false;
   }
+  // Puts back the layer kept under `old_key` moved by (dx, dy) whole device pixels, with what
+  // `draw` paints inside each of `areas` (CSS px from the origin: where the move uncovered the
+  // layer), keeping the result under `key`. `draw` is called once for each area and runs as for
+  // layer_patch. False when no such layer is kept at this placement, the move leaves none of it
+  // in place, or a drawing kept the layer from being kept before the last area was drawn: the
+  // caller then draws the layer whole.
+  virtual bool layer_scroll(Layer& kept, uint64_t old_key, uint64_t key, float w, float h, int dx, int dy,
+                            std::span<const paint::Rect> areas, const std::function<void(const paint::Rect&)>& draw) {
+    (void)kept, (void)old_key, (void)key, (void)w, (void)h, (void)dx, (void)dy, (void)areas, (void)draw;
+    return false;
+  }
 };
 
 }  // namespace render

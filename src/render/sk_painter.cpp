@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "render/path.h"
 
@@ -299,28 +300,17 @@ void SkPainter::layer(render::Layer& kept, uint64_t key, float w, float h, const
     std::copy_n(&frame_.px[(size_t(at.t) + y) * size_t(frame_.w) + size_t(at.l)], rw, &kept.px[y * rw]);
 }
 
-bool SkPainter::layer_patch(render::Layer& kept, uint64_t old_key, uint64_t key, float w, float h, paint::Rect area,
-                            const std::function<void()>& draw) {
-  // The layer's pixels are read back from the frame.
-  flush();
-  const IRect at = layer_rect(w, h);
-  if (!cr_ || bound_ || at.empty() || !finite({w, h, area.x, area.y, area.w, area.h}) || kept.key != old_key ||
-      !holds(kept, at))
-    return false;
-  note_copy(old_key, at);
+IRect SkPainter::area_rect(const paint::Rect& area, IRect at) const {
   // The area in whole device pixels, a pixel wider on each side for anti-aliased edges.
   const double s = device_scale_;
-  const IRect part = render::intersect(IRect{clamp_i(std::floor((double(origin_x_) + area.x) * s)) - 1,
-                                             clamp_i(std::floor((double(origin_y_) + area.y) * s)) - 1,
-                                             clamp_i(std::ceil((double(origin_x_) + area.x + area.w) * s)) + 1,
-                                             clamp_i(std::ceil((double(origin_y_) + area.y + area.h) * s)) + 1},
-                                       at);
-  kept.key = key;
-  if (part.empty()) {
-    put_back(kept);
-    transform(kept.scale, kept.dx, kept.dy);
-    return true;
-  }
+  return render::intersect(IRect{clamp_i(std::floor((double(origin_x_) + area.x) * s)) - 1,
+                                 clamp_i(std::floor((double(origin_y_) + area.y) * s)) - 1,
+                                 clamp_i(std::ceil((double(origin_x_) + area.x + area.w) * s)) + 1,
+                                 clamp_i(std::ceil((double(origin_y_) + area.y + area.h) * s)) + 1},
+                           at);
+}
+
+void SkPainter::patch_part(render::Layer& kept, IRect at, IRect part, const std::function<void()>& draw) {
   // The drawing runs under the clip of the whole layer, as the layer was drawn: a clip around
   // the area alone would make cairo cut the paths at it and shade their edges a level apart.
   // What it drew outside the area is then covered with the kept pixels, which cover the carets
@@ -345,12 +335,74 @@ bool SkPainter::layer_patch(render::Layer& kept, uint64_t old_key, uint64_t key,
   cairo_surface_mark_dirty(surface_);
   if (marks_)
     for (size_t k = 0; k < marked; ++k) (*marks_)[k].touch(float(at.l), float(at.t), float(at.r), float(at.b));
-  kept.valid = !drew_picture_ && cairo_status(cr_) == CAIRO_STATUS_SUCCESS;
-  if (!kept.valid) return true;
+  kept.valid = kept.valid && !drew_picture_ && cairo_status(cr_) == CAIRO_STATUS_SUCCESS;
+  if (!kept.valid) return;
   kept.scale = scale_, kept.dx = dx_, kept.dy = dy_;
   for (int32_t y = part.t; y < part.b; ++y)
     std::copy_n(&frame_.px[size_t(y) * size_t(frame_.w) + size_t(part.l)], size_t(part.r - part.l),
                 &kept.px[size_t(y - at.t) * rw + size_t(part.l - at.l)]);
+}
+
+bool SkPainter::layer_patch(render::Layer& kept, uint64_t old_key, uint64_t key, float w, float h, paint::Rect area,
+                            const std::function<void()>& draw) {
+  // The layer's pixels are read back from the frame.
+  flush();
+  const IRect at = layer_rect(w, h);
+  if (!cr_ || bound_ || at.empty() || !finite({w, h, area.x, area.y, area.w, area.h}) || kept.key != old_key ||
+      !holds(kept, at))
+    return false;
+  note_copy(old_key, at);
+  const IRect part = area_rect(area, at);
+  kept.key = key;
+  if (part.empty()) {
+    put_back(kept);
+    transform(kept.scale, kept.dx, kept.dy);
+    return true;
+  }
+  patch_part(kept, at, part, draw);
+  return true;
+}
+
+bool SkPainter::layer_scroll(render::Layer& kept, uint64_t old_key, uint64_t key, float w, float h, int dx, int dy,
+                             std::span<const paint::Rect> areas, const std::function<void(const paint::Rect&)>& draw) {
+  // The layer's pixels are read back from the frame.
+  flush();
+  const IRect at = layer_rect(w, h);
+  const int32_t rw = at.r - at.l, rh = at.b - at.t;
+  if (!cr_ || bound_ || at.empty() || !finite({w, h}) || kept.key != old_key || !holds(kept, at) ||
+      std::abs(dx) >= rw || std::abs(dy) >= rh || (dx == 0 && dy == 0))
+    return false;
+  for (const paint::Rect& a : areas)
+    if (!finite({a.x, a.y, a.w, a.h})) return false;
+  // The kept pixels move in place; what the move uncovers is drawn into them below. Rows are
+  // taken in the order that reads each before it is written over.
+  const size_t stride = size_t(rw), run = size_t(rw - std::abs(dx));
+  const size_t from_x = size_t(std::max(0, -dx)), to_x = size_t(std::max(0, dx));
+  auto shift = [&](int32_t y) {
+    const int32_t src = y - dy;
+    if (src < 0 || src >= rh) return;
+    std::memmove(&kept.px[size_t(y) * stride + to_x], &kept.px[size_t(src) * stride + from_x], run * sizeof(uint32_t));
+  };
+  if (dy > 0)
+    for (int32_t y = rh - 1; y >= 0; --y) shift(y);
+  else
+    for (int32_t y = 0; y < rh; ++y) shift(y);
+  // Every row shows other pixels now; the same key later puts back the same ones.
+  note_copy(key, at);
+  kept.key = key;
+  bool drew = false;
+  for (const paint::Rect& a : areas) {
+    const IRect part = area_rect(a, at);
+    if (part.empty()) continue;
+    // The next area is put together from the kept pixels, which a picture still loading left out.
+    if (!kept.valid) return false;
+    patch_part(kept, at, part, [&] { draw(a); });
+    drew = true;
+  }
+  if (!drew) {
+    put_back(kept);
+    transform(kept.scale, kept.dx, kept.dy);
+  }
   return true;
 }
 

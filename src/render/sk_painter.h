@@ -101,6 +101,8 @@ class SkPainter final : public render::Canvas {
   void layer(render::Layer& kept, uint64_t key, float w, float h, const std::function<void()>& draw) override;
   bool layer_patch(render::Layer& kept, uint64_t old_key, uint64_t key, float w, float h, paint::Rect area,
                    const std::function<void()>& draw) override;
+  bool layer_scroll(render::Layer& kept, uint64_t old_key, uint64_t key, float w, float h, int dx, int dy,
+                    std::span<const paint::Rect> areas, const std::function<void(const paint::Rect&)>& draw) override;
   float device_scale() const override { return device_scale_; }
   float origin_x() const override { return origin_x_; }
   float origin_y() const override { return origin_y_; }
@@ -142,6 +144,12 @@ class SkPainter final : public render::Canvas {
   bool holds(const render::Layer& kept, render::IRect at) const;
   void note_copy(uint64_t key, render::IRect at);
   void put_back(const render::Layer& kept);
+  // Draws `draw` over the frame under the whole layer's clip and keeps only what it drew inside
+  // the device rectangle `part`: the rest of the layer is taken from the kept pixels, and the
+  // part is copied into them.
+  void patch_part(render::Layer& kept, render::IRect at, render::IRect part, const std::function<void()>& draw);
+  // The device rectangle of an area (CSS px from the origin), a pixel wider on each side.
+  render::IRect area_rect(const paint::Rect& area, render::IRect at) const;
   void draw_bounded(render::IRect bound, const std::function<void()>& draw);
   void heal();
   // Sets cairo's clip to the painter's clip (or none when `with_mask` is false), cut to the

@@ -3,6 +3,7 @@
 
 #include "harness.h"
 #include "render/fonts.h"
+#include "screen_pixels.h"
 #include "store/store.h"
 #include "views/board/board_view.h"
 
@@ -328,4 +329,84 @@ TEST_F(BoardE2e, TypingIntoANoteOfATenThousandNoteBoardSavesIt) {
     else changed += text != "Note " + std::to_string(std::stoi(nid.substr(1)) - 100000);
   }
   EXPECT_EQ(changed, 0);
+}
+
+// Wheel turns pan the board by moving what the window showed and painting what came into view:
+// the window shows the notes moved by each turn (48 pixels a step), and after turning back what it
+// showed at first; the stored board is not changed by looking around it.
+TEST_F(BoardE2e, WheelTurnsMoveWhatTheWindowShows) {
+  std::string src = "{\"$vorn\": \"board\", \"v\": 1, \"name\": \"Plans\",\n  \"nodes\": [";
+  for (int i = 0; i < 48; ++i) {
+    src += i ? ",\n    " : "\n    ";
+    src += "{\"id\":\"n" + std::to_string(100 + i) + "\",\"type\":\"sticky\",\"x\":" + std::to_string(i % 8 * 190) +
+           ",\"y\":" + std::to_string(i / 8 * 190) + ",\"w\":160,\"h\":160,\"color\":\"" + (i % 3 ? "yellow" : "blue") +
+           "\",\"text\":\"Note " + std::to_string(i) + " with a few words\"}";
+  }
+  src += "\n  ]\n}\n";
+  std::string err;
+  auto store = Store::open_in(data, err);
+  ASSERT_TRUE(store) << err;
+  auto space = store->create_space("Boards");
+  ASSERT_TRUE(space);
+  auto id = store->create_item(space->id, std::nullopt, "board", src);
+  ASSERT_TRUE(id);
+  ASSERT_TRUE(store->set_meta("last", *id));
+  store.reset();
+  const std::string before = query("SELECT source FROM item WHERE id = '" + *id + "'");
+  launch();
+  auto win = window_named("^Plans", 15s);
+  ASSERT_TRUE(win);
+  const int top = content_top(*win);
+  int wx = 0, wy = 0;
+  const std::string geo = xdo("getwindowgeometry " + *win);
+  if (size_t at = geo.find("Position: "); at != std::string::npos)
+    std::sscanf(geo.c_str() + at + 10, "%d,%d", &wx, &wy);
+  // Turns the wheel over the board, then leaves it for the sidebar so that no hover shows, and
+  // reads the screen once it stopped changing.
+  auto turn = [&](const std::string& button, int times) {
+    xdo("mousemove --window " + *win + " 700 400");
+    std::this_thread::sleep_for(100ms);
+    xdo("click --repeat " + std::to_string(times) + " --delay 80 " + button);
+    xdo("mousemove --window " + *win + " 100 400");
+    Screen last;
+    for (int k = 0; k < 30; ++k) {
+      std::this_thread::sleep_for(150ms);
+      Screen now = read_screen(display);
+      if (!now.rgb.empty() && now.rgb == last.rgb) break;
+      last = std::move(now);
+    }
+    return last;
+  };
+  const Screen first = turn("5", 0);
+  ASSERT_FALSE(first.rgb.empty());
+  // The frame at (x, y) against the first one at (x + dx, y + dy), in the middle of the board,
+  // away from its bars, or over all of it. Edges of notes cut by the view's border may be shaded
+  // a few levels apart.
+  auto moved_by = [&](const Screen& now, int dx, int dy, bool all = false) {
+    int most = 0, off = 0, n = 0;
+    const int x0 = wx + 264 + (all ? 0 : 200), x1 = wx + 264 + (all ? 1016 : 800);
+    const int y0 = wy + top + (all ? 0 : 200), y1 = wy + top + (all ? 860 : 560);
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const uint8_t *a = now.at(x, y), *b = first.at(x + dx, y + dy);
+        ++n;
+        int d = 0;
+        for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(a[c]) - int(b[c])));
+        most = std::max(most, d);
+        off += d > 0;
+      }
+    return most <= 16 && off * 200 <= n;
+  };
+  const Screen down = turn("5", 2);  // the notes move up by 96
+  EXPECT_FALSE(moved_by(down, 0, 0));
+  EXPECT_TRUE(moved_by(down, 0, 96));
+  const Screen right = turn("7", 1);  // and left by 48
+  EXPECT_TRUE(moved_by(right, 48, 96));
+  const Screen back = turn("4", 2);
+  EXPECT_TRUE(moved_by(back, 48, 0));
+  const Screen home = turn("6", 1);
+  EXPECT_TRUE(moved_by(home, 0, 0, true));
+  xdo("key ctrl+q");
+  ASSERT_EQ(app.wait_exit(20s), 0);
+  EXPECT_EQ(query("SELECT source FROM item WHERE id = '" + *id + "'"), before);
 }

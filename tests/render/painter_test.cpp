@@ -425,6 +425,54 @@ TEST(SkPainter, ALayerPatchDrawsOnlyInsideItsArea) {
   EXPECT_FALSE(moved.p.layer_patch(kept, 2, 3, 50, 40, paint::Rect{10, 10, 5, 5}, blue(moved)));
 }
 
+// A scroll puts back the layer kept under the old key moved by whole device pixels and draws
+// only inside the areas it uncovered, keeping the result under the new key; it refuses another
+// key, a move that leaves nothing in place, and no move.
+TEST(SkPainter, ALayerScrollMovesTheKeptPixelsAndDrawsTheUncoveredAreas) {
+  render::Layer kept;
+  Canvas first;
+  first.p.set_origin(10, 20);
+  first.p.layer(kept, 1, 50, 40, [&] {
+    first.p.rect("red", 0, 0, 25, 40);
+    first.p.rect("#00ff00", 25, 0, 25, 40);
+  });
+  const paint::Rect areas[] = {{0, 0, 5, 40}, {0, 37, 50, 3}};  // moved right by 5 and up by 3
+  std::vector<paint::Rect> asked;
+  auto blue = [&](Canvas& c) {
+    return [&c, &asked](const paint::Rect& a) {
+      asked.push_back(a);
+      c.p.transform(1, 0, 0);
+      c.p.rect("blue", 0, 0, 50, 40);  // the whole layer asked, the areas drawn
+    };
+  };
+  Canvas refused(100, 100, 0xFF000000);
+  refused.p.set_origin(10, 20);
+  EXPECT_FALSE(refused.p.layer_scroll(kept, 7, 2, 50, 40, 5, -3, areas, blue(refused)));
+  EXPECT_FALSE(refused.p.layer_scroll(kept, 1, 2, 50, 40, 50, 0, areas, blue(refused)));
+  EXPECT_FALSE(refused.p.layer_scroll(kept, 1, 2, 50, 40, 0, 0, areas, blue(refused)));
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(pixel(refused.frame, 30, 40), (Rgba{0, 0, 0, 255}));  // refused: nothing drawn
+
+  Canvas moved(100, 100, 0xFF000000);
+  moved.p.set_origin(10, 20);
+  ASSERT_TRUE(moved.p.layer_scroll(kept, 1, 2, 50, 40, 5, -3, areas, blue(moved)));
+  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_EQ(pixel(moved.frame, 11, 30), (Rgba{0, 0, 255, 255}));  // uncovered on the left
+  EXPECT_EQ(pixel(moved.frame, 40, 58), (Rgba{0, 0, 255, 255}));  // uncovered at the bottom
+  EXPECT_EQ(pixel(moved.frame, 17, 30), (Rgba{255, 0, 0, 255}));  // red, moved right
+  EXPECT_EQ(pixel(moved.frame, 38, 30), (Rgba{255, 0, 0, 255}));  // red reaches 5 further
+  EXPECT_EQ(pixel(moved.frame, 41, 30), (Rgba{0, 255, 0, 255}));  // then green
+  EXPECT_EQ(pixel(moved.frame, 5, 5), (Rgba{0, 0, 0, 255}));      // outside the layer
+  // The moved pixels are what is kept now.
+  Canvas again(100, 100, 0xFF000000);
+  again.p.set_origin(10, 20);
+  int draws = 0;
+  again.p.layer(kept, 2, 50, 40, [&] { ++draws; });
+  EXPECT_EQ(draws, 0);
+  for (auto [x, y] : {std::pair{11, 30}, {17, 30}, {38, 30}, {41, 30}, {40, 58}})
+    EXPECT_EQ(pixel(again.frame, x, y), pixel(moved.frame, x, y)) << x << ", " << y;
+}
+
 // Colour emoji from the system's bitmap font, scaled to the size asked for.
 TEST(SkPainter, ColourEmojiKeepTheirColoursInGreyText) {
   const char* noto = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";

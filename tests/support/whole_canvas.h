@@ -25,6 +25,10 @@ class WholeCanvas final : public render::Canvas {
                    const std::function<void()>& draw) override {
     return keep_ && p_.layer_patch(kept, old_key, key, w, h, area, draw);
   }
+  bool layer_scroll(render::Layer& kept, uint64_t old_key, uint64_t key, float w, float h, int dx, int dy,
+                    std::span<const paint::Rect> areas, const std::function<void(const paint::Rect&)>& draw) override {
+    return keep_ && p_.layer_scroll(kept, old_key, key, w, h, dx, dy, areas, draw);
+  }
   void transform(float s, float dx, float dy) override { p_.transform(s, dx, dy); }
   void rect(std::string_view c, float x, float y, float w, float h) override { p_.rect(c, x, y, w, h); }
   void stroke_rect(std::string_view c, float x, float y, float w, float h, float width) override {

@@ -198,7 +198,17 @@ void BoardView::paint_all(Fonts& fonts, render::Canvas& p, bool caret) {
       if (layer_.valid && same == layer_state_)
         damage = layer_damage(fonts, layer_state_.selection, layer_state_.edit_id);
       const bool small = damage && damage->w * zoom_ * damage->h * zoom_ < 0.5f * view_size_.x * view_size_.y;
+      LayerState panned = now;
+      panned.pan = layer_state_.pan;
+      const Pt was = layer_state_.pan;
+      const bool only_panned = layer_.valid && panned == layer_state_;
       layer_state_ = std::move(now);
+      if (only_panned && scroll_layer(fonts, p, pal, old_key, was)) {
+        paint_marks(fonts, p, pal, caret);
+        p.transform(1, 0, 0);
+        paint_overlays(fonts, p, pal);
+        return;
+      }
       if (small) {
         const doc::Bx d = *damage;
         const paint::Rect area{pan_.x + d.x * zoom_, pan_.y + d.y * zoom_, d.w * zoom_, d.h * zoom_};
@@ -225,6 +235,37 @@ void BoardView::paint_all(Fonts& fonts, render::Canvas& p, bool caret) {
   paint_marks(fonts, p, pal, caret);
   p.transform(1, 0, 0);
   paint_overlays(fonts, p, pal);
+}
+
+bool BoardView::scroll_layer(Fonts& fonts, render::Canvas& p, const Palette& pal, uint64_t old_key, Pt was) {
+  // What the layer shows of each node is known for the board as it is: the uncovered strips are
+  // painted with the nodes that reach them.
+  if (layer_nodes_list_ != list_version_ || layer_nodes_.size() != doc_.nodes.size() || layer_nodes_fonts_ != &fonts ||
+      layer_nodes_version_ != version_)
+    return false;
+  // Only a move by whole device pixels shows the same pixels moved.
+  const double s = p.device_scale();
+  const double mx = (double(pan_.x) - was.x) * s, my = (double(pan_.y) - was.y) * s;
+  if (!std::isfinite(mx) || !std::isfinite(my) || mx != std::round(mx) || my != std::round(my)) return false;
+  const float vw = view_size_.x, vh = view_size_.y;
+  // A move of half the view or more uncovers about as much as painting it whole.
+  if (std::fabs(mx) * 2 >= double(vw) * s || std::fabs(my) * 2 >= double(vh) * s) return false;
+  const int dx = static_cast<int>(mx), dy = static_cast<int>(my);
+  const float fx = static_cast<float>(mx / s), fy = static_cast<float>(my / s);
+  paint::Rect areas[2];
+  size_t n = 0;
+  if (dx > 0) areas[n++] = {0, 0, fx, vh};
+  if (dx < 0) areas[n++] = {vw + fx, 0, -fx, vh};
+  if (dy > 0) areas[n++] = {0, 0, vw, fy};
+  if (dy < 0) areas[n++] = {0, vh + fy, vw, -fy};
+  return p.layer_scroll(layer_, old_key, layer_key_, vw, vh, dx, dy, std::span<const paint::Rect>(areas, n),
+                        [&](const paint::Rect& a) {
+                          // Everything that may show in the strip, a margin of view pixels around it.
+                          const float m = 2 / zoom_;
+                          const doc::Bx only{(a.x - pan_.x) / zoom_ - m, (a.y - pan_.y) / zoom_ - m,
+                                             a.w / zoom_ + 2 * m, a.h / zoom_ + 2 * m};
+                          paint_board(fonts, p, pal, &only);
+                        });
 }
 
 void BoardView::paint_board(Fonts& fonts, render::Canvas& p, const Palette& pal, const doc::Bx* only) {

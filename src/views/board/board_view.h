@@ -316,6 +316,9 @@ class BoardView final : public View {
   // (nothing: an empty one); none when the whole layer must be painted.
   std::optional<doc::Bx> layer_damage(Fonts& fonts, const std::vector<std::string>& kept_selection,
                                       const std::string& kept_edit);
+  // After only the camera moved since the kept layer was made, from `was`: moves its pixels and
+  // paints what the move uncovered. False when the layer must be painted whole.
+  bool scroll_layer(Fonts& fonts, render::Canvas& p, const Palette& pal, uint64_t old_key, Pt was);
 
   doc::Doc doc_;
   std::string loaded_;

@@ -63,6 +63,18 @@ void check(BoardView& v, const std::string& step) {
   expect_same(got, whole(v), step);
 }
 
+// The largest difference of a colour channel between two frames, and the pixels that differ.
+std::pair<int, int> difference(const render::Image& a, const render::Image& b) {
+  int most = 0, off = 0;
+  for (size_t i = 0; i < a.px.size() && i < b.px.size(); ++i) {
+    if (a.px[i] == b.px[i]) continue;
+    ++off;
+    for (int sh = 0; sh < 32; sh += 8)
+      most = std::max(most, std::abs(int(a.px[i] >> sh & 0xff) - int(b.px[i] >> sh & 0xff)));
+  }
+  return {most, off};
+}
+
 TEST(BoardKeptLayer, DragsNudgesAndSelectionPaintWhatAWholeFramePaints) {
   for (float zoom : {1.0f, 0.55f}) {
     Board b(kBoard);
@@ -149,6 +161,42 @@ TEST(BoardKeptLayer, APanFrameShapesNoTextAgain) {
     paint(b.view);
   }
   EXPECT_EQ(fonts().glyph_counter(), shaped);
+}
+
+// Moving the camera by whole pixels moves the kept layer and paints what the move uncovered:
+// each frame is the frame a whole repaint gives (but for the shading of edges the view's border
+// cuts), across and down, both at once, by a pixel and by many, at several zooms, after a move by
+// part of a pixel (painted whole), and with a selection and a nudge between moves.
+TEST(BoardKeptLayer, PansPaintWhatAWholeFramePaints) {
+  for (float zoom : {1.0f, 0.55f, 2.0f, 0.1f}) {
+    Board b(kBoard);
+    paint(b.view);
+    b.view.zoom_at(0, 0, zoom / b.view.zoom());
+    b.view.set_pan({10, 10});
+    paint(b.view);
+    const std::string at = " at zoom " + std::to_string(zoom);
+    const std::pair<float, float> moves[] = {{1, 0},  {-1, 0},    {0, 1},    {0, -1}, {3, -2},  {-7, 5},  {40, 0},
+                                             {0, 60}, {-33, -21}, {0.5f, 0}, {-5, 0}, {399, 0}, {0, 301}, {-2, 0}};
+    for (size_t k = 0; k < std::size(moves); ++k) {
+      b.view.scroll_by(moves[k].first, moves[k].second);
+      const render::Image got = paint(b.view);
+      const auto [most, off] = difference(got, whole(b.view));
+      // cairo shades the edges of a path the view's border cuts a few levels apart for another
+      // place of the cut; nothing else may differ.
+      EXPECT_LE(most, 16) << "move " << k << at;
+      EXPECT_LE(off, 240) << "move " << k << at;
+    }
+    // A change over the moved layer, then moves again.
+    b.view.set_pan({10, 10});
+    paint(b.view);
+    b.view.select({"a"});
+    check(b.view, "selection after the moves" + at);
+    b.key("ArrowRight");
+    b.view.scroll_by(2, 1);
+    check(b.view, "nudge and move" + at);
+    b.view.scroll_by(-1, 0);
+    check(b.view, "move after the nudge" + at);
+  }
 }
 
 }  // namespace
