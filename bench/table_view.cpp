@@ -333,6 +333,18 @@ void BM_CommitStore(benchmark::State& st) {
     idle_log_copy(st, *b.store);
   }
 }
+// The store's write alone of the whole table when its length changed (a cell's value of another
+// length): the engine writes every page of the value again and syncs the log.
+void BM_CommitStoreNewLength(benchmark::State& st) {
+  Bench b;
+  std::string text = big_view(b).table.to_json();
+  const std::string longer = text + " ";
+  int i = 0;
+  for (auto _ : st) {
+    b.store->set_data(b.id, (++i % 2) ? longer : text);
+    idle_log_copy(st, *b.store);
+  }
+}
 // The idle step's copy of the log after one write of the whole table: how long it holds the loop.
 void BM_IdleLogCopy(benchmark::State& st) {
   Bench b;
@@ -351,6 +363,7 @@ void BM_CommitOrder(benchmark::State& st) {
 }
 BENCHMARK(BM_CommitJson)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_CommitStore)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_CommitStoreNewLength)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_IdleLogCopy)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_CommitOrder)->Unit(benchmark::kMillisecond)->Iterations(10);
 
