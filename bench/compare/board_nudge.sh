@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The real program on the 5,000-node board at its fitted zoom: a sticky note is selected and
 # nudged with Shift+arrow keys, each timed from the key event to the first change of the screen's
-# pixels around it (bench/compare/board_keys.c, built here, sends the keys through XTest).
+# pixels around it (bench/compare/board_keys.c, built here, sends the keys through XTest); then the
+# wheel is turned over it a step down and a step up in turn, each step panning the board by 48
+# pixels, timed the same way.
 # VORNIC_PROGRAM picks another build of the program. Run after `make bench` has built build-bench/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -24,3 +26,5 @@ xdotool windowfocus --sync "$win"
 sleep 2
 echo "nudging a note on the 5,000-node board at zoom $zoom"
 "$dir/keys" "$win" "$x" "$y" 1016 "${PRESSES:-40}"
+echo "panning the same board with the wheel"
+"$dir/keys" "$win" "$x" "$y" 1016 "${PRESSES:-40}" wheel
