@@ -38,6 +38,27 @@ class BoardE2e : public E2eTest {
     sqlite3_close(db);
     return *id;
   }
+  // A board of `count` sticky notes `step` apart, `per_row` to a row, each saying "Note i" and
+  // `words`, every third blue when `mixed`, reopened at start. Its source and id; no id when it
+  // could not be stored.
+  std::pair<std::string, std::string> seed_notes(int count, int per_row, int step, const std::string& words,
+                                                 bool mixed) {
+    std::string src = "{\"$vorn\": \"board\", \"v\": 1, \"name\": \"Plans\",\n  \"nodes\": [";
+    for (int i = 0; i < count; ++i) {
+      src += i ? ",\n    " : "\n    ";
+      src += "{\"id\":\"n" + std::to_string(100000 + i) +
+             "\",\"type\":\"sticky\",\"x\":" + std::to_string(i % per_row * step) +
+             ",\"y\":" + std::to_string(i / per_row * step) + ",\"w\":160,\"h\":160,\"color\":\"" +
+             (mixed && i % 3 == 0 ? "blue" : "yellow") + "\",\"text\":\"Note " + std::to_string(i) + words + "\"}";
+    }
+    src += "\n  ]\n}\n";
+    std::string err;
+    auto store = Store::open_in(data, err);
+    auto space = store ? store->create_space("Boards") : std::nullopt;
+    auto id = space ? store->create_item(space->id, std::nullopt, "board", src) : std::nullopt;
+    if (!id || !store->set_meta("last", *id)) return {src, ""};
+    return {src, *id};
+  }
   // Quits, starts the program again on the same board and quits without a change: the stored
   // board keeps its bytes.
   void quit_and_reopen_unchanged(const std::string& id) {
@@ -279,23 +300,8 @@ TEST_F(BoardE2e, TheToolBarOfANarrowWindowIsPressedWhereItIsDrawn) {
 // Typing into a note of a 10,000-note board: the note is clicked where the program shows it, its
 // text is typed anew, and the database gets the board with that one note changed.
 TEST_F(BoardE2e, TypingIntoANoteOfATenThousandNoteBoardSavesIt) {
-  std::string src = "{\"$vorn\": \"board\", \"v\": 1, \"name\": \"Plans\",\n  \"nodes\": [";
-  for (int i = 0; i < 10000; ++i) {
-    src += i ? ",\n    " : "\n    ";
-    src += "{\"id\":\"n" + std::to_string(100000 + i) +
-           "\",\"type\":\"sticky\",\"x\":" + std::to_string(i % 100 * 200) + ",\"y\":" + std::to_string(i / 100 * 200) +
-           ",\"w\":160,\"h\":160,\"color\":\"yellow\",\"text\":\"Note " + std::to_string(i) + "\"}";
-  }
-  src += "\n  ]\n}\n";
-  std::string err;
-  auto store = Store::open_in(data, err);
-  ASSERT_TRUE(store) << err;
-  auto space = store->create_space("Boards");
-  ASSERT_TRUE(space);
-  auto id = store->create_item(space->id, std::nullopt, "board", src);
-  ASSERT_TRUE(id);
-  ASSERT_TRUE(store->set_meta("last", *id));
-  store.reset();
+  const auto [src, id] = seed_notes(10000, 100, 200, "", false);
+  ASSERT_FALSE(id.empty());
   launch();
   auto win = window_named("^Plans", 15s);
   ASSERT_TRUE(win);
@@ -318,7 +324,7 @@ TEST_F(BoardE2e, TypingIntoANoteOfATenThousandNoteBoardSavesIt) {
   keys("Escape");
   keys("ctrl+q");
   ASSERT_EQ(app.wait_exit(20s), 0);
-  nlohmann::json b = board(*id);
+  nlohmann::json b = board(id);
   ASSERT_TRUE(b.is_object());
   ASSERT_EQ(b["nodes"].size(), 10000u);
   int changed = 0;
@@ -335,24 +341,9 @@ TEST_F(BoardE2e, TypingIntoANoteOfATenThousandNoteBoardSavesIt) {
 // the window shows the notes moved by each turn (48 pixels a step), and after turning back what it
 // showed at first; the stored board is not changed by looking around it.
 TEST_F(BoardE2e, WheelTurnsMoveWhatTheWindowShows) {
-  std::string src = "{\"$vorn\": \"board\", \"v\": 1, \"name\": \"Plans\",\n  \"nodes\": [";
-  for (int i = 0; i < 48; ++i) {
-    src += i ? ",\n    " : "\n    ";
-    src += "{\"id\":\"n" + std::to_string(100 + i) + "\",\"type\":\"sticky\",\"x\":" + std::to_string(i % 8 * 190) +
-           ",\"y\":" + std::to_string(i / 8 * 190) + ",\"w\":160,\"h\":160,\"color\":\"" + (i % 3 ? "yellow" : "blue") +
-           "\",\"text\":\"Note " + std::to_string(i) + " with a few words\"}";
-  }
-  src += "\n  ]\n}\n";
-  std::string err;
-  auto store = Store::open_in(data, err);
-  ASSERT_TRUE(store) << err;
-  auto space = store->create_space("Boards");
-  ASSERT_TRUE(space);
-  auto id = store->create_item(space->id, std::nullopt, "board", src);
-  ASSERT_TRUE(id);
-  ASSERT_TRUE(store->set_meta("last", *id));
-  store.reset();
-  const std::string before = query("SELECT source FROM item WHERE id = '" + *id + "'");
+  const std::string id = seed_notes(48, 8, 190, " with a few words", true).second;
+  ASSERT_FALSE(id.empty());
+  const std::string before = query("SELECT source FROM item WHERE id = '" + id + "'");
   launch();
   auto win = window_named("^Plans", 15s);
   ASSERT_TRUE(win);
@@ -408,5 +399,5 @@ TEST_F(BoardE2e, WheelTurnsMoveWhatTheWindowShows) {
   EXPECT_TRUE(moved_by(home, 0, 0, true));
   xdo("key ctrl+q");
   ASSERT_EQ(app.wait_exit(20s), 0);
-  EXPECT_EQ(query("SELECT source FROM item WHERE id = '" + *id + "'"), before);
+  EXPECT_EQ(query("SELECT source FROM item WHERE id = '" + id + "'"), before);
 }

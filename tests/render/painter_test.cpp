@@ -390,6 +390,17 @@ TEST(SkPainter, LayersPutBackWhatTheyKept) {
   EXPECT_FALSE(kept.valid);
 }
 
+// A black frame with the 50 x 40 layer kept under `key` put back at (10, 20), which must not draw.
+Image put_back(render::Layer& kept, uint64_t key) {
+  Canvas c(100, 100, 0xFF000000);
+  c.p.set_origin(10, 20);
+  int draws = 0;
+  c.p.layer(kept, key, 50, 40, [&] { ++draws; });
+  EXPECT_EQ(draws, 0);
+  c.p.finish();
+  return c.frame;
+}
+
 // A patch puts back the layer kept under the old key and draws only inside its area (a pixel
 // more on each side), keeping the result under the new key; it refuses another key or placement.
 TEST(SkPainter, ALayerPatchDrawsOnlyInsideItsArea) {
@@ -413,13 +424,9 @@ TEST(SkPainter, ALayerPatchDrawsOnlyInsideItsArea) {
   EXPECT_EQ(pixel(patched.frame, 17, 27), (Rgba{255, 0, 0, 255}));  // the kept layer
   EXPECT_EQ(pixel(patched.frame, 5, 5), (Rgba{0, 0, 0, 255}));      // outside the layer
   // The patched pixels are what is kept now.
-  Canvas again(100, 100, 0xFF000000);
-  again.p.set_origin(10, 20);
-  int draws = 0;
-  again.p.layer(kept, 2, 50, 40, [&] { ++draws; });
-  EXPECT_EQ(draws, 0);
-  EXPECT_EQ(pixel(again.frame, 22, 32), (Rgba{0, 0, 255, 255}));
-  EXPECT_EQ(pixel(again.frame, 40, 50), (Rgba{255, 0, 0, 255}));
+  const Image again = put_back(kept, 2);
+  EXPECT_EQ(pixel(again, 22, 32), (Rgba{0, 0, 255, 255}));
+  EXPECT_EQ(pixel(again, 40, 50), (Rgba{255, 0, 0, 255}));
   Canvas moved;
   moved.p.set_origin(11, 20);
   EXPECT_FALSE(moved.p.layer_patch(kept, 2, 3, 50, 40, paint::Rect{10, 10, 5, 5}, blue(moved)));
@@ -464,13 +471,9 @@ TEST(SkPainter, ALayerScrollMovesTheKeptPixelsAndDrawsTheUncoveredAreas) {
   EXPECT_EQ(pixel(moved.frame, 41, 30), (Rgba{0, 255, 0, 255}));  // then green
   EXPECT_EQ(pixel(moved.frame, 5, 5), (Rgba{0, 0, 0, 255}));      // outside the layer
   // The moved pixels are what is kept now.
-  Canvas again(100, 100, 0xFF000000);
-  again.p.set_origin(10, 20);
-  int draws = 0;
-  again.p.layer(kept, 2, 50, 40, [&] { ++draws; });
-  EXPECT_EQ(draws, 0);
+  const Image again = put_back(kept, 2);
   for (auto [x, y] : {std::pair{11, 30}, {17, 30}, {38, 30}, {41, 30}, {40, 58}})
-    EXPECT_EQ(pixel(again.frame, x, y), pixel(moved.frame, x, y)) << x << ", " << y;
+    EXPECT_EQ(pixel(again, x, y), pixel(moved.frame, x, y)) << x << ", " << y;
 }
 
 // Colour emoji from the system's bitmap font, scaled to the size asked for.
