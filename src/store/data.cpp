@@ -1,6 +1,8 @@
 // Item data, uploaded file blobs and settings.
 #include <algorithm>
+#include <thread>
 
+#include "base/prefault.h"
 #include "doc-core/utf8.h"
 #include "store/ids.h"
 #include "store/stmt.h"
@@ -29,6 +31,14 @@ store::DataRead Store::read_data(const std::string& item_id) {
   const int size = sqlite3_blob_bytes(blob);
   std::string text;
   text.reserve(static_cast<size_t>(size));
+  // A large text's later pages are handed out on other threads while the first part is copied.
+  constexpr size_t kAheadFrom = 4 << 20, kAheadParts = 3;
+  std::jthread ahead;
+  if (static_cast<size_t>(size) >= kAheadFrom) {
+    const size_t first = static_cast<size_t>(size) / (kAheadParts + 1);
+    ahead = std::jthread(
+        [at = text.data() + first, n = static_cast<size_t>(size) - first] { base::prefault(at, n, kAheadParts); });
+  }
   constexpr int kPiece = 128 << 10;
   char piece[kPiece];
   bool ok = true;
