@@ -1,5 +1,6 @@
 #include "base/prefault.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -22,8 +23,14 @@ void prefault(void* p, std::size_t n, std::size_t parts) {
   auto populate = [&](std::size_t k) {
     const std::uintptr_t a = from + pages * k / parts * page;
     const std::uintptr_t b = from + pages * (k + 1) / parts * page;
-    // A failure (an older system, no memory to spare now) leaves the pages to the writes.
-    madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_WRITE);
+    // In steps, each holding the process's map of its memory only briefly: other threads that
+    // map memory meanwhile (loading a library, a large allocation) wait for a step at most.
+    constexpr std::uintptr_t kStepPages = 64;
+    for (std::uintptr_t at = a; at < b; at += kStepPages * page) {
+      const std::uintptr_t n = std::min(kStepPages * page, b - at);
+      // A failure (an older system, no memory to spare now) leaves the pages to the writes.
+      if (madvise(reinterpret_cast<void*>(at), n, MADV_POPULATE_WRITE) != 0) return;
+    }
   };
   std::vector<std::jthread> threads;
   threads.reserve(parts - 1);
