@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -34,7 +35,12 @@ void prefault(void* p, std::size_t n, std::size_t parts) {
   };
   std::vector<std::jthread> threads;
   threads.reserve(parts - 1);
-  for (std::size_t k = 1; k < parts; ++k) threads.emplace_back(populate, k);
+  std::size_t k = 1;
+  try {
+    for (; k < parts; ++k) threads.emplace_back(populate, k);
+  } catch (const std::system_error&) {
+    for (; k < parts; ++k) populate(k);  // no more threads to be had now: the pages here
+  }
   populate(0);
 #else
   (void)p;

@@ -1,5 +1,6 @@
 // Item data, uploaded file blobs and settings.
 #include <algorithm>
+#include <system_error>
 #include <thread>
 
 #include "base/prefault.h"
@@ -36,8 +37,12 @@ store::DataRead Store::read_data(const std::string& item_id) {
   std::jthread ahead;
   if (static_cast<size_t>(size) >= kAheadFrom) {
     const size_t first = static_cast<size_t>(size) / (kAheadParts + 1);
-    ahead = std::jthread(
-        [at = text.data() + first, n = static_cast<size_t>(size) - first] { base::prefault(at, n, kAheadParts); });
+    try {
+      ahead = std::jthread(
+          [at = text.data() + first, n = static_cast<size_t>(size) - first] { base::prefault(at, n, kAheadParts); });
+    } catch (const std::system_error&) {
+      // No thread to be had now: the copy takes its pages as it goes.
+    }
   }
   constexpr int kPiece = 128 << 10;
   char piece[kPiece];

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -792,12 +793,17 @@ bool read_document_runs(std::string_view text, JsonMap& top, std::size_t runs, c
   bool ok = true, rows_read = false;
   {
     std::vector<std::jthread> threads;
-    threads.reserve(at.size());
-    for (std::size_t k = 0; k < at.size(); ++k)
-      threads.emplace_back([&, k] {
-        const bool last = k + 1 == at.size();
-        const std::size_t to = last ? text.size() : at[k + 1];
-        RunEnd& e = ends[k];
+    // However this thread leaves (a refusal, an exception), the others stop at their next record
+    // before they are waited for.
+    struct StopRuns {
+      std::atomic<bool>& cancel;
+      ~StopRuns() { cancel = true; }
+    } stop_runs{cancel};
+    auto later_run = [&](std::size_t k) {
+      const bool last = k + 1 == at.size();
+      const std::size_t to = last ? text.size() : at[k + 1];
+      RunEnd& e = ends[k];
+      try {
         Reader r{text};
         r.utf8_checked = true;
         r.i = at[k];
@@ -806,8 +812,17 @@ bool read_document_runs(std::string_view text, JsonMap& top, std::size_t runs, c
                r.run([&](RecordText&& rec, std::size_t n) { row(std::move(rec), k + 1, n); },
                      last ? std::nullopt : std::optional<std::size_t>(to), counts[k + 1], cancel);
         e.end = r.i;
-        if (!e.ok) cancel = true;
-      });
+      } catch (...) {
+        e.ok = false;  // out of memory, say: the one-thread reader meets it again and reports it
+      }
+      if (!e.ok) cancel = true;
+    };
+    try {
+      threads.reserve(at.size());
+      for (std::size_t k = 0; k < at.size(); ++k) threads.emplace_back(later_run, k);
+    } catch (const std::system_error&) {
+      return false;  // no threads to be had now
+    }
     const std::size_t first_to = at.empty() ? text.size() : at[0];
     Reader r{text};
     r.utf8_checked = true;
@@ -831,7 +846,6 @@ bool read_document_runs(std::string_view text, JsonMap& top, std::size_t runs, c
            }
            return true;
          });
-    if (!ok) cancel = true;
   }
   // Cuts outside the array read things that are no records.
   if (!ok || (!at.empty() && !rows_read)) return false;

@@ -201,8 +201,8 @@ TEST(TableRuns, LargeTablesReadAsTheTreeReadsThem) {
   }
   expect_tables_agree(text);
   if (HasFailure()) return;
-  const std::string damaged[] = {text.substr(0, text.size() * 3 / 4), text.substr(0, text.size() / 2) + "\x01" +
-                                                                          text.substr(text.size() / 2)};
+  const std::string damaged[] = {text.substr(0, text.size() * 3 / 4),
+                                 text.substr(0, text.size() / 2) + "\x01" + text.substr(text.size() / 2)};
   for (const std::string& t : damaged) {
     expect_tables_agree(t);
     EXPECT_FALSE(Table::from_json(t, counting_ids(), false));
