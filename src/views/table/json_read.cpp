@@ -780,49 +780,56 @@ bool read_document(std::string_view text, JsonMap& top, const std::function<void
   return top_level(r, top, [&](Reader& rd) { return rd.records(row); });
 }
 
-bool read_document_runs(std::string_view text, JsonMap& top, std::size_t runs, const RunRow& row,
+bool read_document_runs(std::string_view text, JsonMap& top, std::size_t runs, std::size_t threads, const RunRow& row,
                         std::vector<std::size_t>& counts) {
   const std::vector<std::size_t> at = cuts(text, runs);
   counts.assign(at.size() + 1, 0);
   std::vector<RunEnd> ends(at.size());
   std::atomic<bool> cancel{false};
-  // Each later run checks its own bytes and reads its records at the depth the array's elements
-  // have, on a thread of its own; the first run's on this one, with the members before the array.
+  // Run k + 1 checks its own bytes and reads its records at the depth the array's elements have.
   // Every cut falls on a brace, so the runs' bytes together are the whole text, split between
   // characters.
+  auto later_run = [&](std::size_t k) {
+    const bool last = k + 1 == at.size();
+    const std::size_t to = last ? text.size() : at[k + 1];
+    RunEnd& e = ends[k];
+    try {
+      Reader r{text};
+      r.utf8_checked = true;
+      r.i = at[k];
+      r.depth = 2;
+      e.ok = utf8_ok(text.substr(at[k], to - at[k])) &&
+             r.run([&](RecordText&& rec, std::size_t n) { row(std::move(rec), k + 1, n); },
+                   last ? std::nullopt : std::optional<std::size_t>(to), counts[k + 1], cancel);
+      e.end = r.i;
+    } catch (...) {
+      e.ok = false;  // out of memory, say: the one-thread reader meets it again and reports it
+    }
+    if (!e.ok) cancel = true;
+  };
+  // The later runs go to whichever thread is free first, so that a thread the system runs late
+  // holds up one run at most, and this one takes its share when it has read the first.
+  std::atomic<std::size_t> next{0};
+  auto later_runs = [&] {
+    for (std::size_t k; !cancel && (k = next++) < at.size();) later_run(k);
+  };
   bool ok = true, rows_read = false;
   {
-    std::vector<std::jthread> threads;
+    std::vector<std::jthread> helpers;
     // However this thread leaves (a refusal, an exception), the others stop at their next record
     // before they are waited for.
     struct StopRuns {
       std::atomic<bool>& cancel;
       ~StopRuns() { cancel = true; }
     } stop_runs{cancel};
-    auto later_run = [&](std::size_t k) {
-      const bool last = k + 1 == at.size();
-      const std::size_t to = last ? text.size() : at[k + 1];
-      RunEnd& e = ends[k];
-      try {
-        Reader r{text};
-        r.utf8_checked = true;
-        r.i = at[k];
-        r.depth = 2;
-        e.ok = utf8_ok(text.substr(at[k], to - at[k])) &&
-               r.run([&](RecordText&& rec, std::size_t n) { row(std::move(rec), k + 1, n); },
-                     last ? std::nullopt : std::optional<std::size_t>(to), counts[k + 1], cancel);
-        e.end = r.i;
-      } catch (...) {
-        e.ok = false;  // out of memory, say: the one-thread reader meets it again and reports it
-      }
-      if (!e.ok) cancel = true;
-    };
     try {
-      threads.reserve(at.size());
-      for (std::size_t k = 0; k < at.size(); ++k) threads.emplace_back(later_run, k);
+      const std::size_t n = std::min(threads, at.size() + 1);
+      helpers.reserve(n > 0 ? n - 1 : 0);
+      for (std::size_t t = 1; t < n; ++t) helpers.emplace_back(later_runs);
     } catch (const std::system_error&) {
-      return false;  // no threads to be had now
+      // Fewer threads to be had now: this one reads what the others would have.
     }
+    // The first run on this thread, with the members before the array.
     const std::size_t first_to = at.empty() ? text.size() : at[0];
     Reader r{text};
     r.utf8_checked = true;
@@ -837,7 +844,8 @@ bool read_document_runs(std::string_view text, JsonMap& top, std::size_t runs, c
              cancel = true;
              return false;
            }
-           for (std::jthread& t : threads) t.join();
+           later_runs();
+           for (std::jthread& t : helpers) t.join();
            if (!at.empty()) {
              for (const RunEnd& e : ends)
                if (!e.ok) return false;

@@ -37,14 +37,15 @@ struct RecordText {
 bool read_document(std::string_view text, JsonMap& top, const std::function<void(RecordText&&, std::size_t)>& row);
 
 // The same read with the records in runs on threads of their own: the text is cut into up to
-// `runs` pieces where a record of the form the writer gives starts, and each run must end exactly
-// where the next one starts, so that every record is read as the one-thread reader reads it.
-// `row` gets each element with its run and its index within that run: the runs call it at the
-// same time, each in its own order. `counts` gets the number of elements of each run. False
-// when the reader gives up or a cut is not between records (text that is not the writer's own);
-// the caller then reads the text by read_document, which has the last word.
+// `runs` pieces where a record of the form the writer gives starts, read by up to `threads`
+// threads (this one among them), and each run must end exactly where the next one starts, so that
+// every record is read as the one-thread reader reads it. `row` gets each element with its run and
+// its index within that run: the runs call it at the same time, each in its own order. `counts`
+// gets the number of elements of each run. False when the reader gives up or a cut is not between
+// records (text that is not the writer's own); the caller then reads the text by read_document,
+// which has the last word.
 using RunRow = std::function<void(RecordText&&, std::size_t run, std::size_t index)>;
-bool read_document_runs(std::string_view text, JsonMap& top, std::size_t runs, const RunRow& row,
+bool read_document_runs(std::string_view text, JsonMap& top, std::size_t runs, std::size_t threads, const RunRow& row,
                         std::vector<std::size_t>& counts);
 
 // Reads text that holds one JSON value, by the same rules.

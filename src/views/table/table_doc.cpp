@@ -311,12 +311,13 @@ std::optional<Table> table_from(JsonMap m, std::vector<Row> rows, const NewId& i
 // threads; none when the document is small or the runs do not check out (then `m` holds
 // whatever was read before).
 std::optional<std::vector<Row>> rows_in_runs(const std::shared_ptr<const std::string>& doc, JsonMap& m) {
-  constexpr size_t kRunBytes = 1 << 20;  // below a run this size, threads cost more than they save
-  constexpr size_t kMaxRuns = 4;
+  // Runs of some 1 MB, four for each thread, so that a thread the system runs late holds up
+  // little; below two runs, threads cost more than they save.
+  constexpr size_t kRunBytes = 1 << 20, kMaxThreads = 4, kRunsPerThread = 4;
   const std::string_view text = *doc;
-  const size_t runs =
-      std::min({kMaxRuns, size_t{std::max(1U, std::thread::hardware_concurrency())}, text.size() / kRunBytes});
-  if (runs < 2) return std::nullopt;
+  const size_t threads = std::min(kMaxThreads, size_t{std::max(1U, std::thread::hardware_concurrency())});
+  const size_t runs = std::min(threads * kRunsPerThread, text.size() / kRunBytes);
+  if (threads < 2 || runs < 2) return std::nullopt;
   std::vector<std::vector<Row>> parts(runs);
   // The first run's records are the table's: room for all, pages not reached cost nothing.
   parts[0].reserve(text.size() / 80);
@@ -332,7 +333,7 @@ std::optional<std::vector<Row>> rows_in_runs(const std::shared_ptr<const std::st
         std::shared_ptr<const std::string>(std::make_shared<std::shared_ptr<const std::string>>(doc), doc.get());
   std::vector<size_t> counts;
   const bool read = read_document_runs(
-      text, m, runs,
+      text, m, runs, threads,
       [&](RecordText&& rec, size_t run, size_t i) {
         std::vector<Row>& rows = parts[run];
         const size_t before = rows.size();
@@ -351,7 +352,7 @@ std::optional<std::vector<Row>> rows_in_runs(const std::shared_ptr<const std::st
   std::vector<Row> rows = std::move(parts[0]);
   rows.reserve(total);
   // The pages the other runs' records move to, handed out on several threads first.
-  base::prefault(rows.data() + rows.size(), (total - rows.size()) * sizeof(Row), runs);
+  base::prefault(rows.data() + rows.size(), (total - rows.size()) * sizeof(Row), threads);
   for (size_t k = 1; k < counts.size(); ++k) std::move(parts[k].begin(), parts[k].end(), std::back_inserter(rows));
   return rows;
 }

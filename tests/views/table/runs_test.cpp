@@ -60,13 +60,13 @@ Read one_thread(std::string_view text) {
 }
 
 // The runs' records put back in the array's order; `runs_used` gets how many runs there were.
-Read in_runs(std::string_view text, std::size_t runs, std::size_t* runs_used = nullptr) {
+Read in_runs(std::string_view text, std::size_t runs, std::size_t* runs_used = nullptr, std::size_t threads = 3) {
   Read r;
   std::vector<std::vector<RecordText>> parts(runs);
   std::mutex m;
   std::vector<std::size_t> counts;
   r.ok = read_document_runs(
-      text, r.top, runs,
+      text, r.top, runs, threads,
       [&](RecordText&& rec, std::size_t run, std::size_t i) {
         if (run >= runs || i != parts[run].size()) {
           std::lock_guard<std::mutex> lock(m);
@@ -103,8 +103,8 @@ void expect_same(const RecordText& a, const RecordText& b, std::size_t at) {
 }
 
 // Whenever the runs read a text, the one-thread reader reads it the same way.
-void expect_runs_agree(std::string_view text, std::size_t runs) {
-  const Read split = in_runs(text, runs);
+void expect_runs_agree(std::string_view text, std::size_t runs, std::size_t threads = 3) {
+  const Read split = in_runs(text, runs, nullptr, threads);
   if (!split.ok) return;
   const Read one = one_thread(text);
   ASSERT_TRUE(one.ok) << "runs " << runs;
@@ -133,13 +133,15 @@ void expect_tables_agree(const std::string& text) {
 // texts and bodies hold the bytes it is cut at.
 TEST(TableRuns, WriterTextsReadInRunsAsOneThreadReadsThem) {
   const std::string text = generated(3000, 0, 1).to_json();
-  for (std::size_t runs : {2, 3, 4, 7, 16}) {
-    std::size_t used = 0;
-    ASSERT_TRUE(in_runs(text, runs, &used).ok) << runs;
-    EXPECT_EQ(used, runs);
-    expect_runs_agree(text, runs);
-    if (HasFailure()) return;
-  }
+  // One thread reads every run itself; three share sixteen runs.
+  for (std::size_t threads : {1, 3})
+    for (std::size_t runs : {2, 3, 4, 7, 16}) {
+      std::size_t used = 0;
+      ASSERT_TRUE(in_runs(text, runs, &used, threads).ok) << runs;
+      EXPECT_EQ(used, runs);
+      expect_runs_agree(text, runs, threads);
+      if (HasFailure()) return;
+    }
   // Asked for more runs than records: as many as there are places to cut.
   const std::string few = generated(3, 0, 2).to_json();
   std::size_t used = 0;
