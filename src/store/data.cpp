@@ -1,7 +1,6 @@
 // Item data, uploaded file blobs and settings.
 #include <algorithm>
-#include <system_error>
-#include <thread>
+#include <optional>
 
 #include "base/prefault.h"
 #include "doc-core/utf8.h"
@@ -33,16 +32,11 @@ store::DataRead Store::read_data(const std::string& item_id) {
   std::string text;
   text.reserve(static_cast<size_t>(size));
   // A large text's later pages are handed out on other threads while the first part is copied.
-  constexpr size_t kAheadFrom = 4 << 20, kAheadParts = 3;
-  std::jthread ahead;
+  constexpr size_t kAheadFrom = 4 << 20, kAheadThreads = 3;
+  std::optional<base::PrefaultAhead> ahead;
   if (static_cast<size_t>(size) >= kAheadFrom) {
-    const size_t first = static_cast<size_t>(size) / (kAheadParts + 1);
-    try {
-      ahead = std::jthread(
-          [at = text.data() + first, n = static_cast<size_t>(size) - first] { base::prefault(at, n, kAheadParts); });
-    } catch (const std::system_error&) {
-      // No thread to be had now: the copy takes its pages as it goes.
-    }
+    const size_t first = static_cast<size_t>(size) / (kAheadThreads + 1);
+    ahead.emplace(text.data() + first, static_cast<size_t>(size) - first, kAheadThreads);
   }
   constexpr int kPiece = 128 << 10;
   char piece[kPiece];
