@@ -1,8 +1,6 @@
 // Item data, uploaded file blobs and settings.
 #include <algorithm>
-#include <optional>
 
-#include "base/prefault.h"
 #include "doc-core/utf8.h"
 #include "store/ids.h"
 #include "store/stmt.h"
@@ -31,13 +29,6 @@ store::DataRead Store::read_data(const std::string& item_id) {
   const int size = sqlite3_blob_bytes(blob);
   std::string text;
   text.reserve(static_cast<size_t>(size));
-  // A large text's later pages are handed out on other threads while the first part is copied.
-  constexpr size_t kAheadFrom = 4 << 20, kAheadThreads = 3;
-  std::optional<base::PrefaultAhead> ahead;
-  if (static_cast<size_t>(size) >= kAheadFrom) {
-    const size_t first = static_cast<size_t>(size) / (kAheadThreads + 1);
-    ahead.emplace(text.data() + first, static_cast<size_t>(size) - first, kAheadThreads);
-  }
   constexpr int kPiece = 128 << 10;
   char piece[kPiece];
   bool ok = true;
