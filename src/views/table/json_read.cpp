@@ -749,14 +749,17 @@ bool top_level(Reader& r, JsonMap& top, Rows&& rows) {
 // Where a record of the writer's form starts after the one before it: the text from its brace.
 constexpr std::string_view kRecordAfter = "},{\"body\":\"";
 
-// The starts of records of the writer's form nearest after each of `runs` - 1 even cuts of the
-// text, without repeats; fewer when the text has no more. Only a guess: a text may hold these
-// bytes elsewhere (a nested value of a cell, a hand-written document), which the runs find out.
-std::vector<std::size_t> cuts(std::string_view text, std::size_t runs) {
+// The starts of records of the writer's form nearest after the cuts of the text into `runs`
+// pieces, without repeats; fewer when the text has no more. The first piece is a share of
+// `threads` threads, the others split the rest evenly. Only a guess: a text may hold these bytes
+// elsewhere (a nested value of a cell, a hand-written document), which the runs find out.
+std::vector<std::size_t> cuts(std::string_view text, std::size_t runs, std::size_t threads) {
   std::vector<std::size_t> out;
+  if (runs < 2) return out;
+  const std::size_t first = text.size() / std::max<std::size_t>(std::min(threads, runs), 1);
   for (std::size_t k = 1; k < runs; ++k) {
-    const std::size_t from = std::max(text.size() / runs * k, out.empty() ? 0 : out.back());
-    const std::size_t at = text.find(kRecordAfter, from);
+    const std::size_t even = first + (text.size() - first) / (runs - 1) * (k - 1);
+    const std::size_t at = text.find(kRecordAfter, std::max(even, out.empty() ? 0 : out.back()));
     if (at == std::string_view::npos) break;
     out.push_back(at + 2);  // the record's brace
   }
@@ -782,7 +785,7 @@ bool read_document(std::string_view text, JsonMap& top, const std::function<void
 
 bool read_document_runs(std::string_view text, JsonMap& top, std::size_t runs, std::size_t threads, const RunRow& row,
                         std::vector<std::size_t>& counts) {
-  const std::vector<std::size_t> at = cuts(text, runs);
+  const std::vector<std::size_t> at = cuts(text, runs, threads);
   counts.assign(at.size() + 1, 0);
   std::vector<RunEnd> ends(at.size());
   std::atomic<bool> cancel{false};

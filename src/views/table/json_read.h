@@ -38,7 +38,9 @@ bool read_document(std::string_view text, JsonMap& top, const std::function<void
 
 // The same read with the records in runs on threads of their own: the text is cut into up to
 // `runs` pieces where a record of the form the writer gives starts, read by up to `threads`
-// threads (this one among them), and each run must end exactly where the next one starts, so that
+// threads (this one among them; the first piece, this thread's, is a thread's share of the text,
+// the others are taken in turn by whichever thread is free), and each run must end exactly where
+// the next one starts, so that
 // every record is read as the one-thread reader reads it. `row` gets each element with its run and
 // its index within that run: the runs call it at the same time, each in its own order. `counts`
 // gets the number of elements of each run. False when the reader gives up or a cut is not between

@@ -7,7 +7,6 @@
 #include <limits>
 #include <thread>
 
-#include "base/prefault.h"
 #include "doc-core/json.h"
 #include "views/table/cells.h"
 #include "views/table/json_read.h"
@@ -321,7 +320,7 @@ std::optional<std::vector<Row>> rows_in_runs(const std::shared_ptr<const std::st
   std::vector<std::vector<Row>> parts(runs);
   // The first run's records are the table's: room for all, pages not reached cost nothing.
   parts[0].reserve(text.size() / 80);
-  for (size_t k = 1; k < runs; ++k) parts[k].reserve(text.size() / runs / 80);
+  for (size_t k = 1; k < runs; ++k) parts[k].reserve(text.size() / (runs - 1) / 80);
   // Records without a position take their index in the whole array, known once the runs before
   // have counted theirs.
   std::vector<std::vector<size_t>> unplaced(runs);
@@ -351,8 +350,6 @@ std::optional<std::vector<Row>> rows_in_runs(const std::shared_ptr<const std::st
   }
   std::vector<Row> rows = std::move(parts[0]);
   rows.reserve(total);
-  // The pages the other runs' records move to, handed out on several threads first.
-  base::prefault(rows.data() + rows.size(), (total - rows.size()) * sizeof(Row), threads);
   for (size_t k = 1; k < counts.size(); ++k) std::move(parts[k].begin(), parts[k].end(), std::back_inserter(rows));
   return rows;
 }

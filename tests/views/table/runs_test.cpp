@@ -133,12 +133,12 @@ void expect_tables_agree(const std::string& text) {
 // texts and bodies hold the bytes it is cut at.
 TEST(TableRuns, WriterTextsReadInRunsAsOneThreadReadsThem) {
   const std::string text = generated(3000, 0, 1).to_json();
-  // One thread reads every run itself; three share sixteen runs.
-  for (std::size_t threads : {1, 3})
+  // One thread reads the whole text as its share; two or three share up to sixteen runs.
+  for (std::size_t threads : {1, 2, 3})
     for (std::size_t runs : {2, 3, 4, 7, 16}) {
       std::size_t used = 0;
       ASSERT_TRUE(in_runs(text, runs, &used, threads).ok) << runs;
-      EXPECT_EQ(used, runs);
+      EXPECT_EQ(used, threads == 1 ? 1 : runs);
       expect_runs_agree(text, runs, threads);
       if (HasFailure()) return;
     }
