@@ -1,11 +1,16 @@
 #include "views/table/json_read.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -564,6 +569,62 @@ struct Reader {
     return true;
   }
 
+  // One element of "rows" at i (after any space) into `rec`; `key` is room for a member's name.
+  bool element(RecordText& rec, std::string& key) {
+    const std::size_t start = i;
+    const int d = depth;
+    if (writer_record(rec)) return true;
+    i = start;
+    depth = d;
+    rec = RecordText();
+    if (i >= s.size() || s[i] != '{') {
+      Json ignored;
+      return value(ignored);
+    }
+    rec.object = true;
+    ++i;
+    if (!enter()) return false;
+    ws();
+    bool seen_id = false, seen_body = false, seen_pos = false;
+    if (!eat('}')) {
+      while (true) {
+        ws();
+        std::string_view k;
+        if (!plain_string(k, key)) return false;
+        ws();
+        if (!eat(':')) return false;
+        ws();
+        const bool text = i < s.size() && s[i] == '"';
+        const Known known = known_key(k);
+        Json v;
+        if (known == Known::V || known == Known::Values) {
+          if (!cells(known == Known::V ? rec.v : rec.values)) return false;
+        } else if (known == Known::Id && text) {
+          std::string_view id;
+          if (!once(seen_id) || !plain_string(id, rec.id)) return false;
+          if (id.data() != rec.id.data()) rec.id.assign(id);
+          rec.has_id = true;
+        } else if (known == Known::Body && text) {
+          if (!once(seen_body) || !string(rec.body)) return false;
+        } else if (known == Known::Position && i < s.size() && (digit(s[i]) || s[i] == '-')) {
+          if (!once(seen_pos) || !position(rec.position)) return false;
+        } else if (known != Known::Other) {
+          if (!once(known == Known::Id ? seen_id : known == Known::Body ? seen_body : seen_pos) || !value(v))
+            return false;
+          if (known == Known::Position && v.is_number()) rec.position = v.get<double>();
+        } else {
+          if (!value(v)) return false;
+          if (!rec.members.emplace(std::string(k), std::move(v)).second) return false;
+        }
+        ws();
+        if (eat('}')) break;
+        if (!eat(',')) return false;
+      }
+    }
+    --depth;
+    return true;
+  }
+
   // The elements of "rows", each record handed over as it is read.
   template <typename F>
   bool records(F&& each) {
@@ -574,64 +635,38 @@ struct Reader {
     for (std::size_t n = 0;; ++n) {
       RecordText rec;
       ws();
-      const std::size_t start = i;
-      const bool quick = writer_record(rec);
-      if (!quick) {
-        i = start;
-        rec = RecordText();
-      }
-      if (quick) {
-        // read whole
-      } else if (i < s.size() && s[i] == '{') {
-        rec.object = true;
-        ++i;
-        if (!enter()) return false;
-        ws();
-        bool seen_id = false, seen_body = false, seen_pos = false;
-        if (!eat('}')) {
-          while (true) {
-            ws();
-            std::string_view k;
-            if (!plain_string(k, key)) return false;
-            ws();
-            if (!eat(':')) return false;
-            ws();
-            const bool text = i < s.size() && s[i] == '"';
-            const Known known = known_key(k);
-            Json v;
-            if (known == Known::V || known == Known::Values) {
-              if (!cells(known == Known::V ? rec.v : rec.values)) return false;
-            } else if (known == Known::Id && text) {
-              std::string_view id;
-              if (!once(seen_id) || !plain_string(id, rec.id)) return false;
-              if (id.data() != rec.id.data()) rec.id.assign(id);
-              rec.has_id = true;
-            } else if (known == Known::Body && text) {
-              if (!once(seen_body) || !string(rec.body)) return false;
-            } else if (known == Known::Position && i < s.size() && (digit(s[i]) || s[i] == '-')) {
-              if (!once(seen_pos) || !position(rec.position)) return false;
-            } else if (known != Known::Other) {
-              if (!once(known == Known::Id ? seen_id : known == Known::Body ? seen_body : seen_pos) || !value(v))
-                return false;
-              if (known == Known::Position && v.is_number()) rec.position = v.get<double>();
-            } else {
-              if (!value(v)) return false;
-              if (!rec.members.emplace(std::string(k), std::move(v)).second) return false;
-            }
-            ws();
-            if (eat('}')) break;
-            if (!eat(',')) return false;
-          }
-        }
-        --depth;
-      } else {
-        Json ignored;
-        if (!value(ignored)) return false;
-      }
+      if (!element(rec, key)) return false;
       each(std::move(rec), n);
       ws();
       if (eat(']')) return --depth, true;
       if (!eat(',')) return false;
+    }
+  }
+
+  // The elements of "rows" from i, where one starts, up to `stop`, where the next run's first
+  // one starts (none: to the end of the array, i then past its bracket), each handed over with
+  // its index in the run. False also when the elements do not end exactly at `stop`, or when
+  // `cancel` is set by another run.
+  template <typename F>
+  bool run(F&& each, std::optional<std::size_t> stop, std::size_t& count, const std::atomic<bool>& cancel) {
+    std::string key;
+    for (std::size_t n = 0;; ++n) {
+      if (cancel.load(std::memory_order_relaxed)) return false;
+      RecordText rec;
+      ws();
+      if (!element(rec, key)) return false;
+      each(std::move(rec), n);
+      ws();
+      if (eat(']')) {
+        --depth;
+        count = n + 1;
+        return !stop;
+      }
+      if (!eat(',')) return false;
+      if (stop && i >= *stop) {
+        count = n + 1;
+        return i == *stop;
+      }
     }
   }
 
@@ -669,11 +704,13 @@ bool read_value(std::string_view text, Json& out) {
   return r.i == text.size();
 }
 
-bool read_document(std::string_view text, JsonMap& top, const std::function<void(RecordText&&, std::size_t)>& row) {
-  // Text that is not well-formed UTF-8 is no JSON document; the library's reader refuses it too.
-  if (!utf8_ok(text)) return false;
-  Reader r{text};
-  r.utf8_checked = true;
+namespace {
+
+// The top-level object at r.i into `top`, its "rows" array, when it is one, read by `rows(r)`
+// from its bracket to past its end.
+template <typename Rows>
+bool top_level(Reader& r, JsonMap& top, Rows&& rows) {
+  const std::string_view text = r.s;
   r.ws();
   if (!r.eat('{') || !r.enter()) return false;
   r.ws();
@@ -690,7 +727,7 @@ bool read_document(std::string_view text, JsonMap& top, const std::function<void
         if (rows_seen) return false;
         rows_seen = true;
         if (r.i < text.size() && text[r.i] == '[') {
-          if (!r.records(row)) return false;
+          if (!rows(r)) return false;
         } else {
           Json ignored;
           if (!r.value(ignored)) return false;
@@ -707,6 +744,125 @@ bool read_document(std::string_view text, JsonMap& top, const std::function<void
   }
   r.ws();
   return r.i == text.size();
+}
+
+// Where a record of the writer's form starts after the one before it: the text from its brace.
+constexpr std::string_view kRecordAfter = "},{\"body\":\"";
+
+// The starts of records of the writer's form nearest after the cuts of the text into `runs`
+// pieces, without repeats; fewer when the text has no more. The first piece is a share of
+// `threads` threads, the others split the rest evenly. Only a guess: a text may hold these bytes
+// elsewhere (a nested value of a cell, a hand-written document), which the runs find out.
+std::vector<std::size_t> cuts(std::string_view text, std::size_t runs, std::size_t threads) {
+  std::vector<std::size_t> out;
+  if (runs < 2) return out;
+  const std::size_t first = text.size() / std::max<std::size_t>(std::min(threads, runs), 1);
+  for (std::size_t k = 1; k < runs; ++k) {
+    const std::size_t even = first + (text.size() - first) / (runs - 1) * (k - 1);
+    const std::size_t at = text.find(kRecordAfter, std::max(even, out.empty() ? 0 : out.back()));
+    if (at == std::string_view::npos) break;
+    out.push_back(at + 2);  // the record's brace
+  }
+  return out;
+}
+
+// What one run found: the number of elements it read, and for the last run where the array ends.
+struct RunEnd {
+  bool ok = false;
+  std::size_t count = 0;
+  std::size_t end = 0;
+};
+
+}  // namespace
+
+bool read_document(std::string_view text, JsonMap& top, const std::function<void(RecordText&&, std::size_t)>& row) {
+  // Text that is not well-formed UTF-8 is no JSON document; the library's reader refuses it too.
+  if (!utf8_ok(text)) return false;
+  Reader r{text};
+  r.utf8_checked = true;
+  return top_level(r, top, [&](Reader& rd) { return rd.records(row); });
+}
+
+bool read_document_runs(std::string_view text, JsonMap& top, std::size_t runs, std::size_t threads, const RunRow& row,
+                        std::vector<std::size_t>& counts) {
+  const std::vector<std::size_t> at = cuts(text, runs, threads);
+  counts.assign(at.size() + 1, 0);
+  std::vector<RunEnd> ends(at.size());
+  std::atomic<bool> cancel{false};
+  // Run k + 1 checks its own bytes and reads its records at the depth the array's elements have.
+  // Every cut falls on a brace, so the runs' bytes together are the whole text, split between
+  // characters.
+  auto later_run = [&](std::size_t k) {
+    const bool last = k + 1 == at.size();
+    const std::size_t to = last ? text.size() : at[k + 1];
+    RunEnd& e = ends[k];
+    try {
+      Reader r{text};
+      r.utf8_checked = true;
+      r.i = at[k];
+      r.depth = 2;
+      e.ok = utf8_ok(text.substr(at[k], to - at[k])) &&
+             r.run([&](RecordText&& rec, std::size_t n) { row(std::move(rec), k + 1, n); },
+                   last ? std::nullopt : std::optional<std::size_t>(to), counts[k + 1], cancel);
+      e.end = r.i;
+    } catch (...) {
+      e.ok = false;  // out of memory, say: the one-thread reader meets it again and reports it
+    }
+    if (!e.ok) cancel = true;
+  };
+  // The later runs go to whichever thread is free first, so that a thread the system runs late
+  // holds up one run at most, and this one takes its share when it has read the first.
+  std::atomic<std::size_t> next{0};
+  auto later_runs = [&] {
+    for (std::size_t k; !cancel && (k = next++) < at.size();) later_run(k);
+  };
+  bool ok = true, rows_read = false;
+  {
+    std::vector<std::jthread> helpers;
+    // However this thread leaves (a refusal, an exception), the others stop at their next record
+    // before they are waited for.
+    struct StopRuns {
+      std::atomic<bool>& cancel;
+      ~StopRuns() { cancel = true; }
+    } stop_runs{cancel};
+    try {
+      const std::size_t n = std::min(threads, at.size() + 1);
+      helpers.reserve(n > 0 ? n - 1 : 0);
+      for (std::size_t t = 1; t < n; ++t) helpers.emplace_back(later_runs);
+    } catch (const std::system_error&) {
+      // Fewer threads to be had now: this one reads what the others would have.
+    }
+    // The first run on this thread, with the members before the array.
+    const std::size_t first_to = at.empty() ? text.size() : at[0];
+    Reader r{text};
+    r.utf8_checked = true;
+    ok = utf8_ok(text.substr(0, first_to)) && top_level(r, top, [&](Reader& rd) {
+           rows_read = true;
+           if (!rd.eat('[') || !rd.enter()) return false;
+           rd.ws();
+           if (at.empty() && rd.eat(']')) return --rd.depth, true;
+           const bool read = rd.run([&](RecordText&& rec, std::size_t n) { row(std::move(rec), 0, n); },
+                                    at.empty() ? std::nullopt : std::optional<std::size_t>(at[0]), counts[0], cancel);
+           if (!read) {
+             cancel = true;
+             return false;
+           }
+           later_runs();
+           for (std::jthread& t : helpers) t.join();
+           if (!at.empty()) {
+             for (const RunEnd& e : ends)
+               if (!e.ok) return false;
+             rd.i = ends.back().end;
+             --rd.depth;
+           }
+           return true;
+         });
+  }
+  // Cuts outside the array read things that are no records.
+  if (!ok || (!at.empty() && !rows_read)) return false;
+  for (const RunEnd& e : ends)
+    if (!e.ok) return false;
+  return true;
 }
 
 }  // namespace views::table::model

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "views/table/table_doc.h"
 
@@ -34,6 +35,20 @@ struct RecordText {
 // elements of a "rows" array are handed to `row` with their index as they are read. False when
 // the reader gives up (the text may still be valid JSON).
 bool read_document(std::string_view text, JsonMap& top, const std::function<void(RecordText&&, std::size_t)>& row);
+
+// The same read with the records in runs on threads of their own: the text is cut into up to
+// `runs` pieces where a record of the form the writer gives starts, read by up to `threads`
+// threads (this one among them; the first piece, this thread's, is a thread's share of the text,
+// the others are taken in turn by whichever thread is free), and each run must end exactly where
+// the next one starts, so that
+// every record is read as the one-thread reader reads it. `row` gets each element with its run and
+// its index within that run: the runs call it at the same time, each in its own order. `counts`
+// gets the number of elements of each run. False when the reader gives up or a cut is not between
+// records (text that is not the writer's own); the caller then reads the text by read_document,
+// which has the last word.
+using RunRow = std::function<void(RecordText&&, std::size_t run, std::size_t index)>;
+bool read_document_runs(std::string_view text, JsonMap& top, std::size_t runs, std::size_t threads, const RunRow& row,
+                        std::vector<std::size_t>& counts);
 
 // Reads text that holds one JSON value, by the same rules.
 bool read_value(std::string_view text, Json& out);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
+#include <thread>
 
 #include "doc-core/json.h"
 #include "views/table/cells.h"
@@ -304,6 +306,54 @@ std::optional<Table> table_from(JsonMap m, std::vector<Row> rows, const NewId& i
   return t;
 }
 
+// A large document's top-level members into `m` and its records, read in runs on several
+// threads; none when the document is small or the runs do not check out (then `m` holds
+// whatever was read before).
+std::optional<std::vector<Row>> rows_in_runs(const std::shared_ptr<const std::string>& doc, JsonMap& m) {
+  // Runs of some 1 MB, four for each thread, so that a thread the system runs late holds up
+  // little; below two runs, threads cost more than they save.
+  constexpr size_t kRunBytes = 1 << 20, kMaxThreads = 4, kRunsPerThread = 4;
+  const std::string_view text = *doc;
+  const size_t threads = std::min(kMaxThreads, size_t{std::max(1U, std::thread::hardware_concurrency())});
+  const size_t runs = std::min(threads * kRunsPerThread, text.size() / kRunBytes);
+  if (threads < 2 || runs < 2) return std::nullopt;
+  std::vector<std::vector<Row>> parts(runs);
+  // The first run's records are the table's: room for all, pages not reached cost nothing.
+  parts[0].reserve(text.size() / 80);
+  for (size_t k = 1; k < runs; ++k) parts[k].reserve(text.size() / (runs - 1) / 80);
+  // Records without a position take their index in the whole array, known once the runs before
+  // have counted theirs.
+  std::vector<std::vector<size_t>> unplaced(runs);
+  // Each run's records hold the document through an owner of their own, so that the threads do
+  // not all count on one.
+  std::vector<std::shared_ptr<const std::string>> owners(runs);
+  for (size_t k = 0; k < runs; ++k)
+    owners[k] =
+        std::shared_ptr<const std::string>(std::make_shared<std::shared_ptr<const std::string>>(doc), doc.get());
+  std::vector<size_t> counts;
+  const bool read = read_document_runs(
+      text, m, runs, threads,
+      [&](RecordText&& rec, size_t run, size_t i) {
+        std::vector<Row>& rows = parts[run];
+        const size_t before = rows.size();
+        const bool placed = rec.position.has_value();
+        add_row(rows, std::move(rec), i, owners[run]);
+        if (!placed && rows.size() > before) unplaced[run].push_back(before);
+      },
+      counts);
+  if (!read) return std::nullopt;
+  size_t total = 0, offset = 0;
+  for (size_t k = 0; k < counts.size(); ++k) {
+    for (size_t at : unplaced[k]) parts[k][at].position += static_cast<double>(offset);
+    offset += counts[k];
+    total += parts[k].size();
+  }
+  std::vector<Row> rows = std::move(parts[0]);
+  rows.reserve(total);
+  for (size_t k = 1; k < counts.size(); ++k) std::move(parts[k].begin(), parts[k].end(), std::back_inserter(rows));
+  return rows;
+}
+
 }  // namespace
 
 std::optional<Table> Table::from_json(std::string_view text, const NewId& ids, bool vi) {
@@ -314,6 +364,9 @@ std::optional<Table> Table::from_json(std::shared_ptr<const std::string> doc, co
   const std::string_view text = *doc;
   // Text nested past the limit makes the streaming reader give up; the tree's path refuses it.
   JsonMap m;
+  if (std::optional<std::vector<Row>> rows = rows_in_runs(doc, m))
+    return table_from(std::move(m), std::move(*rows), ids, vi);
+  m.clear();
   std::vector<Row> rows;
   rows.reserve(text.size() / 80);  // records take some 80 bytes or more; pages not reached cost nothing
   const bool read = read_document(text, m, [&](RecordText&& rec, size_t i) { add_row(rows, std::move(rec), i, doc); });

@@ -37,6 +37,7 @@ TableRead read_table(store::DataRead data, bool vi) {
   out.found = data.failed || data.text;
   if (data.text)
     out.table = Table::from_json(std::make_shared<const std::string>(std::move(*data.text)), fresh_ids(), vi);
+  if (out.table) out.order = model::order(*out.table, 0, &out.memo);
   return out;
 }
 
@@ -54,6 +55,8 @@ std::unique_ptr<View> open_table(TableRead read, std::string_view source, ViewCt
     v->pending = !written;  // tried again with the first call that can write
   } else if (read.table) {
     v = std::make_unique<TableView>(std::move(*read.table), std::string(source));
+    v->refresh(std::move(read.order), std::move(read.memo));
+    return v;
   } else {
     // Unreadable: show an empty grid, stay view-only and leave the stored text alone.
     Table empty;
@@ -71,6 +74,13 @@ void TableView::refresh(bool keep) {
   json_.reset();
   order_memo_.reset();
   reorder(keep);
+}
+
+void TableView::refresh(std::vector<size_t> rows, model::OrderMemo memo) {
+  json_.reset();
+  order_memo_ = std::move(memo);
+  order_cache_.reset();
+  finish_refresh(false, std::move(rows));
 }
 
 void TableView::reorder(bool keep) {

@@ -153,6 +153,9 @@ class TableView final : public View {
 
   // State and saving.
   void refresh(bool keep);
+  // refresh(false) with the order of the first view's records already worked out into `memo`
+  // for this table.
+  void refresh(std::vector<size_t> rows, model::OrderMemo memo);
   // The refresh after one cell of record `row` under column `pid` changed, the column unchanged.
   void refresh_cell(size_t row, const std::string& pid);
   void changed(ViewCtx& ctx, Table before);
@@ -280,6 +283,9 @@ model::NewId fresh_ids();
 struct TableRead {
   bool found = false;          // the record exists (else the default table is made)
   std::optional<Table> table;  // none when a found record cannot be read as a table
+  // The table's records in the order of its first view, and what working it out kept.
+  std::vector<size_t> order;
+  model::OrderMemo memo;
 };
 TableRead read_table(store::DataRead data, bool vi);
 
