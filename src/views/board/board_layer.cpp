@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/box.h"
 #include "render/fonts.h"
 #include "views/board/board_view.h"
 
@@ -12,26 +13,12 @@ namespace {
 
 using K = NodeGeom::Kind;
 
-bool empty(const doc::Bx& b) { return !(b.w > 0) || !(b.h > 0); }
+using render::box_empty;
+using render::box_grown;
+using render::box_join;
+using render::box_overlaps;
 
-void join(doc::Bx& to, const doc::Bx& b) {
-  if (empty(b)) return;
-  if (empty(to)) {
-    to = b;
-    return;
-  }
-  const float l = std::min(to.x, b.x), t = std::min(to.y, b.y);
-  const float r = std::max(to.x + to.w, b.x + b.w), bt = std::max(to.y + to.h, b.y + b.h);
-  to = {l, t, r - l, bt - t};
-}
-
-void join(doc::Bx& to, Pt p) { join(to, doc::Bx{p.x, p.y, 1e-3f, 1e-3f}); }
-
-doc::Bx grown(const doc::Bx& b, float by) { return {b.x - by, b.y - by, b.w + 2 * by, b.h + 2 * by}; }
-
-bool overlaps(const doc::Bx& a, const doc::Bx& b) {
-  return !empty(a) && !empty(b) && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
+void box_join(doc::Bx& to, Pt p) { box_join(to, doc::Bx{p.x, p.y, 1e-3f, 1e-3f}); }
 
 // Kinds whose painting stays near their box and reads no other node, so that one of them can be
 // painted again on its own.
@@ -52,16 +39,16 @@ doc::Bx BoardView::extent_at(Fonts& fonts, size_t i) const {
       auto r = route(n);
       if (!r) return {};
       doc::Bx e;
-      for (Pt q : r->samples) join(e, q);
-      for (Pt q : r->points) join(e, q);
-      join(e, r->tip);
-      join(e, r->label);
-      e = grown(e, 16);  // the head and the stroke
+      for (Pt q : r->samples) box_join(e, q);
+      for (Pt q : r->points) box_join(e, q);
+      box_join(e, r->tip);
+      box_join(e, r->label);
+      e = box_grown(e, 16);  // the head and the stroke
       // The label's pill, drawn for the label being edited even while it is empty.
       std::string label = editing ? edit_shown() : n.text("label");
       if (editing || !label.empty()) {
         const float w = (label.empty() ? 8.0f : std::max(fonts.shape(font(true, 14), label).width, 8.0f)) + 20;
-        join(e, doc::Bx{r->label.x - w / 2 - 2, r->label.y - 15, w + 4, 30});
+        box_join(e, doc::Bx{r->label.x - w / 2 - 2, r->label.y - 15, w + 4, 30});
       }
       return e;
     }
@@ -74,19 +61,19 @@ doc::Bx BoardView::extent_at(Fonts& fonts, size_t i) const {
     e = b;
     // A shape's text may stand out of a shape drawn smaller than it.
     auto block = [&](const Lay& l) {
-      join(e, doc::Bx{l.x, l.y, l.w, static_cast<float>(l.lines.size()) * l.line_height + l.size});
+      box_join(e, doc::Bx{l.x, l.y, l.w, static_cast<float>(l.lines.size()) * l.line_height + l.size});
     };
     if (editing) {
       if (auto l = lay(fonts, n, shown_text(n))) block(*l);
     } else if (const PaintedText* t = painted(fonts, i); t && t->made && t->lay) {
       block(*t->lay);
     }
-    e = grown(e, 4);
+    e = box_grown(e, 4);
   } else {
-    e = grown(nbox_at(fonts, i), 8);  // shadows and strokes
+    e = box_grown(nbox_at(fonts, i), 8);  // shadows and strokes
   }
   // The edit frame: 3 outside the node box, its stroke 2 view pixels wide.
-  if (editing) join(e, grown(nbox_at(fonts, i), 3 + 2 / zoom_));
+  if (editing) box_join(e, box_grown(nbox_at(fonts, i), 3 + 2 / zoom_));
   return e;
 }
 
@@ -131,9 +118,9 @@ std::optional<doc::Bx> BoardView::layer_damage(Fonts& fonts, const std::vector<s
     const LayerNode& was = layer_nodes_[i];
     if (!alone(was.geom) || !alone(gs[i]) || (was.geom.kind == K::Connector) != (gs[i].kind == K::Connector))
       return std::nullopt;
-    join(damage, was.extent);
+    box_join(damage, was.extent);
     doc::Bx now = extent_at(fonts, i);
-    join(damage, now);
+    box_join(damage, now);
     // A node that only shows other text moves no connector.
     const bool moved = !(was.geom.box == gs[i].box && was.geom.kind == gs[i].kind);
     layer_nodes_[i] = {gs[i], now};
@@ -146,9 +133,9 @@ std::optional<doc::Bx> BoardView::layer_damage(Fonts& fonts, const std::vector<s
     return std::find(ids.begin(), ids.end(), id) != ids.end();
   };
   auto repaint = [&](size_t i) {
-    join(damage, layer_nodes_[i].extent);
+    box_join(damage, layer_nodes_[i].extent);
     doc::Bx now = extent_at(fonts, i);
-    join(damage, now);
+    box_join(damage, now);
     layer_nodes_[i].extent = now;
   };
   if (!moved_ids.empty()) {
@@ -165,9 +152,9 @@ std::optional<doc::Bx> BoardView::layer_damage(Fonts& fonts, const std::vector<s
         if (e.kind == End::NodeRef && listed(moved_ids, e.id)) affected = true;
       }
       if (!affected && n.text("style") == "elbow") {
-        const doc::Bx window = empty(was.extent) ? doc::Bx{} : grown(was.extent, 450);
+        const doc::Bx window = box_empty(was.extent) ? doc::Bx{} : box_grown(was.extent, 450);
         for (const doc::Bx& b : moved_boxes)
-          if (empty(window) || overlaps(window, grown(b, 17))) affected = true;
+          if (box_empty(window) || box_overlaps(window, box_grown(b, 17))) affected = true;
       }
       if (affected) repaint(i);
     }

@@ -2,6 +2,7 @@
 // was drawn, and the map rectangle a frame paints again when only some ideas changed since.
 #include <algorithm>
 
+#include "render/box.h"
 #include "render/fonts.h"
 #include "views/mindmap/mindmap_view.h"
 
@@ -9,20 +10,11 @@ namespace views::mindmap {
 
 namespace {
 
-bool empty(const paint::Rect& r) { return !(r.w > 0) || !(r.h > 0); }
+using render::box_join;
 
-void join(paint::Rect& to, const paint::Rect& r) {
-  if (empty(r)) return;
-  if (empty(to)) {
-    to = r;
-    return;
-  }
-  const float l = std::min(to.x, r.x), t = std::min(to.y, r.y);
-  const float rr = std::max(to.x + to.w, r.x + r.w), b = std::max(to.y + to.h, r.y + r.h);
-  to = {l, t, rr - l, b - t};
+paint::Rect grown(float x, float y, float w, float h, float by) {
+  return render::box_grown(paint::Rect{x, y, w, h}, by);
 }
-
-paint::Rect grown(float x, float y, float w, float h, float by) { return {x - by, y - by, w + 2 * by, h + 2 * by}; }
 
 }  // namespace
 
@@ -47,7 +39,7 @@ paint::Rect MindmapView::extent(Fonts& fonts, size_t idx, const Spot& box) const
   // Shadows, the selection ring and the drop ring stand at most 6 outside the box.
   const float aa = 2 / zoom;
   paint::Rect e = grown(box.x, box.y, box.w, box.h, 8 + aa);
-  if (std::optional<FoldRect> r = fold_rect_at(fonts, idx, box)) join(e, grown(r->x, r->y, r->w, 18, 2 + aa));
+  if (std::optional<FoldRect> r = fold_rect_at(fonts, idx, box)) box_join(e, grown(r->x, r->y, r->w, 18, 2 + aa));
   return e;
 }
 
@@ -58,8 +50,8 @@ std::optional<paint::Rect> MindmapView::damage(Fonts& fonts, const Look& now) {
   paint::Rect d;
   auto idea = [&](std::optional<size_t> i) {
     if (!i || !geo(*i)) return;
-    join(d, extent(fonts, *i, layer_spots_[*i]));
-    join(d, extent(fonts, *i, lay.spots[*i]));
+    box_join(d, extent(fonts, *i, layer_spots_[*i]));
+    box_join(d, extent(fonts, *i, lay.spots[*i]));
   };
   // A connector between two ideas, as the layer shows it and as it is now, when its ends moved.
   auto link = [&](size_t parent, size_t child) {
@@ -71,7 +63,7 @@ std::optional<paint::Rect> MindmapView::damage(Fonts& fonts, const Look& now) {
     const float m = 2 + 2 / zoom;
     for (const Ends& e : {was, is}) {
       const float l = std::min(e.sx, e.ex), t = std::min(e.sy, e.ey);
-      join(d, grown(l, t, std::max(e.sx, e.ex) - l, std::max(e.sy, e.ey) - t, m));
+      box_join(d, grown(l, t, std::max(e.sx, e.ex) - l, std::max(e.sy, e.ey) - t, m));
     }
   };
   for (size_t i : layer_changed_) {
