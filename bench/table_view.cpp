@@ -120,18 +120,24 @@ void idle_log_copy(benchmark::State& st, Store& store) {
   st.ResumeTiming();
 }
 
-void BM_CellCommit(benchmark::State& st) {
+// Commits the value `value(i)` into one cell of the big table, i counting the commits from 1.
+template <class Value>
+void cell_commits(benchmark::State& st, Value value) {
   Bench b;
   TableView& v = big_view(b);
   ViewCtx c = b.ctx();
   int i = 0;
   for (auto _ : st) {
     v.sel = std::pair<size_t, size_t>{10, 1};
-    v.type_text(c, std::to_string(2000 + (++i % 5000)));
+    v.type_text(c, value(++i));
     v.key(c, "Enter", {});
     idle_log_copy(st, *b.store);
   }
   st.counters["visible"] = static_cast<double>(v.vis_rows.size());
+}
+
+void BM_CellCommit(benchmark::State& st) {
+  cell_commits(st, [](int i) { return std::to_string(2000 + i % 5000); });
 }
 BENCHMARK(BM_CellCommit)->Unit(benchmark::kMillisecond)->Iterations(50);
 
@@ -139,16 +145,7 @@ BENCHMARK(BM_CellCommit)->Unit(benchmark::kMillisecond)->Iterations(50);
 // text makes them: every byte after the cell moves, and the engine writes the whole record again
 // instead of only its changed pages.
 void BM_CellCommitNewLength(benchmark::State& st) {
-  Bench b;
-  TableView& v = big_view(b);
-  ViewCtx c = b.ctx();
-  int i = 0;
-  for (auto _ : st) {
-    v.sel = std::pair<size_t, size_t>{10, 1};
-    v.type_text(c, ++i % 2 ? "7" : "12345");
-    v.key(c, "Enter", {});
-    idle_log_copy(st, *b.store);
-  }
+  cell_commits(st, [](int i) { return std::string(i % 2 ? "7" : "12345"); });
 }
 BENCHMARK(BM_CellCommitNewLength)->Unit(benchmark::kMillisecond)->Iterations(50);
 

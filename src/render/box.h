@@ -30,8 +30,7 @@ R box_grown(const R& r, float by) {
 
 template <class R>
 bool box_overlaps(const R& a, const R& b) {
-  return !box_empty(a) && !box_empty(b) && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h &&
-         b.y < a.y + a.h;
+  return !box_empty(a) && !box_empty(b) && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
 }  // namespace render
